@@ -1,0 +1,44 @@
+#pragma once
+// The HID devices the USB link talks to, behind one small interface: hidapi's
+// hidraw backend in the program, an in-process fake (the device simulator) in
+// tests.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace link {
+
+struct HidDeviceInfo {
+    std::string path;        // device path, unique while the device is present
+    uint16_t vendorId = 0;
+    uint16_t productId = 0;
+    uint16_t releaseNumber = 0; // the HID attributes' version number
+};
+
+// One opened HID device. Reports are 65 bytes: report id 0, then 64 data bytes.
+class HidDevice {
+public:
+    virtual ~HidDevice() = default;
+    // Writes one report; returns the bytes written or -1 on failure (device gone).
+    virtual int Write(const uint8_t* report, size_t length) = 0;
+    // Reads one input report into buf (the report id is stripped by the
+    // backend and put back as byte 0 here, so buf receives the 65-byte form).
+    // Returns the bytes stored, 0 on time-out, -1 on failure (device gone).
+    virtual int Read(uint8_t* buf, size_t length, int timeoutMs) = 0;
+    // Drops input reports already queued (the "purge" before first use).
+    virtual void Purge() = 0;
+};
+
+class HidBackend {
+public:
+    virtual ~HidBackend() = default;
+    // Present HID interfaces with their attributes.
+    virtual std::vector<HidDeviceInfo> Enumerate() = 0;
+    // Opens a device exclusively for reading and writing; nullptr when it is
+    // absent or already open elsewhere.
+    virtual std::unique_ptr<HidDevice> Open(const std::string& path) = 0;
+};
+
+} // namespace link
