@@ -4,11 +4,13 @@
 // tests.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-namespace link {
+// Not named "link": that would clash with POSIX link() from <unistd.h>.
+namespace devlink {
 
 struct HidDeviceInfo {
     std::string path;        // device path, unique while the device is present
@@ -31,6 +33,10 @@ public:
     virtual void Purge() = 0;
 };
 
+// Arrival or removal of a HID interface, as the device notifications report it.
+enum class HidChange { Arrival, Removal };
+using HidChangeCallback = std::function<void(HidChange change, const std::string& path)>;
+
 class HidBackend {
 public:
     virtual ~HidBackend() = default;
@@ -39,6 +45,10 @@ public:
     // Opens a device exclusively for reading and writing; nullptr when it is
     // absent or already open elsewhere.
     virtual std::unique_ptr<HidDevice> Open(const std::string& path) = 0;
+    // Reports arrivals and removals from now on (an empty callback stops the
+    // reports). The callback may run on any thread. A backend that cannot
+    // watch for changes reports nothing.
+    virtual void SetChangeCallback(HidChangeCallback callback) {}
 };
 
-} // namespace link
+} // namespace devlink

@@ -21,6 +21,10 @@ constexpr uint8_t kReplyAck = 0x51;
 constexpr uint8_t kReplyRetry = 0x52;
 constexpr uint8_t kReplyData = 0x53;
 
+// Row byte of a block request whose reply belongs in the slot's stored image
+// (the reply carries it back); 0 makes a stored preset arrive as the current one.
+constexpr uint8_t kRowRequestStored = 0x77;
+
 // Parameter image.
 constexpr size_t kImageSize = 4392;
 

@@ -1,0 +1,115 @@
+// Download of the whole current image from the simulator over loopback TCP,
+// as the connection sequence requests it (names, system items, 6 music and
+// 8 output blocks), with and without the 5 ms pause between exchanges.
+#include <benchmark/benchmark.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "../tools/devsim/FakeHidBackend.h"
+#include "../tools/devsim/Frame.h"
+#include "../tools/devsim/TcpServer.h"
+#include "app/UserMessages.h"
+#include "link/LinkController.h"
+#include "link/LinkGlobals.h"
+#include "link/LinkTiming.h"
+#include "model/Globals.h"
+#include "platform/Event.h"
+#include "platform/MessageTarget.h"
+
+namespace {
+
+class LoopbackProbe final : public devlink::ReachabilityProbe {
+public:
+    bool IsReachable(const std::string& address, uint16_t, uint32_t, const platform::ManualResetEvent&) override
+    {
+        return address.rfind("127.", 0) == 0;
+    }
+};
+
+class Done final : public platform::MessageTarget {
+public:
+    bool PostMessage(const platform::Message& m) override
+    {
+        if (m.msg == WM_PRESET_DATA_READY)
+            ready.Set();
+        return true;
+    }
+    using platform::MessageTarget::PostMessage;
+    platform::LRESULT SendMessage(uint32_t, platform::WPARAM, platform::LPARAM) override { return 0; }
+    platform::ManualResetEvent ready;
+};
+
+std::unique_ptr<CSendData> Request(uint8_t type, uint8_t channel, uint8_t row, uint8_t slot = 0)
+{
+    devsim::Frame f;
+    f.command = 0xA2;
+    f.type = type;
+    f.channel = channel;
+    f.row = row;
+    f.slot = slot;
+    f.payload.assign(8, 0);
+    std::vector<uint8_t> bytes = f.Encode();
+    auto d = std::make_unique<CSendData>();
+    d->SetLen(int(bytes.size()));
+    d->SetData(std::move(bytes));
+    return d;
+}
+
+void QueueDownload(CKTVCommand& cmd)
+{
+    for (uint8_t s = 1; s <= 6; ++s)
+        cmd.AddCommand(Request(9, SYS_ITEM_NAME, 0, s));
+    cmd.AddCommand(Request(9, SYS_ITEM_NAME, 0, 0));
+    for (uint8_t item : {52, 2, 5, 6, 32})
+        cmd.AddCommand(Request(9, item, 0));
+    for (uint8_t i = 0; i < 6; ++i)
+        cmd.AddCommand(Request(3, i, 0x77));
+    for (uint8_t o = 0; o < 8; ++o)
+        cmd.AddCommand(Request(4, o, 0x77));
+}
+
+void BM_DownloadImageTcp(benchmark::State& state)
+{
+    devlink::LinkTiming timing;
+    timing.turnPauseMs = uint32_t(state.range(0));
+    devlink::SetTiming(timing);
+    devsim::DeviceCore core;
+    devsim::TcpServer server(core);
+    if (!server.Start("127.0.0.1", 0)) {
+        state.SkipWithError("no loopback server");
+        return;
+    }
+    g_strWifiIP = "127.0.0.1";
+    g_nOutChannels = 8;
+    Done done;
+    CLinkController link(std::make_shared<devsim::FakeHidBackend>(), std::make_shared<LoopbackProbe>());
+    link.SetNotifyTarget(&done);
+    link.NetSocket().SetTarget("127.0.0.1", server.Port());
+    link.NetSocket().SetReachable(1);
+    g_nConnectType = 2;
+    if (!link.NetSocket().Connect()) {
+        state.SkipWithError("connect failed");
+        return;
+    }
+    g_NetLinkState[0] = 1;
+    link.StartComm(1);
+    for (auto _ : state) {
+        done.ready.Reset();
+        QueueDownload(link.Command());
+        done.ready.Wait(30000);
+    }
+    link.StopComm(true);
+    link.DisconnectNet();
+    devlink::SetTiming(devlink::LinkTiming{});
+}
+BENCHMARK(BM_DownloadImageTcp)->Arg(5)->Arg(0)->ArgName("pause_ms")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+BENCHMARK_MAIN();

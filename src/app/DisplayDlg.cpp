@@ -1,0 +1,180 @@
+#include "app/DisplayDlg.h"
+
+#include <QCloseEvent>
+
+#include "model/Globals.h"
+
+// The dialogs a task may start from; each disables itself while it runs.
+#if __has_include("pages/input/Adv_Seting.h")
+#include "pages/input/Adv_Seting.h"
+#define DSP_HAVE_ADV_DLG 1
+#endif
+#if __has_include("presets/ProgramDlg.h")
+#include "presets/ProgramDlg.h"
+#define DSP_HAVE_PROGRAM_DLG 1
+#endif
+
+using namespace platform;
+
+namespace {
+
+const DialogTemplate kDisplayTemplate{
+    CDisplayDlg::IDD, 191, 50, "Data transmission", "Arial", 10,
+    {
+        {CDisplayDlg::IDC_TEXT, ControlKind::Static, "", 22, 10, 136, 12, WS_CHILD | WS_VISIBLE | SS_LEFT},
+        {CDisplayDlg::IDC_PROGRESS, ControlKind::Progress, "", 22, 30, 136, 10, WS_CHILD | WS_VISIBLE | WS_BORDER},
+    },
+};
+
+QWidget* OpenAdvancedDialog()
+{
+#ifdef DSP_HAVE_ADV_DLG
+    return g_pAdvDlg;
+#else
+    return nullptr;
+#endif
+}
+
+QWidget* OpenProgramDialog()
+{
+#ifdef DSP_HAVE_PROGRAM_DLG
+    return g_pProgramDlg;
+#else
+    return nullptr;
+#endif
+}
+
+} // namespace
+
+CDisplayDlg::CDisplayDlg(QWidget* parent)
+    : Dialog(&kDisplayTemplate, parent), m_pParent(parent)
+{
+}
+
+bool CDisplayDlg::Create()
+{
+    if (!Dialog::Create(nullptr))
+        return false;
+    // An owned top-level window: above its owner, with a caption but no close box.
+    setParent(m_pParent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint);
+    hide();
+    return true;
+}
+
+void CDisplayDlg::DoDataExchange()
+{
+    BindControl(IDC_PROGRESS, m_progress);
+    BindControl(IDC_TEXT, m_text);
+}
+
+bool CDisplayDlg::OnInitDialog()
+{
+    Dialog::OnInitDialog();
+    SetBackgroundColor(QColor(229, 229, 229));
+    // No key closes the window: Enter and Escape only take the focus.
+    SetKeyMode(kFocusDialogKeys);
+    m_text.SetFontStyle(QString(), 18, RGB(0, 0, 128), 0x21);
+    m_text.SetBackColor(RGB(230, 230, 230));
+    m_text.SetCaption(g_bChinese ? m_strTextCn : m_strTextEn);
+    m_bOwnerIsDialog = 0;
+    m_bResetMode = 0;
+    return true;
+}
+
+QWidget* CDisplayDlg::TaskOwner(int bOwnerIsDialog) const
+{
+    if (!bOwnerIsDialog)
+        return m_pParent;
+    return m_bResetMode ? OpenAdvancedDialog() : OpenProgramDialog();
+}
+
+void CDisplayDlg::ShowProgress(int bOwnerIsDialog)
+{
+    m_bOwnerIsDialog = bOwnerIsDialog;
+    if (m_bResetMode) {
+        setWindowTitle(g_bChinese ? QStringLiteral("高级") : QStringLiteral("Advanced"));
+        m_text.SetCaption(g_bChinese ? QStringLiteral("正在恢复出厂设置") : QStringLiteral("Load factory defaults"));
+    } else {
+        setWindowTitle(g_bChinese ? QStringLiteral("数据传输") : QStringLiteral("Data transmission"));
+        m_text.SetCaption(g_bChinese ? m_strTextCn : m_strTextEn);
+    }
+
+    QWidget* owner = TaskOwner(bOwnerIsDialog);
+    if (m_disabled && m_disabled != owner)
+        m_disabled->setEnabled(true);
+    m_disabled = owner;
+    if (owner)
+        owner->setEnabled(false);
+    // Disabling the owner disables its children; this window stays usable.
+    setEnabled(true);
+
+    if (QWidget* over = m_pParent ? m_pParent->window() : nullptr)
+        move(over->geometry().center() - rect().center());
+    show();
+    SetTimer(kTimer, kTimerMs);
+}
+
+void CDisplayDlg::SetFactoryResetMode()
+{
+    m_progress.SetRange(0, kResetRange);
+    m_progress.SetPos(0);
+    m_nTick = 0;
+    m_bResetMode = 1;
+}
+
+void CDisplayDlg::HideProgress()
+{
+    KillTimer(kTimer);
+    if (m_disabled)
+        m_disabled->setEnabled(true);
+    m_disabled = nullptr;
+    m_bOwnerIsDialog = 0;
+    m_bResetMode = 0;
+    hide();
+}
+
+void CDisplayDlg::OnTimer(UINT id)
+{
+    if (id != kTimer)
+        return;
+    const int upper = m_progress.GetUpper();
+    if (g_bBusy) {
+        m_bBlink = !m_bBlink;
+        m_text.SetTextColor(m_bBlink ? RGB(0, 0, 128) : RGB(255, 0, 0));
+        if (m_bResetMode) {
+            // The bar creeps towards the end while the device works.
+            m_nTick = m_progress.GetPos();
+            if (m_nTick < upper - 2)
+                ++m_nTick;
+            m_progress.SetPos(m_nTick);
+        }
+        return;
+    }
+    if (!m_bResetMode) {
+        m_text.SetCaption(g_bChinese ? QStringLiteral("数据传输结束") : QStringLiteral("End of data transmission"));
+        HideProgress();
+        return;
+    }
+    // Factory reset done: fill the bar, then close a little later.
+    if (m_nTick > upper + 10) {
+        m_text.SetCaption(g_bChinese ? QStringLiteral("恢复出厂设置成功") : QStringLiteral("Load factory default success"));
+        HideProgress();
+    } else if (m_nTick >= upper) {
+        ++m_nTick;
+    } else {
+        m_nTick = upper;
+        m_progress.SetPos(upper);
+    }
+}
+
+void CDisplayDlg::Close()
+{
+    KillTimer(kTimer);
+    hide();
+}
+
+void CDisplayDlg::closeEvent(QCloseEvent* event)
+{
+    // The user cannot close the window; it ends with its task.
+    event->ignore();
+}

@@ -1,0 +1,59 @@
+#pragma once
+// The single modeless progress window shown while a batch of frames is
+// transferred or the device restores its factory defaults. It disables the
+// window that started the task, blinks its text while g_bBusy is set and
+// hides itself (re-enabling that window) once the work has ended.
+#include <QPointer>
+#include <QString>
+
+#include "controls/FontStatic.h"
+#include "controls/GradientProgressCtrl.h"
+#include "platform/gui/Dialog.h"
+
+class CDisplayDlg : public platform::Dialog {
+    Q_OBJECT
+public:
+    static constexpr int IDD = 104;
+    static constexpr int IDC_TEXT = 1433;
+    static constexpr int IDC_PROGRESS = 2777;
+    static constexpr platform::UINT kTimer = 8;
+    static constexpr int kTimerMs = 200;
+    static constexpr int kResetRange = 110;
+
+    explicit CDisplayDlg(QWidget* parent);
+
+    // Creates the window, owned by the parent given to the constructor and
+    // kept above it; it starts hidden.
+    bool Create();
+    void ShowProgress(int bOwnerIsDialog);
+    // The next show is a factory reset: bar 0..110 at 0.
+    void SetFactoryResetMode();
+    void HideProgress();
+    int IsOwnerDialog() const { return m_bOwnerIsDialog; }
+    void Close();
+
+    CGradientProgressCtrl m_progress;
+    CFontStatic m_text;
+
+protected:
+    bool OnInitDialog() override;
+    void DoDataExchange() override;
+    void OnTimer(platform::UINT id) override;
+    void OnOK() override {}
+    void OnCancel() override {}
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    // The window that the task's start disables: an open advanced or
+    // machine-preset dialog, or the view.
+    QWidget* TaskOwner(int bOwnerIsDialog) const;
+
+    QWidget* m_pParent = nullptr;
+    QString m_strTextCn = QStringLiteral("数据转换中,请勿中断");
+    QString m_strTextEn = QStringLiteral("Data transmission");
+    int m_bBlink = 0;
+    int m_bOwnerIsDialog = 0;
+    int m_bResetMode = 0;
+    int m_nTick = 0;
+    QPointer<QWidget> m_disabled; // what ShowProgress disabled, re-enabled by HideProgress
+};

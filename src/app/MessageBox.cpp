@@ -1,0 +1,198 @@
+#include "app/MessageBox.h"
+
+#include <QApplication>
+
+#include "model/DataDefine.h"
+#include "model/Globals.h"
+
+using namespace platform;
+
+namespace {
+
+const DialogTemplate kMessageBoxTemplate{
+    CMessageBoxDlg::IDD, 183, 78, "AfxMessageBox", "Arial", 9,
+    {
+        {CMessageBoxDlg::IDC_TEXT, ControlKind::Static, "", -1, 25, 184, 27, WS_CHILD | WS_VISIBLE | SS_CENTER},
+        {IDOK, ControlKind::Button, "OK", 37, 56, 50, 14, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON},
+        {IDCANCEL, ControlKind::Button, "Cancel", 101, 56, 50, 14, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON},
+    },
+};
+
+MessageBoxAnswerSource& AnswerSource()
+{
+    static MessageBoxAnswerSource source;
+    return source;
+}
+
+// The answers of the OK button (or Enter), the Cancel button (or Escape and
+// the close box) and the automatic close, by button set. Sets the program
+// never passes answer as their buttons say: OK 1, Cancel 2.
+struct Answers {
+    int ok, cancel, autoClose;
+};
+Answers AnswersFor(unsigned type)
+{
+    switch (type & MB_TYPEMASK) {
+    case MB_OK: return {IDOK, IDOK, IDOK};
+    case MB_OKCANCEL: return {IDOK, IDCANCEL, IDCANCEL};
+    case MB_YESNO: return {IDYES, IDNO, IDNO};
+    case MB_QUIT: return {IDCANCEL, IDCANCEL, IDCANCEL}; // the one button is Quit
+    default: return {IDOK, IDCANCEL, IDCANCEL};
+    }
+}
+
+} // namespace
+
+MessageBoxLook DescribeMessageBox(const QString& text, unsigned type, const QString& caption, int code, bool chinese)
+{
+    MessageBoxLook look;
+    look.text = text;
+    look.type = type;
+    look.code = code;
+    look.caption = caption;
+    if (code > 0) {
+        if (code == kCaptionPromptAuto)
+            look.caption = chinese ? g_strCaptionPromptCn : g_strCaptionPromptEn;
+        else if (code == kCaptionWarnAuto)
+            look.caption = chinese ? g_strCaptionWarnCn : g_strCaptionWarnEn;
+        look.autoCloseMs = code;
+    }
+    switch (code) {
+    case kCaptionPromptCn: look.caption = g_strCaptionPromptCn; break;
+    case kCaptionPromptEn: look.caption = g_strCaptionPromptEn; break;
+    case kCaptionWarnCn: look.caption = g_strCaptionWarnCn; break;
+    case kCaptionWarnEn: look.caption = g_strCaptionWarnEn; break;
+    default: break;
+    }
+
+    // A type with icon bits keeps the template's labels and both buttons.
+    look.okLabel = QStringLiteral("OK");
+    look.cancelLabel = QStringLiteral("Cancel");
+    switch (type) {
+    case MB_OK:
+        look.okLabel = chinese ? QStringLiteral("确定") : QStringLiteral("OK");
+        look.cancelLabel.clear();
+        break;
+    case MB_OKCANCEL:
+        look.okLabel = chinese ? QStringLiteral("确定") : QStringLiteral("OK");
+        look.cancelLabel = chinese ? QStringLiteral("取消") : QStringLiteral("Cancel");
+        break;
+    case MB_YESNO:
+        look.okLabel = chinese ? QStringLiteral("是") : QStringLiteral("YES");
+        look.cancelLabel = chinese ? QStringLiteral("否") : QStringLiteral("NO");
+        break;
+    case MB_QUIT:
+        look.okLabel.clear();
+        look.cancelLabel = chinese ? QStringLiteral("退出") : QStringLiteral("Quit");
+        break;
+    default:
+        break;
+    }
+    look.autoCloseAnswer = AnswersFor(type).autoClose;
+    return look;
+}
+
+void SetMessageBoxAnswerSource(MessageBoxAnswerSource source) { AnswerSource() = std::move(source); }
+
+bool HasMessageBoxAnswerSource() { return static_cast<bool>(AnswerSource()); }
+
+CMessageBoxDlg::CMessageBoxDlg(QWidget* parent)
+    : Dialog(&kMessageBoxTemplate, parent)
+{
+}
+
+CMessageBoxDlg::CMessageBoxDlg(const QString& text, unsigned type, const QString& caption, int code, QWidget* parent)
+    : Dialog(&kMessageBoxTemplate, parent), m_strText(text), m_nType(type), m_nCode(code), m_strCaption(caption)
+{
+}
+
+void CMessageBoxDlg::SetParams(const QString& text, unsigned type, const QString&, int code)
+{
+    m_strText = text;
+    m_nType = type;
+    m_nCode = code;
+    m_strCaption = g_strProductName;
+}
+
+int CMessageBoxDlg::DoModal()
+{
+    if (AnswerSource()) {
+        m_nAnswer = AnswerSource()(DescribeMessageBox(m_strText, m_nType, m_strCaption, m_nCode, g_bChinese != 0));
+        return m_nAnswer;
+    }
+    Dialog::DoModal();
+    return m_nAnswer;
+}
+
+void CMessageBoxDlg::DoDataExchange()
+{
+    BindControl(IDCANCEL, m_btnCancel);
+    BindControl(IDOK, m_btnOK);
+    BindControl(IDC_TEXT, m_stText);
+}
+
+bool CMessageBoxDlg::OnInitDialog()
+{
+    Dialog::OnInitDialog();
+    const MessageBoxLook look = DescribeMessageBox(m_strText, m_nType, m_strCaption, m_nCode, g_bChinese != 0);
+
+    m_stText.ModifyStyle(SS_RIGHT, SS_CENTER);
+    m_stText.SetWindowText(look.text);
+    setWindowTitle(look.caption);
+    if (look.autoCloseMs > 0)
+        SetTimer(kAutoCloseTimer, UINT(look.autoCloseMs));
+
+    if (!(m_nType & MB_ICONMASK)) {
+        m_btnOK.SetWindowText(look.okLabel);
+        m_btnCancel.SetWindowText(look.cancelLabel);
+    }
+    if (m_nType == MB_OK) {
+        m_btnCancel.hide();
+        CenterButton(m_btnOK);
+    } else if (m_nType == MB_QUIT) {
+        m_btnOK.hide();
+        CenterButton(m_btnCancel);
+        m_btnCancel.setFocus(Qt::OtherFocusReason);
+    }
+    return true;
+}
+
+void CMessageBoxDlg::CenterButton(QWidget& button)
+{
+    button.move((width() - button.width()) / 2, button.y());
+}
+
+void CMessageBoxDlg::OnOK()
+{
+    m_nAnswer = AnswersFor(m_nType).ok;
+    KillTimer(kAutoCloseTimer);
+    EndDialog(IDOK);
+}
+
+void CMessageBoxDlg::OnCancel()
+{
+    m_nAnswer = AnswersFor(m_nType).cancel;
+    KillTimer(kAutoCloseTimer);
+    EndDialog(IDCANCEL);
+}
+
+void CMessageBoxDlg::OnTimer(UINT id)
+{
+    if (id == kAutoCloseTimer) {
+        KillTimer(kAutoCloseTimer);
+        m_nAnswer = AnswersFor(m_nType).autoClose;
+        EndDialog(IDOK);
+    }
+}
+
+int ShowMessageBox(const QString& text, unsigned type, int code)
+{
+    // Owned by the active window so it centres over it and stays on top.
+    CMessageBoxDlg dlg(text, type, g_strProductName, code, QApplication::activeWindow());
+    return dlg.DoModal();
+}
+
+int AppMessageBox(QWidget*, const QString& text, const QString&, unsigned type, int, int code)
+{
+    return ShowMessageBox(text, type, code);
+}

@@ -1,0 +1,91 @@
+#pragma once
+// The program's own message box: button labels follow the user-interface
+// language, and a caption code picks a fixed caption and an automatic close.
+#include <functional>
+
+#include <QString>
+
+#include "platform/gui/Button.h"
+#include "platform/gui/Dialog.h"
+#include "platform/gui/Static.h"
+
+// Button sets in the low four bits of a message-box type; bits 4..7 are an icon.
+constexpr unsigned MB_OK = 0x0;
+constexpr unsigned MB_OKCANCEL = 0x1;
+constexpr unsigned MB_YESNO = 0x4;
+constexpr unsigned MB_QUIT = 0x6; // a single "Quit" button
+constexpr unsigned MB_TYPEMASK = 0xF;
+constexpr unsigned MB_ICONMASK = 0xF0;
+
+// Caption codes with a fixed meaning; any other positive code closes the box
+// after that many milliseconds under the caption given.
+constexpr int kCaptionPromptAuto = 2000; // "Prompting" by language, closes after 2,000 ms
+constexpr int kCaptionWarnAuto = 2001;   // "Warning" by language, closes after 2,001 ms
+constexpr int kCaptionPromptCn = -2;
+constexpr int kCaptionPromptEn = -3;
+constexpr int kCaptionWarnCn = -4;
+constexpr int kCaptionWarnEn = -5;
+
+// What a box shows, worked out from its parameters and the language.
+struct MessageBoxLook {
+    QString text;
+    QString caption;
+    unsigned type = 0;
+    int code = 0;
+    QString okLabel;     // empty: the IDOK button is hidden
+    QString cancelLabel; // empty: the IDCANCEL button is hidden
+    int autoCloseMs = 0; // 0: waits for the user
+    int autoCloseAnswer = 0;
+};
+MessageBoxLook DescribeMessageBox(const QString& text, unsigned type, const QString& caption, int code, bool chinese);
+
+// Tests answer boxes without a person: while a source is installed every box
+// asks it instead of showing itself, and returns what it returns.
+using MessageBoxAnswerSource = std::function<int(const MessageBoxLook&)>;
+void SetMessageBoxAnswerSource(MessageBoxAnswerSource source); // empty: the user answers
+bool HasMessageBoxAnswerSource();
+
+class CMessageBoxDlg : public platform::Dialog {
+    Q_OBJECT
+public:
+    static constexpr int IDD = 116;
+    static constexpr int IDC_TEXT = 1001;
+    static constexpr unsigned kAutoCloseTimer = 300;
+
+    // The two-step form: construct, then SetParams.
+    explicit CMessageBoxDlg(QWidget* parent = nullptr);
+    CMessageBoxDlg(const QString& text, unsigned type, const QString& caption, int code, QWidget* parent = nullptr);
+
+    // The caption given is replaced by the product name.
+    void SetParams(const QString& text, unsigned type, const QString& caption, int code);
+
+    // Runs the box; the answer is also left in m_nAnswer for the direct users.
+    int DoModal();
+
+    int m_nAnswer = 0; // 1 OK, 2 Cancel, 6 Yes, 7 No; 0 until answered
+
+protected:
+    bool OnInitDialog() override;
+    void DoDataExchange() override;
+    void OnOK() override;
+    void OnCancel() override;
+    void OnTimer(platform::UINT id) override;
+
+private:
+    void CenterButton(QWidget& button);
+
+    platform::Button m_btnCancel;
+    platform::Button m_btnOK;
+    platform::Static m_stText;
+    QString m_strText;
+    unsigned m_nType = 0;
+    int m_nCode = 0;
+    QString m_strCaption;
+};
+
+// Shows text in the program's message box with the given button type and
+// caption code and returns the answer. The owner, the caption and the reserved
+// value are not used: the caption comes from the code or is the product name.
+int AppMessageBox(QWidget* owner, const QString& text, const QString& caption, unsigned type, int reserved, int code);
+// The framework's road (text, type, caption code), also the model's message hook.
+int ShowMessageBox(const QString& text, unsigned type, int code);

@@ -1,0 +1,104 @@
+#pragma once
+// The protocol object: the command queue of frames waiting for the device and
+// the reply parser that collects, checks and applies the device's replies.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "link/SendDataQueue.h"
+
+namespace platform {
+class MessageTarget;
+}
+namespace devlink {
+class HidDevice;
+}
+
+// Reply command bytes.
+constexpr int REPLY_ACK = 0x51;
+constexpr int REPLY_RETRY = 0x52;
+constexpr int REPLY_DATA = 0x53;
+
+// Firmware step codes carried in byte 8 of the update frames.
+constexpr int HEXApply = '6';
+constexpr int HEXStart = '7';
+constexpr int HEXData = '8';
+constexpr int HEXEnd = '9';
+constexpr int IAP_DSP_REQUEST_INFO = ':';
+constexpr int FW_DSP_DATA = ';';
+constexpr int IAP_DSP_END_INF = '<';
+constexpr int FW_BOOT_ENTRY = 0xFF;
+
+class CKTVCommand {
+public:
+    static constexpr int kBufferSize = 400;
+
+    CKTVCommand();
+    virtual ~CKTVCommand();
+    CKTVCommand(const CKTVCommand&) = delete;
+    CKTVCommand& operator=(const CKTVCommand&) = delete;
+
+    void SetNotifyWnd(platform::MessageTarget* window) { m_pNotify = window; }
+    platform::MessageTarget* GetNotifyWnd() const { return m_pNotify; }
+
+    // Queue. Every operation takes g_csSend.
+    void AddCommand(std::unique_ptr<CSendData> frame);
+    void AddCommand(CSendData* frame) { AddCommand(std::unique_ptr<CSendData>(frame)); }
+    CSendData* GetHeadCommand() const;
+    int GetQueueCount() const;
+    int GetHeadCode() const;
+    void RemoveHead();
+    void ClearQueue();
+    void RewindHead();
+    void MarkHeadRetry();
+    // Writes the head frame's next report to dev; false when there is no
+    // device, no head, nothing left to write or the write fails.
+    bool WriteHidReport(devlink::HidDevice* dev);
+
+    // Reply entries. TRUE means a complete, valid frame was taken and the
+    // exchange may end; FALSE means read on.
+    bool OnHidData(const uint8_t* report, int n); // a 65-byte report, n its length
+    bool OnHidData(int n);                        // the report in g_HidInReport
+    bool OnNetworkData(const uint8_t* data, int n);
+    bool OnNetworkData(int n);                    // the bytes in g_NetRxBuffer
+    bool OnSerialByte(uint8_t b);
+    bool OnBytes(const uint8_t* data, int n);
+    // Bytes that followed a complete frame and wait for the next parse.
+    bool HasPendingBytes() const;
+    void ResetReceive();
+    void FinishUpdate();
+
+    // Reply fields of the frame last checked (for tests and the trace).
+    int LastReplyCommand() const { return m_nReplyCmd; }
+
+private:
+    bool CheckFrame();
+    void UpdateProgress();
+    void OnDataReply();
+    void OnMusicBlock();
+    void OnOutputBlock();
+    void OnSystemReply();
+    void OnStatusReport();
+    // Returns true when the head was a long operation.
+    bool OnAckLongOp(int flag);
+    void RestartCollector();
+    void Post(uint32_t msg, uintptr_t wParam = 0, intptr_t lParam = 0);
+    const uint8_t* Payload() const { return m_frame + 11; }
+
+    platform::MessageTarget* m_pNotify = nullptr;
+    int m_nFrameTotal = 0;
+    uint8_t m_frame[kBufferSize] = {}; // from the 0xEE byte on: index i is frame byte i + 3
+    std::vector<uint8_t> m_input;      // received bytes not yet collected
+    CSendDataQueue m_queue;
+    int m_nSyncCount = 0;
+    int m_nByteCount = 0;
+    int m_nPayloadLen = 0;
+    int m_nReplyCmd = 0;
+    int m_nBlockType = 0;
+    int m_nSlot = 0;
+    int m_nChannel = 0;
+    int m_nItem = 0;
+    uint8_t m_checkSum = 0;
+    int m_bSynced = 0;
+    int m_bFwDataPhase = 0;
+};

@@ -1,0 +1,278 @@
+#include "link/LinkController.h"
+
+#include "app/UserMessages.h"
+#include "link/HidApiBackend.h"
+#include "link/LinkGlobals.h"
+#include "link/LinkTiming.h"
+#include "link/LinkUi.h"
+#include "model/Globals.h"
+#include "platform/Clock.h"
+#include "platform/MessageTarget.h"
+
+CLinkController::CLinkController(std::shared_ptr<devlink::HidBackend> hid,
+                                 std::shared_ptr<devlink::ReachabilityProbe> probe)
+    : m_net(std::move(probe)), m_hid(std::move(hid))
+{
+    if (!m_hid)
+        m_hid = std::make_shared<devlink::HidApiBackend>();
+    m_serial.SetNotifyTarget(nullptr);
+}
+
+CLinkController::~CLinkController()
+{
+    m_hid->SetChangeCallback(nullptr);
+    StopComm(false);
+    m_serial.ClosePortHandles();
+    CloseHidDevice();
+    m_net.StopPoll(false);
+    m_net.Close();
+}
+
+void CLinkController::SetNotifyTarget(platform::MessageTarget* target)
+{
+    m_pNotify = target;
+    m_command.SetNotifyWnd(target);
+    m_net.SetNotifyTarget(target);
+    m_serial.SetNotifyTarget(target);
+}
+
+void CLinkController::SetScheduler(Scheduler scheduler)
+{
+    std::lock_guard<std::mutex> lock(m_schedulerMutex);
+    m_scheduler = std::move(scheduler);
+}
+
+void CLinkController::Post(uint32_t msg, uintptr_t wParam, intptr_t lParam)
+{
+    platform::MessageTarget* target = m_pNotify ? m_pNotify : g_pMsgWnd;
+    if (target)
+        target->PostMessage(msg, wParam, lParam);
+}
+
+void CLinkController::PostLinkFailed(intptr_t cause)
+{
+    // The thread goes on turning until the view stops it: report a failure once.
+    if (m_bFailurePosted.exchange(1))
+        return;
+    Post(WM_LINK_FAILED, 0, cause);
+}
+
+bool CLinkController::Sleep(uint32_t ms)
+{
+    return platform::InterruptibleSleep(m_hCommEvent[COMM_EVT_QUIT], ms);
+}
+
+uint64_t CLinkController::ElapsedMs() const { return platform::GetClock().NowMs() - m_liTxStart.load(); }
+
+bool CLinkController::CreateCommThread()
+{
+    for (auto& e : m_hCommEvent)
+        e.Reset();
+    m_resume.Reset();
+    m_bThreadAlive = 1;
+    m_bThreadRunning = 0;
+    m_pCommThread = std::make_unique<std::thread>(&CLinkController::CommThreadProc, this);
+    return true;
+}
+
+bool CLinkController::StartComm(int)
+{
+    g_bFirmwareRequired = 0;
+    m_bFailurePosted = 0;
+    if (!m_pCommThread) {
+        CreateCommThread();
+        m_hCommEvent[g_bUpgradeMode ? COMM_EVT_UPGRADE : COMM_EVT_TRANSFER].Set();
+        ResumeCommThread();
+    }
+    g_bLinkOpen = 1;
+    m_bConnected = 1;
+    m_bPaintConnected = 1;
+    devlink::Ui().EnableWifiResetButton(true);
+    return true;
+}
+
+bool CLinkController::StopComm(bool flag)
+{
+    if (m_pCommThread) {
+        ResumeCommThread();
+        m_hCommEvent[COMM_EVT_QUIT].Set();
+        // Every wait of the thread watches the quit event, so this is prompt.
+        if (m_pCommThread->joinable() && m_pCommThread->get_id() != std::this_thread::get_id())
+            m_pCommThread->join();
+    }
+    if (!flag)
+        return false;
+    m_pCommThread.reset();
+    m_bThreadAlive = 0;
+    m_bThreadRunning = 1;
+    for (auto& e : m_hCommEvent)
+        e.Reset();
+    g_bLinkOpen = 0;
+    m_bConnected = 0;
+    m_net.StartPoll();
+    devlink::Ui().EnableWifiResetButton(false);
+    return true;
+}
+
+void CLinkController::ResumeCommThread()
+{
+    if (!m_bThreadRunning.load())
+        m_resume.Set();
+}
+
+void CLinkController::SuspendCommThread() { m_hCommEvent[COMM_EVT_SUSPEND].Set(); }
+
+void CLinkController::CommThreadProc()
+{
+    // Created suspended: the first resume starts the turns.
+    platform::WaitForAny({&m_resume, &m_hCommEvent[COMM_EVT_QUIT]}, platform::INFINITE_WAIT);
+    const devlink::LinkTiming& t = devlink::Timing();
+    for (;;) {
+        m_bThreadAlive = 1;
+        m_bThreadRunning = 1;
+        int which = platform::WaitForAny({&m_hCommEvent[0], &m_hCommEvent[1], &m_hCommEvent[2], &m_hCommEvent[3]},
+                                         t.threadWaitMs);
+        if (which == platform::WAIT_TIMEOUT_INDEX)
+            continue;
+        if (which == COMM_EVT_QUIT)
+            break;
+        if (which == COMM_EVT_SUSPEND) {
+            m_resume.Reset();
+            m_bThreadRunning = 0;
+            platform::WaitForAny({&m_resume, &m_hCommEvent[COMM_EVT_QUIT]}, platform::INFINITE_WAIT);
+            continue;
+        }
+        if (which == COMM_EVT_UPGRADE) {
+            if (g_bUpgradeDone) {
+                m_hCommEvent[COMM_EVT_UPGRADE].Reset();
+            } else if (g_nConnectType == 1) {
+                if (g_bLinkOpen)
+                    UsbFirmwareTransact();
+                else
+                    Sleep(t.idleSleepMs);
+            } else if (g_nConnectType == 2) {
+                if (g_NetLinkState[0])
+                    NetFirmwareTransact();
+                else
+                    Sleep(t.idleSleepMs);
+            } else {
+                Sleep(t.idleSleepMs);
+            }
+            continue;
+        }
+        // COMM_EVT_TRANSFER
+        if (g_bCommAbort || g_bFirmwareRequired) {
+            m_hCommEvent[COMM_EVT_TRANSFER].Reset();
+            continue;
+        }
+        if (g_nConnectType == 1) {
+            UsbTransact();
+        } else if (g_nConnectType == 2) {
+            if (g_NetLinkState[0])
+                NetTransact();
+            else
+                Sleep(t.idleSleepMs);
+        } else if (g_nConnectType == 3) {
+            SerialTransact();
+        }
+        Sleep(t.turnPauseMs);
+    }
+    m_bThreadAlive = 0;
+}
+
+void CLinkController::QueueNextCommand()
+{
+    std::unique_ptr<CSendData> frame;
+    {
+        std::lock_guard<std::mutex> lock(m_schedulerMutex);
+        if (m_scheduler)
+            frame = m_scheduler();
+    }
+    if (frame)
+        m_command.AddCommand(std::move(frame));
+}
+
+void CLinkController::UsbFirmwareTransact() { Sleep(devlink::Timing().idleSleepMs); }
+
+void CLinkController::NetFirmwareTransact() { Sleep(devlink::Timing().idleSleepMs); }
+
+void CLinkController::ShowLinkError()
+{
+    if (g_nConnectType == 1)
+        devlink::Ui().ShowMessage(Tr(g_strUsbFailEn, g_strUsbFailCn), 2000);
+    else if (g_nConnectType == 2)
+        devlink::Ui().ShowMessage(Tr(g_strWifiFailEn, g_strWifiFailCn), 2000);
+}
+
+void CLinkController::OnLinkFailed(uintptr_t, intptr_t)
+{
+    if (!m_bConnected)
+        return; // a late report of a link already closed
+    StopComm(true);
+    if (g_bUpgradeMode) {
+        g_bUpgradeMode = 0;
+        const QString text = g_bChinese ? QString::fromUtf8("固件更新失败") : QStringLiteral("The firmware update failed");
+        devlink::Ui().ShowMessage(text, 2001);
+        devlink::Ui().SetUpgradeStatus(text);
+    }
+    g_bUpgradeMode = 0;
+    ShowLinkError();
+    if (g_nConnectType == 1)
+        DisconnectUsb();
+    else if (g_nConnectType == 2)
+        DisconnectNet();
+    else if (g_nConnectType == 3)
+        CloseSerial();
+    m_command.ClearQueue();
+}
+
+void CLinkController::Disconnect()
+{
+    if (!m_bConnected)
+        return;
+    StopComm(true);
+    if (g_nConnectType == 1)
+        DisconnectUsb();
+    else if (g_nConnectType == 2)
+        DisconnectNet();
+    else if (g_nConnectType == 3)
+        CloseSerial();
+}
+
+void CLinkController::DisconnectOnRemoval()
+{
+    const bool updating = g_bUpgradeMode != 0;
+    Disconnect();
+    if (updating) {
+        const QString text = g_bChinese ? QString::fromUtf8("固件更新失败") : QStringLiteral("The firmware update failed");
+        devlink::Ui().ShowMessage(text, 2001);
+        devlink::Ui().SetUpgradeStatus(text);
+    }
+}
+
+void CLinkController::DisconnectUsb()
+{
+    CloseHidDevice();
+    m_bConnected = 0;
+    g_bBusy = 0;
+    g_bOnline = 0;
+    ClearLinkDisplay();
+    ClearAllDirty();
+    SetConnectedUI(false);
+    UnlockDevicePath();
+    g_nConnectType = 0;
+    ClearUsbLinkState();
+}
+
+void CLinkController::DisconnectNet()
+{
+    m_net.Close();
+    m_bConnected = 0;
+    g_bBusy = 0;
+    g_bOnline = 0;
+    ClearLinkDisplay();
+    ClearAllDirty();
+    SetConnectedUI(false);
+    g_nConnectType = 0;
+    ClearNetLinkState();
+}

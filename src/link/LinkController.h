@@ -1,0 +1,160 @@
+#pragma once
+// The main view's link half: the transfer thread and its exchanges over USB,
+// TCP and the serial port, opening and closing the HID device with its
+// instance lock, device arrival and removal, and the reaction to a broken
+// link. It touches no widget: it posts private messages to its notify target
+// and shows boxes and progress through devlink::Ui(). The view owns or
+// derives from it and overrides the hooks for its own display.
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include <QString>
+
+#include "link/HidBackend.h"
+#include "link/KTVCommand.h"
+#include "link/Net_Socket.h"
+#include "link/SerialPort.h"
+#include "link/UsbDeviceLock.h"
+#include "platform/Event.h"
+
+namespace platform {
+class MessageTarget;
+}
+
+// The system's device-change message and its two events, as the view receives
+// them (lParam: 0; the path travels in the message's data).
+constexpr uint32_t WM_DEVICECHANGE = 0x0219;
+constexpr uint32_t DBT_DEVICEARRIVAL = 0x8000;
+constexpr uint32_t DBT_DEVICEREMOVECOMPLETE = 0x8004;
+
+// Events of the transfer thread; the lowest index set wins.
+constexpr int COMM_EVT_QUIT = 0;
+constexpr int COMM_EVT_SUSPEND = 1;
+constexpr int COMM_EVT_UPGRADE = 2;
+constexpr int COMM_EVT_TRANSFER = 3;
+
+class CLinkController {
+public:
+    // The send scheduler: the next frame when the queue is empty (the status
+    // poll when nothing is dirty), or null.
+    using Scheduler = std::function<std::unique_ptr<CSendData>()>;
+
+    explicit CLinkController(std::shared_ptr<devlink::HidBackend> hid = nullptr,
+                             std::shared_ptr<devlink::ReachabilityProbe> probe = nullptr);
+    virtual ~CLinkController();
+    CLinkController(const CLinkController&) = delete;
+    CLinkController& operator=(const CLinkController&) = delete;
+
+    void SetNotifyTarget(platform::MessageTarget* target);
+    void SetScheduler(Scheduler scheduler);
+    CKTVCommand& Command() { return m_command; }
+    CNet_Socket& NetSocket() { return m_net; }
+    CSerialPort& SerialPort() { return m_serial; }
+    devlink::HidBackend& HidBackend() { return *m_hid; }
+
+    // Transfer thread.
+    bool CreateCommThread();
+    bool StartComm(int flag);
+    bool StopComm(bool flag);
+    void ResumeCommThread();
+    void SuspendCommThread();
+    bool IsCommThreadAlive() const { return m_bThreadAlive.load() != 0; }
+    bool IsConnected() const { return m_bConnected.load() != 0; }
+    platform::ManualResetEvent& CommEvent(int index) { return m_hCommEvent[index]; }
+
+    // Handler of WM_LINK_FAILED.
+    void OnLinkFailed(uintptr_t wParam, intptr_t lParam);
+    void ShowLinkError();
+
+    // USB HID transport.
+    bool EnumerateHidDevices();
+    bool IsDevicePathFree(const QString& path);
+    bool LockDevicePath();
+    bool UnlockDevicePath();
+    void ClearUsbLockKey();
+    void CreateUsbLockKey();
+    bool ChooseHidDevice();
+    bool OpenHidDevice();
+    bool OpenAnyHidDevice();
+    bool ReopenUsb();
+    void OnUsbReopen(uintptr_t wParam, intptr_t lParam);
+    // Starts watching for HID arrivals and removals; each is posted to the
+    // notify target as WM_DEVICECHANGE with the path in the message's data.
+    void RegisterHidNotification();
+    bool OnDeviceChange(uint32_t event, const QString& path);
+    void ShowDisconnectNotice();
+    bool IsHidOpen() const;
+    void CloseHidDevice();
+
+    // Closing a link of one type (the transfer thread must be stopped).
+    virtual void DisconnectUsb();
+    virtual void DisconnectNet();
+    virtual bool CloseSerial();
+    // Stops the thread, then closes by link type.
+    void Disconnect();
+    void DisconnectOnRemoval();
+
+    // WiFi.
+    void OnWifiResetResult(uintptr_t wParam, intptr_t result);
+
+    // Serial.
+    bool OpenSerial();
+    bool SerialStep();
+    // The serial port to open: the setting Link/SerialPort, "NULL" (none) by default.
+    static QString SerialPortPath();
+
+protected:
+    // Hooks for the view's own display and records; the defaults do nothing.
+    virtual void SetConnectedUI(bool connected) {}
+    virtual void ClearLinkDisplay() {}
+    virtual void ClearAllDirty() {}
+    virtual void ResetOutputsToDefaults() {}
+    virtual void OnAutoConnectUsb();
+    virtual void DisconnectForWifiReset();
+    // One firmware-mode exchange (the update procedure fills these in).
+    virtual void UsbFirmwareTransact();
+    virtual void NetFirmwareTransact();
+
+    // Exchange steps, called only by the transfer thread.
+    void CommThreadProc();
+    void UsbTransact();
+    int UsbWrite();
+    void UsbRead();
+    void NetTransact();
+    int NetSend();
+    int NetReceive();
+    void SerialTransact();
+    // Close, pause and connect again (TCP).
+    void NetReconnect();
+    // Queues the scheduler's frame; the exchange then ends for this turn.
+    void QueueNextCommand();
+    // Posts WM_LINK_FAILED once per link failure.
+    void PostLinkFailed(intptr_t cause);
+    void Post(uint32_t msg, uintptr_t wParam = 0, intptr_t lParam = 0);
+    bool Sleep(uint32_t ms);
+    uint64_t ElapsedMs() const;
+
+    CKTVCommand m_command;
+    CNet_Socket m_net;
+    CSerialPort m_serial;
+    std::shared_ptr<devlink::HidBackend> m_hid;
+    std::mutex m_hidMutex;
+    std::shared_ptr<devlink::HidDevice> m_hidDevice; // g_hHidRead / g_hHidWrite
+    devlink::UsbDeviceLock m_usbLock;
+    platform::MessageTarget* m_pNotify = nullptr;
+    std::mutex m_schedulerMutex;
+    Scheduler m_scheduler;
+
+    platform::ManualResetEvent m_hCommEvent[4];
+    platform::ManualResetEvent m_resume;
+    std::unique_ptr<std::thread> m_pCommThread;
+    std::atomic<int> m_bThreadAlive{0};
+    std::atomic<int> m_bThreadRunning{0};
+    std::atomic<int> m_bConnected{0};
+    std::atomic<int> m_bPaintConnected{0};
+    std::atomic<int> m_bFailurePosted{0};
+    std::atomic<uint64_t> m_liTxStart{0};
+};

@@ -1,0 +1,305 @@
+// USB half of the link controller: finding, locking, opening and watching
+// the processor's HID interface, and the USB exchange.
+#include <cstring>
+
+#include "app/UserMessages.h"
+#include "link/LinkController.h"
+#include "link/LinkGlobals.h"
+#include "link/LinkTiming.h"
+#include "link/LinkUi.h"
+#include "model/Globals.h"
+#include "platform/Clock.h"
+#include "platform/MessageTarget.h"
+
+bool CLinkController::EnumerateHidDevices()
+{
+    QStringList found;
+    for (const devlink::HidDeviceInfo& info : m_hid->Enumerate()) {
+        if (info.vendorId == uint16_t(g_nUsbVid) && info.productId == uint16_t(g_nUsbPid)
+            && info.releaseNumber == uint16_t(g_nUsbVer))
+            found.append(QString::fromStdString(info.path));
+    }
+    g_HidPaths = found;
+    if (!found.isEmpty())
+        return true;
+    ClearUsbLockKey();
+    g_bLinkOpen = 0;
+    return false;
+}
+
+bool CLinkController::IsDevicePathFree(const QString& path)
+{
+    return devlink::UsbDeviceLock::IsFree(path.toStdString());
+}
+
+bool CLinkController::LockDevicePath() { return m_usbLock.Lock(g_strHidPath.toStdString()); }
+
+bool CLinkController::UnlockDevicePath()
+{
+    m_usbLock.Unlock();
+    return true;
+}
+
+// The kernel frees a lock with its holder, so no stale entries need clearing.
+void CLinkController::ClearUsbLockKey() {}
+
+void CLinkController::CreateUsbLockKey() { devlink::UsbDeviceLock::EnsureDirectory(); }
+
+bool CLinkController::ChooseHidDevice()
+{
+    if (!g_strHidPath.isEmpty() && IsDevicePathFree(g_strHidPath))
+        return true;
+    if (!EnumerateHidDevices())
+        return false;
+    for (const QString& path : g_HidPaths) {
+        if (IsDevicePathFree(path)) {
+            g_strHidPath = path;
+            return true;
+        }
+    }
+    g_strHidPath.clear();
+    return false;
+}
+
+bool CLinkController::IsHidOpen() const
+{
+    std::lock_guard<std::mutex> lock(const_cast<std::mutex&>(m_hidMutex));
+    return m_hidDevice != nullptr;
+}
+
+void CLinkController::CloseHidDevice()
+{
+    std::shared_ptr<devlink::HidDevice> old;
+    {
+        std::lock_guard<std::mutex> lock(m_hidMutex);
+        old = std::move(m_hidDevice);
+    }
+    old.reset();
+    std::memset(g_HidInReport, 0, sizeof g_HidInReport);
+    std::memset(g_HidOutReport, 0, sizeof g_HidOutReport);
+}
+
+bool CLinkController::OpenHidDevice()
+{
+    // The lock comes first: hidraw opens are not exclusive, the lock is what
+    // keeps a second copy of the program off an open device.
+    const std::string path = g_strHidPath.toStdString();
+    if (path.empty() || !m_usbLock.Lock(path))
+        return false;
+    std::unique_ptr<devlink::HidDevice> dev = m_hid->Open(path);
+    if (!dev) {
+        m_usbLock.Unlock();
+        std::lock_guard<std::mutex> lock(m_hidMutex);
+        m_hidDevice.reset();
+        return false;
+    }
+    dev->Purge();
+    {
+        std::lock_guard<std::mutex> lock(m_hidMutex);
+        m_hidDevice = std::move(dev);
+    }
+    g_bLinkOpen = 1;
+    m_bFailurePosted = 0;
+    if (!m_bConnected)
+        g_nRetryCount = 0;
+    return true;
+}
+
+bool CLinkController::OpenAnyHidDevice()
+{
+    if (ChooseHidDevice() && OpenHidDevice()) {
+        g_nConnectType = 1;
+        return true;
+    }
+    for (const QString& path : g_HidPaths) {
+        if (!IsDevicePathFree(path))
+            continue;
+        g_strHidPath = path;
+        if (OpenHidDevice()) {
+            g_nConnectType = 1;
+            return true;
+        }
+    }
+    g_strHidPath.clear();
+    return false;
+}
+
+bool CLinkController::ReopenUsb()
+{
+    CloseHidDevice();
+    m_usbLock.Unlock();
+    // The device may come back under another path after a restart: look afresh.
+    EnumerateHidDevices();
+    return OpenAnyHidDevice();
+}
+
+void CLinkController::OnUsbReopen(uintptr_t, intptr_t)
+{
+    if (ReopenUsb())
+        StartComm(1);
+}
+
+void CLinkController::RegisterHidNotification()
+{
+    m_hid->SetChangeCallback([this](devlink::HidChange change, const std::string& path) {
+        platform::Message message{WM_DEVICECHANGE,
+                                  change == devlink::HidChange::Arrival ? DBT_DEVICEARRIVAL : DBT_DEVICEREMOVECOMPLETE,
+                                  0, std::vector<uint8_t>(path.begin(), path.end())};
+        platform::MessageTarget* target = m_pNotify ? m_pNotify : g_pMsgWnd;
+        if (target)
+            target->PostMessage(message);
+    });
+}
+
+void CLinkController::OnAutoConnectUsb()
+{
+    if (!OpenAnyHidDevice())
+        return;
+    m_command.ClearQueue();
+    ClearAllDirty();
+    m_bConnected = 1;
+    m_bPaintConnected = 1;
+    std::memset(g_HidInReport, 0, sizeof g_HidInReport);
+    SetConnectedUI(true);
+    StartComm(1);
+}
+
+bool CLinkController::OnDeviceChange(uint32_t event, const QString& path)
+{
+    if (event == DBT_DEVICEARRIVAL) {
+        if (g_nConnectType == 0 && !m_bConnected && !g_bUpgradeTimerOn)
+            OnAutoConnectUsb();
+        return true;
+    }
+    if (event != DBT_DEVICEREMOVECOMPLETE)
+        return true;
+    const bool ours = g_nConnectType == 1 && path.compare(g_strHidPath, Qt::CaseInsensitive) == 0;
+    if (!ours) {
+        EnumerateHidDevices();
+        return true;
+    }
+    if (!g_bLinkOpen && !m_bFailurePosted)
+        return true;
+    if (!m_bConnected)
+        return true;
+    const int step = m_command.GetHeadCode();
+    if (g_bUpgradeMode && step == HEXApply) {
+        g_bLinkOpen = 0; // the device restarts during the update
+        return true;
+    }
+    if (g_bUpgradeMode && step == FW_BOOT_ENTRY)
+        return true;
+    g_bLinkOpen = 0;
+    DisconnectOnRemoval();
+    ShowDisconnectNotice();
+    UnlockDevicePath();
+    EnumerateHidDevices();
+    g_bUpgradeMode = 0;
+    g_strHidPath.clear();
+    return true;
+}
+
+void CLinkController::ShowDisconnectNotice()
+{
+    if (g_bUpgradeMode)
+        return;
+    devlink::Ui().ShowMessage(Tr(g_strUsbFailEn, g_strUsbFailCn), 2000);
+    ResetOutputsToDefaults();
+}
+
+void CLinkController::UsbTransact()
+{
+    m_liTxStart = platform::GetClock().NowMs();
+    g_liTxStart = int64_t(m_liTxStart.load());
+    if (UsbWrite())
+        UsbRead();
+}
+
+int CLinkController::UsbWrite()
+{
+    std::shared_ptr<devlink::HidDevice> dev;
+    {
+        std::lock_guard<std::mutex> lock(m_hidMutex);
+        dev = m_hidDevice;
+    }
+    if (!dev) {
+        if (!g_bLinkOpen)
+            return 0;
+        if (OpenHidDevice())
+            m_command.RewindHead();
+        else
+            PostLinkFailed(0);
+        return 0;
+    }
+    if (!g_bLinkOpen)
+        return 0;
+    CSendData* head = m_command.GetHeadCommand();
+    if (!head) {
+        QueueNextCommand();
+        return 0;
+    }
+    uint8_t report[dev::kHidReportSize];
+    while (head->NextPacket(report)) {
+        std::memcpy(g_HidOutReport, report, sizeof report);
+        if (dev->Write(report, sizeof report) < 0) {
+            // The device is gone: the link has failed.
+            g_bLinkOpen = 0;
+            PostLinkFailed(0);
+            return 0;
+        }
+        if (!g_bLinkOpen || m_hCommEvent[COMM_EVT_QUIT].IsSet())
+            return 0;
+    }
+    return 1;
+}
+
+void CLinkController::UsbRead()
+{
+    std::shared_ptr<devlink::HidDevice> dev;
+    {
+        std::lock_guard<std::mutex> lock(m_hidMutex);
+        dev = m_hidDevice;
+    }
+    if (!dev)
+        return;
+    // Bytes left from an earlier chunk may already hold the reply.
+    if (m_command.HasPendingBytes() && m_command.OnBytes(nullptr, 0))
+        return;
+    const devlink::LinkTiming& t = devlink::Timing();
+    CSendData* head = m_command.GetHeadCommand();
+    const bool longOp = head && head->GetLongOp();
+    const uint32_t reportLimit = longOp ? t.longOpLimitMs : t.usbReportTimeoutMs;
+    const uint32_t replyLimit = longOp ? t.longOpLimitMs : t.usbReplyLimitMs;
+    const platform::ManualResetEvent& quit = m_hCommEvent[COMM_EVT_QUIT];
+    platform::Clock& clock = platform::GetClock();
+    uint8_t report[dev::kHidReportSize];
+    while (g_bLinkOpen) {
+        // One report, read in short slices so that a stop is never held up.
+        const uint64_t waitStart = clock.NowMs();
+        int n = 0;
+        while (n == 0 && g_bLinkOpen && !quit.IsSet() && clock.NowMs() - waitStart < reportLimit)
+            n = dev->Read(report, sizeof report, 20);
+        if (quit.IsSet() || !g_bLinkOpen)
+            return;
+        if (n < 0) {
+            g_bLinkOpen = 0;
+            PostLinkFailed(0);
+            return;
+        }
+        if (n == 0) {
+            dev->Purge();
+            g_bLinkOpen = 0;
+            PostLinkFailed(0);
+            return;
+        }
+        std::memcpy(g_HidInReport, report, sizeof report);
+        if (m_command.OnHidData(report, n))
+            return;
+        if (ElapsedMs() > replyLimit) {
+            Sleep(t.usbFailPauseMs);
+            if (g_bLinkOpen.exchange(0))
+                PostLinkFailed(0);
+            return;
+        }
+    }
+}

@@ -1,0 +1,32 @@
+#pragma once
+// State of the device link shared between the transfer thread, the parser,
+// the transports and the view.
+#include <atomic>
+#include <cstdint>
+
+#include <QString>
+
+#include "model/DeviceConstants.h"
+
+class CSendData;
+
+// 1 while the USB device may be used; every USB read and write loop stops as
+// soon as it drops to 0.
+extern std::atomic<int> g_bLinkOpen;
+// Set while the handshake reply is awaited; the parser then takes nothing else.
+extern std::atomic<int> g_bHandshakePending;
+// The device answered a request with an empty payload: send nothing more.
+extern std::atomic<int> g_bFirmwareRequired;
+// Firmware update state.
+extern std::atomic<int> g_bCommAbort;
+extern std::atomic<int> g_bUpgradeMode;
+extern std::atomic<int> g_bUpgradeTimerOn;
+extern std::atomic<int> g_bUpgradeDone;
+// The remembered or open processor's device path (empty when none).
+extern QString g_strHidPath;
+// The last input report read over USB and the last TCP receive.
+extern uint8_t g_HidInReport[dev::kHidReportSize];
+constexpr int kNetRxBufferSize = 400;
+extern uint8_t g_NetRxBuffer[kNetRxBufferSize];
+// The frame the serial link is exchanging; cleared when the head leaves the queue.
+extern std::atomic<CSendData*> g_pSerialCurFrame;

@@ -1,0 +1,160 @@
+#include "model/InitData.h"
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+
+#include "link/SendDataQueue.h"
+#include "model/Globals.h"
+#include "model/SpeakerRoles.h"
+#include "platform/ByteOrder.h"
+
+const int g_nOutBandFreq[kOutBands] = {31,   65,   125,  250,  500,  1000, 2000, 4000,  8000,  16000, 200,
+                                       250,  315,  400,  500,  630,  800,  1000, 1250,  1600,  2000,  2500,
+                                       3150, 4000, 5000, 6300, 8000, 10000, 12500, 16000, 20000};
+const int g_nInBandFreq[kInBandFreqCount] = {20,   32,   53,   87,   143,   235,   386, 632,
+                                             1035, 1696, 2778, 4551, 7455,  12210, 20000, 40,
+                                             80,   160,  317,  632,  1261,  2515,  5018, 10000};
+const int g_nEffectBandFreq[kEffectBands] = {100, 1000, 10000};
+
+const uint8_t g_DefaultBandRow[kRowSize] = {0xE8, 0x03, 0x58, 0x02, 0x00, 0x00, 0x00, 0x00};
+
+int g_nSysReadList[kSysReadCount]{};
+
+namespace {
+
+constexpr OutBlock MakeDefaultBands()
+{
+    OutBlock block{};
+    for (int r = 0; r < kOutBands; ++r) {
+        uint8_t* row = block.bytes + r * kRowSize;
+        const int freq = g_nOutBandFreq[r];
+        row[0] = uint8_t(freq & 0xFF);
+        row[1] = uint8_t(freq >> 8);
+        row[2] = 0x58; // gain 600: 0 dB
+        row[3] = 0x02;
+        row[4] = 52;   // bandwidth code 52 (Q 2.515)
+    }
+    const uint8_t tail[6][kRowSize] = {
+        {0x01, 0x00, 0x58, 0x02, 0x00, 0x00, 0x00, 0x01}, // on, pol+, 0 dB, no delay, PEQ, role 1
+        {0x14, 0x00, 0x00, 0x01, 0x20, 0x4E, 0x00, 0x01}, // HPF 20 Hz, LPF 20000 Hz, 12 dB/Oct
+        {0x64, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}, // mix level 1 = 100
+        {0xA4, 0x01, 0x38, 0x00, 0xF4, 0x01, 0x00, 0x00}, // compressor 420/56/500
+        {0xA4, 0x01, 0x38, 0x00, 0xF4, 0x01, 0x00, 0x00}, // limiter 420/56/500, link group 0
+        {0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x00}, // blank name
+    };
+    for (int t = 0; t < 6; ++t)
+        for (int b = 0; b < kRowSize; ++b)
+            block.bytes[(kOutRowBasic + t) * kRowSize + b] = tail[t][b];
+    return block;
+}
+
+void Zero(uint8_t* row, int from, int to)
+{
+    for (int b = from; b <= to; ++b)
+        row[b] = 0;
+}
+
+void DefaultBandRows(uint8_t* block, int rows)
+{
+    for (int r = 0; r < rows; ++r)
+        std::memcpy(block + r * kRowSize, g_DefaultBandRow, kRowSize);
+}
+
+int PresentOutputs() { return std::clamp(g_nOutChannels, 0, kMaxOutputs); }
+
+} // namespace
+
+const OutBlock g_DefaultBands = MakeDefaultBands();
+
+void InitData()
+{
+    std::lock_guard lock(g_csSend);
+    PresetImage& img = g_CurrentImage;
+
+    for (MusicBlock& music : img.music) {
+        music.Row(31)[0] = 0;
+        music.Row(31)[2] = 1;
+        Zero(music.Row(33), 1, 7);
+        Zero(music.Row(34), 4, 7);
+        DefaultBandRows(music.bytes, 31);
+    }
+
+    Zero(img.mic.Row(11), 1, 7);
+    Zero(img.mic.Row(12), 4, 7);
+    DefaultBandRows(img.mic.bytes, 9);
+
+    for (int i = 0; i < PresentOutputs(); ++i) {
+        OutBlock& out = img.out[i];
+        out.Row(kOutRowBasic)[6] = 0;
+        std::fill_n(out.Row(kOutRowMix), 6, uint8_t(100));
+        Zero(out.Row(kOutRowMix), 6, 7);
+        Zero(out.Row(kOutRowCompressor), 0, 5);
+        Zero(out.Row(kOutRowLimiter), 6, 7);
+        Zero(out.Row(kOutRowName), 0, 1);
+        DefaultBandRows(out.bytes, 9);
+    }
+
+    uint8_t* fx16 = img.effect.Row(16);
+    fx16[2] = fx16[4] = fx16[5] = fx16[7] = 0;
+    uint8_t* fx17 = img.effect.Row(17);
+    fx17[4] = fx17[5] = fx17[6] = 0;
+    DefaultBandRows(img.effect.bytes, 8);
+
+    for (PresetImage& stored : g_PresetImages) {
+        std::memset(stored.name, ' ', kImageNameSize - 1);
+        stored.name[kImageNameSize - 1] = 0;
+    }
+
+    std::memset(g_byModeTable, 0, sizeof g_byModeTable);
+    g_SysInput = kSysInputStart;
+    g_SysLevel = kSysLevelStart;
+
+    g_nCurPage = 1;
+    g_nCurOutput = 0;
+    g_nCurInput = 0;
+    g_nAuxLayout = 0;
+
+    std::fill(std::begin(g_nDevStatus), std::end(g_nDevStatus), 0);
+    const int readList[kSysReadCount] = {SYS_ITEM_NAME,  SYS_ITEM_CUR_PRESET, SYS_ITEM_INPUT,
+                                         SYS_ITEM_LEVEL, SYS_ITEM_OUTPUT_MAP, SYS_ITEM_IDENTITY};
+    std::copy(std::begin(readList), std::end(readList), g_nSysReadList);
+
+    ResetRoleState();
+    const uint8_t roles[kMaxOutputs] = {3, 9, 4, 10, 15, 18, 22, 23};
+    for (int i = 0; i < kMaxOutputs; ++i)
+        SetOutputRole(i, roles[i]);
+    std::memcpy(g_byRoleStateCopy, g_byRoleState, sizeof g_byRoleState);
+    std::memcpy(g_byOutputMap, roles, sizeof roles);
+    ClassifyChannelRoles();
+    RefreshRoleState();
+
+    for (LinkPair& pair : g_OrderedLinkPairs)
+        pair.used = 0;
+    g_bLinkOn = 0;
+    g_bMapLocked = 1;
+
+    ClearLinkState();
+    InitSourceMatrix(g_SourceMatrix);
+    ResetCopyState(g_CopyState);
+    std::fill(std::begin(g_bCurveOverlay), std::end(g_bCurveOverlay), 0);
+}
+
+void FixTweeterCrossover()
+{
+    std::lock_guard lock(g_csSend);
+    for (int i = 0; i < PresentOutputs(); ++i) {
+        if (!IsTweeterRole(OutputRole(i)))
+            continue;
+        uint8_t* row = g_CurrentImage.out[i].Row(kOutRowXover);
+        int hpf = int16_t(platform::ReadLE16(row));
+        if (hpf < 1000) {
+            hpf = 1000;
+            platform::WriteLE16(row, uint16_t(hpf));
+            if (int16_t(platform::ReadLE16(row + 4)) < hpf)
+                platform::WriteLE16(row + 4, 20000);
+        }
+        if (row[3] == 8)
+            row[3] = 1;
+    }
+}

@@ -1,0 +1,38 @@
+#pragma once
+// Start values of the parameter images, the system items and the model's
+// shared state, the band-frequency tables the equaliser builders use, and
+// the default output block used to reset outputs.
+#include <cstdint>
+
+#include "model/PresetImage.h"
+
+constexpr int kOutBands = 31;
+constexpr int kInBandFreqCount = 24;
+constexpr int kEffectBands = 3;
+
+// Band frequencies in Hz: outputs, inputs (microphone and music inputs) and the effect block.
+extern const int g_nOutBandFreq[kOutBands];
+extern const int g_nInBandFreq[kInBandFreqCount];
+extern const int g_nEffectBandFreq[kEffectBands];
+
+// A complete default output block: flat bands at the output band
+// frequencies, output on at 0 dB, role 1, 20 Hz..20 kHz 12 dB/Oct crossovers,
+// mix level 1 at 100, compressor and limiter 420/56/500, blank name.
+extern const OutBlock g_DefaultBands;
+
+// The band row that the start-up image carries: 1000 Hz, 0 dB, PEQ.
+extern const uint8_t g_DefaultBandRow[kRowSize];
+
+// System items read after connecting, in this order.
+constexpr int kSysReadCount = 6;
+extern int g_nSysReadList[kSysReadCount];
+
+// Fills the images, the system items and the shared state with their start
+// values. Called once at start-up, before any record or thread exists.
+void InitData();
+
+// Keeps tweeter outputs from playing low frequencies: on every present output
+// with a tweeter role, a high-pass below 1000 Hz moves to 1000 Hz (and a
+// low-pass below it opens to 20000 Hz), and a high-pass that is off becomes
+// 12 dB/Oct. Works on row 32 of g_CurrentImage.
+void FixTweeterCrossover();

@@ -1,0 +1,129 @@
+#pragma once
+// The equaliser of one channel: its filters in a fixed order (bands first,
+// then the high-pass, then the low-pass) and the channel's summed response
+// curve in graph coordinates. Also the two 8-byte rows every block of the
+// parameter image uses for equalisers: EqBand (one band) and XoverRecord (the
+// pair of crossover filters). Plain data: callers hold g_csSend.
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "model/Filter.h"
+#include "model/PresetImage.h"
+
+// One band row (little-endian, as the image holds it).
+struct EqBand {
+    uint16_t wFreq;      // Hz: the filter's sent frequency
+    uint16_t wGain;      // gain code + 400: 400..800, 600 = 0.0 dB (also while off)
+    uint16_t wBandwidth; // bandwidth code 0..295
+    uint8_t bySlope;     // slope code (shelf slope for shelves)
+    uint8_t byType;      // 0 PEQ, 1 low shelf, 2 high shelf
+
+    static EqBand FromRow(const uint8_t* row)
+    {
+        EqBand band;
+        std::memcpy(&band, row, sizeof band);
+        return band;
+    }
+    void ToRow(uint8_t* row) const { std::memcpy(row, this, sizeof *this); }
+};
+
+// The crossover row; also the per-channel record of the output-map file.
+struct XoverRecord {
+    uint16_t wHpfFreq;
+    uint8_t byHpfType;   // 0 Link_Ril, 1 Bessel, 2 Butter_W
+    uint8_t byHpfSlope;  // 0..7 = 6..48 dB/Oct, 8 = off
+    uint16_t wLpfFreq;
+    uint8_t byLpfType;
+    uint8_t byLpfSlope;
+
+    static XoverRecord FromRow(const uint8_t* row)
+    {
+        XoverRecord xover;
+        std::memcpy(&xover, row, sizeof xover);
+        return xover;
+    }
+    void ToRow(uint8_t* row) const { std::memcpy(row, this, sizeof *this); }
+};
+
+static_assert(sizeof(EqBand) == kRowSize && sizeof(XoverRecord) == kRowSize);
+
+struct CurvePointF {
+    float x = 0;
+    float y = 0;
+};
+
+class CKTVEQ {
+public:
+    CKTVEQ() = default;
+    CKTVEQ(const CKTVEQ&) = delete;
+    CKTVEQ& operator=(const CKTVEQ&) = delete;
+    virtual ~CKTVEQ() = default;
+
+    // Builders: bands 0..lastBand, then the high-pass and the low-pass, each
+    // carrying crossoverIndex. Called once on an empty list.
+    void BuildMicEQ(int lastBand, int crossoverIndex, int lpfFreq);
+    void BuildMusicEQ(int lastBand, int crossoverIndex, int lpfFreq);
+    void BuildEffectEQ(int lastBand, int crossoverIndex, int lpfFreq);
+    void BuildOutputEQ(int lastBand, int crossoverIndex, int hpfDragKind, int hpfFreq, int lpfFreq);
+
+    int GetSize() const { return int(m_filters.size()); }
+    int GetBandCount() const { return m_filters.size() >= 2 ? GetSize() - 2 : 0; }
+    // Filter i, or nullptr when the list has no such filter.
+    CFilter* GetAt(int i);
+    const CFilter* GetAt(int i) const;
+    CFilter* GetHPF();
+    CFilter* GetLPF();
+    const CFilter* GetHPF() const;
+    const CFilter* GetLPF() const;
+
+    // Size of the plotting area; lays out every filter for it.
+    void SetRect(const FilterRect& rect);
+    // Sum of all filters' responses into both curves' y values.
+    void CalcCurve();
+    void CalcCurveInt();
+    void CalcCurveReal();
+    // The curve of one filter alone (the graph's selected band).
+    void CalcBandCurve(int i);
+
+    // Copies filter settings from another equaliser: the bands both have, and
+    // the high-pass and low-pass.
+    void CopyFrom(const CKTVEQ& other);
+
+    // The row of filter i. An index outside the list gives a zero row.
+    EqBand GetBandRecord(int i) const;
+    // Applies a row read from the device or a file to filter i; the band ends
+    // clean with target and sent frequency equal. Other indexes are ignored.
+    void SetBandFromRecord(const EqBand& band, int i);
+
+    // The crossover row from the high-pass and low-pass (sent frequencies),
+    // and the reverse, which leaves both filters clean.
+    XoverRecord GetXoverRecord() const;
+    void SetXoverFromRecord(const XoverRecord& xover);
+
+    void DeleteAll() { m_filters.clear(); }
+
+    // Each filter's archive form in list order, no count.
+    bool Serialize(QDataStream& ar, bool storing);
+
+    int GetGraphHeight() const { return m_nHeight; }
+    int GetGraphWidth() const { return m_nWidth; }
+    int GetSpare() const { return m_nSpare; }
+    const FilterPoint* GetCurve() const { return m_ptCurve; }
+    const CurvePointF* GetCurveF() const { return m_ptCurveF; }
+
+    FilterPoint m_ptCurve[kFreqPoints];
+    CurvePointF m_ptCurveF[kFreqPoints];
+
+private:
+    CFilter* AppendBand(int index, int freq);
+    CFilter* AppendXover(int type, int xoverType, int slope, int slopeSet, int freq, bool fromUser,
+                         int crossoverIndex);
+    void SumResponses(double* sum) const;
+
+    std::vector<std::unique_ptr<CFilter>> m_filters;
+    int m_nHeight = 0;
+    int m_nWidth = 0;
+    int m_nSpare = 0;
+};

@@ -1,0 +1,29 @@
+#pragma once
+// The data root's list of CMusic_InData records: it creates them with the names,
+// colours, indices and equalisers the rest of the program expects, and owns them.
+#include <memory>
+#include <vector>
+
+#include "model/Music_InData.h"
+
+class CKTV_MusicRoute {
+public:
+    CKTV_MusicRoute();
+    CKTV_MusicRoute(const CKTV_MusicRoute&) = delete;
+    CKTV_MusicRoute& operator=(const CKTV_MusicRoute&) = delete;
+    virtual ~CKTV_MusicRoute() { DeleteAll(); }
+
+    int GetSize() const { return int(m_items.size()); }
+    // Element i, or nullptr outside the list.
+    CMusic_InData* GetAt(int i) const
+    {
+        return (i >= 0 && i < GetSize()) ? m_items[size_t(i)].get() : nullptr;
+    }
+    // Element i loads itself from a block; ignored outside the list.
+    void SetFromBlock(const MusicBlock& block, int i);
+    void SetAllDirty(int flag);
+    void DeleteAll() { m_items.clear(); }
+
+private:
+    std::vector<std::unique_ptr<CMusic_InData>> m_items;
+};

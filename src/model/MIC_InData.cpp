@@ -1,0 +1,340 @@
+#include "model/MIC_InData.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include <QStringEncoder>
+
+#include "model/DataDefine.h"
+#include "model/FrameBuilders.h"
+#include "platform/ByteOrder.h"
+
+using platform::ReadLE16;
+using platform::WriteLE16;
+
+void CMIC_InData::SetName(const QString& name)
+{
+    ModelLock l(g_csSend);
+    // The field holds up to 8 bytes and needs no NUL; names travel as GBK.
+    QStringEncoder encoder("GBK");
+    const QByteArray bytes = encoder.isValid() ? QByteArray(encoder.encode(name)) : name.toLatin1();
+    std::memset(m_szName, 0, sizeof m_szName);
+    std::memcpy(m_szName, bytes.constData(), std::min<size_t>(size_t(bytes.size()), sizeof m_szName));
+    m_bNameDirty = g_bOnline;
+}
+
+void CMIC_InData::SetLevel(int level) { ModelLock l(g_csSend); m_nLevel = level; m_bBasicDirty = g_bOnline; }
+void CMIC_InData::SetVolume(int volume)
+{
+    ModelLock l(g_csSend);
+    m_nVolume = volume;
+    m_bMute = volume == 0;
+    m_bBasicDirty = g_bOnline;
+}
+void CMIC_InData::SetMute(int flag) { ModelLock l(g_csSend); m_bMute = flag; m_bBasicDirty = g_bOnline; }
+void CMIC_InData::SetDelay(int code) { ModelLock l(g_csSend); m_nDelay = code; m_bBasicDirty = g_bOnline; }
+void CMIC_InData::SetOn(int on) { ModelLock l(g_csSend); m_nOn = on; m_bBasicDirty = g_bOnline; }
+void CMIC_InData::SetPolarity(int polarity) { ModelLock l(g_csSend); m_nPolarity = polarity; m_bBasicDirty = g_bOnline; }
+void CMIC_InData::SetEqMode(int mode) { ModelLock l(g_csSend); m_nEqMode = mode; m_bBasicDirty = g_bOnline; }
+void CMIC_InData::SetNoiseGate(int code) { ModelLock l(g_csSend); m_nNoiseGate = code; m_bGateDirty = g_bOnline; }
+void CMIC_InData::SetLevelWord(int code) { ModelLock l(g_csSend); m_nLevelWord = int16_t(code); m_bLevelDirty = g_bOnline; }
+void CMIC_InData::SetLevelByte2(int value) { ModelLock l(g_csSend); m_nLevelByte2 = value; m_bLevelDirty = g_bOnline; }
+void CMIC_InData::SetLevelByte3(int value) { ModelLock l(g_csSend); m_nLevelByte3 = value; m_bLevelDirty = g_bOnline; }
+
+void CMIC_InData::SetNameItem(int row) { ModelLock l(g_csSend); m_nNameItem = row; }
+void CMIC_InData::SetBasicItem(int row) { ModelLock l(g_csSend); m_nBasicItem = uint8_t(row); }
+void CMIC_InData::SetGateItem(int row) { ModelLock l(g_csSend); m_nGateItem = uint8_t(row); }
+void CMIC_InData::SetLevelItem(int row) { ModelLock l(g_csSend); m_nLevelItem = uint8_t(row); }
+void CMIC_InData::SetIndex(int index) { ModelLock l(g_csSend); m_nIndex = index; }
+void CMIC_InData::SetColor(ColorRef color) { ModelLock l(g_csSend); m_color = color; }
+void CMIC_InData::SetCurveColor(ArgbColor color) { ModelLock l(g_csSend); m_curveColor = color; }
+void CMIC_InData::SetVisible(int visible) { ModelLock l(g_csSend); m_bVisible = visible; }
+void CMIC_InData::SetBasicDirty(int flag) { ModelLock l(g_csSend); m_bBasicDirty = flag; }
+void CMIC_InData::SetNameDirty(int flag) { ModelLock l(g_csSend); m_bNameDirty = flag; }
+void CMIC_InData::SetGateDirty(int flag) { ModelLock l(g_csSend); m_bGateDirty = flag; }
+void CMIC_InData::SetLevelDirty(int flag) { ModelLock l(g_csSend); m_bLevelDirty = flag; }
+
+QString CMIC_InData::GetName() const { ModelLock l(g_csSend); return FixedToCStringN(m_szName, kRowSize); }
+int CMIC_InData::GetLevel() const { ModelLock l(g_csSend); return m_nLevel; }
+int CMIC_InData::GetVolume() const { ModelLock l(g_csSend); return m_bMute ? 0 : m_nVolume; }
+int CMIC_InData::GetMute() const { ModelLock l(g_csSend); return m_bMute; }
+int CMIC_InData::GetDelay() const { ModelLock l(g_csSend); return m_nDelay; }
+int CMIC_InData::GetOn() const { ModelLock l(g_csSend); return m_nOn; }
+int CMIC_InData::GetPolarity() const { ModelLock l(g_csSend); return m_nPolarity; }
+int CMIC_InData::GetEqMode() const { ModelLock l(g_csSend); return m_nEqMode; }
+int CMIC_InData::GetNoiseGate() const { ModelLock l(g_csSend); return m_nNoiseGate; }
+int CMIC_InData::GetLevelWord() const { ModelLock l(g_csSend); return m_nLevelWord; }
+int CMIC_InData::GetLevelByte2() const { ModelLock l(g_csSend); return m_nLevelByte2; }
+int CMIC_InData::GetLevelByte3() const { ModelLock l(g_csSend); return m_nLevelByte3; }
+int CMIC_InData::GetIndex() const { ModelLock l(g_csSend); return m_nIndex; }
+ColorRef CMIC_InData::GetColor() const { ModelLock l(g_csSend); return m_color; }
+void CMIC_InData::GetCurveColor(ArgbColor& color) const { ModelLock l(g_csSend); color = m_curveColor; }
+int CMIC_InData::GetVisible() const { ModelLock l(g_csSend); return m_bVisible; }
+int CMIC_InData::GetCurveOffset() const { ModelLock l(g_csSend); return m_nCurveOffset; }
+int CMIC_InData::GetNameItem() const { ModelLock l(g_csSend); return m_nNameItem; }
+int CMIC_InData::GetBasicItem() const { ModelLock l(g_csSend); return m_nBasicItem; }
+int CMIC_InData::GetGateItem() const { ModelLock l(g_csSend); return m_nGateItem; }
+int CMIC_InData::GetLevelItem() const { ModelLock l(g_csSend); return m_nLevelItem; }
+int CMIC_InData::GetBasicDirty() const { ModelLock l(g_csSend); return m_bBasicDirty; }
+int CMIC_InData::GetNameDirty() const { ModelLock l(g_csSend); return m_bNameDirty; }
+int CMIC_InData::GetGateDirty() const { ModelLock l(g_csSend); return m_bGateDirty; }
+int CMIC_InData::GetLevelDirty() const { ModelLock l(g_csSend); return m_bLevelDirty; }
+
+CFilter* CMIC_InData::GetFilter(int i) { ModelLock l(g_csSend); return m_EQ.GetAt(i); }
+CFilter* CMIC_InData::GetHPF() { ModelLock l(g_csSend); return m_EQ.GetHPF(); }
+CFilter* CMIC_InData::GetLPF() { ModelLock l(g_csSend); return m_EQ.GetLPF(); }
+
+void CMIC_InData::BuildEQ(int lastBand, int xoverRow, int /*lpfFreq*/)
+{
+    ModelLock l(g_csSend);
+    m_EQ.BuildMicEQ(lastBand, xoverRow, 20000);
+}
+
+void CMIC_InData::SetAllDirty(int flag)
+{
+    ModelLock l(g_csSend);
+    m_bBasicDirty = m_bNameDirty = m_bGateDirty = m_bLevelDirty = flag;
+    for (int i = 0; i < m_EQ.GetSize(); ++i)
+        m_EQ.GetAt(i)->StepSendFreq(flag);
+}
+
+void CMIC_InData::SetEqBypass(int flag)
+{
+    ModelLock l(g_csSend);
+    for (int i = 0; i < m_EQ.GetSize(); ++i)
+        m_EQ.GetAt(i)->Bypass(flag);
+}
+
+int CMIC_InData::CalcAllBypass()
+{
+    ModelLock l(g_csSend);
+    int all = 1;
+    for (int i = 0; i < m_EQ.GetSize(); ++i)
+        all = all && m_EQ.GetAt(i)->IsOff();
+    m_bAllBypass = all;
+    return all;
+}
+
+void CMIC_InData::CopyFrom(const CMIC_InData& other)
+{
+    if (&other == this)
+        return;
+    ModelLock l(g_csSend);
+    std::memcpy(m_szName, other.m_szName, sizeof m_szName);
+    m_nVolume = other.m_nVolume;
+    m_nDelay = other.m_nDelay;
+    m_EQ.CopyFrom(other.m_EQ);
+}
+
+int CMIC_InData::StepXover()
+{
+    ModelLock l(g_csSend);
+    int any = 0;
+    for (CFilter* f : {m_EQ.GetHPF(), m_EQ.GetLPF()}) {
+        if (f && f->IsDirty()) {
+            f->StepSendFreq(0);
+            any = 1;
+        }
+    }
+    return any;
+}
+
+void CMIC_InData::SetFromBlock(const MicBlock& block)
+{
+    ModelLock l(g_csSend);
+    for (int i = 0; i < kBands && i < m_EQ.GetBandCount(); ++i)
+        m_EQ.SetBandFromRecord(EqBand::FromRow(block.Row(i)), i);
+    std::memcpy(m_szName, block.Row(kRowName), kRowSize);
+    const uint8_t* basic = block.Row(kRowBasic);
+    m_nLevel = basic[0];
+    m_nPolarity = basic[1];
+    m_nOn = basic[3];
+    m_nEqMode = basic[2];
+    m_nDelay = int16_t(ReadLE16(basic + 4));
+    m_nVolume = int16_t(ReadLE16(basic + 6));
+    m_bMute = m_nVolume == 0;
+    m_nNoiseGate = block.Row(kRowGate)[0];
+    const uint8_t* level = block.Row(kRowLevel);
+    m_nLevelWord = int16_t(ReadLE16(level));
+    m_nLevelByte2 = level[2];
+    m_nLevelByte3 = level[3];
+    const uint8_t* xo = block.Row(kRowXover);
+    CFilter* hpf = m_EQ.GetHPF();
+    CFilter* lpf = m_EQ.GetLPF();
+    if (!hpf || !lpf)
+        return;
+    // Applied as edits, but sent and target frequency end equal, so both filters end clean.
+    int offset = 0;
+    for (CFilter* f : {hpf, lpf}) {
+        const int freq = int16_t(ReadLE16(xo + offset));
+        f->SetFreq(freq, true);
+        f->SetSendFreq(freq);
+        f->SetXoverType(xo[offset + 2], true);
+        f->SetSlope(xo[offset + 3], true);
+        f->StepSendFreq(0);
+        offset += 4;
+    }
+}
+
+uint8_t* CMIC_InData::Block() { return BlockPtr(g_CurrentImage, kBlockMic, m_nIndex); }
+
+std::unique_ptr<CSendData> CMIC_InData::Frame(int row) const
+{
+    return BuildParamFrame(kBlockMic, m_nIndex, row);
+}
+
+void CMIC_InData::WriteBasicRow(uint8_t* row) const
+{
+    row[0] = uint8_t(m_nLevel);
+    row[1] = uint8_t(m_nPolarity);
+    row[2] = uint8_t(m_nEqMode);
+    row[3] = uint8_t(m_nOn);
+    WriteLE16(row + 4, uint16_t(m_nDelay));
+    WriteLE16(row + 6, m_bMute ? 0 : uint16_t(m_nVolume));
+}
+
+void CMIC_InData::WriteLevelRow(uint8_t* row) const
+{
+    WriteLE16(row, uint16_t(m_nLevelWord));
+    row[2] = uint8_t(m_nLevelByte2);
+    row[3] = uint8_t(m_nLevelByte3);
+}
+
+std::unique_ptr<CSendData> CMIC_InData::WriteBasic(int send)
+{
+    ModelLock l(g_csSend);
+    WriteBasicRow(Block() + kRowBasic * kRowSize);
+    return send ? Frame(m_nBasicItem) : nullptr;
+}
+
+std::unique_ptr<CSendData> CMIC_InData::WriteXover(int send)
+{
+    ModelLock l(g_csSend);
+    if (m_EQ.GetHPF() && m_EQ.GetLPF())
+        m_EQ.GetXoverRecord().ToRow(Block() + kRowXover * kRowSize);
+    return send ? Frame(kRowXover) : nullptr;
+}
+
+std::unique_ptr<CSendData> CMIC_InData::WriteNoiseGate(int send)
+{
+    ModelLock l(g_csSend);
+    Block()[kRowGate * kRowSize] = uint8_t(m_nNoiseGate);
+    return send ? Frame(m_nGateItem) : nullptr;
+}
+
+std::unique_ptr<CSendData> CMIC_InData::WriteLevel(int send)
+{
+    ModelLock l(g_csSend);
+    WriteLevelRow(Block() + kRowLevel * kRowSize);
+    return send ? Frame(m_nLevelItem) : nullptr;
+}
+
+std::unique_ptr<CSendData> CMIC_InData::SendBand(int band, int item)
+{
+    ModelLock l(g_csSend);
+    if (band < 0 || band >= kBands || band >= m_EQ.GetBandCount())
+        return nullptr;
+    m_EQ.GetBandRecord(band).ToRow(Block() + band * kRowSize);
+    return Frame(item);
+}
+
+std::unique_ptr<CSendData> CMIC_InData::SendName(int send)
+{
+    ModelLock l(g_csSend);
+    std::memcpy(Block() + kRowName * kRowSize, m_szName, kRowSize);
+    return send ? Frame(m_nNameItem) : nullptr;
+}
+
+void CMIC_InData::WriteToImage()
+{
+    ModelLock l(g_csSend);
+    uint8_t* block = Block();
+    for (int i = 0; i < kBands && i < m_EQ.GetBandCount(); ++i)
+        m_EQ.GetBandRecord(i).ToRow(block + i * kRowSize);
+    std::memcpy(block + kRowName * kRowSize, m_szName, kRowSize);
+    WriteBasicRow(block + kRowBasic * kRowSize);
+    if (m_EQ.GetHPF() && m_EQ.GetLPF())
+        m_EQ.GetXoverRecord().ToRow(block + kRowXover * kRowSize);
+    WriteLevelRow(block + kRowLevel * kRowSize);
+    block[kRowGate * kRowSize] = uint8_t(m_nNoiseGate);
+}
+
+std::unique_ptr<CSendData> CMIC_InData::SendWholeChannel(int slot)
+{
+    ModelLock l(g_csSend);
+    WriteToImage();
+    return BuildBlockFrame(slot, kBlockMic, m_nIndex, 1, 1);
+}
+
+void CMIC_InData::LayoutCurve(const FilterRect& rect)
+{
+    ModelLock l(g_csSend);
+    m_nHeight = rect.Height();
+    m_nWidth = rect.Width();
+    for (int i = 0; i < kFreqPoints; ++i) {
+        m_ptCurve[i].x = FreqToLogStep(g_dFreqTable[i], m_nWidth) + CFilter::kGraphLeft;
+        m_ptCurve[i].y = m_nHeight / 2;
+        m_ptCurveF[i].x = FreqToLogStepF(g_dFreqTable[i], m_nWidth) + float(CFilter::kGraphLeft);
+    }
+    m_EQ.SetRect(rect);
+    RecalcCurve();
+}
+
+void CMIC_InData::RecalcCurve()
+{
+    ModelLock l(g_csSend);
+    m_nCurveOffset = GainToStep(0.0, m_nHeight) + CFilter::kGraphTop;
+    m_EQ.CalcCurve();
+    for (int i = 0; i < kFreqPoints; ++i) {
+        m_ptCurve[i].y = m_EQ.m_ptCurve[i].y;
+        m_ptCurveF[i].y = m_EQ.m_ptCurveF[i].y;
+    }
+}
+
+QString CMIC_InData::GetLevelText() const
+{
+    ModelLock l(g_csSend);
+    if (m_nLevel == 0)
+        return g_bChinese ? QStringLiteral(" 关 ") : QStringLiteral(" OFF ");
+    return g_bChinese ? QString::asprintf(" %d级", m_nLevel) : QString::asprintf(" %dLevel", m_nLevel);
+}
+
+QString CMIC_InData::GetVolumeText() const
+{
+    ModelLock l(g_csSend);
+    return QString::asprintf("%ddB", GetVolume() - 80);
+}
+
+QString CMIC_InData::GetPolarityText() const
+{
+    ModelLock l(g_csSend);
+    if (g_bChinese)
+        return m_nPolarity ? QStringLiteral("反相") : QStringLiteral("正相");
+    return m_nPolarity ? QStringLiteral("Pol-") : QStringLiteral("Pol+");
+}
+
+QString CMIC_InData::GetOnText() const
+{
+    ModelLock l(g_csSend);
+    return m_nOn ? QStringLiteral("On") : QStringLiteral("OFF");
+}
+
+QString CMIC_InData::GetDelayText() const
+{
+    ModelLock l(g_csSend);
+    return DelayCodeText(m_nDelay);
+}
+
+QString CMIC_InData::GetLevelWordText() const
+{
+    ModelLock l(g_csSend);
+    return QString::asprintf("%0.1f", m_nLevelWord * 0.1 - 30);
+}
+
+QString CMIC_InData::GetNoiseGateText() const
+{
+    ModelLock l(g_csSend);
+    if (m_nNoiseGate == 0)
+        return QStringLiteral("OFF");
+    return QString::asprintf("%0.1fdBu", double(m_nNoiseGate - 120));
+}

@@ -1,0 +1,57 @@
+#pragma once
+// The device password dialog. In login mode the user enters the device's
+// password (or the configured master code, which asks the device for a
+// factory reset) or quits; in set mode a new password is entered, or the
+// present one deleted. The dialog only checks the entry; the view applies it.
+#include <functional>
+
+#include <QString>
+
+#include "platform/gui/Dialog.h"
+
+class CFontStatic;
+class CPassWordEdit;
+
+class CPWDlg : public platform::Dialog {
+    Q_OBJECT
+public:
+    static constexpr int IDD = 917;
+    static constexpr int IDC_LABEL = 2850;
+    static constexpr int IDC_PASSWORD = 2851;
+    static constexpr int IDC_DELETE = 2852;
+    static constexpr int kPasswordLength = 6;
+    static constexpr platform::COLORREF kErrorColor = platform::RGB(255, 0, 0);
+
+    explicit CPWDlg(QWidget* parent = nullptr);
+    ~CPWDlg() override;
+
+    // The dialog's layout in dialog units.
+    static const platform::DialogTemplate& Template();
+
+    // Set by the view for login: the login flag and the way to queue a system
+    // item for the device (the factory reset after a master code).
+    int m_bLogin = 0;
+    std::function<void(int item, int value)> m_sendCommand;
+
+    // Results read by the view after the dialog ends.
+    int m_bDeleteRequest = 0;
+    int m_bRedText = 0;
+    QString m_strPassword;
+
+    CFontStatic* Label() const { return m_pLabel; }
+    CPassWordEdit* Edit() const { return m_pEdit; }
+
+protected:
+    void DoDataExchange() override;
+    bool OnInitDialog() override;
+    void OnOK() override;
+    bool OnCommand(int id, int code, QWidget* control) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void OnDeleteButton();
+    void ShowError(const QString& en, const QString& cn);
+
+    CFontStatic* m_pLabel = nullptr;
+    CPassWordEdit* m_pEdit = nullptr;
+};

@@ -1,0 +1,390 @@
+#include "resources/ArtPainter.h"
+
+#include <map>
+#include <tuple>
+
+#include <QFontMetrics>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRadialGradient>
+
+#include "platform/gui/Fonts.h"
+
+namespace resources {
+
+QColor ArtColors::Panel() { return QColor(0x1d, 0x22, 0x29); }
+QColor ArtColors::PanelLight() { return QColor(0x2b, 0x32, 0x3c); }
+QColor ArtColors::Frame() { return QColor(0x45, 0x50, 0x5e); }
+QColor ArtColors::Text() { return QColor(0xe6, 0xea, 0xf0); }
+QColor ArtColors::DimText() { return QColor(0x8a, 0x94, 0xa2); }
+QColor ArtColors::Accent() { return QColor(0x1f, 0x9b, 0xe8); }
+
+namespace {
+
+using Cache = std::map<std::tuple<int, int, int, int>, QPixmap>;
+Cache& TheCache()
+{
+    static Cache cache;
+    return cache;
+}
+
+bool IsChecked(ArtState s) { return s == ArtState::Checked || s == ArtState::CheckedHover || s == ArtState::CheckedPressed || s == ArtState::DisabledChecked; }
+bool IsHover(ArtState s) { return s == ArtState::Hover || s == ArtState::CheckedHover; }
+bool IsPressed(ArtState s) { return s == ArtState::Pressed || s == ArtState::CheckedPressed; }
+bool IsDisabled(ArtState s) { return s == ArtState::Disabled || s == ArtState::DisabledChecked; }
+
+// The largest font up to maxPixels that fits the text into the box.
+QFont FittingFont(const QString& text, const QSize& box, bool chinese, int maxPixels, bool bold)
+{
+    const QString face = chinese ? QStringLiteral("宋体") : QStringLiteral("Arial");
+    int px = std::max(6, maxPixels);
+    for (; px > 6; --px) {
+        QFont f = platform::MakeFont(face, -px, bold ? 700 : 400);
+        const QFontMetrics fm(f);
+        if (fm.horizontalAdvance(text) <= box.width() && fm.height() <= box.height())
+            return f;
+    }
+    return platform::MakeFont(face, -px, bold ? 700 : 400);
+}
+
+bool HasCjk(const QString& s)
+{
+    for (QChar c : s) {
+        if (c.unicode() >= 0x2E80)
+            return true;
+    }
+    return false;
+}
+
+void DrawLabel(QPainter& p, const QRect& box, const QString& text, const QColor& color, int maxPixels, bool bold,
+               Qt::Alignment align = Qt::AlignCenter)
+{
+    if (text.isEmpty() || box.width() < 4 || box.height() < 4)
+        return;
+    p.setFont(FittingFont(text, box.size(), HasCjk(text), maxPixels, bold));
+    p.setPen(color);
+    p.drawText(box, int(align) | Qt::TextSingleLine, text);
+}
+
+void PaintButton(QPainter& p, const ArtEntry& e, const QSize& size, bool plate)
+{
+    const QRectF r = QRectF(0.5, 0.5, size.width() - 1.0, size.height() - 1.0);
+    const qreal radius = std::min<qreal>(5.0, size.height() / 4.0);
+    const bool checked = IsChecked(e.state);
+    const bool disabled = IsDisabled(e.state) || plate;
+    QColor top, bottom, border, text;
+    if (plate) {
+        top = QColor(0x16, 0x1a, 0x20);
+        bottom = QColor(0x1b, 0x20, 0x27);
+        border = QColor(0x33, 0x3b, 0x46);
+        text = IsChecked(e.state) ? ArtColors::Accent().lighter(130) : ArtColors::Text();
+    } else if (disabled) {
+        top = bottom = QColor(0x2a, 0x2e, 0x34);
+        border = QColor(0x3a, 0x40, 0x48);
+        text = ArtColors::DimText().darker(115);
+        if (checked)
+            top = bottom = QColor(0x24, 0x3a, 0x4c);
+    } else if (checked) {
+        top = ArtColors::Accent().lighter(IsHover(e.state) ? 125 : 112);
+        bottom = ArtColors::Accent().darker(IsPressed(e.state) ? 150 : 125);
+        border = ArtColors::Accent().lighter(150);
+        text = Qt::white;
+    } else {
+        top = IsPressed(e.state) ? QColor(0x22, 0x28, 0x30) : QColor(0x3a, 0x43, 0x4f);
+        bottom = IsPressed(e.state) ? QColor(0x2c, 0x33, 0x3d) : QColor(0x25, 0x2b, 0x34);
+        if (IsHover(e.state)) {
+            top = top.lighter(125);
+            bottom = bottom.lighter(120);
+        }
+        border = IsHover(e.state) || IsPressed(e.state) ? ArtColors::Accent() : ArtColors::Frame();
+        text = ArtColors::Text();
+    }
+    QLinearGradient g(0, 0, 0, size.height());
+    g.setColorAt(0, top);
+    g.setColorAt(1, bottom);
+    p.setBrush(g);
+    p.setPen(QPen(border, 1));
+    p.drawRoundedRect(r, radius, radius);
+    if (!plate && !disabled && !IsPressed(e.state) && size.height() > 8) {
+        // A faint top highlight gives the raised look.
+        p.setPen(QColor(255, 255, 255, checked ? 70 : 30));
+        p.drawLine(QPointF(radius, 1.5), QPointF(size.width() - radius, 1.5));
+    }
+    const QString label = QString::fromUtf8(e.Label());
+    const int offset = IsPressed(e.state) ? 1 : 0;
+    const QRect box = QRect(3 + offset, 1 + offset, size.width() - 6, size.height() - 2);
+    DrawLabel(p, box, label, text, std::min(15, size.height() * 2 / 3), !plate);
+}
+
+void PaintBackground(QPainter& p, const ArtEntry& e, const QSize& size)
+{
+    QLinearGradient g(0, 0, 0, size.height());
+    g.setColorAt(0, QColor(0x23, 0x29, 0x31));
+    g.setColorAt(1, QColor(0x17, 0x1b, 0x21));
+    p.fillRect(QRect(QPoint(0, 0), size), g);
+    const QString title = QString::fromUtf8(e.Label());
+    const bool large = size.width() >= 400;
+    if (large) {
+        // Faint grid as a technical backdrop.
+        p.setPen(QColor(255, 255, 255, 10));
+        for (int x = 40; x < size.width(); x += 40)
+            p.drawLine(x, 36, x, size.height() - 6);
+        for (int y = 76; y < size.height(); y += 40)
+            p.drawLine(6, y, size.width() - 6, y);
+    }
+    p.setPen(QPen(ArtColors::Frame(), 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(QRectF(2.5, 2.5, size.width() - 5.0, size.height() - 5.0), 6, 6);
+    if (!title.isEmpty()) {
+        const int barHeight = large ? 30 : 22;
+        QLinearGradient bar(0, 0, size.width(), 0);
+        bar.setColorAt(0, ArtColors::Accent().darker(160));
+        bar.setColorAt(1, QColor(0x23, 0x29, 0x31, 0));
+        p.fillRect(QRect(3, 3, size.width() - 6, barHeight), bar);
+        p.fillRect(QRect(3, 3 + barHeight, size.width() - 6, 1), ArtColors::Accent());
+        DrawLabel(p, QRect(12, 3, size.width() - 24, barHeight), title, ArtColors::Text(), large ? 17 : 13, true,
+                  Qt::AlignLeft | Qt::AlignVCenter);
+    }
+}
+
+void PaintPicture(QPainter& p, const ArtEntry& e, const QSize& size)
+{
+    const QRectF r(1.5, 1.5, size.width() - 3.0, size.height() - 3.0);
+    QRadialGradient g(r.center(), std::max(r.width(), r.height()) / 1.5);
+    g.setColorAt(0, QColor(0x33, 0x3c, 0x48));
+    g.setColorAt(1, QColor(0x1a, 0x1f, 0x26));
+    p.setBrush(g);
+    p.setPen(QPen(ArtColors::Frame(), 1.5));
+    p.drawRoundedRect(r, 8, 8);
+    const QString label = QString::fromUtf8(e.Label());
+    if (e.type == ArtType::Png && e.id == 654) {
+        // The connector panel: a row of sockets.
+        p.setPen(QPen(ArtColors::DimText(), 2));
+        p.setBrush(QColor(0x12, 0x15, 0x1a));
+        const int n = 9;
+        for (int i = 0; i < n; ++i) {
+            const qreal cx = size.width() * (i + 0.5) / n;
+            p.drawEllipse(QPointF(cx, size.height() * 0.58), 22, 22);
+        }
+        DrawLabel(p, QRect(12, 6, size.width() - 24, 24), label, ArtColors::Text(), 16, true, Qt::AlignLeft | Qt::AlignVCenter);
+        return;
+    }
+    if (e.id == 712 || e.id == 713) {
+        // Polarity: a sine wave, inverted for 180 degrees.
+        QPainterPath wave;
+        const qreal mid = size.height() * 0.45;
+        const qreal amp = size.height() * 0.22 * (e.id == 713 ? -1 : 1);
+        for (int x = 10; x <= size.width() - 10; ++x) {
+            const qreal y = mid - amp * std::sin((x - 10) * 2 * M_PI / (size.width() - 20));
+            if (x == 10)
+                wave.moveTo(x, y);
+            else
+                wave.lineTo(x, y);
+        }
+        p.setPen(QPen(ArtColors::Accent(), 3, Qt::SolidLine, Qt::RoundCap));
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(wave);
+        DrawLabel(p, QRect(4, size.height() - 30, size.width() - 8, 26), label, ArtColors::Text(), 16, true);
+        return;
+    }
+    DrawLabel(p, r.toRect().adjusted(6, 4, -6, -4), label, ArtColors::Text(), 22, true);
+}
+
+void PaintPngFace(QPainter& p, const ArtEntry& e, const QSize& size)
+{
+    // Round faces with transparent corners, for the skin to show through.
+    const qreal d = std::min(size.width(), size.height()) - 2.0;
+    const QRectF r((size.width() - d) / 2, (size.height() - d) / 2, d, d);
+    const bool checked = IsChecked(e.state);
+    QRadialGradient g(r.center() - QPointF(d / 6, d / 6), d / 1.2);
+    QColor base = checked || IsPressed(e.state) ? ArtColors::Accent() : QColor(0x3a, 0x43, 0x4f);
+    if (IsHover(e.state))
+        base = base.lighter(130);
+    g.setColorAt(0, base.lighter(140));
+    g.setColorAt(1, base.darker(160));
+    p.setBrush(g);
+    p.setPen(QPen(checked || IsHover(e.state) ? ArtColors::Accent().lighter(140) : ArtColors::Frame(), 1.5));
+    p.drawEllipse(r);
+    const QString label = QString::fromUtf8(e.Label());
+    if (label.isEmpty()) {
+        // Delay-link switches: a chain mark.
+        p.setPen(QPen(Qt::white, std::max(1.5, d / 12)));
+        p.setBrush(Qt::NoBrush);
+        const qreal w = d * 0.28, h = d * 0.18;
+        p.drawRoundedRect(QRectF(r.center().x() - w * 0.9, r.center().y() - h / 2, w, h), h / 2, h / 2);
+        p.drawRoundedRect(QRectF(r.center().x() - w * 0.1, r.center().y() - h / 2, w, h), h / 2, h / 2);
+        return;
+    }
+    DrawLabel(p, r.toRect().adjusted(int(d * 0.12), int(d * 0.25), -int(d * 0.12), -int(d * 0.25)), label, Qt::white,
+              std::max(8, int(d / 4)), true);
+}
+
+void PaintFaderChannel(QPainter& p, const QSize& size)
+{
+    p.fillRect(QRect(QPoint(0, 0), size), QColor(0x1a, 0x1f, 0x26));
+    const qreal cx = size.width() / 2.0;
+    p.setPen(QColor(255, 255, 255, 40));
+    for (int y = 8; y < size.height() - 6; y += std::max(6, size.height() / 20)) {
+        p.drawLine(QPointF(2, y), QPointF(cx - 5, y));
+        p.drawLine(QPointF(cx + 5, y), QPointF(size.width() - 2, y));
+    }
+    QLinearGradient g(cx - 2, 0, cx + 2, 0);
+    g.setColorAt(0, QColor(0x05, 0x06, 0x08));
+    g.setColorAt(1, QColor(0x3a, 0x43, 0x4f));
+    p.setPen(Qt::NoPen);
+    p.setBrush(g);
+    p.drawRoundedRect(QRectF(cx - 2.5, 4, 5, size.height() - 8.0), 2.5, 2.5);
+}
+
+void PaintThumb(QPainter& p, const ArtEntry& e, const QSize& size)
+{
+    const QRectF r(0.5, 0.5, size.width() - 1.0, size.height() - 1.0);
+    QLinearGradient g(0, 0, 0, size.height());
+    const bool active = IsHover(e.state);
+    const bool dim = IsDisabled(e.state);
+    g.setColorAt(0, dim ? QColor(0x55, 0x5c, 0x66) : (active ? ArtColors::Accent().lighter(140) : QColor(0xd8, 0xdd, 0xe4)));
+    g.setColorAt(1, dim ? QColor(0x3a, 0x40, 0x48) : (active ? ArtColors::Accent() : QColor(0x8e, 0x97, 0xa3)));
+    p.setBrush(g);
+    p.setPen(QPen(QColor(0x10, 0x12, 0x16), 1));
+    p.drawRoundedRect(r, 3, 3);
+    p.setPen(QPen(dim ? QColor(0x2a, 0x2e, 0x34) : QColor(0x20, 0x24, 0x2a), 1.5));
+    p.drawLine(QPointF(3, size.height() / 2.0), QPointF(size.width() - 3, size.height() / 2.0));
+}
+
+void PaintSpin(QPainter& p, const ArtEntry& e, const QSize& size)
+{
+    p.fillRect(QRect(QPoint(0, 0), size), QColor(0x12, 0x16, 0x1b));
+    p.setPen(QPen(ArtColors::Frame(), 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(QRectF(0.5, 0.5, size.width() - 1.0, size.height() - 1.0));
+    if (e.symbol == ArtSymbol::ArrowsNone)
+        return;
+    const qreal seg = size.width() / 5.5;
+    const qreal h = size.height();
+    auto arrow = [&](bool left, bool lit) {
+        const qreal x0 = left ? 0 : size.width() - seg;
+        if (lit)
+            p.fillRect(QRectF(x0 + 1, 1, seg - 1, h - 2), ArtColors::Accent().darker(140));
+        QPainterPath tri;
+        const qreal cx = x0 + seg / 2, cy = h / 2, a = std::min(seg, h) * 0.28;
+        if (left) {
+            tri.moveTo(cx - a, cy);
+            tri.lineTo(cx + a * 0.7, cy - a);
+            tri.lineTo(cx + a * 0.7, cy + a);
+        } else {
+            tri.moveTo(cx + a, cy);
+            tri.lineTo(cx - a * 0.7, cy - a);
+            tri.lineTo(cx - a * 0.7, cy + a);
+        }
+        tri.closeSubpath();
+        p.setPen(Qt::NoPen);
+        p.setBrush(lit ? QColor(Qt::white) : ArtColors::DimText());
+        p.drawPath(tri);
+    };
+    arrow(true, e.symbol == ArtSymbol::ArrowLeftLit);
+    arrow(false, e.symbol == ArtSymbol::ArrowRightLit);
+}
+
+void PaintIcon(QPainter& p, const ArtEntry& e, const QSize& size)
+{
+    const QRectF r(0.5, 0.5, size.width() - 1.0, size.height() - 1.0);
+    const bool hover = IsHover(e.state);
+    switch (e.symbol) {
+    case ArtSymbol::Close:
+    case ArtSymbol::Minimize: {
+        p.setPen(Qt::NoPen);
+        p.setBrush(hover ? (e.symbol == ArtSymbol::Close ? QColor(0xc8, 0x32, 0x32) : ArtColors::PanelLight().lighter(130))
+                         : ArtColors::PanelLight());
+        p.drawRoundedRect(r, 3, 3);
+        p.setPen(QPen(ArtColors::Text(), 1.6, Qt::SolidLine, Qt::RoundCap));
+        const QPointF c = r.center();
+        const qreal a = std::min(size.width(), size.height()) * 0.22;
+        if (e.symbol == ArtSymbol::Close) {
+            p.drawLine(c + QPointF(-a, -a), c + QPointF(a, a));
+            p.drawLine(c + QPointF(-a, a), c + QPointF(a, -a));
+        } else {
+            p.drawLine(c + QPointF(-a, a * 0.6), c + QPointF(a, a * 0.6));
+        }
+        break;
+    }
+    case ArtSymbol::Link: {
+        p.setPen(QPen(ArtColors::Accent().lighter(120), 1.6));
+        p.setBrush(Qt::NoBrush);
+        const qreal w = size.width() * 0.45, h = size.height() * 0.55, y = (size.height() - h) / 2;
+        p.drawRoundedRect(QRectF(size.width() * 0.1, y, w, h), h / 2, h / 2);
+        p.drawRoundedRect(QRectF(size.width() * 0.45, y, w, h), h / 2, h / 2);
+        break;
+    }
+    case ArtSymbol::Dot:
+    case ArtSymbol::DotLit: {
+        const bool lit = e.symbol == ArtSymbol::DotLit;
+        p.setPen(QPen(lit ? ArtColors::Accent().lighter(150) : (hover ? ArtColors::Text() : ArtColors::DimText()), 1.2));
+        p.setBrush(lit ? ArtColors::Accent() : QColor(0x1a, 0x1f, 0x26));
+        p.drawEllipse(r.adjusted(0.5, 0.5, -0.5, -0.5));
+        break;
+    }
+    default:
+        p.fillRect(r, ArtColors::PanelLight());
+        break;
+    }
+}
+
+QPixmap Render(const ArtEntry* e, QSize size)
+{
+    QPixmap pm(size);
+    // Bitmaps are opaque like the 24-bit pictures they stand for; PNG faces
+    // and the fader's thumb parts carry alpha to sit on the skin.
+    const bool transparent = e && (e->type == ArtType::Png || e->kind == ArtKind::ThumbOverlay || e->kind == ArtKind::FaderThumb);
+    pm.fill(transparent ? Qt::transparent : ArtColors::Panel());
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    if (!e) {
+        ArtEntry plain;
+        plain.kind = ArtKind::Button;
+        PaintButton(p, plain, size, false);
+        return pm;
+    }
+    if (e->type == ArtType::Png && e->kind == ArtKind::Button) {
+        PaintPngFace(p, *e, size);
+        return pm;
+    }
+    switch (e->kind) {
+    case ArtKind::Background: PaintBackground(p, *e, size); break;
+    case ArtKind::Button: PaintButton(p, *e, size, false); break;
+    case ArtKind::Plate: PaintButton(p, *e, size, true); break;
+    case ArtKind::Picture: PaintPicture(p, *e, size); break;
+    case ArtKind::FaderChannel: PaintFaderChannel(p, size); break;
+    case ArtKind::FaderThumb: PaintThumb(p, *e, size); break;
+    case ArtKind::ThumbOverlay:
+        p.setPen(QPen(ArtColors::Accent().lighter(130), 2));
+        p.drawLine(QPointF(2, size.height() / 2.0), QPointF(size.width() - 2, size.height() / 2.0));
+        break;
+    case ArtKind::Spin: PaintSpin(p, *e, size); break;
+    case ArtKind::Icon: PaintIcon(p, *e, size); break;
+    }
+    return pm;
+}
+
+} // namespace
+
+bool HasArt(ArtType type, int id) { return FindArt(type, id) != nullptr; }
+
+QPixmap ArtPixmap(ArtType type, int id, QSize fallback)
+{
+    const ArtEntry* e = FindArt(type, id);
+    QSize size = e ? ArtSize(*e, fallback) : (fallback.isValid() && !fallback.isEmpty() ? fallback : QSize(80, 24));
+    const auto key = std::make_tuple(int(type), id, size.width(), size.height());
+    Cache& cache = TheCache();
+    auto it = cache.find(key);
+    if (it != cache.end())
+        return it->second;
+    QPixmap pm = Render(e, size);
+    cache.emplace(key, pm);
+    return pm;
+}
+
+void ClearArtCache() { TheCache().clear(); }
+
+} // namespace resources

@@ -1,0 +1,53 @@
+#pragma once
+// The program's artwork as data: every bitmap and PNG id the windows use,
+// with its size, what it shows and its label in both languages. ArtPainter
+// draws the faces from these rows; bitmaps and PNGs are separate id spaces.
+#include <vector>
+
+#include <QSize>
+
+namespace resources {
+
+enum class ArtType { Bitmap, Png };
+
+enum class ArtKind {
+    Background,   // a page or panel skin: dark panel, title, frames
+    Button,       // a button face in one state
+    Plate,        // a read-only label plate (drawn like a disabled button)
+    Picture,      // an illustration (polarity, connector panel, logo)
+    FaderChannel, // the groove of a fader
+    FaderThumb,   // the knob of a fader
+    ThumbOverlay, // the marker drawn over a thumb
+    Spin,         // the arrow overlay of a numeric edit
+    Icon,         // a small symbol (close, minimise, link, bypass)
+};
+
+enum class ArtState { Normal, Hover, Pressed, Checked, CheckedHover, CheckedPressed, Disabled, DisabledChecked };
+
+// Symbols of icons and spin faces.
+enum class ArtSymbol { None, Close, Minimize, Link, Dot, DotLit, ArrowsNone, ArrowLeftLit, ArrowsUnlit, ArrowRightLit, Lock, Speaker };
+
+struct ArtEntry {
+    ArtType type = ArtType::Bitmap;
+    int id = 0;
+    ArtKind kind = ArtKind::Button;
+    ArtState state = ArtState::Normal;
+    int width = 0, height = 0; // 0: the control's rectangle decides
+    const char* en = "";       // UTF-8 labels
+    const char* cn = "";
+    ArtSymbol symbol = ArtSymbol::None;
+    bool chinese = false;      // the Chinese set of a bilingual pair
+
+    QSize Size() const { return QSize(width, height); }
+    // The label of the entry's own language.
+    const char* Label() const { return chinese ? cn : en; }
+};
+
+const std::vector<ArtEntry>& AllArt();
+// Null when the id has no row.
+const ArtEntry* FindArt(ArtType type, int id);
+// The size a face is drawn at: the row's size, else the fallback (the
+// control's rectangle), else a size typical of the kind.
+QSize ArtSize(const ArtEntry& entry, QSize fallback = QSize());
+
+} // namespace resources

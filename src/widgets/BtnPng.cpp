@@ -1,0 +1,168 @@
+#include "widgets/BtnPng.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+#include "app/UserMessages.h"
+#include "model/Globals.h"
+#include "resources/ArtPainter.h"
+
+using namespace platform;
+
+CBtnPng::CBtnPng(QWidget* parent) : Button(parent, 0, BS_OWNERDRAW | WS_VISIBLE)
+{
+    setMouseTracking(true);
+    setCursor(Qt::PointingHandCursor);
+    setAttribute(Qt::WA_NoSystemBackground);
+}
+
+void CBtnPng::LoadImages(UINT normal, UINT hover, UINT pressed)
+{
+    m_nImages[kNormal] = normal;
+    m_nImages[kHover] = hover;
+    m_nImages[kPressed] = pressed;
+    const QPixmap face = resources::PngArt(int(normal), size());
+    SetWindowSize(face.width(), face.height());
+    raise();
+    update();
+}
+
+void CBtnPng::LoadCheckedImages(UINT normal, UINT hover, UINT pressed)
+{
+    m_nImages[kCheckedNormal] = normal;
+    m_nImages[kCheckedHover] = hover;
+    m_nImages[kCheckedPressed] = pressed;
+    update();
+}
+
+void CBtnPng::LoadChineseImages(UINT normal, UINT hover, UINT pressed, UINT checkedNormal, UINT checkedHover,
+                                UINT checkedPressed)
+{
+    const UINT ids[6] = {normal, hover, pressed, checkedNormal, checkedHover, checkedPressed};
+    std::copy(ids, ids + 6, m_nChinese);
+    m_bChineseLoaded = true;
+    update();
+}
+
+void CBtnPng::LoadDisabledImages(UINT unchecked, UINT checked)
+{
+    m_nImages[kDisabled] = unchecked;
+    m_nImages[kDisabledChecked] = checked;
+    const QPixmap face = resources::PngArt(int(unchecked), size());
+    SetWindowSize(face.width(), face.height());
+    raise();
+    update();
+}
+
+void CBtnPng::SetCheck(int checked)
+{
+    const bool value = checked != 0;
+    if (value == m_bChecked)
+        return;
+    m_bChecked = value;
+    SetPartnersHover(m_bChecked);
+    update();
+}
+
+bool CBtnPng::ShowWindow(int nCmdShow)
+{
+    if (nCmdShow == SW_HIDE)
+        m_pPartners[0] = m_pPartners[1] = nullptr;
+    update();
+    return Button::ShowWindow(nCmdShow);
+}
+
+void CBtnPng::SetHover(bool hover)
+{
+    m_bHovered = hover;
+    update();
+}
+
+void CBtnPng::SetPartnersHover(bool hover)
+{
+    if (m_bChecked)
+        return;
+    for (CBtnPng* partner : m_pPartners) {
+        if (partner)
+            partner->SetHover(hover);
+    }
+}
+
+CBtnPng::UINT CBtnPng::CurrentImageId() const
+{
+    // Resolve in compositing order: a face without an image repeats the one
+    // before it.
+    UINT resolved[kFaces] = {};
+    UINT previous = 0;
+    for (int f = 0; f < kFaces; ++f) {
+        if (m_nImages[f])
+            previous = m_nImages[f];
+        resolved[f] = previous;
+    }
+    UINT chinese[6] = {};
+    previous = resolved[kDisabledChecked];
+    for (int f = 0; f < 6; ++f) {
+        if (m_nChinese[f])
+            previous = m_nChinese[f];
+        chinese[f] = previous;
+    }
+    if (!isEnabled())
+        return resolved[m_bChecked ? kDisabledChecked : kDisabled];
+    int face = m_bChecked ? kCheckedNormal : kNormal;
+    if (m_bHovered)
+        face += m_bPressed ? 2 : 1;
+    if (m_bChineseLoaded && g_bChinese)
+        return chinese[face];
+    return resolved[face];
+}
+
+void CBtnPng::DrawItem(QPainter& painter)
+{
+    const UINT id = CurrentImageId();
+    if (id == 0)
+        return;
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QPixmap normal = resources::PngArt(int(m_nImages[kNormal] ? m_nImages[kNormal] : id), size());
+    painter.drawPixmap(QRect(QPoint(0, 0), normal.size()), resources::PngArt(int(id), normal.size()));
+}
+
+void CBtnPng::mouseMoveEvent(QMouseEvent* event)
+{
+    const QPoint pt = event->position().toPoint();
+    if (!m_bHovered && rect().contains(pt)) {
+        m_bHovered = true;
+        SetPartnersHover(true);
+        update();
+    }
+    if (m_bMoveNotify && (!m_bHasLastPoint || pt != m_ptLast)) {
+        m_bHasLastPoint = true;
+        m_ptLast = pt;
+        if (Wnd* parent = GetParentWnd())
+            parent->SendMessage(WM_CONTROL_HOVER, MouseKeyFlags(event), GetDlgCtrlID());
+    }
+    Button::mouseMoveEvent(event);
+}
+
+void CBtnPng::leaveEvent(QEvent* event)
+{
+    m_bHovered = false;
+    update();
+    SetPartnersHover(false);
+    Button::leaveEvent(event);
+}
+
+void CBtnPng::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) {
+        m_bPressed = true;
+        update();
+    }
+    Button::mousePressEvent(event);
+}
+
+void CBtnPng::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        m_bPressed = false;
+    Button::mouseReleaseEvent(event);
+}

@@ -1,0 +1,26 @@
+#include "widgets/TransparentStatic.h"
+
+#include <QMetaObject>
+#include <QThread>
+
+CTransparentStatic::CTransparentStatic(QWidget* parent, int id) : Static(parent, id) {}
+
+void CTransparentStatic::SetTextColor(platform::COLORREF color)
+{
+    m_textColor = color;
+    update();
+}
+
+void CTransparentStatic::SetWindowText(const QString& text)
+{
+    if (QThread::currentThread() != thread()) {
+        // A worker reports progress text: hand it to the UI thread without
+        // waiting, so a UI thread that waits for the worker cannot deadlock.
+        QMetaObject::invokeMethod(this, [this, text] { SetWindowText(text); }, Qt::QueuedConnection);
+        return;
+    }
+    if (text == m_strLast)
+        return;
+    m_strLast = text;
+    Static::SetWindowText(text);
+}

@@ -1,0 +1,283 @@
+#include <QApplication>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "app/UserMessages.h"
+#include "controls/NumEdit.h"
+#include "controls/NumSpin.h"
+#include "model/Globals.h"
+#include "support/GuiTestHooks.h"
+
+using namespace platform;
+
+namespace {
+
+// A page that records what its controls tell it.
+class RecordingPage : public Wnd {
+public:
+    std::vector<Message> log;
+    int Count(uint32_t msg, int id = -1) const
+    {
+        int n = 0;
+        for (const Message& m : log)
+            n += m.msg == msg && (id < 0 || LoWord(m.wParam) == id);
+        return n;
+    }
+
+protected:
+    LRESULT OnMessage(const Message& message) override
+    {
+        log.push_back(message);
+        return Wnd::OnMessage(message);
+    }
+};
+
+struct AppFirst {
+    AppFirst() { testing_gui::EnsureApp(); }
+};
+
+constexpr int kGainId = 4002;
+constexpr int kOtherId = 4010;
+
+class NumEditTest : public ::testing::Test, private AppFirst {
+protected:
+    void SetUp() override
+    {
+        g_bChinese = 0;
+        page.resize(300, 100);
+        gain.setGeometry(10, 10, 80, 20);
+        other.setGeometry(10, 40, 80, 20);
+        // An output gain field as the strips set it up.
+        gain.SetRange(0, 600);
+        gain.SetStep(0.1);
+        gain.SetOffset(60);
+        gain.SetType(displaytypes::kDbLevel, QString());
+        gain.SetValue(400);
+        other.SetRange(0, 100);
+        other.SetType(displaytypes::kPercent, QString());
+        page.show();
+        QApplication::setActiveWindow(&page);
+        page.log.clear();
+    }
+    void TearDown() override { g_bChinese = 0; }
+
+    void Events() { testing_gui::ProcessEvents(); }
+    void Click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5)); }
+    // Gives the field the focus as a click does, then forgets the click's messages.
+    void Focus(CNumEdit& edit)
+    {
+        Click(&edit);
+        Events();
+        page.log.clear();
+    }
+
+    RecordingPage page;
+    CNumEdit gain{&page, kGainId};
+    CNumEdit other{&page, kOtherId};
+};
+
+} // namespace
+
+TEST_F(NumEditTest, RangeBeforeTypeLeavesTheOldTextAndOutOfRangeValuesAreIgnored)
+{
+    CNumEdit edit(&page, 1);
+    edit.setText(QStringLiteral("old"));
+    edit.SetRange(0, 600);
+    EXPECT_EQ(edit.GetValue(), 0);
+    EXPECT_EQ(edit.text(), QStringLiteral("old"));
+    edit.SetStep(0.1);
+    edit.SetOffset(60);
+    edit.SetType(displaytypes::kDbLevel, QString());
+    EXPECT_EQ(edit.text(), QStringLiteral("OFF"));
+    edit.SetValue(567);
+    edit.SetValue(601);
+    EXPECT_EQ(edit.GetValue(), 567);
+    EXPECT_EQ(edit.text(), QStringLiteral("-3.3dB"));
+}
+
+TEST_F(NumEditTest, ClickOnAnUnfocusedFieldCommitsTheOldValueAndSelectsAll)
+{
+    Click(&gain);
+    EXPECT_EQ(page.Count(WM_COMMAND, kGainId), 1);
+    EXPECT_TRUE(gain.hasFocus());
+    EXPECT_TRUE(gain.IsHighlighted());
+    EXPECT_EQ(gain.selectedText(), QStringLiteral("-20.0dB"));
+    EXPECT_EQ(gain.TextColor(), RGB(0, 0, 0));
+    EXPECT_EQ(gain.palette().color(QPalette::Base), ToQColor(CNumEdit::kHighlightColor));
+    // A second click on the focused field places the caret as usual.
+    Click(&gain);
+    EXPECT_EQ(page.Count(WM_COMMAND, kGainId), 2);
+}
+
+TEST_F(NumEditTest, TypingAndTabPostsFocusNextThenCommitsOnFocusLoss)
+{
+    Focus(gain);
+    QTest::keyClicks(&gain, QStringLiteral("-3.25"));
+    QTest::keyClick(&gain, Qt::Key_Tab);
+    EXPECT_TRUE(gain.hasFocus()); // the page, not Qt, moves the focus
+    Events();
+    ASSERT_GE(page.Count(WM_FOCUS_NEXT), 6);
+    const Message& tab = page.log.back();
+    EXPECT_EQ(tab.msg, WM_FOCUS_NEXT);
+    EXPECT_EQ(tab.wParam, WPARAM(kGainId));
+    EXPECT_EQ(tab.lParam, LPARAM(VK_TAB));
+    EXPECT_EQ(page.Count(WM_COMMAND), 0);
+
+    other.setFocus(Qt::TabFocusReason); // the page answers the Tab
+    EXPECT_EQ(page.Count(WM_COMMAND, kGainId), 1);
+    EXPECT_EQ(gain.text(), QStringLiteral("-3.3dB"));
+    EXPECT_FALSE(gain.IsHighlighted());
+    EXPECT_EQ(gain.TextColor(), RGB(255, 255, 255));
+    EXPECT_EQ(gain.GetValue(), 567);
+}
+
+TEST_F(NumEditTest, EnterAndArrowsAreReportedToThePage)
+{
+    Focus(gain);
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Left, Qt::Key_Right}) {
+        page.log.clear();
+        QTest::keyClick(&gain, key);
+        Events();
+        ASSERT_EQ(page.Count(WM_FOCUS_NEXT), 1) << key;
+        EXPECT_EQ(page.log.back().lParam, LPARAM(VirtualKeyFromQt(key)));
+    }
+}
+
+TEST_F(NumEditTest, ShiftAndCtrlKeysPostNothing)
+{
+    Focus(gain);
+    QTest::keyClick(&gain, Qt::Key_Backtab, Qt::ShiftModifier);
+    QTest::keyClick(&gain, Qt::Key_A, Qt::ControlModifier);
+    Events();
+    EXPECT_EQ(page.Count(WM_FOCUS_NEXT), 0);
+    // A read-only field swallows Shift keys entirely, text included.
+    gain.SetReadOnly(1);
+    const QString before = gain.text();
+    QTest::keyClick(&gain, Qt::Key_Left, Qt::ShiftModifier);
+    Events();
+    EXPECT_EQ(page.Count(WM_FOCUS_NEXT), 0);
+    EXPECT_EQ(gain.text(), before);
+    EXPECT_TRUE(gain.selectedText().isEmpty() || gain.selectedText() == before);
+}
+
+TEST_F(NumEditTest, TypedFieldCommitsOnEveryFocusLossUntilThePageReadsIt)
+{
+    Focus(gain);
+    QTest::keyClicks(&gain, QStringLiteral("-10"));
+    other.setFocus();
+    EXPECT_EQ(page.Count(WM_COMMAND, kGainId), 1);
+    gain.setFocus();
+    other.setFocus();
+    EXPECT_EQ(page.Count(WM_COMMAND, kGainId), 2); // same value again
+    EXPECT_EQ(gain.GetValue(), 500);
+    gain.setFocus();
+    other.setFocus();
+    EXPECT_EQ(page.Count(WM_COMMAND, kGainId), 2);
+}
+
+TEST_F(NumEditTest, FocusLossWithoutTypingCommitsNothing)
+{
+    gain.setFocus();
+    other.setFocus();
+    EXPECT_EQ(page.Count(WM_COMMAND), 0);
+    EXPECT_EQ(gain.text(), QStringLiteral("-20.0dB"));
+}
+
+TEST_F(NumEditTest, ClickOnADisabledFieldTakesTheFocusThenUnhighlights)
+{
+    gain.Enable(0);
+    EXPECT_TRUE(gain.isReadOnly());
+    EXPECT_EQ(gain.TextColor(), RGB(200, 200, 200));
+    Click(&gain);
+    EXPECT_TRUE(gain.hasFocus());
+    EXPECT_TRUE(gain.IsHighlighted());
+    EXPECT_EQ(page.Count(WM_COMMAND), 0);
+    Events(); // the posted focus-loss sequence
+    EXPECT_TRUE(gain.hasFocus());
+    EXPECT_FALSE(gain.IsHighlighted());
+    gain.Enable(1);
+    EXPECT_FALSE(gain.isReadOnly());
+}
+
+TEST_F(NumEditTest, DoubleClickRunsTheFocusSequenceAgain)
+{
+    Focus(gain);
+    gain.SetHighlight(0);
+    QTest::mouseDClick(&gain, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    Events();
+    EXPECT_TRUE(gain.IsHighlighted());
+    EXPECT_EQ(gain.selectedText(), gain.text());
+}
+
+TEST_F(NumEditTest, DoubleByteInputIsSwallowedAndTheLimitHolds)
+{
+    Focus(gain);
+    gain.SetLimitText(5);
+    QTest::keyClick(&gain, Qt::Key_unknown, Qt::NoModifier); // nothing
+    QKeyEvent cjk(QEvent::KeyPress, 0, Qt::NoModifier, QStringLiteral("中"));
+    QApplication::sendEvent(&gain, &cjk);
+    EXPECT_EQ(gain.text(), QStringLiteral("-20.0dB"));
+    QTest::keyClicks(&gain, QStringLiteral("1234567"));
+    EXPECT_EQ(gain.text(), QStringLiteral("12345"));
+}
+
+TEST_F(NumEditTest, LanguageSwitchRewritesTheOffWordAndDelayUnits)
+{
+    gain.SetValue(0);
+    EXPECT_EQ(gain.text(), QStringLiteral("OFF"));
+    g_bChinese = 1;
+    gain.RefreshLanguage();
+    EXPECT_EQ(gain.text(), QStringLiteral("关闭"));
+    g_bChinese = 0;
+    gain.RefreshLanguage();
+    EXPECT_EQ(gain.text(), QStringLiteral("OFF"));
+
+    CNumEdit delay(&page, 6000);
+    delay.SetRange(0, 384);
+    delay.SetType(displaytypes::kDelayMs, QStringLiteral("ms"));
+    delay.SetValue(4);
+    EXPECT_EQ(delay.text(), QStringLiteral("0.083MS"));
+    g_bChinese = 1;
+    delay.RefreshLanguage();
+    EXPECT_EQ(delay.text(), QStringLiteral("0.083毫秒"));
+}
+
+TEST_F(NumEditTest, ShowKeepsACachedVisibility)
+{
+    EXPECT_TRUE(gain.Show(SW_HIDE));
+    EXPECT_FALSE(gain.isVisible());
+    EXPECT_FALSE(gain.Show(SW_HIDE)); // already hidden: nothing happens
+    gain.show();                      // shown behind the cache's back
+    EXPECT_TRUE(gain.Show(SW_HIDE));  // the window disagreed: hidden as asked
+    EXPECT_FALSE(gain.isVisible());
+    EXPECT_FALSE(gain.Show(SW_SHOW));
+    EXPECT_TRUE(gain.isVisible());
+}
+
+TEST_F(NumEditTest, ReadOnlyFieldShowsItsArrowOverlay)
+{
+    CNumEdit delay(&page, 6000);
+    delay.setGeometry(10, 70, 59, 16);
+    CNumSpin spin(&page, 6020);
+    spin.SetBuddy(&delay);
+    spin.SetRange32(0, 384);
+    spin.SetType(CNumSpin::kKindDelay);
+    delay.SetType(displaytypes::kDelayMs, QString());
+    delay.CreateSpinButton(5980);
+    delay.BindSpin(6020, &spin);
+    delay.SetValue(48);
+    ASSERT_TRUE(delay.HasSpinButton());
+    EXPECT_FALSE(delay.SpinButton().isVisible());
+    EXPECT_EQ(delay.SpinButton().GetWindowText(), QStringLiteral("1.000"));
+    EXPECT_EQ(delay.SpinButton().GetSpin(), &spin);
+
+    delay.SetReadOnly(1);
+    EXPECT_TRUE(delay.SpinButton().isVisible());
+    delay.setFocus();
+    EXPECT_TRUE(delay.SpinButton().IsActive());
+    other.setFocus();
+    EXPECT_FALSE(delay.SpinButton().IsActive());
+    delay.SetReadOnly(0);
+    EXPECT_FALSE(delay.SpinButton().isVisible());
+}

@@ -1,0 +1,167 @@
+// The TCP link against the simulated WiFi module on 127.0.0.1: exchanges,
+// the resend-and-reconnect rule, a dropped connection, stopping, and the
+// module's factory reset.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "../../tools/devsim/FakeHidBackend.h"
+#include "../../tools/devsim/TcpServer.h"
+#include "app/UserMessages.h"
+#include "link/LinkController.h"
+#include "link/LinkGlobals.h"
+#include "model/Globals.h"
+#include "support/LinkTestSupport.h"
+#include "support/RecordingReceiver.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class NetLinkTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        devlink::SetUi(&ui);
+        g_nConnectType = 0;
+        g_bLinkOpen = 0;
+        g_bUpgradeMode = 0;
+        g_bHandshakePending = 0;
+        g_bFirmwareRequired = 0;
+        g_nOutChannels = 8;
+        g_strWifiIP = "127.0.0.1";
+        ASSERT_TRUE(server.Start("127.0.0.1", 0));
+        link = std::make_unique<CLinkController>(std::make_shared<devsim::FakeHidBackend>(),
+                                                 std::make_shared<linktest::TcpConnectProbe>());
+        link->SetNotifyTarget(&rx);
+        link->NetSocket().SetTarget("127.0.0.1", server.Port());
+    }
+    void TearDown() override
+    {
+        link.reset();
+        devlink::SetUi(nullptr);
+        ClearNetLinkState();
+    }
+    void Connect()
+    {
+        link->NetSocket().SetReachable(1);
+        g_nConnectType = 2;
+        ASSERT_TRUE(link->NetSocket().Connect());
+        g_NetLinkState[0] = 1;
+        link->StartComm(1);
+    }
+    bool WaitQueueEmpty(int ms = 3000)
+    {
+        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (std::chrono::steady_clock::now() < end) {
+            if (link->Command().GetQueueCount() == 0)
+                return true;
+            std::this_thread::sleep_for(5ms);
+        }
+        return false;
+    }
+    static devsim::FrameFilter StatusPolls()
+    {
+        devsim::FrameFilter f;
+        f.type = 9;
+        f.channel = 3;
+        return f;
+    }
+
+    linktest::ScopedTiming timing{devlink::LinkTiming{}.Scaled(20)};
+    linktest::RecordingLinkUi ui;
+    RecordingReceiver rx;
+    devsim::DeviceCore core;
+    devsim::TcpServer server{core};
+    std::unique_ptr<CLinkController> link;
+};
+
+TEST_F(NetLinkTest, WriteIsAcknowledgedAndRequestAnsweredIntoTheImage)
+{
+    Connect();
+    const std::vector<uint8_t> row = {0x20, 0x4E, 0, 0, 0, 0, 0, 1};
+    link->Command().AddCommand(linktest::MakeFrame(0xA1, 3, 4, 32, row));
+    ASSERT_TRUE(WaitQueueEmpty());
+    EXPECT_EQ(core.ImageBytes(0, kMusicBlockOffset + 4 * kMusicBlockSize + 32 * 8, 8), row);
+
+    link->Command().AddCommand(linktest::MakeFrame(0xA2, 9, SYS_ITEM_LEVEL, 0, std::vector<uint8_t>(8, 0)));
+    ASSERT_TRUE(WaitQueueEmpty());
+    const auto state = core.Snapshot();
+    EXPECT_EQ(std::memcmp(&g_SysLevel, state.m_sysLevel.data(), 8), 0);
+    EXPECT_EQ(rx.Count(WM_LINK_FAILED), 0);
+    link->StopComm(true);
+}
+
+TEST_F(NetLinkTest, SilentModuleGetsTheFrameTwiceThenTheLinkFails)
+{
+    core.AddFault({devsim::FailureMode::Silence});
+    Connect();
+    link->Command().AddCommand(linktest::StatusPoll());
+    ASSERT_TRUE(rx.WaitFor(WM_LINK_FAILED));
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(rx.Count(WM_LINK_FAILED), 1);
+    EXPECT_EQ(core.CountFrames(StatusPolls()), 2u);
+    EXPECT_GE(server.Connections(), 3u); // the first connection and one reconnect per silence
+    link->OnLinkFailed(0, 0);
+    EXPECT_EQ(g_nConnectType, 0);
+    EXPECT_EQ(g_NetLinkState[0], 0);
+    ASSERT_EQ(ui.Messages().size(), 1u);
+    EXPECT_EQ(ui.Messages()[0], "Connection failure!");
+}
+
+TEST_F(NetLinkTest, DroppedConnectionReconnectsAndCompletes)
+{
+    core.AddFault({devsim::FailureMode::DropConnection, 1});
+    Connect();
+    link->Command().AddCommand(linktest::StatusPoll());
+    ASSERT_TRUE(rx.WaitFor(WM_DEVICE_STATUS));
+    EXPECT_TRUE(WaitQueueEmpty());
+    EXPECT_GE(server.Connections(), 2u);
+    EXPECT_EQ(rx.Count(WM_LINK_FAILED), 0);
+    link->StopComm(true);
+}
+
+TEST_F(NetLinkTest, TwoRepliesInOneSegmentAnswerTwoFrames)
+{
+    core.AddFault({devsim::FailureMode::MergedReplies, 1});
+    link->SetScheduler([] { return linktest::StatusPoll(); });
+    Connect();
+    EXPECT_TRUE(rx.WaitFor(WM_DEVICE_STATUS, 3));
+    EXPECT_EQ(rx.Count(WM_LINK_FAILED), 0);
+    link->StopComm(true);
+}
+
+TEST_F(NetLinkTest, StopCommDuringAWaitReturnsPromptly)
+{
+    devlink::SetTiming(devlink::LinkTiming{});
+    core.AddFault({devsim::FailureMode::Silence});
+    Connect();
+    link->Command().AddCommand(linktest::StatusPoll());
+    ASSERT_TRUE(core.WaitForFrames(1, 2000));
+    std::this_thread::sleep_for(50ms);
+    const auto start = std::chrono::steady_clock::now();
+    link->StopComm(true);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 100ms);
+    EXPECT_FALSE(link->IsCommThreadAlive());
+}
+
+TEST_F(NetLinkTest, WifiResetIsSentOnceAndReportedAfterItsWait)
+{
+    Connect();
+    auto reset = linktest::MakeFrame(0xA1, 9, SYS_ITEM_WIFI_RESET, 0, std::vector<uint8_t>(8, 0));
+    reset->SetLongOp(1);
+    link->Command().AddCommand(std::move(reset));
+    ASSERT_TRUE(rx.WaitFor(WM_WIFI_RESET_RESULT));
+    EXPECT_EQ(rx.Messages(WM_WIFI_RESET_RESULT)[0].lParam, 0);
+    EXPECT_TRUE(WaitQueueEmpty());
+    std::this_thread::sleep_for(100ms);
+    devsim::FrameFilter f;
+    f.type = 9;
+    f.channel = SYS_ITEM_WIFI_RESET;
+    EXPECT_EQ(core.CountFrames(f), 1u);
+    link->StopComm(true);
+}
+
+} // namespace

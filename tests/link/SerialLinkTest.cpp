@@ -1,0 +1,111 @@
+// The serial link against the simulated processor on a pseudo-terminal.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "../../tools/devsim/FakeHidBackend.h"
+#include "../../tools/devsim/PtyPort.h"
+#include "app/UserMessages.h"
+#include "link/LinkController.h"
+#include "link/LinkGlobals.h"
+#include "model/Globals.h"
+#include "platform/SettingsStore.h"
+#include "support/LinkTestSupport.h"
+#include "support/RecordingReceiver.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class SerialLinkTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        platform::SettingsStore::SetFileForTesting(QString::fromStdString(linktest::MakeTempDir() + "/settings.ini"));
+        g_nConnectType = 0;
+        g_bLinkOpen = 0;
+        g_bUpgradeMode = 0;
+        g_bHandshakePending = 0;
+        g_bFirmwareRequired = 0;
+        g_strWifiIP = "127.0.0.1";
+        ASSERT_TRUE(pty.Open());
+        link = std::make_unique<CLinkController>(std::make_shared<devsim::FakeHidBackend>(),
+                                                 std::make_shared<linktest::TcpConnectProbe>());
+        link->SetNotifyTarget(&rx);
+        link->NetSocket().SetTarget("127.0.0.1", 1);
+    }
+    void TearDown() override
+    {
+        link.reset();
+        platform::SettingsStore::SetFileForTesting({});
+    }
+    void Connect()
+    {
+        EXPECT_FALSE(link->OpenSerial()); // "NULL" until a port is set
+        platform::SettingsStore::SetString("Link", "SerialPort", QString::fromStdString(pty.SlavePath()));
+        ASSERT_TRUE(link->OpenSerial());
+        g_nConnectType = 3;
+        link->StartComm(1);
+    }
+    bool WaitQueueEmpty(int ms = 3000)
+    {
+        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (std::chrono::steady_clock::now() < end) {
+            if (link->Command().GetQueueCount() == 0)
+                return true;
+            std::this_thread::sleep_for(5ms);
+        }
+        return false;
+    }
+
+    // Scaled gently: the port's 500 ms wait stays long enough for a busy machine.
+    linktest::ScopedTiming timing{devlink::LinkTiming{}.Scaled(2)};
+    RecordingReceiver rx;
+    devsim::DeviceCore core;
+    devsim::PtyPort pty{core};
+    std::unique_ptr<CLinkController> link;
+};
+
+TEST_F(SerialLinkTest, WriteIsAcknowledgedAndRequestAnsweredIntoTheImage)
+{
+    Connect();
+    const std::vector<uint8_t> row = {0x64, 0, 0, 0, 0, 0, 0, 0};
+    link->Command().AddCommand(linktest::MakeFrame(0xA1, 4, 5, 33, row));
+    ASSERT_TRUE(WaitQueueEmpty());
+    EXPECT_EQ(core.ImageBytes(0, kOutBlockOffset + 5 * kOutBlockSize + 33 * 8, 8), row);
+
+    link->Command().AddCommand(linktest::MakeFrame(0xA2, 9, SYS_ITEM_STATUS, 0, std::vector<uint8_t>(8, 0)));
+    EXPECT_TRUE(rx.WaitFor(WM_DEVICE_STATUS));
+    EXPECT_EQ(rx.Count(WM_LINK_FAILED), 0);
+    link->StopComm(true);
+    link->CloseSerial();
+}
+
+TEST_F(SerialLinkTest, SilentDeviceIsTriedAgainThenTheLinkFails)
+{
+    core.AddFault({devsim::FailureMode::Silence});
+    Connect();
+    link->Command().AddCommand(linktest::StatusPoll());
+    ASSERT_TRUE(rx.WaitFor(WM_LINK_FAILED));
+    EXPECT_EQ(rx.Messages(WM_LINK_FAILED)[0].lParam, 3);
+    EXPECT_GE(core.FramesReceived(), 2u); // written again before giving up
+    link->OnLinkFailed(0, 3);
+    EXPECT_FALSE(link->IsConnected());
+    EXPECT_FALSE(link->SerialPort().IsOpen());
+}
+
+TEST_F(SerialLinkTest, StopCommDuringAWaitReturnsPromptly)
+{
+    devlink::SetTiming(devlink::LinkTiming{});
+    core.AddFault({devsim::FailureMode::Silence});
+    Connect();
+    link->Command().AddCommand(linktest::StatusPoll());
+    ASSERT_TRUE(core.WaitForFrames(1, 2000));
+    const auto start = std::chrono::steady_clock::now();
+    link->StopComm(true);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 100ms);
+    link->CloseSerial();
+}
+
+} // namespace

@@ -1,0 +1,83 @@
+#include "support/LinkTestSupport.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "../../tools/devsim/Frame.h"
+#include "platform/Event.h"
+
+namespace linktest {
+
+std::unique_ptr<CSendData> MakeFrame(uint8_t command, uint8_t type, uint8_t channel, uint8_t row,
+                                     std::vector<uint8_t> payload, uint8_t slot)
+{
+    devsim::Frame f;
+    f.command = command;
+    f.type = type;
+    f.channel = channel;
+    f.row = row;
+    f.slot = slot;
+    f.payload = std::move(payload);
+    std::vector<uint8_t> bytes = f.Encode();
+    auto data = std::make_unique<CSendData>();
+    data->SetLen(int(bytes.size()));
+    data->SetData(std::move(bytes));
+    return data;
+}
+
+std::unique_ptr<CSendData> StatusPoll() { return MakeFrame(0xA2, 9, 3, 0, std::vector<uint8_t>(8, 0)); }
+
+void RecordingLinkUi::ShowMessage(const QString& text, int)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_messages.push_back(text);
+}
+
+std::vector<QString> RecordingLinkUi::Messages() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_messages;
+}
+
+bool TcpConnectProbe::IsReachable(const std::string& address, uint16_t port, uint32_t timeoutMs,
+                                  const platform::ManualResetEvent& stop)
+{
+    ++m_calls;
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_port = htons(port);
+    if (inet_pton(AF_INET, address.c_str(), &sa.sin_addr) != 1 || (ntohl(sa.sin_addr.s_addr) >> 24) != 127)
+        return false;
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0)
+        return false;
+    bool ok = connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0;
+    if (!ok && errno == EINPROGRESS) {
+        pollfd p{fd, POLLOUT, 0};
+        if (poll(&p, 1, int(timeoutMs)) > 0) {
+            int err = 0;
+            socklen_t len = sizeof err;
+            ok = getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) == 0 && err == 0;
+        }
+    }
+    close(fd);
+    return ok && !stop.IsSet();
+}
+
+std::string MakeTempDir()
+{
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base && *base ? base : "/tmp") + "/linktest-XXXXXX";
+    std::vector<char> buf(pattern.begin(), pattern.end());
+    buf.push_back(0);
+    return mkdtemp(buf.data()) ? std::string(buf.data()) : std::string("/tmp");
+}
+
+} // namespace linktest

@@ -1,0 +1,54 @@
+#include "support/RecordingReceiver.h"
+
+#include <chrono>
+
+bool RecordingReceiver::PostMessage(const platform::Message& message)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_messages.push_back(message);
+    }
+    m_cv.notify_all();
+    return true;
+}
+
+platform::LRESULT RecordingReceiver::SendMessage(uint32_t msg, platform::WPARAM wParam, platform::LPARAM lParam)
+{
+    PostMessage(platform::Message{msg, wParam, lParam, {}});
+    return 0;
+}
+
+std::vector<platform::Message> RecordingReceiver::Messages() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_messages;
+}
+
+std::vector<platform::Message> RecordingReceiver::Messages(uint32_t msg) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    std::vector<platform::Message> out;
+    for (const auto& m : m_messages)
+        if (m.msg == msg)
+            out.push_back(m);
+    return out;
+}
+
+int RecordingReceiver::Count(uint32_t msg) const { return int(Messages(msg).size()); }
+
+bool RecordingReceiver::WaitFor(uint32_t msg, int n, int timeoutMs) const
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    return m_cv.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
+        int count = 0;
+        for (const auto& m : m_messages)
+            count += m.msg == msg;
+        return count >= n;
+    });
+}
+
+void RecordingReceiver::Clear()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_messages.clear();
+}

@@ -1,0 +1,58 @@
+#pragma once
+// One simulated processor on the fake USB bus: it takes the program's 65-byte
+// output reports, hands their data bytes to the device core and queues the
+// replies as 65-byte input reports (report id 0, each reply starting a fresh
+// report, zero padded). Used through FakeHidBackend; not for direct use.
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <vector>
+
+#include "DeviceCore.h"
+#include "FrameDecoder.h"
+#include "link/HidBackend.h"
+
+namespace devsim {
+
+class FakeHidUnit {
+public:
+    FakeHidUnit(DeviceCore& core, devlink::HidDeviceInfo info);
+
+    const devlink::HidDeviceInfo& Info() const { return m_info; }
+    bool TryOpen();
+    void Close();
+    bool IsOpen() const;
+    // The device left the bus: every later Read and Write fails.
+    void Remove();
+    // Called (outside any lock) when a fault asks to drop the link.
+    void SetDropHandler(std::function<void()> handler) { m_onDrop = std::move(handler); }
+
+    int Write(const uint8_t* report, size_t length);
+    int Read(uint8_t* buf, size_t length, int timeoutMs);
+    void Purge();
+
+private:
+    using TimePoint = std::chrono::steady_clock::time_point;
+    struct Report {
+        TimePoint readyAt;
+        std::vector<uint8_t> bytes; // 65 bytes
+    };
+    void Queue(const ReplyPlan& plan);
+
+    DeviceCore& m_core;
+    const devlink::HidDeviceInfo m_info;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::mutex m_writeMutex; // one writer at a time keeps frames whole
+    FrameDecoder m_decoder;
+    std::deque<Report> m_reports;
+    TimePoint m_lastReady{};
+    bool m_open = false;
+    bool m_removed = false;
+    std::function<void()> m_onDrop;
+};
+
+} // namespace devsim

@@ -1,0 +1,34 @@
+#pragma once
+// Collects frames from a byte stream that may split, merge or garble them.
+//   devsim::FrameDecoder dec;
+//   for (const auto& ev : dec.Feed(data, n)) if (ev.kind == DecodeEvent::Kind::Frame) ...
+// It scans for 6D 6D 6D EE, refuses a declared length above dev::kMaxPayload
+// and frames with a bad XOR or end byte, and resynchronises one byte after a
+// refused start. Its buffer never holds more than one frame's worth of bytes.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "Frame.h"
+
+namespace devsim {
+
+struct DecodeEvent {
+    enum class Kind { Frame, BadChecksum, BadEnd, Oversized };
+    Kind kind = Kind::Frame;
+    Frame frame; // the frame, or the header of a refused one (no payload)
+};
+
+class FrameDecoder {
+public:
+    std::vector<DecodeEvent> Feed(const uint8_t* data, size_t length);
+    std::vector<DecodeEvent> Feed(const std::vector<uint8_t>& data) { return Feed(data.data(), data.size()); }
+    // Forgets a partial frame (a new connection starts clean).
+    void Reset() { m_buffer.clear(); }
+    size_t Buffered() const { return m_buffer.size(); }
+
+private:
+    std::vector<uint8_t> m_buffer;
+};
+
+} // namespace devsim
