@@ -309,6 +309,7 @@ bool CNumEdit::event(QEvent* event)
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
             keyPressEvent(key);
+            key->accept();
             return true;
         }
     }

@@ -27,7 +27,7 @@ LinkTiming LinkTiming::Scaled(uint32_t divisor) const
                         &t.upgradeSettleMs, &t.reopenSleepMs, &t.retryIntervalMs, &t.eraseLimitMs,
                         &t.serialFrameWaitMs, &t.serialLastFrameWaitMs, &t.serialUpgradeWaitMs,
                         &t.serialHexApplyPauseMs, &t.serialWritePauseMs, &t.serialReadPauseMs,
-                        &t.serialRetryPauseMs})
+                        &t.serialRetryPauseMs, &t.disconnectPauseMs, &t.reconnectNetPauseMs})
         *p = Div(*p, divisor);
     return t;
 }

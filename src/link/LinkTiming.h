@@ -42,6 +42,9 @@ struct LinkTiming {
     uint32_t serialWritePauseMs = 10;
     uint32_t serialReadPauseMs = 5;
     uint32_t serialRetryPauseMs = 10;
+    // Connection sequence (user-interface thread).
+    uint32_t disconnectPauseMs = 500;    // between stopping the thread and closing (connect button)
+    uint32_t reconnectNetPauseMs = 500;  // between closing and reconnecting the TCP link
 
     // The same table with every wait divided by divisor (at least 1 ms each);
     // the pause between exchanges and the retry count stay as they are.

@@ -16,6 +16,15 @@ public:
     virtual void ShowMessage(const QString& text, int code) {}
     // The progress window's bar moves to pos.
     virtual void SetBatchProgress(int pos) {}
+    // A batch starts: the bars get the range 0..upper and position 0.
+    virtual void SetBatchRange(int upper) {}
+    // The progress window: shown over the view (0) or over a dialog (1),
+    // hidden, or switched to the device's factory-reset display.
+    virtual void ShowProgress(int ownerIsDialog) {}
+    virtual void HideProgress() {}
+    virtual void SetFactoryResetMode() {}
+    // The firmware update dialog is open.
+    virtual bool UpgradeDialogOpen() { return false; }
     // The update dialog's bar and status text.
     virtual int UpgradeProgressPos() { return 0; }
     virtual int UpgradeProgressUpper() { return 100; }

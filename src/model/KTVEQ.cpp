@@ -191,7 +191,8 @@ EqBand CKTVEQ::GetBandRecord(int i) const
 
 void CKTVEQ::SetBandFromRecord(const EqBand& band, int i)
 {
-    CFilter* filter = GetAt(i);
+    // Only bands take band rows: a row must not turn a crossover into a band.
+    CFilter* filter = i < GetBandCount() ? GetAt(i) : nullptr;
     if (!filter)
         return;
     filter->SetGainCode(int(band.wGain) - 400);

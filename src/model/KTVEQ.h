@@ -93,8 +93,9 @@ public:
 
     // The row of filter i. An index outside the list gives a zero row.
     EqBand GetBandRecord(int i) const;
-    // Applies a row read from the device or a file to filter i; the band ends
-    // clean with target and sent frequency equal. Other indexes are ignored.
+    // Applies a row read from the device or a file to band i; the band ends
+    // clean with target and sent frequency equal. Indexes that are not bands
+    // (the crossovers included) are ignored.
     void SetBandFromRecord(const EqBand& band, int i);
 
     // The crossover row from the high-pass and low-pass (sent frequencies),

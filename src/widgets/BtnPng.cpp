@@ -9,6 +9,11 @@
 
 using namespace platform;
 
+namespace {
+// An id the artwork does not know counts as a face without an image.
+UINT Known(UINT id) { return resources::HasArt(resources::ArtType::Png, int(id)) ? id : 0; }
+} // namespace
+
 CBtnPng::CBtnPng(QWidget* parent) : Button(parent, 0, BS_OWNERDRAW | WS_VISIBLE)
 {
     setMouseTracking(true);
@@ -18,27 +23,30 @@ CBtnPng::CBtnPng(QWidget* parent) : Button(parent, 0, BS_OWNERDRAW | WS_VISIBLE)
 
 void CBtnPng::LoadImages(UINT normal, UINT hover, UINT pressed)
 {
-    m_nImages[kNormal] = normal;
-    m_nImages[kHover] = hover;
-    m_nImages[kPressed] = pressed;
-    const QPixmap face = resources::PngArt(int(normal), size());
-    SetWindowSize(face.width(), face.height());
+    m_nImages[kNormal] = Known(normal);
+    m_nImages[kHover] = Known(hover);
+    m_nImages[kPressed] = Known(pressed);
+    if (m_nImages[kNormal]) {
+        const QPixmap face = resources::PngArt(int(normal));
+        SetWindowSize(face.width(), face.height());
+    }
     raise();
     update();
 }
 
 void CBtnPng::LoadCheckedImages(UINT normal, UINT hover, UINT pressed)
 {
-    m_nImages[kCheckedNormal] = normal;
-    m_nImages[kCheckedHover] = hover;
-    m_nImages[kCheckedPressed] = pressed;
+    m_nImages[kCheckedNormal] = Known(normal);
+    m_nImages[kCheckedHover] = Known(hover);
+    m_nImages[kCheckedPressed] = Known(pressed);
     update();
 }
 
 void CBtnPng::LoadChineseImages(UINT normal, UINT hover, UINT pressed, UINT checkedNormal, UINT checkedHover,
                                 UINT checkedPressed)
 {
-    const UINT ids[6] = {normal, hover, pressed, checkedNormal, checkedHover, checkedPressed};
+    const UINT ids[6] = {Known(normal), Known(hover), Known(pressed), Known(checkedNormal), Known(checkedHover),
+                         Known(checkedPressed)};
     std::copy(ids, ids + 6, m_nChinese);
     m_bChineseLoaded = true;
     update();
@@ -46,10 +54,12 @@ void CBtnPng::LoadChineseImages(UINT normal, UINT hover, UINT pressed, UINT chec
 
 void CBtnPng::LoadDisabledImages(UINT unchecked, UINT checked)
 {
-    m_nImages[kDisabled] = unchecked;
-    m_nImages[kDisabledChecked] = checked;
-    const QPixmap face = resources::PngArt(int(unchecked), size());
-    SetWindowSize(face.width(), face.height());
+    m_nImages[kDisabled] = Known(unchecked);
+    m_nImages[kDisabledChecked] = Known(checked);
+    if (m_nImages[kDisabled]) {
+        const QPixmap face = resources::PngArt(int(unchecked));
+        SetWindowSize(face.width(), face.height());
+    }
     raise();
     update();
 }
@@ -121,9 +131,10 @@ void CBtnPng::DrawItem(QPainter& painter)
     const UINT id = CurrentImageId();
     if (id == 0)
         return;
+    // Every face is drawn at the size of the normal image.
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const QPixmap normal = resources::PngArt(int(m_nImages[kNormal] ? m_nImages[kNormal] : id), size());
-    painter.drawPixmap(QRect(QPoint(0, 0), normal.size()), resources::PngArt(int(id), normal.size()));
+    painter.drawPixmap(QRect(QPoint(0, 0), normal.size()), resources::PngArt(int(id)));
 }
 
 void CBtnPng::mouseMoveEvent(QMouseEvent* event)

@@ -1,11 +1,14 @@
 #include "widgets/SpinBtn.h"
 
+#include <algorithm>
+
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include "platform/gui/Painting.h"
 #include "resources/ArtPainter.h"
@@ -16,7 +19,18 @@ CSpinBtn::CSpinBtn(QWidget* parent) : Button(parent, 0, BS_PUSHBUTTON | BS_TOP |
 {
     setMouseTracking(true);
     setFocusPolicy(Qt::ClickFocus);
-    SetStyle((GetStyle() & ~BS_TYPEMASK) | BS_OWNERDRAW);
+    // Always the arrow: the edit's text cursor must not show through.
+    setCursor(Qt::ArrowCursor);
+    PreSubclassWindow();
+}
+
+void CSpinBtn::PreSubclassWindow()
+{
+    // As for the bitmap buttons: plain push buttons become owner-drawn, check
+    // boxes, group boxes and radio buttons stay with the system.
+    const DWORD type = GetStyle() & BS_TYPEMASK;
+    if ((type & 3) != 3 && type != BS_AUTORADIOBUTTON)
+        SetStyle((GetStyle() & ~BS_TYPEMASK) | BS_OWNERDRAW);
 }
 
 void CSpinBtn::SetBitmaps(UINT face, UINT leftLit, UINT middle, UINT rightLit)
@@ -54,11 +68,37 @@ QRect CSpinBtn::RegionRect(int region) const
     }
 }
 
+int CSpinBtn::RegionAt(const QPoint& pt) const
+{
+    if (m_rcRegions[1].contains(pt))
+        return kMiddle;
+    if (m_rcRegions[0].contains(pt))
+        return kLeft;
+    if (m_rcRegions[2].contains(pt))
+        return kRight;
+    return kMiddle;
+}
+
 void CSpinBtn::SetActive(bool active)
 {
     m_bActive = active;
-    m_nRegion = active ? kMiddle : kNone;
+    m_nRegion = kNone;
+    if (active) {
+        // The arrows light under a pointer already resting on them, as the
+        // next mouse move would show; a held button starts repeating there.
+        m_nRegion = m_bMouseInside ? RegionAt(m_ptMouse) : kMiddle;
+        if (m_bHeld && m_bMouseInside)
+            SetTimer(IDT_SPIN_REPEAT, m_nRepeatPeriod);
+    } else {
+        KillTimer(IDT_SPIN_REPEAT);
+    }
     update();
+}
+
+void CSpinBtn::EndHold()
+{
+    m_bHeld = false;
+    KillTimer(IDT_SPIN_REPEAT);
 }
 
 void CSpinBtn::Step()
@@ -106,11 +146,15 @@ void CSpinBtn::mousePressEvent(QMouseEvent* event)
         Button::mousePressEvent(event);
         return;
     }
+    m_ptMouse = event->position().toPoint();
+    m_bMouseInside = rect().contains(m_ptMouse);
+    // Taking the focus deactivates the arrows (the edit loses the focus).
     setFocus(Qt::MouseFocusReason);
     m_bFocused = true;
     m_bHeld = true;
     Button::mousePressEvent(event);
-    // The edit takes the focus back and, being read-only, activates the arrows.
+    // Then the edit hears the press: it tells its page, takes the focus back
+    // and, being read-only, activates the arrows again.
     if (QWidget* edit = parentWidget()) {
         QPointer<QWidget> guard(edit);
         QTimer::singleShot(0, edit, [guard] {
@@ -131,32 +175,39 @@ void CSpinBtn::mouseDoubleClickEvent(QMouseEvent* event)
 
 void CSpinBtn::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton) {
-        m_bHeld = false;
-        KillTimer(IDT_SPIN_REPEAT);
+    if (event->button() != Qt::LeftButton || !m_pushed) {
+        Button::mouseReleaseEvent(event);
+        return;
     }
-    Button::mouseReleaseEvent(event);
+    // The overlay's click goes to the edit, which ignores it: the page hears
+    // only the edit's own notification of the press.
+    EndHold();
+    m_pushed = false;
+    m_mouseInside = false;
+    update();
 }
 
 void CSpinBtn::mouseMoveEvent(QMouseEvent* event)
 {
     const QPoint pt = event->position().toPoint();
+    m_ptMouse = pt;
+    m_bMouseInside = rect().contains(pt);
     if (m_bActive) {
         int region = m_nRegion;
-        if (m_rcRegions[1].contains(pt))
+        if (m_bMouseInside) {
+            region = RegionAt(pt);
+            // Holding and resting over the overlay repeats the step.
+            if (m_bHeld && !HasTimer(IDT_SPIN_REPEAT))
+                SetTimer(IDT_SPIN_REPEAT, m_nRepeatPeriod);
+        } else {
+            // Dragged off while held (the overlay keeps the mouse): as leaving.
+            EndHold();
             region = kMiddle;
-        else if (m_rcRegions[0].contains(pt))
-            region = kLeft;
-        else if (m_rcRegions[2].contains(pt))
-            region = kRight;
+        }
         if (region != m_nRegion) {
             m_nRegion = region;
             update();
         }
-        // Holding the button and resting the mouse starts the repeat; a
-        // move with the button held counts as resting here.
-        if (m_bHeld && !HasTimer(IDT_SPIN_REPEAT))
-            SetTimer(IDT_SPIN_REPEAT, m_nRepeatPeriod);
     } else {
         m_nRegion = kNone;
         update();
@@ -166,8 +217,8 @@ void CSpinBtn::mouseMoveEvent(QMouseEvent* event)
 
 void CSpinBtn::leaveEvent(QEvent* event)
 {
-    m_bHeld = false;
-    KillTimer(IDT_SPIN_REPEAT);
+    m_bMouseInside = false;
+    EndHold();
     m_nRegion = m_bActive ? kMiddle : kNone;
     update();
     Button::leaveEvent(event);
@@ -190,11 +241,13 @@ void CSpinBtn::keyPressEvent(QKeyEvent* event)
 
 void CSpinBtn::wheelEvent(QWheelEvent* event)
 {
-    // The wheel steps nothing; the accumulator only mirrors the deltas.
     if (!m_bFocused) {
         event->ignore();
         return;
     }
+    // The wheel steps nothing: a full notch only reaches the accumulator's
+    // bound, which is reset with every message.
+    m_nWheel = int16_t(std::clamp(m_nWheel + event->angleDelta().y(), -120, 120));
     m_nWheel = 0;
     event->accept();
 }

@@ -46,6 +46,7 @@ public:
     UINT CurrentBitmapId() const;
 
 protected:
+    void PreSubclassWindow() override;
     void DrawItem(QPainter& painter) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
@@ -59,6 +60,8 @@ protected:
 
 private:
     void ComputeRegions();
+    int RegionAt(const QPoint& pt) const;
+    void EndHold();
 
     UINT m_nBitmaps[4] = {0, 0, 0, 0};
     UINT m_nDisabledBitmap = 0;
@@ -74,5 +77,7 @@ private:
     CNumSpin* m_pSpin = nullptr;
     bool m_bBound = false;
     int16_t m_nWheel = 0;
+    bool m_bMouseInside = false; // the last mouse point lies on the overlay
+    QPoint m_ptMouse;
     std::function<void(int)> m_step;
 };

@@ -22,5 +22,5 @@ void CTransparentStatic::SetWindowText(const QString& text)
     if (text == m_strLast)
         return;
     m_strLast = text;
-    Static::SetWindowText(text);
+    SetWindowTextDefault(text);
 }

@@ -61,7 +61,7 @@ UINT CXPButton::CurrentBitmapId() const
     if (m_bDisabledMode)
         return m_nDisabled[c];
     if (m_bAlternate)
-        return m_bChecked ? m_nAlternate[1] : m_nAlternate[0];
+        return m_nAlternate[m_bChecked ? 1 : 0];
     const UINT* faces = m_bChecked ? m_nChecked : m_nUnchecked;
     if (!m_bHovered)
         return faces[0];
@@ -74,6 +74,7 @@ void CXPButton::Draw()
 {
     const UINT id = CurrentBitmapId();
     if (id != 0) {
+        m_nShownFace = id;
         const QPixmap face = resources::BitmapArt(int(id), size());
         SetWindowSize(face.width(), face.height());
     }
@@ -84,10 +85,12 @@ void CXPButton::Draw()
 
 void CXPButton::DrawItem(QPainter& painter)
 {
-    const UINT id = CurrentBitmapId();
-    if (id == 0)
+    // A state without a face keeps the picture already on the screen.
+    if (const UINT id = CurrentBitmapId())
+        m_nShownFace = id;
+    if (m_nShownFace == 0)
         return;
-    painter.drawPixmap(rect(), resources::BitmapArt(int(id), size()));
+    painter.drawPixmap(rect(), resources::BitmapArt(int(m_nShownFace), size()));
 }
 
 void CXPButton::mouseMoveEvent(QMouseEvent* event)

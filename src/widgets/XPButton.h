@@ -37,8 +37,8 @@ public:
     void SetDisabled(bool mode);
     void SetAlternateBitmaps(UINT checked, UINT unchecked)
     {
-        m_nAlternate[0] = checked;
-        m_nAlternate[1] = unchecked;
+        m_nAlternate[0] = unchecked;
+        m_nAlternate[1] = checked;
     }
     void SetAlternate(bool mode);
     void EnableHoverSound(bool on) { m_bHoverSound = on; }
@@ -52,8 +52,10 @@ public:
     int GetRepeatCount() const { return m_nRepeatCount; }
     bool GetHover() const { return m_bHovered; }
 
-    // The face the current state shows (0: nothing is painted).
+    // The face the current state chooses (0: nothing new is painted).
     UINT CurrentBitmapId() const;
+    // The face on the screen: a state without a face leaves the last one.
+    UINT ShownBitmapId() const { return m_nShownFace; }
     // Paints through to the screen at once.
     void Draw();
 
@@ -87,4 +89,5 @@ private:
     bool m_bMoveNotify = false;
     bool m_bHasLastPoint = false;
     QPoint m_ptLast;
+    UINT m_nShownFace = 0;
 };

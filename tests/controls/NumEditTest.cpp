@@ -56,8 +56,11 @@ protected:
         gain.SetValue(400);
         other.SetRange(0, 100);
         other.SetType(displaytypes::kPercent, QString());
+        page.setFocusPolicy(Qt::TabFocus);
         page.show();
         QApplication::setActiveWindow(&page);
+        page.setFocus(); // no field starts with the focus
+        Events();
         page.log.clear();
     }
     void TearDown() override { g_bChinese = 0; }
@@ -214,7 +217,6 @@ TEST_F(NumEditTest, DoubleByteInputIsSwallowedAndTheLimitHolds)
 {
     Focus(gain);
     gain.SetLimitText(5);
-    QTest::keyClick(&gain, Qt::Key_unknown, Qt::NoModifier); // nothing
     QKeyEvent cjk(QEvent::KeyPress, 0, Qt::NoModifier, QStringLiteral("中"));
     QApplication::sendEvent(&gain, &cjk);
     EXPECT_EQ(gain.text(), QStringLiteral("-20.0dB"));
@@ -259,6 +261,7 @@ TEST_F(NumEditTest, ReadOnlyFieldShowsItsArrowOverlay)
 {
     CNumEdit delay(&page, 6000);
     delay.setGeometry(10, 70, 59, 16);
+    delay.show();
     CNumSpin spin(&page, 6020);
     spin.SetBuddy(&delay);
     spin.SetRange32(0, 384);

@@ -201,6 +201,11 @@ TEST_F(KTVEQTest, AppliedRowLeavesBandCleanEvenOnline)
     // Indexes from data outside the list change nothing.
     eq.SetBandFromRecord({100, 700, 10, 0, 0}, 33);
     eq.SetBandFromRecord({100, 700, 10, 0, 0}, -1);
+    eq.SetBandFromRecord({100, 700, 10, 0, 0}, 31); // the high-pass is no band
+    eq.SetBandFromRecord({100, 700, 10, 0, 0}, 32);
+    EXPECT_EQ(eq.GetHPF()->GetType(), CFilter::HPF);
+    EXPECT_EQ(eq.GetHPF()->GetFreq(), 20);
+    EXPECT_EQ(eq.GetLPF()->GetType(), CFilter::LPF);
     EXPECT_EQ(eq.GetLPF()->GetFreq(), 20000);
 }
 

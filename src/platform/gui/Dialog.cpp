@@ -132,7 +132,7 @@ bool Dialog::BindControl(int id, QWidget& control)
         control.setGeometry(m_template->PixelRect(*c));
         SetControlStyle(&control, c->style);
         if (auto* wnd = dynamic_cast<Wnd*>(&control))
-            wnd->SetWindowText(text);
+            wnd->SetWindowTextDefault(text);
         else if (auto* b = dynamic_cast<QAbstractButton*>(&control))
             b->setText(text);
         else if (auto* l = dynamic_cast<QLabel*>(&control))

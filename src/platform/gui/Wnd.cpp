@@ -225,7 +225,9 @@ void Wnd::InvalidateParentArea()
     update();
 }
 
-void Wnd::SetWindowText(const QString& text)
+void Wnd::SetWindowText(const QString& text) { SetWindowTextDefault(text); }
+
+void Wnd::SetWindowTextDefault(const QString& text)
 {
     if (text == m_text)
         return;

@@ -80,6 +80,9 @@ public:
     QRect GetRectInParent() const { return geometry(); }
 
     virtual void SetWindowText(const QString& text);
+    // The plain text change, without a class's own rules for SetWindowText
+    // (what a template or the system sets).
+    void SetWindowTextDefault(const QString& text);
     QString GetWindowText() const { return m_text; }
 
     DWORD GetStyle() const;

@@ -1,0 +1,365 @@
+#include "app/HMX270Doc.h"
+
+#include <QFileInfo>
+
+#include <cstring>
+
+#include "model/DataDefine.h"
+#include "model/Globals.h"
+#include "model/InitData.h"
+#include "model/PresetImage.h"
+
+namespace {
+
+constexpr uint8_t kSpace = 0x20;
+constexpr size_t kOutNameRow = kOutBlockOffset + size_t(kOutRowName) * kRowSize; // 2312
+constexpr size_t kOutBlocksStart = kOutBlockOffset;                               // 2024
+static_assert(kOutNameRow == CHMX270Doc::kLockMarkerOffset);
+static_assert(CHMX270Doc::kModeRows * CHMX270Doc::kModeRowSize <= kModeTableSize);
+static_assert(sizeof(XoverRecord) == CHMX270Doc::kMapRecordSize);
+
+enum class TagAge { Unknown, Current, Old };
+
+TagAge PresetTagAge(const std::string& tag)
+{
+    if (tag == CHMX270Doc::kTagPresetFile || tag == CHMX270Doc::kTagHmxPresetFile)
+        return TagAge::Current;
+    if (tag == CHMX270Doc::kTagPresetFileOld1 || tag == CHMX270Doc::kTagPresetFileOld2)
+        return TagAge::Old;
+    return TagAge::Unknown;
+}
+
+TagAge AllTagAge(const std::string& tag)
+{
+    if (tag == CHMX270Doc::kTagAllFile)
+        return TagAge::Current;
+    if (tag == CHMX270Doc::kTagHmxAllFile || tag == CHMX270Doc::kTagAllFileOld1 || tag == CHMX270Doc::kTagAllFileOld2)
+        return TagAge::Old;
+    return TagAge::Unknown;
+}
+
+// XOR with the data-lock mask over [from, size) of an image, the marker byte excepted.
+void ScrambleImage(uint8_t* bytes, size_t from)
+{
+    for (size_t i = from; i < dev::kImageSize; ++i)
+        if (i != kOutNameRow)
+            bytes[i] ^= dev::kDataLockMask;
+}
+
+// Files of older tags carry no lock record: every output name row becomes blank.
+void BlankOutputNameRows(PresetImage& image)
+{
+    for (int k = 0; k < kMaxOutputs; ++k)
+        std::memset(image.Bytes() + kOutNameRow + size_t(k) * kOutBlockSize, kSpace, kRowSize);
+}
+
+// The map file holds each crossover record with the type and slope bytes of
+// both filters exchanged.
+void SwapTypeAndSlope(uint8_t* record)
+{
+    std::swap(record[2], record[3]);
+    std::swap(record[6], record[7]);
+}
+
+} // namespace
+
+CHMX270Doc::CHMX270Doc() = default;
+
+bool CHMX270Doc::OnNewDocument()
+{
+    m_strTitle.clear();
+    return true;
+}
+
+QString CHMX270Doc::LockPasswordFromImage(const PresetImage& image)
+{
+    return FixedToCStringN(reinterpret_cast<const char*>(image.Bytes() + kLockPasswordOffset), int(kLockPasswordLen));
+}
+
+bool CHMX270Doc::PutLockRecord()
+{
+    uint8_t* img = g_CurrentImage.Bytes();
+    if (!g_bDataLocked) {
+        img[kOutNameRow] = kSpace;
+        return false;
+    }
+    // Up to six characters, NUL-padded; byte 2313 keeps its value.
+    char field[kLockPasswordLen + 1] = {};
+    CStringToFixed(field, int(sizeof field), g_strLockPassword);
+    img[kOutNameRow] = kLockMarker;
+    std::memcpy(img + kLockPasswordOffset, field, kLockPasswordLen);
+    return true;
+}
+
+bool CHMX270Doc::SerializePresetFile(CFileArchive& ar)
+{
+    if (ar.IsStoring()) {
+        ar.WriteTag(kTagPresetFile);
+        m_data.WriteAllToImage();
+        const bool locked = PutLockRecord();
+        PresetImage copy = g_CurrentImage; // the image in memory is never scrambled
+        if (locked)
+            ScrambleImage(copy.Bytes(), 0);
+        ar.Write(copy.Bytes(), dev::kImageSize);
+        return true;
+    }
+
+    std::string tag;
+    if (!ar.ReadTag(tag))
+        return false;
+    const TagAge age = PresetTagAge(tag);
+    if (age == TagAge::Unknown || ar.Remaining() != dev::kImageSize)
+        return false;
+
+    PresetImage image;
+    ar.Read(image.Bytes(), dev::kImageSize);
+    bool locked = false;
+    if (age == TagAge::Old) {
+        BlankOutputNameRows(image);
+    } else if (image.Bytes()[kOutNameRow] != kSpace) {
+        locked = true;
+        ScrambleImage(image.Bytes(), 0);
+    }
+
+    g_CurrentImage = image;
+    g_bOldPresetFile = age == TagAge::Old;
+    g_bDataLocked = locked;
+    if (locked)
+        g_strLockPassword = LockPasswordFromImage(g_CurrentImage);
+    FixTweeterCrossover();
+    m_data.SetFromImage(g_CurrentImage, -1);
+    return true;
+}
+
+bool CHMX270Doc::SerializeAllFile(CFileArchive& ar)
+{
+    if (ar.IsStoring()) {
+        ar.WriteTag(kTagAllFile);
+        for (const PresetImage& stored : g_PresetImages)
+            ar.Write(stored.Bytes(), dev::kImageSize);
+        m_data.WriteAllToImage();
+        const bool locked = PutLockRecord();
+        PresetImage copy = g_CurrentImage;
+        if (locked)
+            ScrambleImage(copy.Bytes(), kOutBlocksStart);
+        ar.Write(copy.Bytes(), dev::kImageSize);
+
+        const SysInputBlock& in = g_SysInput;
+        const SysLevelBlock& lv = g_SysLevel;
+        ar.WriteByte(in.source);
+        ar.WriteByte(lv.advanced4);
+        ar.WriteLE16(lv.wMasterVolume);
+        ar.WriteByte(in.auxLayout);
+        ar.WriteByte(lv.advanced5);
+        ar.WriteByte(in.source);
+        ar.WriteByte(in.wayMode);
+        ar.WriteByte(in.secondSource);
+        ar.WriteByte(in.advanced1);
+        ar.WriteByte(in.advanced2);
+        ar.WriteByte(in.advanced3);
+        ar.WriteByte(lv.modeFlag);
+        ar.WriteByte(lv.spare);
+        ar.WriteByte(lv.byMasterOn);
+        ar.Write(g_byOutputMap, kMaxOutputs);
+        return true;
+    }
+
+    std::string tag;
+    if (!ar.ReadTag(tag))
+        return false;
+    const TagAge age = AllTagAge(tag);
+    if (age == TagAge::Unknown || ar.Remaining() != 7 * dev::kImageSize + kSysValuesSize)
+        return false;
+
+    PresetImage stored[kPresetSlots];
+    for (PresetImage& image : stored)
+        ar.Read(image.Bytes(), dev::kImageSize);
+    PresetImage current;
+    ar.Read(current.Bytes(), dev::kImageSize);
+    if (age == TagAge::Old) {
+        for (PresetImage& image : stored)
+            BlankOutputNameRows(image);
+        BlankOutputNameRows(current);
+    }
+    const bool locked = current.Bytes()[kOutNameRow] != kSpace;
+    if (locked)
+        ScrambleImage(current.Bytes(), kOutBlocksStart);
+
+    // System values; the bytes the file does not carry keep their values.
+    SysInputBlock in = g_SysInput;
+    SysLevelBlock lv = g_SysLevel;
+    uint8_t map[kMaxOutputs];
+    ar.ReadByte(in.source);
+    ar.ReadByte(lv.advanced4);
+    ar.ReadLE16(lv.wMasterVolume);
+    ar.ReadByte(in.auxLayout);
+    ar.ReadByte(lv.advanced5);
+    ar.ReadByte(in.source); // the second copy wins
+    ar.ReadByte(in.wayMode);
+    ar.ReadByte(in.secondSource);
+    ar.ReadByte(in.advanced1);
+    ar.ReadByte(in.advanced2);
+    ar.ReadByte(in.advanced3);
+    ar.ReadByte(lv.modeFlag);
+    ar.ReadByte(lv.spare);
+    ar.ReadByte(lv.byMasterOn);
+    ar.Read(map, kMaxOutputs);
+    map[6] = map[7] = 0;
+
+    for (int i = 0; i < kPresetSlots; ++i)
+        g_PresetImages[i] = stored[i];
+    g_CurrentImage = current;
+    g_bOldAllFile = age == TagAge::Old;
+    g_bDataLocked = locked;
+    if (locked)
+        g_strLockPassword = LockPasswordFromImage(g_CurrentImage);
+    g_SysInput = in;
+    g_SysLevel = lv;
+    std::memcpy(g_byOutputMap, map, kMaxOutputs);
+    m_data.SetFromImage(g_CurrentImage, -1);
+
+    // The file does not carry the page layout: a source that the present
+    // layout does not offer becomes the input being edited.
+    uint8_t& source = g_SysInput.source;
+    switch (g_SysInput.pageLayout) {
+    case 0:
+        if (source == 0 || source == 2)
+            source = uint8_t(g_nCurInput);
+        break;
+    case 1:
+        if (source == 0)
+            source = uint8_t(g_nCurInput);
+        break;
+    case 2:
+        if (source == 2)
+            source = uint8_t(g_nCurInput);
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+bool CHMX270Doc::SerializeMapFile(CFileArchive& ar)
+{
+    const int outputs = (g_nOutChannels >= 0 && g_nOutChannels <= kMaxOutputs) ? g_nOutChannels : kMaxOutputs;
+    if (ar.IsStoring()) {
+        ar.WriteTag(kTagMap);
+        ar.Write(g_byOutputMap, kMaxOutputs);
+        m_data.ExportCrossovers();
+        for (int i = 0; i < outputs; ++i) {
+            uint8_t record[kMapRecordSize];
+            std::memcpy(record, &g_XoverRecords[i], kMapRecordSize);
+            SwapTypeAndSlope(record);
+            ar.Write(record, kMapRecordSize);
+        }
+        return true;
+    }
+
+    std::string tag;
+    if (!ar.ReadTag(tag) || (tag != kTagMap && tag != kTagHmxMap))
+        return false;
+    // Maps are written by six- and eight-output devices; one with more records
+    // than configured outputs is read in part, one with fewer is refused.
+    const size_t remaining = ar.Remaining();
+    const bool knownSize = remaining == kMaxOutputs + 6 * kMapRecordSize || remaining == kMaxOutputs + 8 * kMapRecordSize;
+    if (!knownSize || remaining < kMaxOutputs + size_t(outputs) * kMapRecordSize)
+        return false;
+
+    uint8_t map[kMaxOutputs];
+    ar.Read(map, kMaxOutputs);
+    map[6] = map[7] = 0;
+    std::memcpy(g_byOutputMap, map, kMaxOutputs);
+    for (int i = 0; i < outputs; ++i) {
+        uint8_t record[kMapRecordSize];
+        ar.Read(record, kMapRecordSize);
+        SwapTypeAndSlope(record);
+        std::memcpy(&g_XoverRecords[i], record, kMapRecordSize);
+    }
+    return true;
+}
+
+bool CHMX270Doc::SerializeModeFile(CFileArchive& ar)
+{
+    if (ar.IsStoring()) {
+        if (g_byModeIndex >= kModeRows)
+            return false;
+        ar.WriteTag(kTagModeFile);
+        ar.WriteByte(g_byModeIndex);
+        ar.Write(g_byModeTable + kModeRowSize * g_byModeIndex, kModeRowSize);
+        return true;
+    }
+
+    std::string tag;
+    if (!ar.ReadTag(tag) || tag != kTagModeFile || ar.Remaining() != 1 + kModeRowSize)
+        return false;
+    uint8_t index = 0;
+    ar.ReadByte(index);
+    if (index >= kModeRows)
+        return false;
+    g_byModeIndex = index;
+    ar.Read(g_byModeTable + kModeRowSize * index, kModeRowSize);
+    return true;
+}
+
+bool CHMX270Doc::Save(CHMX270Doc& doc, bool (CHMX270Doc::*serialize)(CFileArchive&), const QString& path)
+{
+    CFileArchive ar = CFileArchive::ForStoring();
+    if (!(doc.*serialize)(ar))
+        return false;
+    return CFileArchive::WriteFileAtomically(path, ar.Bytes());
+}
+
+bool CHMX270Doc::Load(CHMX270Doc& doc, bool (CHMX270Doc::*serialize)(CFileArchive&), const QString& path)
+{
+    std::vector<uint8_t> bytes;
+    if (!CFileArchive::ReadWholeFile(path, bytes))
+        return false;
+    CFileArchive ar = CFileArchive::ForLoading(std::move(bytes));
+    return (doc.*serialize)(ar);
+}
+
+bool CHMX270Doc::SavePresetFile(const QString& path) { return Save(*this, &CHMX270Doc::SerializePresetFile, path); }
+bool CHMX270Doc::LoadPresetFile(const QString& path) { return Load(*this, &CHMX270Doc::SerializePresetFile, path); }
+bool CHMX270Doc::SaveAllFile(const QString& path) { return Save(*this, &CHMX270Doc::SerializeAllFile, path); }
+bool CHMX270Doc::LoadAllFile(const QString& path) { return Load(*this, &CHMX270Doc::SerializeAllFile, path); }
+bool CHMX270Doc::SaveMapFile(const QString& path) { return Save(*this, &CHMX270Doc::SerializeMapFile, path); }
+bool CHMX270Doc::LoadMapFile(const QString& path) { return Load(*this, &CHMX270Doc::SerializeMapFile, path); }
+
+QString CHMX270Doc::FileErrorText(FileKind kind, bool saving)
+{
+    switch (kind) {
+    case FileKind::Preset:
+        return saving ? Tr("Save presets file error!", "保存场景文件错误!")
+                      : Tr("Read presets file  error!", "读场景文件错误!");
+    case FileKind::All:
+        return saving ? Tr("Save all presets file error!", "保存整机场景文件错误!")
+                      : Tr("Read all presets file error!", "读整机场景文件错误!");
+    case FileKind::Map:
+    default:
+        return saving ? Tr("Save output map error!", "保存输出配置错误!")
+                      : Tr("Read output map error!", "读输出配置错误!");
+    }
+}
+
+QString CHMX270Doc::SaveName(FileKind kind, const QString& chosenPath)
+{
+    QString ext;
+    switch (kind) {
+    case FileKind::Preset:
+        ext = g_strPresetExt;
+        break;
+    case FileKind::All:
+        ext = g_strAllExt;
+        break;
+    case FileKind::Map:
+        ext = QStringLiteral("chac");
+        break;
+    }
+    if (ext.isEmpty())
+        return chosenPath;
+    const QString typed = QFileInfo(chosenPath).suffix();
+    if (typed.compare(ext, Qt::CaseInsensitive) == 0)
+        return chosenPath;
+    return chosenPath + '.' + ext;
+}

@@ -1,0 +1,162 @@
+#pragma once
+// The main view's connection and synchronisation half, on top of the
+// transfer thread and transports of CLinkController: every way a link opens
+// and closes, the handshake, identity check, login and first download, the
+// firmware update's connects, and the batches that move presets, channels and
+// system items between the records, the images and the device. It touches no
+// widget: the view derives from it and fills in the display hooks, and
+// routes the link's private messages through OnLinkMessage.
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include <QString>
+
+#include "link/LinkController.h"
+#include "model/PresetImage.h"
+
+class CKTV_Data;
+
+namespace platform {
+struct Message;
+}
+
+class CLinkSession : public CLinkController {
+public:
+    // Commands of the connect button's popup.
+    static constexpr int ID_LINK_USB = 732;
+    static constexpr int ID_LINK_NETWORK = 733;
+    static constexpr int ID_USB_DEVICE_FIRST = 6600;
+    static constexpr int ID_USB_DEVICE_LAST = 6700;
+
+    struct PopupItem {
+        int id;
+        QString text;
+    };
+    // Runs the password dialog modally in login mode; it sets g_bLoggedIn
+    // (and g_bFactoryResetRequest for the master code) when it succeeds.
+    using LoginDialog = std::function<void()>;
+
+    explicit CLinkSession(std::shared_ptr<devlink::HidBackend> hid = nullptr,
+                          std::shared_ptr<devlink::ReachabilityProbe> probe = nullptr);
+    ~CLinkSession() override;
+
+    // The records the batches write and the scheduler reads; also installs
+    // the send scheduler.
+    void SetDataRoot(CKTV_Data* data);
+    CKTV_Data* DataRoot() const { return m_pData; }
+    void SetLoginDialog(LoginDialog dialog) { m_loginDialog = std::move(dialog); }
+
+    // Handles the link's own private messages; false for any other message.
+    bool OnLinkMessage(const platform::Message& message);
+
+    // --- Connecting (user-interface thread)
+    void OnAutoConnectUsb() override;
+    void OnConnect();
+    void OnSelectUsbDevice(int id);
+    void OnMenuUsb();
+    bool ConnectUsb(const QString& path);
+    bool ConnectNet();
+    void OnDeviceVersion(uintptr_t wParam = 0, intptr_t lParam = 0);
+    bool ReconnectNet();
+    void OnCommRetry(uintptr_t wParam = 0, intptr_t lParam = 0);
+    void Reconnect();
+    void OnDevicePassword(uintptr_t wParam = 0, intptr_t lParam = 0);
+    void OnLogin();
+    void ShowVersionMismatch();
+    void OnFirmwareRequired(uintptr_t wParam = 0, intptr_t lParam = 0);
+    void OnWifiReachable(uintptr_t wParam = 0, intptr_t lParam = 0);
+    void OnNetConnected(uintptr_t wParam = 0, intptr_t lParam = 0);
+    // A completed download: the records load the image and edits go out again.
+    void OnPresetDataReady(uintptr_t wParam, intptr_t lParam = 0);
+    void OnAllPresetsReady(uintptr_t wParam = 0, intptr_t lParam = 0);
+    void OnBatchProgress(uintptr_t wParam = 0, intptr_t lParam = 0);
+
+    // --- Closing
+    void DisconnectUsb() override;
+    void DisconnectNet() override;
+    bool CloseSerial() override;
+
+    // --- Firmware-update connects
+    bool OpenUsbForUpgrade(const QString& path);
+    bool OpenNetForUpgrade();
+    bool ConnectForUpgrade(bool retrying);
+    void OnUpgradeFailed();
+    void OnUpdateFailed(uintptr_t wParam = 0, intptr_t lParam = 0);
+
+    // --- Batches
+    void MuteHold(int restore);
+    void QueueHandshake(int phase);
+    void DownloadPreset(int slot);
+    void UploadPreset(int slot, int withRecords);
+    void UploadAll();
+    bool DownloadAllPresets();
+    void SendInputChannel(int input);
+    void SendOutputChannel(int output);
+    void SendCommand(int item, int value);
+    void SendChannelType(int output, int mode);
+    void DeleteCurrentPreset(int slot);
+    void SetMasterPending(int flag);
+    void SetSourcePending(int flag);
+    void ResetBatchProgress();
+    void CopyOutputChannelSimple(int from, int to);
+    void CopyOutputChannel(int from, int to);
+    bool CopyChannelsByTable(int direction);
+    void ResetOutputEq(int output);
+    void ResetSelectedOutputEq();
+    void ResetCurrentOutputEq() { ResetSelectedOutputEq(); }
+    void ResetInputEq(int input);
+    void RefreshOutputStrips();
+
+    int BatchCounter() const { return m_nBatchCounter; }
+    bool IsSixOutputs() const { return m_bSixOutputs != 0; }
+    bool IsExiting() const { return m_bExiting != 0; }
+    bool LoginShown() const { return m_bLoginShown != 0; }
+
+protected:
+    // Hooks for the view; the defaults do what needs no window.
+    void ClearAllDirty() override;
+    // The connect button's popup below the button: the chosen command, or 0.
+    virtual int ShowLinkPopup(const std::vector<PopupItem>& items) { return 0; }
+    // The records load a downloaded image (the view also decodes a locked
+    // image, chooses its pages and refreshes every control here).
+    virtual void LoadDownloadedImage(int slot);
+    // The file an all-presets download goes to; false when the user cancels.
+    virtual bool ChooseAllPresetsFile() { return true; }
+    // Sends the main window its close command (a refused login ends the program).
+    virtual void CloseMainWindow() {}
+    // Data-lock button, output page filters, input page bands, output strips.
+    virtual void SetLockButtonChecked(bool checked) {}
+    virtual void RefreshOutputFilters() {}
+    virtual void RefreshInputBands() {}
+    virtual void RefreshStrips() {}
+
+private:
+    void UsbStartSteps();
+    // The connect button's close: stop the thread, pause, close by link type.
+    void CloseByLinkType();
+    void StopAndCloseByLinkType();
+    void ResetLoginState();
+    void ShowNotConnected();
+    void ShowText(const char* en, const char* cn, int code);
+    // Queues a frame; a numbered one takes the batch counter as its index.
+    CSendData* Queue(std::unique_ptr<CSendData> frame, bool numbered);
+    void StartBatchDisplay(int ownerIsDialog);
+    // A download that the link drops half-way must not leave a mixed image.
+    void RememberImages(bool current, bool stored);
+    void ForgetImages();
+    void RestoreImages();
+    bool UiSleep(uint32_t ms);
+
+    CKTV_Data* m_pData = nullptr;
+    LoginDialog m_loginDialog;
+    int m_nBatchCounter = 0;
+    int m_bLoginShown = 0;
+    int m_bExiting = 0;
+    int m_bSixOutputs = 0;
+    uint8_t m_bySavedMasterOn = 1;
+
+    std::unique_ptr<PresetImage> m_savedCurrent;
+    std::unique_ptr<PresetImage[]> m_savedPresets;
+    platform::ManualResetEvent m_uiStop;
+};

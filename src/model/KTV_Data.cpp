@@ -1,0 +1,112 @@
+#include "model/KTV_Data.h"
+
+#include <algorithm>
+
+#include "model/SendScheduler.h"
+#include "model/SpeakerRoles.h"
+
+XoverRecord g_XoverRecords[kMaxOutputs]{};
+
+CKTV_Data::CKTV_Data()
+{
+    InitLinks();
+}
+
+CKTV_Data::~CKTV_Data()
+{
+    // Other outputs must not reach records that are gone.
+    ModelLock lock(g_csSend);
+    for (CKTV_OutData*& linked : g_pLinkedOut)
+        for (int i = 0; i < m_OutRoute.GetSize(); ++i)
+            if (linked == m_OutRoute.GetAt(i))
+                linked = nullptr;
+}
+
+QString CKTV_Data::GetName() const
+{
+    ModelLock lock(g_csSend);
+    return m_strName;
+}
+
+int CKTV_Data::PresentOutputs() const
+{
+    return std::clamp(g_nOutChannels, 0, m_OutRoute.GetSize());
+}
+
+void CKTV_Data::SetFromImage(const PresetImage& image, int slot)
+{
+    ModelLock lock(g_csSend);
+    if (slot == 0 || slot == 6)
+        m_Effect.SetFromBlock(image.effect);
+    m_MicRoute.SetFromBlock(image.mic, 0);
+    for (int i = 0; i < kMusicInputs; ++i)
+        m_MusicRoute.SetFromBlock(image.music[i], i);
+    for (int i = 0; i < PresentOutputs(); ++i)
+        m_OutRoute.SetFromBlock(image.out[i], i);
+}
+
+void CKTV_Data::WriteAllToImage()
+{
+    ModelLock lock(g_csSend);
+    m_Effect.WriteToImage();
+    if (CMIC_InData* mic = GetMicData(0))
+        mic->WriteToImage();
+    for (int i = 0; i < m_MusicRoute.GetSize(); ++i)
+        GetMusicData(i)->WriteToImage();
+    for (int i = 0; i < PresentOutputs(); ++i)
+        GetOutData(i)->WriteToImage();
+}
+
+void CKTV_Data::SetAllDirty(int flag)
+{
+    ModelLock lock(g_csSend);
+    m_Effect.SetAllDirty(0);
+    m_MicRoute.SetAllDirty(0);
+    m_MusicRoute.SetAllDirty(0);
+    m_OutRoute.SetAllDirty(0);
+    g_bSendSysLevel = flag;
+    g_bSendSysInput = 0;
+}
+
+void CKTV_Data::InitLinks()
+{
+    ModelLock lock(g_csSend);
+    const int count = PresentOutputs();
+    for (int i = 0; i < count; ++i) {
+        g_nLinkGroup[i] = g_CurrentImage.out[i].bytes[kOutLinkGroupByte];
+        g_pLinkedOut[i] = GetOutData(i);
+    }
+    if (count >= 2) {
+        g_bLinkOn = 0;
+        for (int i = 1; i < count; ++i)
+            if (g_nLinkGroup[i] != 0 && g_nLinkGroup[i] == g_nLinkGroup[i - 1])
+                g_bLinkOn = 1;
+    }
+}
+
+void CKTV_Data::ExportCrossovers()
+{
+    ModelLock lock(g_csSend);
+    for (int i = 0; i < PresentOutputs(); ++i)
+        GetOutData(i)->GetXoverRecord(g_XoverRecords[i]);
+}
+
+void CKTV_Data::LayoutMusicCurves(const FilterRect& rect)
+{
+    ModelLock lock(g_csSend);
+    for (int i = 0; i < m_MusicRoute.GetSize(); ++i)
+        GetMusicData(i)->LayoutCurve(rect);
+}
+
+void CKTV_Data::LayoutOutputCurves(const FilterRect& rect)
+{
+    ModelLock lock(g_csSend);
+    for (int i = 0; i < m_OutRoute.GetSize(); ++i)
+        GetOutData(i)->LayoutCurve(rect);
+}
+
+void CKTV_Data::LayoutCurves(const FilterRect& rect)
+{
+    LayoutMusicCurves(rect);
+    LayoutOutputCurves(rect);
+}

@@ -1,0 +1,62 @@
+#pragma once
+// The whole device as the program edits it: the effect record, the
+// microphone, the six music inputs, the outputs and the current preset's
+// name. Loads from and writes back into the parameter image, reads the output
+// link groups, and (GetNextCommand) turns pending edits into frames.
+#include <memory>
+
+#include <QString>
+
+#include "link/SendData.h"
+#include "model/Effect_Data.h"
+#include "model/KTV_MicRoute.h"
+#include "model/KTV_MusicRoute.h"
+#include "model/KTV_OutRoute.h"
+
+// Each output's crossover row, gathered for the channel-map file.
+extern XoverRecord g_XoverRecords[kMaxOutputs];
+
+class CKTV_Data {
+public:
+    // Build after InitData: the outputs take their roles from g_byRoleState.
+    CKTV_Data();
+    CKTV_Data(const CKTV_Data&) = delete;
+    CKTV_Data& operator=(const CKTV_Data&) = delete;
+    virtual ~CKTV_Data();
+
+    // Element i of a list, or nullptr outside it.
+    CMIC_InData* GetMicData(int i) const { return m_MicRoute.GetAt(i); }
+    CMusic_InData* GetMusicData(int i) const { return m_MusicRoute.GetAt(i); }
+    CKTV_OutData* GetOutData(int i) const { return m_OutRoute.GetAt(i); }
+    CEffect_Data* GetEffectData() { return &m_Effect; }
+    QString GetName() const;
+
+    // Loads every record from an image; the effect record only for slot 0 or
+    // 6 (file loads pass -1). Outputs stop at g_nOutChannels.
+    void SetFromImage(const PresetImage& image, int slot);
+    // Writes every record into g_CurrentImage (output mix and name rows stay).
+    void WriteAllToImage();
+    // Forgets pending row sends; g_bSendSysLevel := flag, g_bSendSysInput := 0.
+    void SetAllDirty(int flag);
+    // Link groups of the present outputs from byte 287 of their blocks.
+    void InitLinks();
+    void ExportCrossovers();
+    void LayoutMusicCurves(const FilterRect& rect);
+    void LayoutOutputCurves(const FilterRect& rect);
+    void LayoutCurves(const FilterRect& rect);
+
+    // The next frame to send: the first pending system item, name, music-input
+    // row or output row in a fixed order, else the status poll. One frame per
+    // call; the caller owns it. nullptr only when a whole-channel send of a
+    // record has nothing to send.
+    std::unique_ptr<CSendData> GetNextCommand();
+
+private:
+    int PresentOutputs() const;
+
+    CEffect_Data m_Effect;
+    CKTV_MicRoute m_MicRoute;
+    CKTV_MusicRoute m_MusicRoute;
+    CKTV_OutRoute m_OutRoute;
+    QString m_strName;
+};

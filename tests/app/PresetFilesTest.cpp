@@ -1,0 +1,574 @@
+#include "app/HMX270Doc.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include <csignal>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "model/Globals.h"
+#include "model/InitData.h"
+#include "model/PresetImage.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+constexpr uint8_t kMask = dev::kDataLockMask;
+constexpr size_t kImage = dev::kImageSize;
+constexpr size_t kMarker = 2312;   // row 36 of output 0, byte 0
+constexpr size_t kPassword = 2314; // row 36 of output 0, bytes 2..7
+constexpr size_t kOutStart = 2024; // first byte of output block 0
+
+Bytes ImageBytes(const PresetImage& image)
+{
+    return Bytes(image.Bytes(), image.Bytes() + kImage);
+}
+
+// A tag as the files store it: one length byte, then the characters.
+void AppendTag(Bytes& out, const std::string& tag)
+{
+    out.push_back(uint8_t(tag.size()));
+    out.insert(out.end(), tag.begin(), tag.end());
+}
+
+void Append(Bytes& out, const Bytes& more)
+{
+    out.insert(out.end(), more.begin(), more.end());
+}
+
+// XOR with the lock mask over [from, end) of an image, the marker excepted.
+Bytes Scrambled(Bytes image, size_t from)
+{
+    for (size_t i = from; i < kImage; ++i)
+        if (i != kMarker)
+            image[i] ^= kMask;
+    return image;
+}
+
+void PutLockRecord(Bytes& image, const char* password)
+{
+    image[kMarker] = '!';
+    char field[6] = {};
+    std::strncpy(field, password, 6);
+    std::memcpy(image.data() + kPassword, field, 6);
+}
+
+bool OutputNameRowsBlank(const PresetImage& image)
+{
+    for (int k = 0; k < 8; ++k)
+        for (int b = 0; b < 8; ++b)
+            if (image.Bytes()[kMarker + 296 * k + b] != ' ')
+                return false;
+    return true;
+}
+
+class PresetFilesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        g_nOutChannels = 8;
+        InitData();
+        g_bDataLocked = 0;
+        g_bClearLockMark = 0;
+        g_strLockPassword.clear();
+        g_bOldAllFile = 0;
+        g_bOldPresetFile = 0;
+        g_bChinese = 0;
+        g_nCurInput = 0;
+        g_strPresetExt = "qzds";
+        g_strAllExt = "qzda";
+        m_doc = std::make_unique<CHMX270Doc>();
+        // The image as the records write it: the base of every expected file.
+        m_doc->m_data.WriteAllToImage();
+        m_records = ImageBytes(g_CurrentImage);
+    }
+
+    QString Path(const char* name) const { return m_dir.filePath(name); }
+    Bytes ReadFile(const QString& path) const
+    {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        const QByteArray data = f.readAll();
+        return Bytes(data.begin(), data.end());
+    }
+    void WriteFile(const QString& path, const Bytes& bytes) const
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size()));
+    }
+    // A single-preset file holding `image` (scrambled by the caller when locked).
+    Bytes PresetFile(const std::string& tag, const Bytes& image) const
+    {
+        Bytes out;
+        AppendTag(out, tag);
+        Append(out, image);
+        return out;
+    }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<CHMX270Doc> m_doc;
+    Bytes m_records;
+};
+
+TEST_F(PresetFilesTest, SinglePresetFileIsTagThenPlainImageWithBlankMarker)
+{
+    const QString path = Path("a.qzds");
+    ASSERT_TRUE(m_doc->SavePresetFile(path));
+
+    Bytes image = m_records;
+    image[kMarker] = ' '; // unlocked: the marker byte is a space
+    const Bytes expected = PresetFile("TRV350_File_3.0", image);
+    const Bytes file = ReadFile(path);
+    ASSERT_EQ(file.size(), 4408u);
+    EXPECT_EQ(file[0], 15);
+    EXPECT_TRUE(file == expected);
+}
+
+TEST_F(PresetFilesTest, LockedSinglePresetFileScramblesEveryByteButTheMarker)
+{
+    g_bDataLocked = 1;
+    g_strLockPassword = "ab12";
+    const QString path = Path("locked.qzds");
+    ASSERT_TRUE(m_doc->SavePresetFile(path));
+
+    Bytes image = m_records;
+    PutLockRecord(image, "ab12"); // "!", byte 2313 kept, "ab12" NUL-padded to six
+    const Bytes expected = PresetFile("TRV350_File_3.0", Scrambled(image, 0));
+    const Bytes file = ReadFile(path);
+    ASSERT_EQ(file.size(), 4408u);
+    EXPECT_EQ(file[16 + kMarker], '!');
+    EXPECT_TRUE(file == expected);
+    // The image in memory carries the lock record but is never scrambled.
+    EXPECT_TRUE(ImageBytes(g_CurrentImage) == image);
+
+    // Reading it back unlocks the bytes and takes the password from the file.
+    std::memset(&g_CurrentImage, 0, sizeof g_CurrentImage);
+    g_bDataLocked = 0;
+    g_strLockPassword.clear();
+    ASSERT_TRUE(m_doc->LoadPresetFile(path));
+    EXPECT_EQ(g_bDataLocked, 1);
+    EXPECT_EQ(g_strLockPassword, "ab12");
+    EXPECT_TRUE(ImageBytes(g_CurrentImage) == image);
+}
+
+TEST_F(PresetFilesTest, SinglePresetTagsDecideAgeAndLock)
+{
+    Bytes image = m_records;
+    std::memcpy(image.data() + kMarker + 296 * 3, "Woofer\0", 8); // a named output 3
+    Bytes locked = image;
+    PutLockRecord(locked, "123456");
+
+    struct Case {
+        const char* tag;
+        bool scrambled;
+        int wantLocked;
+        int wantOld;
+    } cases[] = {
+        {"TRV350_File_3.0", true, 1, 0},
+        {"HMX270_File_1.0", true, 1, 0},  // read as current
+        {"TRV350_File_2.0", false, 0, 1}, // old: no lock, every output name blank
+        {"TRV350_File_1.0", false, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tag);
+        const QString path = Path("t.qzds");
+        WriteFile(path, PresetFile(c.tag, c.scrambled ? Scrambled(locked, 0) : locked));
+        g_bDataLocked = 1 - c.wantLocked;
+        g_bOldPresetFile = 1 - c.wantOld;
+        ASSERT_TRUE(m_doc->LoadPresetFile(path));
+        EXPECT_EQ(g_bDataLocked, c.wantLocked);
+        EXPECT_EQ(g_bOldPresetFile, c.wantOld);
+        if (c.wantOld) {
+            EXPECT_TRUE(OutputNameRowsBlank(g_CurrentImage));
+        } else {
+            EXPECT_EQ(g_CurrentImage.Bytes()[kMarker], '!');
+            EXPECT_EQ(0, std::memcmp(g_CurrentImage.Bytes() + kMarker + 296 * 3, "Woofer", 6));
+        }
+    }
+}
+
+TEST_F(PresetFilesTest, TagInTheLongLengthFormIsAccepted)
+{
+    Bytes image = m_records;
+    image[kMarker] = ' ';
+    const std::string tag = "TRV350_File_3.0";
+    Bytes file = {0xFF, uint8_t(tag.size()), 0x00}; // 0xFF, then a 16-bit length
+    file.insert(file.end(), tag.begin(), tag.end());
+    Append(file, image);
+    WriteFile(Path("long.qzds"), file);
+    EXPECT_TRUE(m_doc->LoadPresetFile(Path("long.qzds")));
+}
+
+// Stored images 1..6 with a recognisable pattern, and distinct system values.
+void FillAllPresetState()
+{
+    for (int s = 0; s < 6; ++s)
+        for (size_t i = 0; i < kImage; ++i)
+            g_PresetImages[s].Bytes()[i] = uint8_t(i * 7 + s);
+    g_SysInput = {3, 1, 3, 1, 4, 11, 12, 13};
+    g_SysLevel = {0x1234, 21, 22, 1, 23, 1, 1};
+    const uint8_t map[8] = {3, 9, 4, 10, 15, 18, 22, 23};
+    std::memcpy(g_byOutputMap, map, 8);
+}
+
+// The 23 bytes of system values, in file order.
+Bytes SystemValues()
+{
+    return {
+        3,          // 1 input source
+        21,         // 2 level byte 2
+        0x34, 0x12, // 3 master volume, 16-bit little-endian
+        1,          // 4 AUX layout
+        22,         // 5 level byte 3
+        3,          // 6 input source again
+        1,          // 7 way mode
+        4,          // 8 second source
+        11, 12, 13, // 9-11 input bytes 5..7
+        1, 23, 1,   // 12-14 mode flag, spare, master on
+        3, 9, 4, 10, 15, 18, 22, 23, // 15-22 speaker roles of outputs 0..7
+    };
+}
+
+TEST_F(PresetFilesTest, AllPresetsFileHoldsSixStoredImagesCurrentImageAndSystemValues)
+{
+    FillAllPresetState();
+    for (const bool locked : {false, true}) {
+        SCOPED_TRACE(locked ? "locked" : "unlocked");
+        g_bDataLocked = locked;
+        g_strLockPassword = "Zz9";
+        const QString path = Path("all.qzda");
+        ASSERT_TRUE(m_doc->SaveAllFile(path));
+
+        Bytes expected;
+        AppendTag(expected, "TRV350_ALLFile_3.0");
+        for (int s = 0; s < 6; ++s)
+            Append(expected, ImageBytes(g_PresetImages[s])); // stored images always plain
+        Bytes current = m_records;
+        if (locked) {
+            PutLockRecord(current, "Zz9");
+            current = Scrambled(current, kOutStart); // only the output blocks
+        } else {
+            current[kMarker] = ' ';
+        }
+        Append(expected, current);
+        Append(expected, SystemValues());
+
+        const Bytes file = ReadFile(path);
+        ASSERT_EQ(file.size(), 30786u);
+        EXPECT_EQ(file[0], 18);
+        EXPECT_EQ(file[26371 + kMarker], locked ? '!' : ' ');
+        EXPECT_TRUE(file == expected);
+    }
+}
+
+TEST_F(PresetFilesTest, AllPresetsFileLoadsImagesSystemValuesAndLock)
+{
+    FillAllPresetState();
+    g_bDataLocked = 1;
+    g_strLockPassword = "pw1234";
+    ASSERT_TRUE(m_doc->SaveAllFile(Path("all.qzda")));
+    Bytes stored0 = ImageBytes(g_PresetImages[0]);
+    Bytes current = ImageBytes(g_CurrentImage);
+
+    // Change everything the file carries, then load it back.
+    std::memset(g_PresetImages, 0, sizeof g_PresetImages);
+    std::memset(&g_CurrentImage, 0, sizeof g_CurrentImage);
+    g_SysInput = {0, 0, 3, 0, 0, 0, 0, 0};
+    g_SysLevel = {0, 0, 0, 0, 0, 0, 0x77};
+    std::memset(g_byOutputMap, 0, 8);
+    g_bDataLocked = 0;
+    g_strLockPassword.clear();
+
+    ASSERT_TRUE(m_doc->LoadAllFile(Path("all.qzda")));
+    EXPECT_TRUE(ImageBytes(g_PresetImages[0]) == stored0);
+    EXPECT_TRUE(ImageBytes(g_CurrentImage) == current);
+    EXPECT_EQ(g_bDataLocked, 1);
+    EXPECT_EQ(g_strLockPassword, "pw1234"); // taken from the file, as for a single preset
+    EXPECT_EQ(g_bOldAllFile, 0);
+    EXPECT_EQ(g_SysInput.source, 3);
+    EXPECT_EQ(g_SysInput.pageLayout, 3); // not in the file
+    EXPECT_EQ(g_SysInput.secondSource, 4);
+    EXPECT_EQ(g_SysLevel.wMasterVolume, 0x1234);
+    EXPECT_EQ(g_SysLevel.passwordSwitch, 0x77); // not in the file
+    const uint8_t roles[8] = {3, 9, 4, 10, 15, 18, 0, 0}; // outputs 6 and 7 become 0
+    EXPECT_EQ(0, std::memcmp(g_byOutputMap, roles, 8));
+}
+
+TEST_F(PresetFilesTest, OldAllPresetsTagsBlankEveryOutputNameAndUnlock)
+{
+    FillAllPresetState();
+    Bytes file;
+    AppendTag(file, "HMX270_ALLFile_1.0");
+    for (int s = 0; s < 6; ++s)
+        Append(file, ImageBytes(g_PresetImages[s]));
+    Bytes current = m_records;
+    PutLockRecord(current, "abcdef"); // a marker an old file does not really carry
+    Append(file, current);
+    Append(file, SystemValues());
+    WriteFile(Path("old.qzda"), file);
+
+    g_bDataLocked = 1;
+    ASSERT_TRUE(m_doc->LoadAllFile(Path("old.qzda")));
+    EXPECT_EQ(g_bOldAllFile, 1);
+    EXPECT_EQ(g_bDataLocked, 0);
+    for (int s = 0; s < 6; ++s)
+        EXPECT_TRUE(OutputNameRowsBlank(g_PresetImages[s])) << s;
+    EXPECT_TRUE(OutputNameRowsBlank(g_CurrentImage));
+}
+
+TEST_F(PresetFilesTest, AllPresetsLoadMovesASourceTheLayoutLacksToTheEditedInput)
+{
+    struct Case {
+        uint8_t layout, source, want;
+    } cases[] = {
+        {0, 0, 5}, {0, 2, 5}, {0, 1, 1},
+        {1, 0, 5}, {1, 2, 2},
+        {2, 2, 5}, {2, 0, 0},
+        {3, 0, 0}, {3, 2, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "layout " << int(c.layout) << " source " << int(c.source));
+        FillAllPresetState();
+        g_SysInput.source = c.source;
+        ASSERT_TRUE(m_doc->SaveAllFile(Path("src.qzda")));
+        g_SysInput.pageLayout = c.layout;
+        g_nCurInput = 5;
+        ASSERT_TRUE(m_doc->LoadAllFile(Path("src.qzda")));
+        EXPECT_EQ(g_SysInput.source, c.want);
+    }
+}
+
+TEST_F(PresetFilesTest, OutputMapFileHoldsRolesAndCrossoversWithTypeAndSlopeExchanged)
+{
+    const uint8_t map[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    for (const int outputs : {8, 6}) {
+        SCOPED_TRACE(outputs);
+        g_nOutChannels = outputs;
+        std::memcpy(g_byOutputMap, map, 8);
+        m_doc->m_data.ExportCrossovers();
+        XoverRecord records[8];
+        std::memcpy(records, g_XoverRecords, sizeof records);
+
+        const QString path = Path("m.chac");
+        ASSERT_TRUE(m_doc->SaveMapFile(path));
+        Bytes expected;
+        AppendTag(expected, "TRV350_Map");
+        expected.insert(expected.end(), map, map + 8);
+        for (int i = 0; i < outputs; ++i) {
+            const auto* r = reinterpret_cast<const uint8_t*>(&records[i]);
+            // HPF frequency, slope, type; LPF frequency, slope, type.
+            Append(expected, {r[0], r[1], r[3], r[2], r[4], r[5], r[7], r[6]});
+        }
+        const Bytes file = ReadFile(path);
+        EXPECT_EQ(file.size(), outputs == 8 ? 83u : 67u);
+        EXPECT_TRUE(file == expected);
+    }
+}
+
+TEST_F(PresetFilesTest, OutputMapLoadReadsConfiguredRecordsAndClearsRolesSixAndSeven)
+{
+    Bytes file;
+    AppendTag(file, "HMX270_Map");
+    const uint8_t roles[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    file.insert(file.end(), roles, roles + 8);
+    for (int i = 0; i < 8; ++i) // HPF 100 + i Hz slope 2 type 1; LPF 5000 Hz slope 3 type 2
+        Append(file, {uint8_t(100 + i), 0, 2, 1, 0x88, 0x13, 3, 2});
+    WriteFile(Path("eight.chac"), file);
+
+    g_nOutChannels = 6;
+    std::memset(g_XoverRecords, 0xEE, sizeof(XoverRecord) * 8);
+    ASSERT_TRUE(m_doc->LoadMapFile(Path("eight.chac")));
+    const uint8_t wantRoles[8] = {1, 2, 3, 4, 5, 6, 0, 0};
+    EXPECT_EQ(0, std::memcmp(g_byOutputMap, wantRoles, 8));
+    const auto* r = reinterpret_cast<const uint8_t*>(g_XoverRecords);
+    for (int i = 0; i < 6; ++i) {
+        const uint8_t want[8] = {uint8_t(100 + i), 0, 1, 2, 0x88, 0x13, 2, 3}; // back in record order
+        EXPECT_EQ(0, std::memcmp(r + 8 * i, want, 8)) << i;
+    }
+    EXPECT_EQ(r[8 * 6], 0xEE); // records beyond the configured outputs are untouched
+
+    // A six-output map cannot fill eight outputs: refused, nothing changes.
+    file.resize(1 + 10 + 8 + 6 * 8);
+    WriteFile(Path("six.chac"), file);
+    g_nOutChannels = 8;
+    std::memset(g_byOutputMap, 9, 8);
+    EXPECT_FALSE(m_doc->LoadMapFile(Path("six.chac")));
+    EXPECT_EQ(g_byOutputMap[0], 9);
+}
+
+TEST_F(PresetFilesTest, MalformedFilesAreRefusedAndChangeNothing)
+{
+    Bytes image = m_records;
+    image[kMarker] = ' ';
+    const Bytes good = PresetFile("TRV350_File_3.0", image);
+    Bytes allGood;
+    AppendTag(allGood, "TRV350_ALLFile_3.0");
+    allGood.resize(30786, 0);
+
+    Bytes truncated(good.begin(), good.end() - 1);
+    Bytes trailing = good;
+    trailing.push_back(0);
+    Bytes foreign = PresetFile("TRV350_Map_3.0", image);
+    Bytes oversized = {0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x01, 0x00}; // a 65,536-character tag
+    Bytes wide = {0xFF, 0xFE, 0xFF, 15};                         // a wide-character string
+    Bytes tagPastEnd = {200, 'T', 'R', 'V'};
+    Bytes allTruncated(allGood.begin(), allGood.end() - 1);
+    Bytes mapShort = {10, 'T', 'R', 'V', '3', '5', '0', '_', 'M', 'a', 'p', 1, 2, 3};
+
+    struct Case {
+        const char* what;
+        CHMX270Doc::FileKind kind;
+        Bytes bytes;
+    } cases[] = {
+        {"empty", CHMX270Doc::FileKind::Preset, {}},
+        {"truncated", CHMX270Doc::FileKind::Preset, truncated},
+        {"trailing byte", CHMX270Doc::FileKind::Preset, trailing},
+        {"foreign tag", CHMX270Doc::FileKind::Preset, foreign},
+        {"oversized tag", CHMX270Doc::FileKind::Preset, oversized},
+        {"wide tag", CHMX270Doc::FileKind::Preset, wide},
+        {"tag past end", CHMX270Doc::FileKind::Preset, tagPastEnd},
+        {"single preset as all", CHMX270Doc::FileKind::All, good},
+        {"all truncated", CHMX270Doc::FileKind::All, allTruncated},
+        {"map short", CHMX270Doc::FileKind::Map, mapShort},
+        {"preset as map", CHMX270Doc::FileKind::Map, good},
+    };
+
+    FillAllPresetState();
+    g_bDataLocked = 1;
+    g_strLockPassword = "keep01";
+    const Bytes current = ImageBytes(g_CurrentImage);
+    const Bytes stored = ImageBytes(g_PresetImages[2]);
+    const SysInputBlock input = g_SysInput;
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = Path("bad.file");
+        WriteFile(path, c.bytes);
+        bool loaded = true;
+        switch (c.kind) {
+        case CHMX270Doc::FileKind::Preset:
+            loaded = m_doc->LoadPresetFile(path);
+            break;
+        case CHMX270Doc::FileKind::All:
+            loaded = m_doc->LoadAllFile(path);
+            break;
+        case CHMX270Doc::FileKind::Map:
+            loaded = m_doc->LoadMapFile(path);
+            break;
+        }
+        EXPECT_FALSE(loaded);
+        EXPECT_TRUE(ImageBytes(g_CurrentImage) == current);
+        EXPECT_TRUE(ImageBytes(g_PresetImages[2]) == stored);
+        EXPECT_EQ(g_bDataLocked, 1);
+        EXPECT_EQ(g_strLockPassword, "keep01");
+        EXPECT_EQ(0, std::memcmp(&g_SysInput, &input, sizeof input));
+        EXPECT_EQ(g_byOutputMap[7], 23);
+    }
+    // The records were not reloaded either: writing them gives the same image.
+    m_doc->m_data.WriteAllToImage();
+    EXPECT_TRUE(ImageBytes(g_CurrentImage) == current);
+
+    EXPECT_FALSE(m_doc->LoadPresetFile(Path("missing.qzds")));
+}
+
+TEST_F(PresetFilesTest, ErrorTextsFollowTheLanguage)
+{
+    using K = CHMX270Doc::FileKind;
+    EXPECT_EQ(CHMX270Doc::FileErrorText(K::Preset, false), "Read presets file  error!");
+    EXPECT_EQ(CHMX270Doc::FileErrorText(K::Preset, true), "Save presets file error!");
+    EXPECT_EQ(CHMX270Doc::FileErrorText(K::All, false), "Read all presets file error!");
+    EXPECT_EQ(CHMX270Doc::FileErrorText(K::Map, true), "Save output map error!");
+    g_bChinese = 1;
+    EXPECT_EQ(CHMX270Doc::FileErrorText(K::Preset, false), QString::fromUtf8("读场景文件错误!"));
+    EXPECT_EQ(CHMX270Doc::FileErrorText(K::All, true), QString::fromUtf8("保存整机场景文件错误!"));
+    EXPECT_EQ(CHMX270Doc::FileErrorText(K::Map, false), QString::fromUtf8("读输出配置错误!"));
+    g_bChinese = 0;
+}
+
+TEST_F(PresetFilesTest, FailedWriteLeavesTheOldFileIntact)
+{
+    const QString path = Path("keep.qzds");
+    const Bytes old = {'O', 'L', 'D'};
+    WriteFile(path, old);
+
+    // A file-size limit below the file's size makes the write fail even for root.
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 1000;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool saved_ok = m_doc->SavePresetFile(path);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+
+    EXPECT_FALSE(saved_ok);
+    EXPECT_TRUE(ReadFile(path) == old);
+    EXPECT_FALSE(m_doc->SavePresetFile(Path("no/such/folder/x.qzds")));
+    // With room to write, the same save replaces it whole.
+    ASSERT_TRUE(m_doc->SavePresetFile(path));
+    EXPECT_EQ(ReadFile(path).size(), 4408u);
+}
+
+TEST_F(PresetFilesTest, SaveNamesGetTheCurrentExtension)
+{
+    using K = CHMX270Doc::FileKind;
+    struct Case {
+        K kind;
+        const char* ext;
+        const char* chosen;
+        const char* written;
+    } cases[] = {
+        {K::Preset, "qzds", "/d/Setting.qzds", "/d/Setting.qzds"},
+        {K::Preset, "qzds", "/d/Setting.txt", "/d/Setting.txt.qzds"},
+        {K::Preset, "qzms", "/d/Setting", "/d/Setting.qzms"},
+        {K::All, "qzda", "/d/All", "/d/All.qzda"},
+        {K::All, "qzda", "/d/All.qzda", "/d/All.qzda"},
+        {K::All, "qzda", "/d/All.txt", "/d/All.txt.qzda"},
+        {K::Map, "", "/d/Map", "/d/Map.chac"},
+        {K::Map, "", "/d/Map.chac", "/d/Map.chac"},
+        {K::Map, "", "/d/Map.txt", "/d/Map.txt.chac"},
+    };
+    for (const Case& c : cases) {
+        g_strPresetExt = g_strAllExt = c.ext;
+        EXPECT_EQ(CHMX270Doc::SaveName(c.kind, c.chosen), c.written) << c.chosen;
+    }
+}
+
+TEST_F(PresetFilesTest, ModeFileCarriesIndexAndOneRow)
+{
+    for (size_t i = 0; i < kModeTableSize; ++i)
+        g_byModeTable[i] = uint8_t(i);
+    g_byModeIndex = 2;
+    CFileArchive out = CFileArchive::ForStoring();
+    ASSERT_TRUE(m_doc->SerializeModeFile(out));
+    Bytes expected;
+    AppendTag(expected, "Mode_460_File");
+    expected.push_back(2);
+    for (int i = 32; i < 48; ++i)
+        expected.push_back(uint8_t(i));
+    EXPECT_TRUE(out.Bytes() == expected);
+
+    std::memset(g_byModeTable, 0, kModeTableSize);
+    g_byModeIndex = 0;
+    CFileArchive in = CFileArchive::ForLoading(expected);
+    ASSERT_TRUE(m_doc->SerializeModeFile(in));
+    EXPECT_EQ(g_byModeIndex, 2);
+    EXPECT_EQ(g_byModeTable[32], 32);
+    EXPECT_EQ(g_byModeTable[16], 0);
+
+    expected[14] = 9; // no row 9 in the table
+    CFileArchive bad = CFileArchive::ForLoading(expected);
+    EXPECT_FALSE(m_doc->SerializeModeFile(bad));
+}
+
+} // namespace
