@@ -1,4 +1,10 @@
 #include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -292,18 +298,48 @@ TEST(DisplayTypes, SilentParse)
         EXPECT_EQ(SilentParse(c.p, QString::fromUtf8(c.text), c.current), c.value) << c.name;
 }
 
+// Builds a locale with a decimal comma into a folder of the test's own (the
+// machine may have none installed); false when the system cannot.
+bool MakeCommaLocale(const std::string& dir)
+{
+    const std::string out = dir + "/de_DE.UTF-8";
+    const char* argv[] = {"localedef", "-i", "de_DE", "-f", "UTF-8", out.c_str(), nullptr};
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, "localedef", nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0)
+        return false;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) <= 1; // 1: warnings only
+}
+
 TEST(DisplayTypes, NumbersIgnoreTheUserLocale)
 {
-    const char* old = std::setlocale(LC_ALL, nullptr);
-    const std::string saved = old ? old : "C";
-    // A locale with a decimal comma, where one is installed.
-    const bool switched = std::setlocale(LC_ALL, "de_DE.UTF-8") || std::setlocale(LC_ALL, "fr_FR.UTF-8");
-    EXPECT_EQ(Fmt(kGain, 567), QStringLiteral("-3.3dB"));
-    EXPECT_EQ(Typed(kGain, "-3.25").value, 567);
-    EXPECT_DOUBLE_EQ(CAtof(QStringLiteral("1.5")), 1.5);
-    std::setlocale(LC_ALL, saved.c_str());
+    char dirTemplate[] = "/tmp/dsp-locale-XXXXXX";
+    const char* dir = mkdtemp(dirTemplate);
+    ASSERT_NE(dir, nullptr);
+    const bool built = MakeCommaLocale(dir);
+    const char* oldPath = std::getenv("LOCPATH");
+    const std::string savedPath = oldPath ? oldPath : "";
+    const std::string savedLocale = std::setlocale(LC_ALL, nullptr);
+    setenv("LOCPATH", dir, 1);
+    const bool switched = built && std::setlocale(LC_ALL, "de_DE.UTF-8");
+    char probe[16];
+    std::snprintf(probe, sizeof probe, "%.1f", 1.5);
+    if (switched) {
+        EXPECT_STREQ(probe, "1,5"); // the C library now writes a comma
+        EXPECT_EQ(Fmt(kGain, 567), QStringLiteral("-3.3dB"));
+        EXPECT_EQ(Fmt(kMs, 4), QStringLiteral("0.083"));
+        EXPECT_EQ(Typed(kGain, "-3.25").value, 567);
+        EXPECT_DOUBLE_EQ(CAtof(QStringLiteral("1.5")), 1.5);
+    }
+    std::setlocale(LC_ALL, savedLocale.c_str());
+    if (oldPath)
+        setenv("LOCPATH", savedPath.c_str(), 1);
+    else
+        unsetenv("LOCPATH");
+    std::filesystem::remove_all(dir);
     if (!switched)
-        GTEST_SKIP() << "no locale with a decimal comma installed";
+        GTEST_SKIP() << "no locale with a decimal comma could be made";
 }
 
 TEST(DisplayTypes, BadTextReadsAsZero)

@@ -11,6 +11,7 @@
 #include <cstdlib>
 
 #include "../../tools/devsim/Frame.h"
+#include "model/Globals.h"
 #include "platform/Event.h"
 
 namespace linktest {
@@ -34,10 +35,59 @@ std::unique_ptr<CSendData> MakeFrame(uint8_t command, uint8_t type, uint8_t chan
 
 std::unique_ptr<CSendData> StatusPoll() { return MakeFrame(0xA2, 9, 3, 0, std::vector<uint8_t>(8, 0)); }
 
-void RecordingLinkUi::ShowMessage(const QString& text, int)
+void RecordingLinkUi::ShowMessage(const QString& text, int code)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_messages.push_back(text);
+    m_codes.push_back(code);
+}
+
+void RecordingLinkUi::SetBatchRange(int upper)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_batchRange = upper;
+}
+
+void RecordingLinkUi::ShowProgress(int)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_progressShown = true;
+}
+
+void RecordingLinkUi::HideProgress()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_progressShown = false;
+}
+
+void RecordingLinkUi::SetFactoryResetMode()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_factoryReset = true;
+}
+
+std::vector<int> RecordingLinkUi::Codes() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_codes;
+}
+
+int RecordingLinkUi::BatchRange() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_batchRange;
+}
+
+bool RecordingLinkUi::ProgressShown() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_progressShown;
+}
+
+bool RecordingLinkUi::FactoryResetMode() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_factoryReset;
 }
 
 std::vector<QString> RecordingLinkUi::Messages() const
@@ -69,6 +119,28 @@ bool TcpConnectProbe::IsReachable(const std::string& address, uint16_t port, uin
     }
     close(fd);
     return ok && !stop.IsSet();
+}
+
+void TestSession::ScriptLogin(std::vector<QString> entries)
+{
+    SetLoginDialog([this, entries] {
+        ++m_loginDialogs;
+        for (const QString& typed : entries) {
+            if (typed == QStringLiteral("Quit"))
+                return;
+            if (typed == g_strDevicePassword) {
+                g_bLoggedIn = 1;
+                return;
+            }
+        }
+    });
+}
+
+int TestSession::ShowLinkPopup(const std::vector<PopupItem>& items)
+{
+    ++popups;
+    popupItems = items;
+    return popupAnswer;
 }
 
 std::string MakeTempDir()

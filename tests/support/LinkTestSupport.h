@@ -9,6 +9,7 @@
 
 #include <QString>
 
+#include "link/LinkSession.h"
 #include "link/LinkTiming.h"
 #include "link/LinkUi.h"
 #include "link/ReachabilityProbe.h"
@@ -25,11 +26,23 @@ std::unique_ptr<CSendData> StatusPoll();
 class RecordingLinkUi final : public devlink::LinkUi {
 public:
     void ShowMessage(const QString& text, int code) override;
+    void SetBatchRange(int upper) override;
+    void ShowProgress(int ownerIsDialog) override;
+    void HideProgress() override;
+    void SetFactoryResetMode() override;
     std::vector<QString> Messages() const;
+    std::vector<int> Codes() const;
+    int BatchRange() const;
+    bool ProgressShown() const;
+    bool FactoryResetMode() const;
 
 private:
     mutable std::mutex m_mutex;
     std::vector<QString> m_messages;
+    std::vector<int> m_codes;
+    int m_batchRange = -1;
+    bool m_progressShown = false;
+    bool m_factoryReset = false;
 };
 
 // Installs a timing table for one test and the defaults again afterwards.
@@ -49,6 +62,35 @@ public:
 
 private:
     int m_calls = 0;
+};
+
+// The view's link half with its window hooks recorded and the connect
+// popup and password dialog scripted.
+class TestSession final : public CLinkSession {
+public:
+    using CLinkSession::CLinkSession;
+
+    // What the connect popup answers (0: dismissed) and what it offered.
+    int popupAnswer = 0;
+    std::vector<PopupItem> popupItems;
+    int popups = 0;
+    int closeRequests = 0;
+    bool connectedUi = false;
+    bool allPresetsFileChosen = true;
+
+    // The password dialog: the entries typed in turn, each checked against
+    // the password the device sent; "Quit" (or running out) presses Quit.
+    void ScriptLogin(std::vector<QString> entries);
+    int LoginDialogs() const { return m_loginDialogs; }
+
+protected:
+    int ShowLinkPopup(const std::vector<PopupItem>& items) override;
+    void CloseMainWindow() override { ++closeRequests; }
+    void SetConnectedUI(bool connected) override { connectedUi = connected; }
+    bool ChooseAllPresetsFile() override { return allPresetsFileChosen; }
+
+private:
+    int m_loginDialogs = 0;
 };
 
 // A fresh folder under the system's temporary folder.

@@ -51,4 +51,30 @@ void RecordingReceiver::Clear()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_messages.clear();
+    m_nextToPump = 0;
+}
+
+bool RecordingReceiver::Pump(const std::function<void(const platform::Message&)>& handler,
+                             const std::function<bool()>& done, int timeoutMs)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        if (done())
+            return true;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        platform::Message next;
+        bool have = false;
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            // Short slices: done() may also wait on things that post nothing.
+            m_cv.wait_for(lock, std::chrono::milliseconds(10), [&] { return m_nextToPump < m_messages.size(); });
+            if (m_nextToPump < m_messages.size()) {
+                next = m_messages[m_nextToPump++];
+                have = true;
+            }
+        }
+        if (have)
+            handler(next);
+    }
 }

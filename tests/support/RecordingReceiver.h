@@ -2,6 +2,7 @@
 // A message target that records what the link posts, for tests. Safe to post
 // to from any thread; tests wait for a message instead of sleeping.
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -20,9 +21,15 @@ public:
     // Waits until at least n messages with this number have arrived.
     bool WaitFor(uint32_t msg, int n = 1, int timeoutMs = 5000) const;
     void Clear();
+    // Plays the part of the window's message loop: hands every message not
+    // yet handed out, in arrival order, to handler until done() holds.
+    // False when done() still fails after timeoutMs.
+    bool Pump(const std::function<void(const platform::Message&)>& handler, const std::function<bool()>& done,
+              int timeoutMs = 5000);
 
 private:
     mutable std::mutex m_mutex;
     mutable std::condition_variable m_cv;
     std::vector<platform::Message> m_messages;
+    size_t m_nextToPump = 0;
 };

@@ -1,0 +1,573 @@
+// Opening and closing links: the automatic USB connect, the connect button
+// and its popup, the link menu, the WiFi connect, the handshake's identity
+// check, the login, and the connects of the firmware update.
+#include "link/LinkSession.h"
+
+#include <cstring>
+
+#include "app/UserMessages.h"
+#include "link/LinkGlobals.h"
+#include "link/LinkTiming.h"
+#include "link/LinkUi.h"
+#include "model/FrameBuilders.h"
+#include "model/Globals.h"
+#include "model/KTV_Data.h"
+#include "model/SendScheduler.h"
+#include "platform/MessageTarget.h"
+
+namespace {
+
+struct IdentityTag {
+    const char* text;
+    int outputs;
+    int old;
+};
+
+// Only the first 10 characters count, so a device that differs in the last
+// character of its identity is still accepted.
+constexpr IdentityTag kIdentityTags[] = {
+    {"MDQZ-MV2.00", 6, 0},
+    {"MPQZ-DV2.00", 8, 0},
+    {"MDQZ-MV1.00", 6, 1},
+    {"MPQZ-DV1.00", 8, 1},
+};
+constexpr size_t kIdentityCompared = 10;
+
+} // namespace
+
+CLinkSession::CLinkSession(std::shared_ptr<devlink::HidBackend> hid,
+                           std::shared_ptr<devlink::ReachabilityProbe> probe)
+    : CLinkController(std::move(hid), std::move(probe))
+{
+}
+
+CLinkSession::~CLinkSession()
+{
+    m_uiStop.Set();
+    // The transfer thread calls the scheduler, which reads the records.
+    StopComm(false);
+    SetScheduler(nullptr);
+}
+
+void CLinkSession::SetDataRoot(CKTV_Data* data)
+{
+    m_pData = data;
+    if (data)
+        SetScheduler([data] { return data->GetNextCommand(); });
+    else
+        SetScheduler(nullptr);
+}
+
+bool CLinkSession::OnLinkMessage(const platform::Message& m)
+{
+    switch (m.msg) {
+    case WM_DEVICE_IDENTITY: OnDeviceVersion(m.wParam, m.lParam); return true;
+    case WM_DEVICE_PASSWORD: OnDevicePassword(m.wParam, m.lParam); return true;
+    case WM_PRESET_DATA_READY: OnPresetDataReady(m.wParam, m.lParam); return true;
+    case WM_ALL_PRESETS_READY: OnAllPresetsReady(m.wParam, m.lParam); return true;
+    case WM_BATCH_PROGRESS: OnBatchProgress(m.wParam, m.lParam); return true;
+    case WM_LINK_FAILED: OnLinkFailed(m.wParam, m.lParam); return true;
+    case WM_FIRMWARE_REQUIRED: OnFirmwareRequired(m.wParam, m.lParam); return true;
+    case WM_COMM_RETRY: OnCommRetry(m.wParam, m.lParam); return true;
+    case WM_AUTO_CONNECT_USB: OnAutoConnectUsb(); return true;
+    case WM_WIFI_REACHABLE: OnWifiReachable(m.wParam, m.lParam); return true;
+    case WM_NET_CONNECTED: OnNetConnected(m.wParam, m.lParam); return true;
+    case WM_USB_REOPEN: OnUsbReopen(m.wParam, m.lParam); return true;
+    case WM_UPDATE_FAILED: OnUpdateFailed(m.wParam, m.lParam); return true;
+    case WM_WIFI_RESET_RESULT: OnWifiResetResult(m.wParam, m.lParam); return true;
+    case WM_DEVICECHANGE:
+        OnDeviceChange(uint32_t(m.wParam), QString::fromUtf8(reinterpret_cast<const char*>(m.data.data()),
+                                                             int(m.data.size())));
+        return true;
+    default: return false;
+    }
+}
+
+bool CLinkSession::UiSleep(uint32_t ms) { return platform::InterruptibleSleep(m_uiStop, ms); }
+
+void CLinkSession::ShowText(const char* en, const char* cn, int code)
+{
+    devlink::Ui().ShowMessage(g_bChinese ? QString::fromUtf8(cn) : QString::fromUtf8(en), code);
+}
+
+void CLinkSession::ShowNotConnected()
+{
+    // Without a link type there is no link-specific text: USB is the default link.
+    if (g_nConnectType == 0)
+        devlink::Ui().ShowMessage(Tr(g_strUsbFailEn, g_strUsbFailCn), 2000);
+    else
+        ShowLinkError();
+}
+
+void CLinkSession::ClearAllDirty()
+{
+    if (m_pData)
+        m_pData->SetAllDirty(0);
+}
+
+void CLinkSession::ResetLoginState()
+{
+    // A second device may have a password of its own: ask again.
+    g_bLoggedIn = 0;
+    m_bLoginShown = 0;
+}
+
+// ---------------------------------------------------------------- connecting
+
+void CLinkSession::UsbStartSteps()
+{
+    m_command.ClearQueue();
+    ClearAllDirty();
+    m_nBatchCounter = 0;
+    m_bConnected = 1;
+    m_bPaintConnected = 1;
+    {
+        std::lock_guard lock(g_csSend);
+        QueueHandshake(0);
+    }
+    std::memset(g_HidInReport, 0, sizeof g_HidInReport);
+    SetConnectedUI(true);
+    StartComm(1);
+}
+
+void CLinkSession::OnAutoConnectUsb()
+{
+    if (OpenAnyHidDevice())
+        UsbStartSteps();
+    m_net.StartPoll();
+}
+
+void CLinkSession::CloseByLinkType()
+{
+    if (g_nConnectType == 1)
+        DisconnectUsb();
+    else if (g_nConnectType == 2)
+        DisconnectNet();
+    else if (g_nConnectType == 3)
+        CloseSerial();
+}
+
+void CLinkSession::StopAndCloseByLinkType()
+{
+    StopComm(true);
+    UiSleep(devlink::Timing().disconnectPauseMs);
+    CloseByLinkType();
+}
+
+void CLinkSession::OnConnect()
+{
+    g_bHandshakePending = 0;
+    if (m_bConnected) {
+        StopAndCloseByLinkType();
+        return;
+    }
+    EnumerateHidDevices();
+    QStringList freePaths;
+    for (const QString& path : g_HidPaths)
+        if (IsDevicePathFree(path))
+            freePaths.append(path);
+    g_FreeHidPaths = freePaths;
+    const bool reachable = m_net.IsReachable() != 0;
+
+    auto numberedUsbItems = [&] {
+        std::vector<PopupItem> items;
+        for (int i = 0; i < freePaths.size(); ++i)
+            items.push_back({ID_USB_DEVICE_FIRST + i, QStringLiteral("USB%1").arg(i + 1)});
+        return items;
+    };
+    int chosen = 0;
+    if (!freePaths.isEmpty() && reachable) {
+        std::vector<PopupItem> items;
+        if (freePaths.size() == 1) {
+            items = {{ID_LINK_USB, QStringLiteral("USB")}, {ID_LINK_NETWORK, QStringLiteral("WIFI")}};
+        } else {
+            items = numberedUsbItems();
+            items.push_back({ID_LINK_NETWORK, g_strWifiIP});
+        }
+        chosen = ShowLinkPopup(items);
+    } else if (!freePaths.isEmpty()) {
+        if (freePaths.size() == 1) {
+            if (!ConnectUsb(freePaths.front()))
+                devlink::Ui().ShowMessage(Tr(g_strUsbFailEn, g_strUsbFailCn), 2000);
+            return;
+        }
+        chosen = ShowLinkPopup(numberedUsbItems());
+    } else {
+        if (reachable)
+            ConnectNet();
+        else
+            ShowText("No connection can be opened", "没有连接可以打开", 2000);
+        return;
+    }
+
+    if (chosen == ID_LINK_USB)
+        OnMenuUsb();
+    else if (chosen == ID_LINK_NETWORK)
+        ConnectNet();
+    else if (chosen >= ID_USB_DEVICE_FIRST && chosen <= ID_USB_DEVICE_LAST)
+        OnSelectUsbDevice(chosen);
+}
+
+void CLinkSession::OnSelectUsbDevice(int id)
+{
+    const int i = id - ID_USB_DEVICE_FIRST;
+    if (i < 0 || i >= g_FreeHidPaths.size() || !ConnectUsb(g_FreeHidPaths[i]))
+        devlink::Ui().ShowMessage(Tr(g_strUsbFailEn, g_strUsbFailCn), 2000);
+}
+
+void CLinkSession::OnMenuUsb()
+{
+    g_nConnectType = 1;
+    if (OpenAnyHidDevice()) {
+        UsbStartSteps();
+        return;
+    }
+    devlink::Ui().ShowMessage(Tr(g_strUsbFailEn, g_strUsbFailCn), 2000);
+    g_nConnectType = 0;
+}
+
+bool CLinkSession::ConnectUsb(const QString& path)
+{
+    if (path.isEmpty() || !IsDevicePathFree(path))
+        return false;
+    g_strHidPath = path;
+    if (!OpenHidDevice())
+        return false;
+    g_nConnectType = 1;
+    UsbStartSteps();
+    return true;
+}
+
+bool CLinkSession::ConnectNet()
+{
+    if (g_nConnectType != 0)
+        return false;
+    g_nConnectType = 2;
+    if (m_net.CheckSubnet() && m_net.Connect()) {
+        g_nRetryCount = 0;
+        m_command.SetNotifyWnd(m_pNotify);
+        m_command.ClearQueue();
+        ClearAllDirty();
+        m_nBatchCounter = 0;
+        m_bConnected = 1;
+        m_bPaintConnected = 1;
+        {
+            std::lock_guard lock(g_csSend);
+            g_NetLinkState[0] = 1;
+            QueueHandshake(0);
+        }
+        StartComm(1);
+        SetConnectedUI(true);
+        return true;
+    }
+    devlink::Ui().ShowMessage(Tr(g_strWifiFailEn, g_strWifiFailCn), 2000);
+    g_nConnectType = 0;
+    return false;
+}
+
+void CLinkSession::OnWifiReachable(uintptr_t, intptr_t)
+{
+    if (ConnectNet())
+        Post(WM_NET_CONNECTED);
+}
+
+void CLinkSession::OnNetConnected(uintptr_t, intptr_t) { m_net.StopPoll(true); }
+
+void CLinkSession::OnDeviceVersion(uintptr_t, intptr_t)
+{
+    if (!m_bConnected)
+        return; // a late report of a link already closed
+    g_bOldDevice = 0;
+    char identity[kIdentitySize + 1] = {};
+    {
+        std::lock_guard lock(g_csSend);
+        std::memcpy(identity, g_szDevIdentity, kIdentitySize);
+    }
+    const IdentityTag* match = nullptr;
+    for (const IdentityTag& tag : kIdentityTags) {
+        if (std::strncmp(identity, tag.text, kIdentityCompared) == 0) {
+            match = &tag;
+            break;
+        }
+    }
+    if (!match) {
+        StopAndCloseByLinkType();
+        m_command.ClearQueue();
+        // Blank the identity but keep its terminating NUL.
+        std::lock_guard lock(g_csSend);
+        std::memset(g_szDevIdentity, ' ', kIdentitySize);
+        g_szDevIdentity[kIdentitySize] = 0;
+        return;
+    }
+    g_bOldDevice = match->old;
+    m_bSixOutputs = match->outputs == 6 ? 1 : 0;
+    g_nOutChannels = match->outputs;
+    Post(WM_OUTPUT_COUNT, uintptr_t(m_bSixOutputs), g_nOutChannels);
+    std::lock_guard lock(g_csSend);
+    QueueHandshake(1);
+    if (!g_bOldDevice)
+        Queue(BuildSysRequestFrame(SYS_ITEM_PASSWORD, 0), false);
+    DownloadPreset(0);
+    // g_bOnline stays 0 until the download has completed (OnPresetDataReady):
+    // an edit made meanwhile would be sent from records about to be replaced.
+}
+
+bool CLinkSession::ReconnectNet()
+{
+    m_net.Close();
+    UiSleep(devlink::Timing().reconnectNetPauseMs);
+    if (!m_net.Connect())
+        return false;
+    devlink::Ui().HideProgress();
+    return true;
+}
+
+void CLinkSession::OnCommRetry(uintptr_t, intptr_t)
+{
+    ++g_nRetryCount;
+    if (g_nRetryCount < 3 && ReconnectNet()) {
+        m_command.ResetReceive();
+        StartComm(1);
+        return;
+    }
+    StopComm(true);
+    DisconnectNet();
+    g_nRetryCount = 0;
+    ShowLinkError();
+}
+
+void CLinkSession::Reconnect()
+{
+    if (g_nConnectType == 1) {
+        if (!OpenAnyHidDevice()) {
+            ShowLinkError();
+            return;
+        }
+        m_bConnected = 1;
+        m_bPaintConnected = 1;
+        m_command.SetNotifyWnd(m_pNotify);
+        {
+            std::lock_guard lock(g_csSend);
+            QueueHandshake(0);
+        }
+        std::memset(g_HidInReport, 0, sizeof g_HidInReport);
+    } else if (g_nConnectType == 2) {
+        ConnectNet();
+    } else {
+        return;
+    }
+    StartComm(1);
+}
+
+void CLinkSession::OnDevicePassword(uintptr_t, intptr_t) { OnLogin(); }
+
+void CLinkSession::OnLogin()
+{
+    QString password;
+    int loginByte;
+    {
+        std::lock_guard lock(g_csSend);
+        password = g_strDevicePassword;
+        loginByte = g_SysLevel.passwordSwitch;
+    }
+    if (!loginByte || !m_bConnected || password.isEmpty() || g_bLoggedIn || m_bLoginShown)
+        return;
+    m_bLoginShown = 1;
+    if (m_loginDialog)
+        m_loginDialog();
+    if (g_bLoggedIn) {
+        if (g_bFactoryResetRequest) {
+            g_bFactoryResetRequest = 0;
+            ShowText("Restoring factory settings, please wait\u00B7\u00B7\u00B7",
+                     "正在恢复出厂设置，请稍后\u00B7\u00B7\u00B7", 2000);
+        } else {
+            ShowText("Login success!", "登陆成功!", 2000);
+        }
+        return;
+    }
+    // A refused login ends the program, releasing the device first.
+    m_bExiting = 1;
+    StopComm(false);
+    UnlockDevicePath();
+    m_net.StopPoll(false);
+    CloseMainWindow();
+}
+
+void CLinkSession::ShowVersionMismatch()
+{
+    const char d = g_szDevIdentity[7];
+    QString text;
+    int code;
+    if (g_bChinese) {
+        code = -4;
+        if (d < '2')
+            text = QString::fromUtf8("设备版本比PC软件版本号低，只有版本号为“MPVX-CV2.01到MPVZ-CV2.99”之间的设备才能和该版本的PC软件连接。");
+        else if (d > '2')
+            text = QString::fromUtf8("PC软件版本比设备版本号低，只有版本号为“PPVX-CV%1.01到PPVX-CV%1.99”之间的PC软件才能和该版本的设备连接。")
+                       .arg(QChar::fromLatin1(d));
+    } else {
+        code = -5;
+        if (d < '2')
+            text = QStringLiteral(" If device version is lower than the software version, only the device at version, "
+                                  "MPVX_CV2.01 to MPVX_CV2.99, can be connected with this software.");
+        else if (d > '2')
+            text = QStringLiteral(" If software version is lower than the device version, only the software at version, "
+                                  "PPVX_CV%1.01 to PPVX_CV%1.99, can be connected with this device.")
+                       .arg(QChar::fromLatin1(d));
+    }
+    devlink::Ui().ShowMessage(text, code);
+}
+
+void CLinkSession::OnFirmwareRequired(uintptr_t, intptr_t)
+{
+    if (m_bConnected) {
+        StopComm(true);
+        CloseByLinkType();
+    }
+    ShowText("Please Update the Firmware!", "设备异常 请更新固件!", 2001);
+}
+
+void CLinkSession::LoadDownloadedImage(int slot)
+{
+    if (m_pData)
+        m_pData->SetFromImage(g_CurrentImage, slot);
+}
+
+void CLinkSession::OnPresetDataReady(uintptr_t wParam, intptr_t)
+{
+    std::lock_guard lock(g_csSend);
+    ForgetImages();
+    LoadDownloadedImage(int(wParam));
+    g_bEditedSinceLoad = 0;
+    RefreshOutputStrips();
+    // Only now do the records hold the device's state: edits may go out.
+    g_bOnline = m_bConnected ? 1 : 0;
+    g_bBusy = 0;
+}
+
+void CLinkSession::OnAllPresetsReady(uintptr_t, intptr_t)
+{
+    std::lock_guard lock(g_csSend);
+    ForgetImages();
+    g_bBusy = 0;
+}
+
+void CLinkSession::OnBatchProgress(uintptr_t, intptr_t) { g_bBusy = 0; }
+
+// ------------------------------------------------------------------- closing
+
+void CLinkSession::DisconnectUsb()
+{
+    CLinkController::DisconnectUsb();
+    RestoreImages();
+    g_bSendSysLevel = 0;
+    g_bSendSysInput = 0;
+    devlink::Ui().HideProgress();
+    ResetLoginState();
+}
+
+void CLinkSession::DisconnectNet()
+{
+    CLinkController::DisconnectNet();
+    RestoreImages();
+    devlink::Ui().HideProgress();
+    ResetLoginState();
+}
+
+bool CLinkSession::CloseSerial()
+{
+    if (!CLinkController::CloseSerial())
+        return false;
+    RestoreImages();
+    ResetLoginState();
+    return true;
+}
+
+// ------------------------------------------------------- firmware connects
+
+bool CLinkSession::OpenUsbForUpgrade(const QString& path)
+{
+    if (path.isEmpty() || !IsDevicePathFree(path))
+        return false;
+    g_strHidPath = path;
+    if (!OpenHidDevice())
+        return false;
+    m_command.ClearQueue();
+    g_bUpgradeMode = 1;
+    StartComm(1);
+    return true;
+}
+
+bool CLinkSession::OpenNetForUpgrade()
+{
+    if (!m_net.IsReachable() || !m_net.Connect())
+        return false;
+    m_command.ClearQueue();
+    g_bUpgradeMode = 1;
+    g_NetLinkState[0] = 1;
+    StartComm(1);
+    return true;
+}
+
+bool CLinkSession::ConnectForUpgrade(bool retrying)
+{
+    devlink::LinkUi& ui = devlink::Ui();
+    if (g_nConnectType == 1) {
+        if (!OpenAnyHidDevice()) {
+            if (retrying) {
+                ui.SetUpgradeStatus(g_bChinese ? QString::fromUtf8("连接Usb") : QStringLiteral("Connected Usb"));
+                UnlockDevicePath();
+            } else {
+                g_bUpgradeMode = 0;
+                ShowLinkError();
+                m_command.ClearQueue();
+                if (ui.UpgradeDialogOpen())
+                    ShowText("The firmware update failed!", "固件更新失败!", 2001);
+            }
+            return false;
+        }
+        m_command.ClearQueue();
+    } else if (g_nConnectType == 2) {
+        if (!m_net.IsReachable() || !m_net.Connect()) {
+            if (retrying) {
+                ui.SetUpgradeStatus(g_bChinese ? QString::fromUtf8("连接网络") : QStringLiteral("Connected NetWork"));
+            } else {
+                g_bUpgradeMode = 0;
+                m_command.ClearQueue();
+                ui.SetUpgradeStatus(QString::fromUtf8("固件更新失败"));
+                Post(WM_UPDATE_FAILED);
+            }
+            return false;
+        }
+        m_command.ClearQueue();
+        g_NetLinkState[0] = 1;
+    } else if (g_nConnectType == 3) {
+        if (!retrying && !OpenSerial()) {
+            g_bUpgradeMode = 0;
+            ShowLinkError();
+            m_command.ClearQueue();
+            return false;
+        }
+    } else {
+        return false;
+    }
+    g_bUpgradeMode = 1;
+    StartComm(1);
+    return true;
+}
+
+void CLinkSession::OnUpgradeFailed()
+{
+    if (m_bConnected) {
+        StopComm(true);
+        CloseByLinkType();
+    }
+    g_bUpgradeMode = 0;
+    ShowText("The firmware update failed!", "固件更新失败!", 2001);
+}
+
+void CLinkSession::OnUpdateFailed(uintptr_t, intptr_t)
+{
+    ShowLinkError();
+    ShowText("The firmware update failed", "固件更新失败", 2001);
+}

@@ -1,0 +1,516 @@
+// Batches of frames queued in one piece: the handshake, downloads and uploads
+// of settings and presets, single channels and system items, with the
+// master-volume hold around block uploads and the batch progress display.
+// Every batch is queued under g_csSend, so the transfer thread (which asks
+// the scheduler only when the queue is empty) never slips a row in between.
+#include <algorithm>
+#include <cstring>
+
+#include "link/LinkGlobals.h"
+#include "link/LinkSession.h"
+#include "link/LinkUi.h"
+#include "model/FrameBuilders.h"
+#include "model/Globals.h"
+#include "model/InitData.h"
+#include "model/KTV_Data.h"
+#include "model/SendScheduler.h"
+#include "model/SpeakerRoles.h"
+
+namespace {
+
+constexpr int kTweeterLowestHpf = 1000;
+constexpr int kOpenLpf = 20000;
+constexpr uint8_t kSlopeOff = 8;
+constexpr int kRoleMenuOffset = 26;
+
+int PresentOutputs() { return std::clamp(g_nOutChannels, 0, kMaxOutputs); }
+
+} // namespace
+
+CSendData* CLinkSession::Queue(std::unique_ptr<CSendData> frame, bool numbered)
+{
+    if (!frame)
+        return nullptr;
+    CSendData* raw = frame.get();
+    if (numbered) {
+        frame->SetIndex(m_nBatchCounter++);
+        frame->SetRawWrite(1);
+    }
+    m_command.AddCommand(std::move(frame));
+    return raw;
+}
+
+void CLinkSession::ResetBatchProgress() { devlink::Ui().SetBatchRange(m_nBatchCounter); }
+
+void CLinkSession::StartBatchDisplay(int ownerIsDialog)
+{
+    ResetBatchProgress();
+    g_bBusy = 1;
+    devlink::Ui().ShowProgress(ownerIsDialog);
+}
+
+void CLinkSession::RememberImages(bool current, bool stored)
+{
+    std::lock_guard lock(g_csSend);
+    if (current && !m_savedCurrent)
+        m_savedCurrent = std::make_unique<PresetImage>(g_CurrentImage);
+    if (stored && !m_savedPresets) {
+        m_savedPresets = std::make_unique<PresetImage[]>(kPresetSlots);
+        std::copy(std::begin(g_PresetImages), std::end(g_PresetImages), m_savedPresets.get());
+    }
+}
+
+void CLinkSession::ForgetImages()
+{
+    std::lock_guard lock(g_csSend);
+    m_savedCurrent.reset();
+    m_savedPresets.reset();
+}
+
+void CLinkSession::RestoreImages()
+{
+    std::lock_guard lock(g_csSend);
+    if (m_savedCurrent)
+        g_CurrentImage = *m_savedCurrent;
+    if (m_savedPresets)
+        std::copy(m_savedPresets.get(), m_savedPresets.get() + kPresetSlots, std::begin(g_PresetImages));
+    m_savedCurrent.reset();
+    m_savedPresets.reset();
+}
+
+void CLinkSession::MuteHold(int restore)
+{
+    std::lock_guard lock(g_csSend);
+    if (restore) {
+        g_SysLevel.byMasterOn = m_bySavedMasterOn;
+    } else {
+        m_bySavedMasterOn = g_SysLevel.byMasterOn;
+        g_SysLevel.byMasterOn = 0;
+    }
+    Queue(BuildSysFrame(SYS_ITEM_LEVEL, 0), false);
+}
+
+void CLinkSession::QueueHandshake(int phase)
+{
+    std::lock_guard lock(g_csSend);
+    if (phase == 0) {
+        g_bHandshakePending = 1;
+        Queue(BuildSysRequestFrame(SYS_ITEM_HANDSHAKE, 0), false);
+        Queue(BuildSysRequestFrame(SYS_ITEM_IDENTITY, 0), false);
+        return;
+    }
+    for (int slot = 1; slot <= kPresetSlots; ++slot)
+        Queue(BuildSysRequestFrame(SYS_ITEM_NAME, slot), true);
+    for (int item : {SYS_ITEM_NAME, SYS_ITEM_CUR_PRESET, SYS_ITEM_INPUT, SYS_ITEM_LEVEL, SYS_ITEM_OUTPUT_MAP})
+        Queue(BuildSysRequestFrame(item, 0), true);
+}
+
+void CLinkSession::DownloadPreset(int slot)
+{
+    g_bOnline = 0;
+    if (!m_bConnected) {
+        ShowNotConnected();
+        return;
+    }
+    if (slot < 0 || slot > kPresetSlots)
+        return;
+    std::lock_guard lock(g_csSend);
+    RememberImages(true, false);
+    g_bEditedSinceLoad = 0;
+    g_byCurPreset = uint8_t(slot);
+    const int recall = slot != 0 ? 1 : 0;
+    if (slot) {
+        m_nBatchCounter = 0;
+        MuteHold(0);
+    }
+    for (int i = 0; i < kMusicInputs; ++i)
+        Queue(BuildRequestFrame(slot, kBlockMusic, i, recall), true);
+    const int outputs = PresentOutputs();
+    for (int o = 0; o < outputs; ++o) {
+        std::unique_ptr<CSendData> frame = BuildRequestFrame(slot, kBlockOut, o, recall);
+        if (!frame)
+            continue;
+        frame->SetIndex(m_nBatchCounter);
+        frame->SetRawWrite(1);
+        if (o + 1 == outputs)
+            frame->SetLastA(1);
+        else
+            ++m_nBatchCounter;
+        m_command.AddCommand(std::move(frame));
+    }
+    ResetBatchProgress();
+    g_bBusy = 1;
+    if (slot) {
+        Queue(BuildSysFrame(SYS_ITEM_NAME, 0), true);
+        MuteHold(1);
+        devlink::Ui().ShowProgress(1);
+    } else {
+        devlink::Ui().ShowProgress(0);
+    }
+    g_bEditedSinceLoad = 0;
+}
+
+void CLinkSession::UploadPreset(int slot, int withRecords)
+{
+    if (!m_bConnected) {
+        if (slot)
+            ShowNotConnected();
+        return;
+    }
+    if (slot < 0 || slot > kPresetSlots)
+        return;
+    std::lock_guard lock(g_csSend);
+    m_nBatchCounter = 0;
+    if (withRecords) {
+        if (m_pData)
+            m_pData->WriteAllToImage();
+    } else {
+        MuteHold(0);
+    }
+    g_byCurPreset = uint8_t(slot);
+    Queue(BuildSysFrame(SYS_ITEM_NAME, slot), true);
+    if (withRecords) {
+        Queue(BuildSysFrame(SYS_ITEM_NAME, 0), true);
+        Queue(BuildSysFrame(SYS_ITEM_CUR_PRESET, 0), true);
+    }
+    for (int i = 0; i < kMusicInputs; ++i)
+        Queue(BuildBlockFrame(slot, kBlockMusic, i, 1), true);
+    const int outputs = PresentOutputs();
+    for (int o = 0; o < outputs; ++o) {
+        std::unique_ptr<CSendData> frame = BuildBlockFrame(slot, kBlockOut, o, 1);
+        if (!frame)
+            continue;
+        frame->SetIndex(m_nBatchCounter);
+        frame->SetRawWrite(1);
+        if (o + 1 == outputs)
+            frame->SetLastB(1);
+        else
+            ++m_nBatchCounter;
+        m_command.AddCommand(std::move(frame));
+    }
+    if (!withRecords)
+        MuteHold(1);
+    g_bEditedSinceLoad = 0;
+    StartBatchDisplay(0);
+    SetLockButtonChecked(g_bDataLocked != 0);
+}
+
+void CLinkSession::UploadAll()
+{
+    if (!m_bConnected)
+        return;
+    std::lock_guard lock(g_csSend);
+    m_nBatchCounter = 0;
+    const uint8_t masterOn = g_SysLevel.byMasterOn;
+    MuteHold(0);
+    Queue(BuildSysFrame(SYS_ITEM_OUTPUT_MAP, 0), false);
+    const int outputs = PresentOutputs();
+    for (int i = 0; i < kMusicInputs; ++i)
+        Queue(BuildBlockFrame(0, kBlockMusic, i, 1), true);
+    for (int o = 0; o < outputs; ++o)
+        Queue(BuildBlockFrame(0, kBlockOut, o, 1), true);
+    for (int slot = 1; slot <= kPresetSlots; ++slot) {
+        Queue(BuildSysFrame(SYS_ITEM_NAME, slot), true);
+        for (int i = 0; i < kMusicInputs; ++i)
+            Queue(BuildBlockFrame(slot, kBlockMusic, i, 0), true);
+        for (int o = 0; o < outputs; ++o) {
+            std::unique_ptr<CSendData> frame = BuildBlockFrame(slot, kBlockOut, o, 0);
+            if (!frame)
+                continue;
+            frame->SetIndex(m_nBatchCounter);
+            frame->SetRawWrite(1);
+            if (slot == kPresetSlots && o + 1 == outputs)
+                frame->SetLastB(1);
+            else
+                ++m_nBatchCounter;
+            m_command.AddCommand(std::move(frame));
+        }
+    }
+    g_SysLevel.byMasterOn = masterOn;
+    Queue(BuildSysFrame(SYS_ITEM_INPUT, 0), false);
+    Queue(BuildSysFrame(SYS_ITEM_LEVEL, 0), false);
+    g_bEditedSinceLoad = 0;
+    StartBatchDisplay(0);
+}
+
+bool CLinkSession::DownloadAllPresets()
+{
+    if (!m_bConnected) {
+        ShowNotConnected();
+        return false;
+    }
+    if (!ChooseAllPresetsFile())
+        return false;
+    std::lock_guard lock(g_csSend);
+    RememberImages(false, true);
+    m_nBatchCounter = 0;
+    const int outputs = PresentOutputs();
+    for (int slot = 1; slot <= kPresetSlots; ++slot) {
+        for (int i = 0; i < kMusicInputs; ++i)
+            Queue(BuildRequestFrame(slot, kBlockMusic, i, 0), true);
+        for (int o = 0; o < outputs; ++o) {
+            std::unique_ptr<CSendData> frame = BuildRequestFrame(slot, kBlockOut, o, 0);
+            if (!frame)
+                continue;
+            frame->SetIndex(m_nBatchCounter);
+            frame->SetRawWrite(1);
+            if (slot == kPresetSlots && o + 1 == outputs)
+                frame->SetLastA(1);
+            else
+                ++m_nBatchCounter;
+            m_command.AddCommand(std::move(frame));
+        }
+    }
+    StartBatchDisplay(0);
+    return true;
+}
+
+void CLinkSession::SendInputChannel(int input)
+{
+    if (!m_bConnected || !m_pData)
+        return;
+    std::lock_guard lock(g_csSend);
+    CMusic_InData* rec = m_pData->GetMusicData(input);
+    if (!rec)
+        return;
+    MuteHold(0);
+    const int on = rec->GetOn();
+    rec->SetOn(0);
+    rec->SetBasicDirty(0);
+    Queue(rec->WriteBasic(1), false);
+    rec->WriteToImage();
+    Queue(BuildBlockFrame(0, kBlockMusic, input, 1), false);
+    rec->SetOn(on);
+    rec->SetBasicDirty(0);
+    Queue(rec->WriteBasic(1), false);
+    MuteHold(1);
+}
+
+void CLinkSession::SendOutputChannel(int output)
+{
+    if (!m_bConnected || !m_pData)
+        return;
+    std::lock_guard lock(g_csSend);
+    CKTV_OutData* rec = m_pData->GetOutData(output);
+    if (!rec || output >= PresentOutputs())
+        return;
+    const int on = rec->GetOn();
+    rec->SetOn(0);
+    rec->SetBasicDirty(0);
+    Queue(rec->WriteBasic(1), false);
+    rec->WriteToImage();
+    Queue(BuildBlockFrame(0, kBlockOut, output, 1), false);
+    rec->SetOn(on);
+    rec->SetBasicDirty(0);
+    Queue(rec->WriteBasic(1), false);
+}
+
+void CLinkSession::SendCommand(int item, int value)
+{
+    if (!m_bConnected)
+        return;
+    std::lock_guard lock(g_csSend);
+    std::unique_ptr<CSendData> frame = BuildSysFrame(item, value);
+    if (!frame)
+        return;
+    if (item == SYS_ITEM_WIFI_RESET) {
+        frame->SetLongOp(1);
+        g_bBusy = 1;
+        devlink::Ui().SetFactoryResetMode();
+        devlink::Ui().ShowProgress(0);
+    }
+    m_command.AddCommand(std::move(frame));
+}
+
+void CLinkSession::SendChannelType(int output, int mode)
+{
+    if (!m_pData)
+        return;
+    std::lock_guard lock(g_csSend);
+    if (mode == 0) {
+        CKTV_OutData* rec = m_pData->GetOutData(output);
+        if (!rec || kRoleMenuOffset + output >= kRoleStateSize)
+            return;
+        rec->SetRole(g_byRoleState[kRoleMenuOffset + output]);
+        if (!m_bConnected)
+            return;
+        MuteHold(0);
+        Queue(BuildSysFrame(SYS_ITEM_OUTPUT_MAP, 0), false);
+        Queue(rec->WriteXoverTarget(), false);
+        MuteHold(1);
+        return;
+    }
+    if (!m_bConnected)
+        return;
+    MuteHold(0);
+    Queue(BuildSysFrame(SYS_ITEM_OUTPUT_MAP, 0), false);
+    for (int o = 0; o < PresentOutputs(); ++o)
+        if (CKTV_OutData* rec = m_pData->GetOutData(o))
+            Queue(rec->WriteXoverTarget(), false);
+    MuteHold(1);
+}
+
+void CLinkSession::DeleteCurrentPreset(int slot)
+{
+    if (!m_bConnected || slot < 1 || slot > kPresetSlots)
+        return;
+    std::lock_guard lock(g_csSend);
+    Queue(BuildSysFrame(SYS_ITEM_NAME, slot), false);
+    g_byCurPreset = 0;
+    Queue(BuildSysFrame(SYS_ITEM_CUR_PRESET, 0), false);
+}
+
+void CLinkSession::SetMasterPending(int flag)
+{
+    std::lock_guard lock(g_csSend);
+    g_bSendSysLevel = (flag && m_bConnected) ? 1 : 0;
+}
+
+void CLinkSession::SetSourcePending(int flag)
+{
+    std::lock_guard lock(g_csSend);
+    g_bSendSysInput = (flag && m_bConnected) ? 1 : 0;
+}
+
+void CLinkSession::CopyOutputChannelSimple(int from, int to)
+{
+    if (!m_pData)
+        return;
+    std::lock_guard lock(g_csSend);
+    CKTV_OutData* src = m_pData->GetOutData(from);
+    CKTV_OutData* dst = m_pData->GetOutData(to);
+    if (!src || !dst || from == to)
+        return;
+    dst->CopyFrom(*src);
+    if (m_bConnected) {
+        dst->WriteToImage();
+        Queue(BuildBlockFrame(0, kBlockOut, to, 1), false);
+    }
+}
+
+void CLinkSession::CopyOutputChannel(int from, int to)
+{
+    if (!m_pData)
+        return;
+    std::lock_guard lock(g_csSend);
+    CKTV_OutData* src = m_pData->GetOutData(from);
+    CKTV_OutData* dst = m_pData->GetOutData(to);
+    if (!src || !dst || from == to)
+        return;
+    dst->CopyFrom(*src);
+    if (IsTweeterRole(dst->GetRole())) {
+        // A tweeter must not be given the low frequencies of the copied output.
+        XoverRecord xover{};
+        dst->GetXoverRecord(xover);
+        if (xover.wHpfFreq < kTweeterLowestHpf)
+            xover.wHpfFreq = kTweeterLowestHpf;
+        if (xover.wLpfFreq < xover.wHpfFreq)
+            xover.wLpfFreq = kOpenLpf;
+        if (xover.byHpfSlope == kSlopeOff)
+            xover.byHpfSlope = 1;
+        dst->SetXoverFromRecord(xover);
+    }
+    if (m_bConnected) {
+        MuteHold(0);
+        dst->WriteToImage();
+        Queue(BuildBlockFrame(0, kBlockOut, to, 1), false);
+        MuteHold(1);
+    }
+}
+
+bool CLinkSession::CopyChannelsByTable(int direction)
+{
+    std::lock_guard lock(g_csSend);
+    const bool hold = m_bConnected != 0;
+    if (hold)
+        MuteHold(0);
+    bool selected = false;
+    for (const LinkPair& pair : g_OrderedLinkPairs) {
+        if (!pair.used)
+            continue;
+        const int source = direction == 0 ? pair.chA : pair.chB;
+        const int target = direction == 0 ? pair.chB : pair.chA;
+        if (source < 0 || source >= kMaxOutputs || target < 0 || target >= kMaxOutputs)
+            continue;
+        g_nLinkGroup[target] = source;
+        CopyOutputChannelSimple(source, target);
+        if (target == g_nCurOutput || target == (direction == 0 ? g_nCurOutput + 1 : g_nCurOutput - 1))
+            selected = true;
+    }
+    if (hold)
+        MuteHold(1);
+    return selected;
+}
+
+void CLinkSession::ResetOutputEq(int output)
+{
+    if (!m_pData)
+        return;
+    std::lock_guard lock(g_csSend);
+    CKTV_OutData* rec = m_pData->GetOutData(output);
+    if (!rec)
+        return;
+    for (int band = 0; band < CKTV_OutData::kBands && band < kOutBands; ++band)
+        if (CFilter* f = rec->GetFilter(band))
+            f->ResetBand(g_nOutBandFreq[band]);
+    if (m_bConnected) {
+        rec->WriteToImage();
+        Queue(BuildBlockFrame(0, kBlockOut, output, 1), false);
+    }
+}
+
+void CLinkSession::ResetSelectedOutputEq()
+{
+    {
+        std::lock_guard lock(g_csSend);
+        const int selected = g_nCurOutput;
+        if (selected < 0 || selected >= kMaxOutputs)
+            return;
+        const bool hold = m_bConnected != 0;
+        if (hold)
+            MuteHold(0);
+        ResetOutputEq(selected);
+        const int group = g_nLinkGroup[selected];
+        if (group != 0)
+            for (int o = 0; o < PresentOutputs(); ++o)
+                if (o != selected && g_nLinkGroup[o] == group)
+                    ResetOutputEq(o);
+        if (hold)
+            MuteHold(1);
+    }
+    RefreshOutputFilters();
+}
+
+void CLinkSession::ResetInputEq(int input)
+{
+    if (!m_pData)
+        return;
+    {
+        std::lock_guard lock(g_csSend);
+        CMusic_InData* rec = m_pData->GetMusicData(input);
+        if (!rec)
+            return;
+        for (int band = 0; band < CKTV_OutData::kBands; ++band) {
+            CFilter* f = rec->GetFilter(band);
+            if (!f)
+                break;
+            // Inputs have their own frequencies for the first bands, then the outputs'.
+            const int freq = band < 15 && band < kInBandFreqCount ? g_nInBandFreq[band] : g_nOutBandFreq[band];
+            f->ResetBand(freq);
+        }
+        if (m_bConnected) {
+            MuteHold(0);
+            rec->WriteToImage();
+            Queue(BuildBlockFrame(0, kBlockMusic, input, 1), false);
+            MuteHold(1);
+        }
+    }
+    RefreshInputBands();
+}
+
+void CLinkSession::RefreshOutputStrips()
+{
+    if (m_pData)
+        m_pData->InitLinks();
+    RefreshStrips();
+}
