@@ -1,6 +1,8 @@
 // Download of the whole current image from the simulator over loopback TCP,
 // as the connection sequence requests it (names, system items, 6 music and
-// 8 output blocks), with and without the 5 ms pause between exchanges.
+// 8 output blocks), with and without the 5 ms pause between exchanges; and
+// the latency of one edit on an idle link, from the record's setter to the
+// row write arriving at the simulator.
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
@@ -19,6 +21,8 @@
 #include "link/LinkGlobals.h"
 #include "link/LinkTiming.h"
 #include "model/Globals.h"
+#include "model/InitData.h"
+#include "model/KTV_Data.h"
 #include "platform/Event.h"
 #include "platform/MessageTarget.h"
 
@@ -109,6 +113,61 @@ void BM_DownloadImageTcp(benchmark::State& state)
     devlink::SetTiming(devlink::LinkTiming{});
 }
 BENCHMARK(BM_DownloadImageTcp)->Arg(5)->Arg(0)->ArgName("pause_ms")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_EditToWireTcp(benchmark::State& state)
+{
+    devlink::LinkTiming timing;
+    timing.turnPauseMs = uint32_t(state.range(0));
+    devlink::SetTiming(timing);
+    InitData();
+    g_strWifiIP = "127.0.0.1";
+    g_nOutChannels = 8;
+    devsim::DeviceCore core;
+    devsim::TcpServer server(core);
+    if (!server.Start("127.0.0.1", 0)) {
+        state.SkipWithError("no loopback server");
+        return;
+    }
+    CKTV_Data data;
+    Done done;
+    CLinkController link(std::make_shared<devsim::FakeHidBackend>(), std::make_shared<LoopbackProbe>());
+    link.SetNotifyTarget(&done);
+    // The idle link polls the status; an edit's row goes out at the next turn.
+    link.SetScheduler([&data] { return data.GetNextCommand(); });
+    link.NetSocket().SetTarget("127.0.0.1", server.Port());
+    link.NetSocket().SetReachable(1);
+    g_nConnectType = 2;
+    if (!link.NetSocket().Connect()) {
+        state.SkipWithError("connect failed");
+        return;
+    }
+    g_NetLinkState[0] = 1;
+    g_bOnline = 1;
+    link.StartComm(1);
+    devsim::FrameFilter gainRow;
+    gainRow.command = dev::kCmdWrite;
+    gainRow.type = kBlockOut;
+    gainRow.channel = 0;
+    gainRow.row = kOutRowBasic;
+    CKTV_OutData* out = data.GetOutData(0);
+    size_t sent = 0;
+    int gain = 500;
+    core.WaitForFrames(3, 5000); // the link is turning
+    for (auto _ : state) {
+        gain = gain == 500 ? 501 : 500;
+        out->SetGain(gain);
+        if (!core.WaitForFrames(gainRow, ++sent, 5000)) {
+            state.SkipWithError("the row did not arrive");
+            break;
+        }
+    }
+    g_bOnline = 0;
+    link.StopComm(true);
+    link.SetScheduler(nullptr);
+    link.DisconnectNet();
+    devlink::SetTiming(devlink::LinkTiming{});
+}
+BENCHMARK(BM_EditToWireTcp)->Arg(5)->Arg(0)->ArgName("pause_ms")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

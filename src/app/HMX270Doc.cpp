@@ -3,7 +3,9 @@
 #include <QFileInfo>
 
 #include <cstring>
+#include <mutex>
 
+#include "link/SendDataQueue.h"
 #include "model/DataDefine.h"
 #include "model/Globals.h"
 #include "model/InitData.h"
@@ -93,6 +95,9 @@ bool CHMX270Doc::PutLockRecord()
 
 bool CHMX270Doc::SerializePresetFile(CFileArchive& ar)
 {
+    // The images and system values are shared with the transfer thread's
+    // reply parser; the archive is in memory, so no file I/O runs under the lock.
+    std::lock_guard lock(g_csSend);
     if (ar.IsStoring()) {
         ar.WriteTag(kTagPresetFile);
         m_data.WriteAllToImage();
@@ -133,6 +138,7 @@ bool CHMX270Doc::SerializePresetFile(CFileArchive& ar)
 
 bool CHMX270Doc::SerializeAllFile(CFileArchive& ar)
 {
+    std::lock_guard lock(g_csSend);
     if (ar.IsStoring()) {
         ar.WriteTag(kTagAllFile);
         for (const PresetImage& stored : g_PresetImages)
@@ -242,6 +248,7 @@ bool CHMX270Doc::SerializeAllFile(CFileArchive& ar)
 
 bool CHMX270Doc::SerializeMapFile(CFileArchive& ar)
 {
+    std::lock_guard lock(g_csSend);
     const int outputs = (g_nOutChannels >= 0 && g_nOutChannels <= kMaxOutputs) ? g_nOutChannels : kMaxOutputs;
     if (ar.IsStoring()) {
         ar.WriteTag(kTagMap);
@@ -281,6 +288,7 @@ bool CHMX270Doc::SerializeMapFile(CFileArchive& ar)
 
 bool CHMX270Doc::SerializeModeFile(CFileArchive& ar)
 {
+    std::lock_guard lock(g_csSend);
     if (ar.IsStoring()) {
         if (g_byModeIndex >= kModeRows)
             return false;

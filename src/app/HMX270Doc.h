@@ -46,6 +46,10 @@ public:
     bool OnNewDocument();
     const QString& GetTitle() const { return m_strTitle; }
 
+    // The framework's own document serialization stores nothing: the PC
+    // files go through the routines below.
+    void Serialize(CFileArchive&) {}
+
     // Archive routines; the direction follows the archive. A load returns false
     // for an unknown tag or a file of the wrong size, and then changes nothing.
     bool SerializePresetFile(CFileArchive& ar);

@@ -142,11 +142,9 @@ void CEffect_Data::ReadXover(const uint8_t* row)
     }
 }
 
-void CEffect_Data::WriteNameRow(uint8_t* row) const
+bool CEffect_Data::WriteNameRow(uint8_t* row) const
 {
-    char field[kRowSize];
-    CStringToFixed(field, kRowSize, m_strName);
-    std::memcpy(row, field, kRowSize);
+    return WriteNameField(row, m_strName);
 }
 
 void CEffect_Data::WriteFirstRow(uint8_t* row) const
@@ -183,7 +181,8 @@ void CEffect_Data::WriteToImage()
 std::unique_ptr<CSendData> CEffect_Data::SendName()
 {
     ModelLock l(g_csSend);
-    WriteNameRow(EffectRow(kRowName));
+    if (!WriteNameRow(EffectRow(kRowName)))
+        return nullptr;
     return BuildParamFrame(kBlockEffect, m_nIndex, kRowName);
 }
 
@@ -271,3 +270,80 @@ QString CEffect_Data::GetValueAText() const { ModelLock l(g_csSend); return QStr
 QString CEffect_Data::GetValueBText() const { ModelLock l(g_csSend); return QString::asprintf("%d", m_nValueB); }
 QString CEffect_Data::GetTimeText() const { ModelLock l(g_csSend); return QString::asprintf("%0.1fs", m_nTime * 0.1); }
 QString CEffect_Data::GetDelayBText() const { ModelLock l(g_csSend); return QString::asprintf("%dms", m_nDelayB); }
+
+// ---- archive ---------------------------------------------------------------
+
+bool CEffect_Data::Serialize(QDataStream& ar, bool storing)
+{
+    ModelLock l(g_csSend);
+    ArchiveByteOrder order(ar);
+    if (storing) {
+        ar << m_strName << qint32(m_nBalance) << qint32(m_nDelay) << qint32(m_nLevelA) << qint32(m_nLevelB)
+           << qint32(m_nValueA) << qint32(m_nTime) << qint32(m_nLevelC) << qint32(m_nValueB) << qint32(m_nLevelD)
+           << qint32(m_nDelayB) << qint32(m_bAllBypass);
+        return ar.status() == QDataStream::Ok && m_EQ.Serialize(ar, true);
+    }
+    ArchiveState state;
+    qint32 v[11];
+    ar >> state.name;
+    for (qint32& value : v)
+        ar >> value;
+    if (ar.status() != QDataStream::Ok || !LoadEqKeepingOld(m_EQ, ar))
+        return false;
+    state.balance = v[0];
+    state.delay = v[1];
+    state.levelA = v[2];
+    state.levelB = v[3];
+    state.valueA = v[4];
+    state.time = v[5];
+    state.levelC = v[6];
+    state.valueB = v[7];
+    state.levelD = v[8];
+    state.delayB = v[9];
+    state.allBypass = v[10];
+    ApplyArchiveFields(state);
+    return true;
+}
+
+CEffect_Data::ArchiveState CEffect_Data::SaveArchiveState()
+{
+    ModelLock l(g_csSend);
+    ArchiveState state;
+    state.name = m_strName;
+    state.balance = m_nBalance;
+    state.delay = m_nDelay;
+    state.levelA = m_nLevelA;
+    state.levelB = m_nLevelB;
+    state.valueA = m_nValueA;
+    state.time = m_nTime;
+    state.levelC = m_nLevelC;
+    state.valueB = m_nValueB;
+    state.levelD = m_nLevelD;
+    state.delayB = m_nDelayB;
+    state.allBypass = m_bAllBypass;
+    state.eq = SaveEqArchive(m_EQ);
+    return state;
+}
+
+void CEffect_Data::RestoreArchiveState(const ArchiveState& state)
+{
+    ModelLock l(g_csSend);
+    ApplyArchiveFields(state);
+    RestoreEqArchive(m_EQ, state.eq);
+}
+
+void CEffect_Data::ApplyArchiveFields(const ArchiveState& state)
+{
+    m_strName = state.name;
+    m_nBalance = state.balance;
+    m_nDelay = state.delay;
+    m_nLevelA = state.levelA;
+    m_nLevelB = state.levelB;
+    m_nValueA = state.valueA;
+    m_nTime = state.time;
+    m_nLevelC = state.levelC;
+    m_nValueB = state.valueB;
+    m_nLevelD = state.levelD;
+    m_nDelayB = state.delayB;
+    m_bAllBypass = state.allBypass;
+}

@@ -85,12 +85,28 @@ public:
     int CalcAllBypass();
     int StepXover();
 
+    // Archive form: name, balance, delay, levels A and B, value A, time,
+    // level C, value B, level D, delay B, all-bypass (32-bit each; level E is
+    // not stored), then the equaliser. A load that runs short returns false
+    // and leaves the record as it was.
+    bool Serialize(QDataStream& ar, bool storing);
+    // Everything a load may change, so the data root can undo its loads.
+    struct ArchiveState {
+        QString name;
+        int balance = 0, delay = 0, levelA = 0, levelB = 0, valueA = 0, time = 0;
+        int levelC = 0, valueB = 0, levelD = 0, delayB = 0, allBypass = 0;
+        QByteArray eq;
+    };
+    ArchiveState SaveArchiveState();
+    void RestoreArchiveState(const ArchiveState& state);
+
     void SetFromBlock(const EffectBlock& block);
     void ReadXover(const uint8_t* row);
     void WriteToImage();
 
     // Senders. The one-row frame carries the image row it names, so these
-    // address the rows by their image numbers (15 to 18).
+    // address the rows by their image numbers (15 to 18). SendName gives
+    // nullptr when the name does not fit its field.
     std::unique_ptr<CSendData> SendName();
     std::unique_ptr<CSendData> SendFirstRow();
     std::unique_ptr<CSendData> SendSecondRow();
@@ -116,7 +132,8 @@ public:
     QString GetDelayBText() const;
 
 private:
-    void WriteNameRow(uint8_t* row) const;
+    void ApplyArchiveFields(const ArchiveState& state);
+    bool WriteNameRow(uint8_t* row) const;
     void WriteFirstRow(uint8_t* row) const;
     void WriteSecondRow(uint8_t* row) const;
 

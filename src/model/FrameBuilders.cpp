@@ -70,6 +70,13 @@ std::unique_ptr<CSendData> BuildFrame(uint8_t command, int slot, int blockType, 
     return frame;
 }
 
+RxStatusRecord g_RxStatus{};
+
+void ClearRxStatus()
+{
+    g_RxStatus = {};
+}
+
 int IsChannelLinked(int channel)
 {
     if (channel < 0 || channel >= kMaxOutputs || g_nLinkGroup[channel] == 0)

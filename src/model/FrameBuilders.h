@@ -42,3 +42,11 @@ std::unique_ptr<CSendData> BuildSysFrame(int item, int slot);
 // 1 when output `channel` is in a nonzero link group shared by another
 // output below g_nOutChannels.
 int IsChannelLinked(int channel);
+
+// Receive status of the firmware file loader; the loader clears it before it
+// reads an update file.
+struct RxStatusRecord {
+    uint8_t bytes[16];
+};
+extern RxStatusRecord g_RxStatus;
+void ClearRxStatus();

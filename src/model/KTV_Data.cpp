@@ -1,11 +1,18 @@
 #include "model/KTV_Data.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "model/SendScheduler.h"
 #include "model/SpeakerRoles.h"
 
 XoverRecord g_XoverRecords[kMaxOutputs]{};
+
+namespace {
+std::atomic<ClearLinkEditsFn> s_clearLinkEdits{nullptr};
+}
+
+ClearLinkEditsFn SetClearLinkEditsFn(ClearLinkEditsFn fn) { return s_clearLinkEdits.exchange(fn); }
 
 CKTV_Data::CKTV_Data()
 {
@@ -82,6 +89,8 @@ void CKTV_Data::InitLinks()
             if (g_nLinkGroup[i] != 0 && g_nLinkGroup[i] == g_nLinkGroup[i - 1])
                 g_bLinkOn = 1;
     }
+    if (ClearLinkEditsFn clear = s_clearLinkEdits.load())
+        clear(count);
 }
 
 void CKTV_Data::ExportCrossovers()
@@ -109,4 +118,24 @@ void CKTV_Data::LayoutCurves(const FilterRect& rect)
 {
     LayoutMusicCurves(rect);
     LayoutOutputCurves(rect);
+}
+
+bool CKTV_Data::Serialize(QDataStream& ar, bool storing)
+{
+    ModelLock lock(g_csSend);
+    if (storing)
+        return m_Effect.Serialize(ar, true) && m_MicRoute.Serialize(ar, true) && m_MusicRoute.Serialize(ar, true)
+            && m_OutRoute.Serialize(ar, true);
+    const auto effect = m_Effect.SaveArchiveState();
+    const auto mic = m_MicRoute.SaveArchiveStates();
+    const auto music = m_MusicRoute.SaveArchiveStates();
+    const auto out = m_OutRoute.SaveArchiveStates();
+    if (m_Effect.Serialize(ar, false) && m_MicRoute.Serialize(ar, false) && m_MusicRoute.Serialize(ar, false)
+        && m_OutRoute.Serialize(ar, false))
+        return true;
+    m_Effect.RestoreArchiveState(effect);
+    m_MicRoute.RestoreArchiveStates(mic);
+    m_MusicRoute.RestoreArchiveStates(music);
+    m_OutRoute.RestoreArchiveStates(out);
+    return false;
 }

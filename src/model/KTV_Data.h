@@ -16,6 +16,13 @@
 // Each output's crossover row, gathered for the channel-map file.
 extern XoverRecord g_XoverRecords[kMaxOutputs];
 
+// InitLinks ends by clearing the application's link-editing state of the
+// present outputs (edited marks, groups in use, group masks). The model knows
+// no application object: the application installs the function that clears
+// its entries 0 .. outputs - 1; without one there is nothing to clear.
+using ClearLinkEditsFn = void (*)(int outputs);
+ClearLinkEditsFn SetClearLinkEditsFn(ClearLinkEditsFn fn);
+
 class CKTV_Data {
 public:
     // Build after InitData: the outputs take their roles from g_byRoleState.
@@ -38,12 +45,18 @@ public:
     void WriteAllToImage();
     // Forgets pending row sends; g_bSendSysLevel := flag, g_bSendSysInput := 0.
     void SetAllDirty(int flag);
-    // Link groups of the present outputs from byte 287 of their blocks.
+    // Link groups of the present outputs from byte 287 of their blocks; then
+    // the application's link-editing state of those outputs is cleared.
     void InitLinks();
     void ExportCrossovers();
     void LayoutMusicCurves(const FilterRect& rect);
     void LayoutOutputCurves(const FilterRect& rect);
     void LayoutCurves(const FilterRect& rect);
+
+    // The effect record's, the microphone list's, the music list's and the
+    // output list's archive forms in turn; the name is not stored. A load
+    // that runs short returns false and leaves every record as it was.
+    bool Serialize(QDataStream& ar, bool storing);
 
     // The next frame to send: the first pending system item, name, music-input
     // row or output row in a fixed order, else the status poll. One frame per

@@ -22,3 +22,21 @@ void CKTV_MicRoute::SetAllDirty(int flag)
     for (auto& mic : m_items)
         mic->SetAllDirty(flag);
 }
+
+bool CKTV_MicRoute::Serialize(QDataStream& ar, bool storing)
+{
+    ModelLock lock(g_csSend);
+    return SerializeRecords(m_items, ar, storing);
+}
+
+CKTV_MicRoute::ArchiveStates CKTV_MicRoute::SaveArchiveStates()
+{
+    ModelLock lock(g_csSend);
+    return SaveRecordStates(m_items);
+}
+
+void CKTV_MicRoute::RestoreArchiveStates(const ArchiveStates& states)
+{
+    ModelLock lock(g_csSend);
+    RestoreRecordStates(m_items, states);
+}

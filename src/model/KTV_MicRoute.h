@@ -24,6 +24,13 @@ public:
     void SetAllDirty(int flag);
     void DeleteAll() { m_items.clear(); }
 
+    // Every record's archive form in list order, without a count. A load
+    // that runs short returns false and leaves every record as it was.
+    bool Serialize(QDataStream& ar, bool storing);
+    using ArchiveStates = std::vector<CMIC_InData::ArchiveState>;
+    ArchiveStates SaveArchiveStates();
+    void RestoreArchiveStates(const ArchiveStates& states);
+
 private:
     std::vector<std::unique_ptr<CMIC_InData>> m_items;
 };

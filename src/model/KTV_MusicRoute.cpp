@@ -35,3 +35,21 @@ void CKTV_MusicRoute::SetAllDirty(int flag)
     for (auto& music : m_items)
         music->SetAllDirty(flag);
 }
+
+bool CKTV_MusicRoute::Serialize(QDataStream& ar, bool storing)
+{
+    ModelLock lock(g_csSend);
+    return SerializeRecords(m_items, ar, storing);
+}
+
+CKTV_MusicRoute::ArchiveStates CKTV_MusicRoute::SaveArchiveStates()
+{
+    ModelLock lock(g_csSend);
+    return SaveRecordStates(m_items);
+}
+
+void CKTV_MusicRoute::RestoreArchiveStates(const ArchiveStates& states)
+{
+    ModelLock lock(g_csSend);
+    RestoreRecordStates(m_items, states);
+}

@@ -731,12 +731,11 @@ std::unique_ptr<CSendData> CKTV_OutData::SendWholeChannel(int slot)
 {
     ModelLock lock(g_csSend);
     uint8_t* block = BlockPtr(g_CurrentImage, kBlockOut, m_nIndex);
-    if (!block)
+    // A name too long for its field is never sent half-written (nor blanked).
+    if (!block || !FitsFixedField(m_strName, int(kChannelNameSize)))
         return nullptr;
     WriteBands(block);
-    char name[kChannelNameSize];
-    CStringToFixed(name, int(kChannelNameSize), m_strName);
-    std::memcpy(block + kOutRowName * kRowSize, name, kChannelNameSize);
+    WriteNameField(block + kOutRowName * kRowSize, m_strName);
     WriteBasicRow(block + kOutRowBasic * kRowSize);
     WriteXoverRow(block + kOutRowXover * kRowSize);
     WriteCompRow(block + kOutRowCompressor * kRowSize);
@@ -919,4 +918,103 @@ QString CKTV_OutData::GetLevel6Text() const
 {
     ModelLock lock(g_csSend);
     return m_bLevel6Off ? QStringLiteral("0%") : QString::asprintf("%d%%", m_nLevel6);
+}
+
+// ---- archive ---------------------------------------------------------------
+
+bool CKTV_OutData::Serialize(QDataStream& ar, bool storing)
+{
+    ModelLock lock(g_csSend);
+    ArchiveByteOrder order(ar);
+    if (storing) {
+        ar << m_strName << quint8(m_nOn) << quint8(m_nPolarity) << quint16(m_nGain) << quint16(m_nDelay)
+           << quint8(m_nRole) << quint8(m_nInL) << quint8(m_nInR) << quint8(m_nLevel6) << quint8(m_nBalance)
+           << quint16(m_nLimitAttack) << quint16(m_nLimitThreshold) << quint16(m_nLimitRelease)
+           << qint32(m_bAllBypass);
+        return ar.status() == QDataStream::Ok && m_EQ.Serialize(ar, true);
+    }
+    QString name;
+    quint8 on, polarity, role, inL, inR, level6, balance;
+    quint16 gain, delay, attack, threshold, release;
+    qint32 allBypass;
+    ar >> name >> on >> polarity >> gain >> delay >> role >> inL >> inR >> level6 >> balance >> attack >> threshold
+        >> release >> allBypass;
+    if (ar.status() != QDataStream::Ok || !LoadEqKeepingOld(m_EQ, ar))
+        return false;
+    ArchiveState state;
+    state.name = name;
+    state.on = on;
+    state.polarity = polarity;
+    state.gain = gain;
+    state.mute = gain == 0;
+    state.delay = delay;
+    state.role = role;
+    state.inL = inL;
+    state.inR = inR;
+    state.level6 = level6;
+    state.balance = balance;
+    state.limitAttack = attack;
+    state.limitThreshold = threshold;
+    state.limitRelease = release;
+    state.allBypass = allBypass;
+    state.inLOff = inL == 0;
+    state.inROff = inR == 0;
+    state.level6Off = level6 == 0;
+    ApplyArchiveFields(state);
+    return true;
+}
+
+CKTV_OutData::ArchiveState CKTV_OutData::SaveArchiveState()
+{
+    ModelLock lock(g_csSend);
+    ArchiveState state;
+    state.name = m_strName;
+    state.on = m_nOn;
+    state.polarity = m_nPolarity;
+    state.gain = m_nGain;
+    state.mute = m_bMute;
+    state.delay = m_nDelay;
+    state.role = m_nRole;
+    state.inL = m_nInL;
+    state.inR = m_nInR;
+    state.level6 = m_nLevel6;
+    state.balance = m_nBalance;
+    state.limitAttack = m_nLimitAttack;
+    state.limitThreshold = m_nLimitThreshold;
+    state.limitRelease = m_nLimitRelease;
+    state.allBypass = m_bAllBypass;
+    state.inLOff = m_bInLOff;
+    state.inROff = m_bInROff;
+    state.level6Off = m_bLevel6Off;
+    state.eq = SaveEqArchive(m_EQ);
+    return state;
+}
+
+void CKTV_OutData::RestoreArchiveState(const ArchiveState& state)
+{
+    ModelLock lock(g_csSend);
+    ApplyArchiveFields(state);
+    RestoreEqArchive(m_EQ, state.eq);
+}
+
+void CKTV_OutData::ApplyArchiveFields(const ArchiveState& state)
+{
+    m_strName = state.name;
+    m_nOn = state.on;
+    m_nPolarity = state.polarity;
+    m_nGain = state.gain;
+    m_bMute = state.mute;
+    m_nDelay = state.delay;
+    m_nRole = state.role;
+    m_nInL = state.inL;
+    m_nInR = state.inR;
+    m_nLevel6 = state.level6;
+    m_nBalance = state.balance;
+    m_nLimitAttack = state.limitAttack;
+    m_nLimitThreshold = state.limitThreshold;
+    m_nLimitRelease = state.limitRelease;
+    m_bAllBypass = state.allBypass;
+    m_bInLOff = state.inLOff;
+    m_bInROff = state.inROff;
+    m_bLevel6Off = state.level6Off;
 }

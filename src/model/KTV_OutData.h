@@ -164,6 +164,7 @@ public:
     std::unique_ptr<CSendData> WriteMix(int send);
     std::unique_ptr<CSendData> SendBand(int band, int row);
     std::unique_ptr<CSendData> SendName();
+    // The whole block; nullptr (nothing written) when the name does not fit its field.
     std::unique_ptr<CSendData> SendWholeChannel(int slot);
     std::unique_ptr<CSendData> SendWholeIfNamed(const QString& password);
     // Rows 0..32, 34 and 35 without frames; mix row 33 and name row 36 stay.
@@ -173,6 +174,24 @@ public:
 
     void CopyDspFrom(const CKTV_OutData& other);
     void CopyFrom(const CKTV_OutData& other);
+
+    // Archive form: name, on, polarity, gain, delay, role, IN L, IN R,
+    // level 6, balance, limiter attack, threshold and release, all-bypass,
+    // then the equaliser. Loading derives mute and the legacy off flags; a
+    // load that runs short returns false and leaves the record as it was.
+    bool Serialize(QDataStream& ar, bool storing);
+    // Everything a load may change, so a list can undo its elements' loads
+    // when a later element runs short.
+    struct ArchiveState {
+        QString name;
+        int on = 0, polarity = 0, gain = 0, mute = 0, delay = 0, role = 0;
+        int inL = 0, inR = 0, level6 = 0, balance = 0;
+        int limitAttack = 0, limitThreshold = 0, limitRelease = 0, allBypass = 0;
+        int inLOff = 0, inROff = 0, level6Off = 0;
+        QByteArray eq;
+    };
+    ArchiveState SaveArchiveState();
+    void RestoreArchiveState(const ArchiveState& state);
 
     // Drawn curve.
     void LayoutCurve(const FilterRect& rect);
@@ -197,6 +216,7 @@ public:
     QString GetBlankTextB() const { return QString(); }
 
 private:
+    void ApplyArchiveFields(const ArchiveState& state);
     uint8_t* ImageRow(int row);
     std::unique_ptr<CSendData> Frame(int row) const;
     void PushEqMode();

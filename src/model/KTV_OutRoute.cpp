@@ -44,3 +44,21 @@ void CKTV_OutRoute::SetAllDirty(int flag)
     for (auto& out : m_items)
         out->SetAllDirty(flag);
 }
+
+bool CKTV_OutRoute::Serialize(QDataStream& ar, bool storing)
+{
+    ModelLock lock(g_csSend);
+    return SerializeRecords(m_items, ar, storing);
+}
+
+CKTV_OutRoute::ArchiveStates CKTV_OutRoute::SaveArchiveStates()
+{
+    ModelLock lock(g_csSend);
+    return SaveRecordStates(m_items);
+}
+
+void CKTV_OutRoute::RestoreArchiveStates(const ArchiveStates& states)
+{
+    ModelLock lock(g_csSend);
+    RestoreRecordStates(m_items, states);
+}

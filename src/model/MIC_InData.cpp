@@ -12,14 +12,21 @@
 using platform::ReadLE16;
 using platform::WriteLE16;
 
+namespace {
+// The field holds up to 8 bytes and needs no NUL; names travel as GBK.
+void EncodeName(const QString& name, char (&field)[kRowSize])
+{
+    QStringEncoder encoder("GBK");
+    const QByteArray bytes = encoder.isValid() ? QByteArray(encoder.encode(name)) : name.toLatin1();
+    std::memset(field, 0, sizeof field);
+    std::memcpy(field, bytes.constData(), std::min<size_t>(size_t(bytes.size()), sizeof field));
+}
+} // namespace
+
 void CMIC_InData::SetName(const QString& name)
 {
     ModelLock l(g_csSend);
-    // The field holds up to 8 bytes and needs no NUL; names travel as GBK.
-    QStringEncoder encoder("GBK");
-    const QByteArray bytes = encoder.isValid() ? QByteArray(encoder.encode(name)) : name.toLatin1();
-    std::memset(m_szName, 0, sizeof m_szName);
-    std::memcpy(m_szName, bytes.constData(), std::min<size_t>(size_t(bytes.size()), sizeof m_szName));
+    EncodeName(name, m_szName);
     m_bNameDirty = g_bOnline;
 }
 
@@ -145,19 +152,9 @@ void CMIC_InData::SetFromBlock(const MicBlock& block)
     for (int i = 0; i < kBands && i < m_EQ.GetBandCount(); ++i)
         m_EQ.SetBandFromRecord(EqBand::FromRow(block.Row(i)), i);
     std::memcpy(m_szName, block.Row(kRowName), kRowSize);
-    const uint8_t* basic = block.Row(kRowBasic);
-    m_nLevel = basic[0];
-    m_nPolarity = basic[1];
-    m_nOn = basic[3];
-    m_nEqMode = basic[2];
-    m_nDelay = int16_t(ReadLE16(basic + 4));
-    m_nVolume = int16_t(ReadLE16(basic + 6));
-    m_bMute = m_nVolume == 0;
-    m_nNoiseGate = block.Row(kRowGate)[0];
-    const uint8_t* level = block.Row(kRowLevel);
-    m_nLevelWord = int16_t(ReadLE16(level));
-    m_nLevelByte2 = level[2];
-    m_nLevelByte3 = level[3];
+    ReadBasic(block.Row(kRowBasic));
+    ReadNoiseGate(block.Row(kRowGate));
+    ReadLevel(block.Row(kRowLevel));
     const uint8_t* xo = block.Row(kRowXover);
     CFilter* hpf = m_EQ.GetHPF();
     CFilter* lpf = m_EQ.GetLPF();
@@ -174,6 +171,47 @@ void CMIC_InData::SetFromBlock(const MicBlock& block)
         f->StepSendFreq(0);
         offset += 4;
     }
+}
+
+void CMIC_InData::ReadBasic(const uint8_t* row)
+{
+    ModelLock l(g_csSend);
+    m_nLevel = row[0];
+    m_nPolarity = row[1];
+    m_nOn = row[3];
+    m_nEqMode = row[2];
+    m_nDelay = int16_t(ReadLE16(row + 4));
+    m_nVolume = int16_t(ReadLE16(row + 6));
+    m_bMute = m_nVolume == 0;
+}
+
+void CMIC_InData::ReadXover(const uint8_t* row)
+{
+    ModelLock l(g_csSend);
+    int offset = 0;
+    for (CFilter* f : {m_EQ.GetHPF(), m_EQ.GetLPF()}) {
+        if (f) {
+            f->SetFreq(int16_t(ReadLE16(row + offset)), false);
+            f->SetXoverType(row[offset + 2], false);
+            f->SetSlope(row[offset + 3], false);
+            f->StepSendFreq(0);
+        }
+        offset += 4;
+    }
+}
+
+void CMIC_InData::ReadNoiseGate(const uint8_t* row)
+{
+    ModelLock l(g_csSend);
+    m_nNoiseGate = row[0];
+}
+
+void CMIC_InData::ReadLevel(const uint8_t* row)
+{
+    ModelLock l(g_csSend);
+    m_nLevelWord = int16_t(ReadLE16(row));
+    m_nLevelByte2 = row[2];
+    m_nLevelByte3 = row[3];
 }
 
 uint8_t* CMIC_InData::Block() { return BlockPtr(g_CurrentImage, kBlockMic, m_nIndex); }
@@ -203,45 +241,61 @@ void CMIC_InData::WriteLevelRow(uint8_t* row) const
 std::unique_ptr<CSendData> CMIC_InData::WriteBasic(int send)
 {
     ModelLock l(g_csSend);
-    WriteBasicRow(Block() + kRowBasic * kRowSize);
+    uint8_t* block = Block();
+    if (!block)
+        return nullptr;
+    WriteBasicRow(block + kRowBasic * kRowSize);
     return send ? Frame(m_nBasicItem) : nullptr;
 }
 
 std::unique_ptr<CSendData> CMIC_InData::WriteXover(int send)
 {
     ModelLock l(g_csSend);
+    uint8_t* block = Block();
+    if (!block)
+        return nullptr;
     if (m_EQ.GetHPF() && m_EQ.GetLPF())
-        m_EQ.GetXoverRecord().ToRow(Block() + kRowXover * kRowSize);
+        m_EQ.GetXoverRecord().ToRow(block + kRowXover * kRowSize);
     return send ? Frame(kRowXover) : nullptr;
 }
 
 std::unique_ptr<CSendData> CMIC_InData::WriteNoiseGate(int send)
 {
     ModelLock l(g_csSend);
-    Block()[kRowGate * kRowSize] = uint8_t(m_nNoiseGate);
+    uint8_t* block = Block();
+    if (!block)
+        return nullptr;
+    block[kRowGate * kRowSize] = uint8_t(m_nNoiseGate);
     return send ? Frame(m_nGateItem) : nullptr;
 }
 
 std::unique_ptr<CSendData> CMIC_InData::WriteLevel(int send)
 {
     ModelLock l(g_csSend);
-    WriteLevelRow(Block() + kRowLevel * kRowSize);
+    uint8_t* block = Block();
+    if (!block)
+        return nullptr;
+    WriteLevelRow(block + kRowLevel * kRowSize);
     return send ? Frame(m_nLevelItem) : nullptr;
 }
 
 std::unique_ptr<CSendData> CMIC_InData::SendBand(int band, int item)
 {
     ModelLock l(g_csSend);
-    if (band < 0 || band >= kBands || band >= m_EQ.GetBandCount())
+    uint8_t* block = Block();
+    if (!block || band < 0 || band >= kBands || band >= m_EQ.GetBandCount())
         return nullptr;
-    m_EQ.GetBandRecord(band).ToRow(Block() + band * kRowSize);
+    m_EQ.GetBandRecord(band).ToRow(block + band * kRowSize);
     return Frame(item);
 }
 
 std::unique_ptr<CSendData> CMIC_InData::SendName(int send)
 {
     ModelLock l(g_csSend);
-    std::memcpy(Block() + kRowName * kRowSize, m_szName, kRowSize);
+    uint8_t* block = Block();
+    if (!block)
+        return nullptr;
+    std::memcpy(block + kRowName * kRowSize, m_szName, kRowSize);
     return send ? Frame(m_nNameItem) : nullptr;
 }
 
@@ -249,6 +303,8 @@ void CMIC_InData::WriteToImage()
 {
     ModelLock l(g_csSend);
     uint8_t* block = Block();
+    if (!block)
+        return;
     for (int i = 0; i < kBands && i < m_EQ.GetBandCount(); ++i)
         m_EQ.GetBandRecord(i).ToRow(block + i * kRowSize);
     std::memcpy(block + kRowName * kRowSize, m_szName, kRowSize);
@@ -262,6 +318,8 @@ void CMIC_InData::WriteToImage()
 std::unique_ptr<CSendData> CMIC_InData::SendWholeChannel(int slot)
 {
     ModelLock l(g_csSend);
+    if (!Block())
+        return nullptr;
     WriteToImage();
     return BuildBlockFrame(slot, kBlockMic, m_nIndex, 1, 1);
 }
@@ -337,4 +395,86 @@ QString CMIC_InData::GetNoiseGateText() const
     if (m_nNoiseGate == 0)
         return QStringLiteral("OFF");
     return QString::asprintf("%0.1fdBu", double(m_nNoiseGate - 120));
+}
+
+// ---- archive ---------------------------------------------------------------
+
+bool CMIC_InData::Serialize(QDataStream& ar, bool storing)
+{
+    ModelLock l(g_csSend);
+    ArchiveByteOrder order(ar);
+    if (storing) {
+        ar << GetName() << qint32(m_nLevel) << qint32(m_nOn) << qint32(m_nPolarity) << qint32(m_nEqMode)
+           << qint32(m_nVolume) << qint32(m_nDelay) << qint32(m_nNoiseGate) << qint16(m_nLevelWord)
+           << qint32(m_nLevelByte2) << qint32(m_nLevelByte3) << qint32(m_bAllBypass);
+        return ar.status() == QDataStream::Ok && m_EQ.Serialize(ar, true);
+    }
+    QString name;
+    qint32 level, on, polarity, eqMode, volume, delay, gate, byte2, byte3, allBypass;
+    qint16 levelWord;
+    ar >> name >> level >> on >> polarity >> eqMode >> volume >> delay >> gate >> levelWord >> byte2 >> byte3
+        >> allBypass;
+    if (ar.status() != QDataStream::Ok || !LoadEqKeepingOld(m_EQ, ar))
+        return false;
+    ArchiveState state;
+    EncodeName(name, state.name);
+    state.level = level;
+    state.on = on;
+    state.polarity = polarity;
+    state.eqMode = eqMode;
+    state.volume = volume;
+    state.mute = volume == 0;
+    state.delay = delay;
+    state.noiseGate = gate;
+    state.levelWord = levelWord;
+    state.levelByte2 = byte2;
+    state.levelByte3 = byte3;
+    state.allBypass = allBypass;
+    ApplyArchiveFields(state);
+    return true;
+}
+
+CMIC_InData::ArchiveState CMIC_InData::SaveArchiveState()
+{
+    ModelLock l(g_csSend);
+    ArchiveState state;
+    std::memcpy(state.name, m_szName, sizeof state.name);
+    state.level = m_nLevel;
+    state.on = m_nOn;
+    state.polarity = m_nPolarity;
+    state.eqMode = m_nEqMode;
+    state.volume = m_nVolume;
+    state.mute = m_bMute;
+    state.delay = m_nDelay;
+    state.noiseGate = m_nNoiseGate;
+    state.levelWord = m_nLevelWord;
+    state.levelByte2 = m_nLevelByte2;
+    state.levelByte3 = m_nLevelByte3;
+    state.allBypass = m_bAllBypass;
+    state.eq = SaveEqArchive(m_EQ);
+    return state;
+}
+
+void CMIC_InData::RestoreArchiveState(const ArchiveState& state)
+{
+    ModelLock l(g_csSend);
+    ApplyArchiveFields(state);
+    RestoreEqArchive(m_EQ, state.eq);
+}
+
+void CMIC_InData::ApplyArchiveFields(const ArchiveState& state)
+{
+    std::memcpy(m_szName, state.name, sizeof m_szName);
+    m_nLevel = state.level;
+    m_nOn = state.on;
+    m_nPolarity = state.polarity;
+    m_nEqMode = state.eqMode;
+    m_nVolume = state.volume;
+    m_bMute = state.mute;
+    m_nDelay = state.delay;
+    m_nNoiseGate = state.noiseGate;
+    m_nLevelWord = int16_t(state.levelWord);
+    m_nLevelByte2 = state.levelByte2;
+    m_nLevelByte3 = state.levelByte3;
+    m_bAllBypass = state.allBypass;
 }

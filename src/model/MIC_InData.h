@@ -94,7 +94,32 @@ public:
     int StepXover();
 
     void SetFromBlock(const MicBlock& block);
+    // Row readers with the loader's reads; the crossover reader applies its
+    // values as loaded rather than as edits. Nothing calls them.
+    void ReadBasic(const uint8_t* row);
+    void ReadXover(const uint8_t* row);
+    void ReadNoiseGate(const uint8_t* row);
+    void ReadLevel(const uint8_t* row);
 
+    // Archive form: name (at most 8 characters), level, on, polarity, EQ
+    // mode, volume, delay, noise gate (32-bit each), level word (16-bit),
+    // level bytes 2 and 3, all-bypass (32-bit each), then the equaliser.
+    // Loading sets mute when the volume is 0; a load that runs short
+    // returns false and leaves the record as it was.
+    bool Serialize(QDataStream& ar, bool storing);
+    // Everything a load may change, so a list can undo its elements' loads.
+    struct ArchiveState {
+        char name[kRowSize]{};
+        int level = 0, on = 0, polarity = 0, eqMode = 0, volume = 0, mute = 0, delay = 0, noiseGate = 0;
+        int levelWord = 0, levelByte2 = 0, levelByte3 = 0, allBypass = 0;
+        QByteArray eq;
+    };
+    ArchiveState SaveArchiveState();
+    void RestoreArchiveState(const ArchiveState& state);
+
+    // Row writers into g_CurrentImage; with the flag they return the row's
+    // write frame. Nothing is written and nullptr comes back when the index
+    // is not the microphone's.
     std::unique_ptr<CSendData> WriteBasic(int send);
     std::unique_ptr<CSendData> WriteXover(int send);
     std::unique_ptr<CSendData> WriteNoiseGate(int send);
@@ -118,6 +143,7 @@ public:
     QString GetNoiseGateText() const;
 
 private:
+    void ApplyArchiveFields(const ArchiveState& state);
     uint8_t* Block();
     std::unique_ptr<CSendData> Frame(int row) const;
     void WriteBasicRow(uint8_t* row) const;

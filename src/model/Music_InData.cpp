@@ -216,11 +216,9 @@ void CMusic_InData::WriteLevelRow(uint8_t* row) const
     row[3] = uint8_t(m_nLevelByte3);
 }
 
-void CMusic_InData::WriteNameRow(uint8_t* row) const
+bool CMusic_InData::WriteNameRow(uint8_t* row) const
 {
-    char field[kRowSize];
-    CStringToFixed(field, kRowSize, m_strName);
-    std::memcpy(row, field, kRowSize);
+    return WriteNameField(row, m_strName);
 }
 
 std::unique_ptr<CSendData> CMusic_InData::WriteBasic(int send)
@@ -279,7 +277,8 @@ std::unique_ptr<CSendData> CMusic_InData::SendName()
     uint8_t* block = Block();
     if (!block)
         return nullptr;
-    WriteNameRow(block + kRowName * kRowSize);
+    if (!WriteNameRow(block + kRowName * kRowSize))
+        return nullptr;
     return Frame(kRowName);
 }
 
@@ -372,4 +371,72 @@ QString CMusic_InData::GetNoiseGateText() const
     if (m_nNoiseGate == 0)
         return QStringLiteral("OFF");
     return QString::asprintf("%0.1fdBu", double(m_nNoiseGate - 120));
+}
+
+// ---- archive ---------------------------------------------------------------
+
+bool CMusic_InData::Serialize(QDataStream& ar, bool storing)
+{
+    ModelLock l(g_csSend);
+    ArchiveByteOrder order(ar);
+    if (storing) {
+        ar << m_strName << qint32(m_nOn) << qint32(m_nPolarity) << qint32(m_nGain) << qint32(m_nDelay)
+           << qint32(m_nNoiseGate) << qint32(m_nLevel) << qint32(m_nLevelByte2) << qint32(m_nLevelByte3);
+        return ar.status() == QDataStream::Ok && m_EQ.Serialize(ar, true);
+    }
+    ArchiveState state;
+    qint32 on, polarity, gain, delay, gate, level, byte2, byte3;
+    ar >> state.name >> on >> polarity >> gain >> delay >> gate >> level >> byte2 >> byte3;
+    if (ar.status() != QDataStream::Ok || !LoadEqKeepingOld(m_EQ, ar))
+        return false;
+    state.on = on;
+    state.polarity = polarity;
+    state.gain = gain;
+    state.mute = gain == 0;
+    state.delay = delay;
+    state.noiseGate = gate;
+    state.level = level;
+    state.levelByte2 = byte2;
+    state.levelByte3 = byte3;
+    ApplyArchiveFields(state);
+    return true;
+}
+
+CMusic_InData::ArchiveState CMusic_InData::SaveArchiveState()
+{
+    ModelLock l(g_csSend);
+    ArchiveState state;
+    state.name = m_strName;
+    state.on = m_nOn;
+    state.polarity = m_nPolarity;
+    state.gain = m_nGain;
+    state.mute = m_bMute;
+    state.delay = m_nDelay;
+    state.noiseGate = m_nNoiseGate;
+    state.level = m_nLevel;
+    state.levelByte2 = m_nLevelByte2;
+    state.levelByte3 = m_nLevelByte3;
+    state.eq = SaveEqArchive(m_EQ);
+    return state;
+}
+
+void CMusic_InData::RestoreArchiveState(const ArchiveState& state)
+{
+    ModelLock l(g_csSend);
+    ApplyArchiveFields(state);
+    RestoreEqArchive(m_EQ, state.eq);
+}
+
+void CMusic_InData::ApplyArchiveFields(const ArchiveState& state)
+{
+    m_strName = state.name;
+    m_nOn = state.on;
+    m_nPolarity = state.polarity;
+    m_nGain = state.gain;
+    m_bMute = state.mute;
+    m_nDelay = state.delay;
+    m_nNoiseGate = state.noiseGate;
+    m_nLevel = state.level;
+    m_nLevelByte2 = state.levelByte2;
+    m_nLevelByte3 = state.levelByte3;
 }

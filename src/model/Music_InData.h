@@ -83,6 +83,21 @@ public:
     void CopyFrom(const CMusic_InData& other);
     int StepXover();
 
+    // Archive form: name, on, polarity, gain, delay, noise gate, level word,
+    // level bytes 2 and 3 (32-bit each), then the equaliser. Loading sets
+    // mute when the gain is 0; a load that runs short returns false and
+    // leaves the record as it was.
+    bool Serialize(QDataStream& ar, bool storing);
+    // Everything a load may change, so a list can undo its elements' loads.
+    struct ArchiveState {
+        QString name;
+        int on = 0, polarity = 0, gain = 0, mute = 0, delay = 0, noiseGate = 0;
+        int level = 0, levelByte2 = 0, levelByte3 = 0;
+        QByteArray eq;
+    };
+    ArchiveState SaveArchiveState();
+    void RestoreArchiveState(const ArchiveState& state);
+
     void SetFromBlock(const MusicBlock& block);
     void ReadBasic(const uint8_t* row);
     void ReadXover(const uint8_t* row);
@@ -96,6 +111,7 @@ public:
     std::unique_ptr<CSendData> WriteNoiseGate(int send);
     std::unique_ptr<CSendData> WriteLevel(int send);
     std::unique_ptr<CSendData> SendBand(int band, int item);
+    // nullptr when the name does not fit its field (the row keeps what it held).
     std::unique_ptr<CSendData> SendName();
     void WriteToImage();
     std::unique_ptr<CSendData> SendWholeChannel(int slot);
@@ -113,13 +129,14 @@ public:
     QString GetNoiseGateText() const;
 
 private:
+    void ApplyArchiveFields(const ArchiveState& state);
     uint8_t* Block();
     std::unique_ptr<CSendData> Frame(int row) const;
     void PushEqMode();
     void WriteBasicRow(uint8_t* row) const;
     void WriteXoverRow(uint8_t* row) const;
     void WriteLevelRow(uint8_t* row) const;
-    void WriteNameRow(uint8_t* row) const;
+    bool WriteNameRow(uint8_t* row) const;
 
     FilterPoint m_ptCurve[kFreqPoints]{};
     CurvePointF m_ptCurveF[kFreqPoints]{};

@@ -108,6 +108,10 @@ void CPWDlg::OnOK()
         return;
     }
     if (!m_bLogin) {
+        if (!IsStorablePassword(m_strPassword)) {
+            ShowError("Please enter 6-digit password!", "请输入6位数密码!");
+            return;
+        }
         EndDialog(IDOK);
         return;
     }
@@ -125,6 +129,17 @@ void CPWDlg::OnOK()
         return;
     }
     ShowError("Password error!", "密码错误！");
+}
+
+bool CPWDlg::IsStorablePassword(const QString& password)
+{
+    // The device keeps single bytes and the program trims blanks at both ends
+    // when it reads the password back, so a pasted password with other
+    // characters, or a blank at either end, could never be entered at login.
+    for (const QChar c : password)
+        if (c.unicode() < 0x20 || c.unicode() > 0x7E)
+            return false;
+    return !password.isEmpty() && password.front() != ' ' && password.back() != ' ';
 }
 
 void CPWDlg::OnDeleteButton()

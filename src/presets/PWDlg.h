@@ -38,6 +38,10 @@ public:
     int m_bRedText = 0;
     QString m_strPassword;
 
+    // Whether a new password survives the trip to the device and back: single
+    // printable characters, no blank at either end.
+    static bool IsStorablePassword(const QString& password);
+
     CFontStatic* Label() const { return m_pLabel; }
     CPassWordEdit* Edit() const { return m_pEdit; }
 

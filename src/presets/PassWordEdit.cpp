@@ -27,6 +27,15 @@ void CPassWordEdit::keyPressEvent(QKeyEvent* event)
         QLineEdit::keyPressEvent(event);
         return;
     }
+    // Ctrl with a character key types a control character (Ctrl+V is 0x16),
+    // which is dropped like any other: no paste, cut or undo by keyboard
+    // shortcut. Some platforms report the plain letter as the key's text, so
+    // the modifier decides, not the text. AltGr (Ctrl+Alt) still types.
+    const Qt::KeyboardModifiers mods = event->modifiers();
+    if ((mods & Qt::ControlModifier) && !(mods & Qt::AltModifier) && key >= 0x20 && key <= 0x7E) {
+        event->accept();
+        return;
+    }
     // Keys that type nothing (arrows, Home, End, Delete) move and delete as usual;
     // anything that would type a character, control characters included, must
     // be a letter or a digit.

@@ -114,7 +114,29 @@ void PaintButton(QPainter& p, const ArtEntry& e, const QSize& size, bool plate)
     const QString label = QString::fromUtf8(e.Label());
     const int offset = IsPressed(e.state) ? 1 : 0;
     const QRect box = QRect(3 + offset, 1 + offset, size.width() - 6, size.height() - 2);
-    DrawLabel(p, box, label, text, std::min(15, size.height() * 2 / 3), !plate);
+    const int maxPixels = std::min(15, size.height() * 2 / 3);
+    if (plate && size.height() >= 34 && FittingFont(label, box.size(), HasCjk(label), maxPixels, false).pixelSize() < 11) {
+        // A tall plate whose label is too long for one line takes two lines:
+        // split at the dash or space nearest the middle, else in the middle.
+        int cut = int(label.size()) / 2;
+        int best = -1;
+        for (int i = 1; i < label.size() - 1; ++i) {
+            if ((label[i] == QLatin1Char('-') || label[i] == QLatin1Char(' ')) && (best < 0 || std::abs(i - cut) < std::abs(best - cut)))
+                best = i;
+        }
+        if (best > 0)
+            cut = label[best] == QLatin1Char('-') ? best + 1 : best;
+        const QString first = label.left(cut).trimmed(), second = label.mid(cut).trimmed();
+        const QRect top(box.x(), box.y() + 2, box.width(), box.height() / 2 - 2);
+        const QRect bottom(box.x(), box.y() + box.height() / 2, box.width(), box.height() / 2 - 2);
+        const QString longer = first.size() >= second.size() ? first : second;
+        p.setFont(FittingFont(longer, top.size(), HasCjk(label), 13, false));
+        p.setPen(text);
+        p.drawText(top, Qt::AlignHCenter | Qt::AlignBottom | Qt::TextSingleLine, first);
+        p.drawText(bottom, Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine, second);
+        return;
+    }
+    DrawLabel(p, box, label, text, maxPixels, !plate);
 }
 
 void PaintBackground(QPainter& p, const ArtEntry& e, const QSize& size)

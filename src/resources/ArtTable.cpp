@@ -59,6 +59,13 @@ public:
         Face(type, h_, checkedLook ? S::CheckedHover : S::Hover, w, h, en, cn, chinese);
         Face(type, p, checkedLook ? S::CheckedPressed : S::Pressed, w, h, en, cn, chinese);
     }
+    // Selector faces: normal, hover, and one face for pressed and selected.
+    void Select(ArtType type, int n, int h_, int sel, int w, int h, const char* en, const char* cn, bool chinese)
+    {
+        Face(type, n, S::Normal, w, h, en, cn, chinese);
+        Face(type, h_, S::Hover, w, h, en, cn, chinese);
+        Face(type, sel, S::Checked, w, h, en, cn, chinese);
+    }
     void Symbol(int id, ArtKind kind, ArtSymbol sym, int w, int h, const char* en = "", const char* cn = "",
                 ArtState st = S::Normal)
     {
@@ -78,8 +85,8 @@ std::vector<ArtEntry> BuildTable()
     b.Face(B, 756, S::Normal, 112, 24, "DSP", "DSP", false, ArtKind::Picture);
     b.Background(914, 1280, 675, "Output (not connected)", "输出（未连接）", true);
     b.Background(915, 1280, 675, "Output (not connected)", "输出（未连接）", false);
-    b.Background(784, 1280, 675, "Output (locked)", "输出（已锁定）", true);
-    b.Background(785, 1280, 675, "Output (locked)", "输出（已锁定）", false);
+    b.Background(784, 1196, 609, "Output (locked)", "输出（已锁定）", true);
+    b.Background(785, 1196, 609, "Output (locked)", "输出（已锁定）", false);
     b.Background(287, 1280, 675, "Output", "输出", true);
     b.Background(286, 1280, 675, "Output", "输出", false);
     b.Background(901, 1280, 675, "Output", "输出", true);
@@ -114,8 +121,8 @@ std::vector<ArtEntry> BuildTable()
     const char* const pageEn[3] = {"Output", "Input", "Level/Delay"};
     const char* const pageCn[3] = {"输出", "输入", "电平/延时"};
     for (int k = 0; k < 3; ++k) {
-        b.Trio(B, 4300 + 3 * k, 4301 + 3 * k, 4302 + 3 * k, false, 110, 30, pageEn[k], pageCn[k], false);
-        b.Trio(B, 4310 + 3 * k, 4311 + 3 * k, 4312 + 3 * k, false, 110, 30, pageEn[k], pageCn[k], true);
+        b.Select(B, 4300 + 3 * k, 4301 + 3 * k, 4302 + 3 * k, 110, 30, pageEn[k], pageCn[k], false);
+        b.Select(B, 4310 + 3 * k, 4311 + 3 * k, 4312 + 3 * k, 110, 30, pageEn[k], pageCn[k], true);
     }
     b.Trio(B, 773, 774, 774, false, 80, 26, "Lock", "锁定", true);
     b.Trio(B, 780, 779, 779, true, 80, 26, "Unlock", "解锁", true);
@@ -179,7 +186,7 @@ std::vector<ArtEntry> BuildTable()
         b.Face(B, 845 + i, S::Checked, 60, 22, slotEn, slotCn, false);
         // Curve-overlay selector: one small toggle per output.
         const char* num = Keep(std::to_string(i + 1));
-        b.Trio(B, 875 + 3 * i, 876 + 3 * i, 877 + 3 * i, false, 30, 16, num, num, false);
+        b.Select(B, 875 + 3 * i, 876 + 3 * i, 877 + 3 * i, 30, 16, num, num, false);
     }
     b.Face(B, 822, S::Normal, 60, 22, "Link", "联调", true);
     b.Face(B, 853, S::Normal, 60, 22, "Link", "联调", false);
@@ -208,8 +215,8 @@ std::vector<ArtEntry> BuildTable()
     // Master volume and delay-unit panels.
     for (int k = 0; k < 4; ++k) {
         const ArtState st[4] = {S::Normal, S::Hover, S::Pressed, S::Checked};
-        b.Face(B, 904 + k, st[k], 66, 22, "Mode", "模式", true);
-        b.Face(B, 908 + k, st[k], 66, 22, "Mode", "模式", false);
+        b.Face(B, 904 + k, st[k], 68, 24, "Mode", "模式", true);
+        b.Face(B, 908 + k, st[k], 68, 24, "Mode", "模式", false);
     }
     const char* const unitEn[3] = {"ms", "cm", "inch"};
     const char* const unitCn[3] = {"毫秒", "厘米", "英寸"};
@@ -309,6 +316,95 @@ std::vector<ArtEntry> BuildTable()
         b.Trio(P, base, base + 1, base + 2, false, 24, 24, "", "", false);
         b.Trio(P, base + 3, base + 4, base + 5, true, 24, 24, "", "", false);
     }
+    // Input and output page commands, by language: {id, state, English, Chinese}.
+    struct Cmd { int id; ArtState st; const char* en; const char* cn; };
+    auto cmds = [&b](std::initializer_list<Cmd> rows, bool chinese, int w, int h) {
+        for (const Cmd& c : rows)
+            b.Face(B, c.id, c.st, w, h, c.en, c.cn, chinese);
+    };
+    cmds({{359, S::Normal, "Reset", "复位"}, {360, S::Hover, "Reset", "复位"}, {7022, S::Disabled, "Reset", "复位"},
+          {7023, S::DisabledChecked, "Reset", "复位"}}, false, 60, 22);
+    cmds({{7004, S::Normal, "Reset", "复位"}, {7003, S::Hover, "Reset", "复位"}, {7012, S::Disabled, "Reset", "复位"},
+          {7013, S::DisabledChecked, "Reset", "复位"}}, true, 60, 22);
+    cmds({{8820, S::Normal, "Bypass", "直通"}, {8821, S::Hover, "Bypass", "直通"}, {8822, S::Checked, "Bypass", "直通"},
+          {8823, S::CheckedHover, "Bypass", "直通"}, {7020, S::Disabled, "Bypass", "直通"},
+          {7021, S::DisabledChecked, "Bypass", "直通"}}, false, 60, 22);
+    cmds({{7000, S::Normal, "Bypass", "直通"}, {7005, S::Hover, "Bypass", "直通"}, {7002, S::Checked, "Bypass", "直通"},
+          {7001, S::CheckedHover, "Bypass", "直通"}, {7010, S::Disabled, "Bypass", "直通"},
+          {7011, S::DisabledChecked, "Bypass", "直通"}}, true, 60, 22);
+    cmds({{740, S::Normal, "PEQ", "参量均衡"}, {743, S::Hover, "PEQ", "参量均衡"}, {742, S::Checked, "GEQ", "图示均衡"},
+          {741, S::CheckedHover, "GEQ", "图示均衡"}, {749, S::Disabled, "PEQ", "参量均衡"},
+          {751, S::DisabledChecked, "GEQ", "图示均衡"}}, false, 72, 22);
+    cmds({{744, S::Normal, "PEQ", "参量均衡"}, {747, S::Hover, "PEQ", "参量均衡"}, {746, S::Checked, "GEQ", "图示均衡"},
+          {745, S::CheckedHover, "GEQ", "图示均衡"}, {753, S::Disabled, "PEQ", "参量均衡"},
+          {755, S::DisabledChecked, "GEQ", "图示均衡"}}, true, 72, 22);
+    const char* const layoutEn[3] = {"2 CH", "4CH 2CH", "6 CH"};
+    const char* const layoutCn[3] = {"2 声道", "4+2 声道", "6 声道"};
+    for (int k = 0; k < 3; ++k) {
+        b.Select(B, 679 + 3 * k, 680 + 3 * k, 681 + 3 * k, 72, 24, layoutEn[k], layoutCn[k], false);
+        b.Select(B, 4420 + 3 * k, 4421 + 3 * k, 4422 + 3 * k, 72, 24, layoutEn[k], layoutCn[k], true);
+    }
+    const char* const wayEn[2] = {"1-Way", "2-Way"};
+    const char* const wayCn[2] = {"单路", "双路"};
+    for (int k = 0; k < 2; ++k) {
+        b.Select(B, 3150 + 3 * k, 3151 + 3 * k, 3152 + 3 * k, 60, 22, wayEn[k], wayCn[k], false);
+        b.Select(B, 3140 + 3 * k, 3141 + 3 * k, 3142 + 3 * k, 60, 22, wayEn[k], wayCn[k], true);
+    }
+    // Second-source buttons of the input page and of the advanced dialog.
+    for (int s = 0; s < 7; ++s) {
+        b.Face(B, 3120 + s, S::Normal, 89, 24, kSourceEn[s], kSourceCn[s], false);
+        b.Face(B, 3130 + s, S::Hover, 89, 24, kSourceEn[s], kSourceCn[s], false);
+        b.Face(B, 3100 + s, S::Normal, 89, 24, kSourceEn[s], kSourceCn[s], true);
+        b.Face(B, 3110 + s, S::Hover, 89, 24, kSourceEn[s], kSourceCn[s], true);
+        b.Face(B, 3220 + s, S::Normal, 89, 24, kSourceEn[s], kSourceCn[s], false);
+        b.Face(B, 3230 + s, S::Hover, 89, 24, kSourceEn[s], kSourceCn[s], false);
+        b.Face(B, 3200 + s, S::Normal, 89, 24, kSourceEn[s], kSourceCn[s], true);
+        b.Face(B, 3210 + s, S::Hover, 89, 24, kSourceEn[s], kSourceCn[s], true);
+    }
+    b.Face(B, 722, S::Normal, 89, 24, "2nd Source", "第二音源", false);
+    b.Face(B, 723, S::Hover, 89, 24, "2nd Source", "第二音源", false);
+    // Output page: polarity, map buttons, level page.
+    b.Trio(B, 4350, 4351, 4352, false, 60, 22, "0°", "正相", false);
+    b.Trio(B, 4353, 4354, 4355, true, 60, 22, "180°", "反相", false);
+    b.Trio(B, 4360, 4361, 4362, false, 60, 22, "0°", "正相", true);
+    b.Trio(B, 4363, 4364, 4365, true, 60, 22, "180°", "反相", true);
+    cmds({{4412, S::Checked, "Lock", "锁定"}, {607, S::CheckedHover, "Lock", "锁定"}, {4414, S::Checked, "L/R Link", "左右联调"},
+          {608, S::CheckedHover, "L/R Link", "左右联调"}, {4407, S::Normal, "Reset", "复位"}, {4406, S::Hover, "Reset", "复位"}},
+         false, 60, 22);
+    cmds({{4394, S::Normal, "Lock", "锁定"}, {4392, S::Hover, "Lock", "锁定"}, {4390, S::Pressed, "Lock", "锁定"},
+          {4411, S::Checked, "Lock", "锁定"}, {4393, S::CheckedHover, "Lock", "锁定"},
+          {4399, S::Normal, "L/R Link", "左右联调"}, {4397, S::Hover, "L/R Link", "左右联调"},
+          {4395, S::Pressed, "L/R Link", "左右联调"}, {4413, S::Checked, "L/R Link", "左右联调"},
+          {4398, S::CheckedHover, "L/R Link", "左右联调"}, {4403, S::Normal, "Reset", "复位"}, {4402, S::Hover, "Reset", "复位"}},
+         true, 60, 22);
+    b.Trio(B, 4940, 4941, 4942, false, 60, 22, "Load", "载入", false);
+    b.Trio(B, 4943, 4944, 4945, false, 60, 22, "Save", "保存", false);
+    b.Trio(B, 4930, 4931, 4932, false, 60, 22, "Load", "载入", true);
+    b.Trio(B, 4933, 4934, 4935, false, 60, 22, "Save", "保存", true);
+    b.Trio(B, 691, 692, 693, false, 96, 26, "Level/Delay", "电平/延时", false);
+    b.Trio(B, 694, 695, 696, false, 96, 26, "Level/Delay", "电平/延时", true);
+    // Equaliser fader grooves whose size the page's layout gives.
+    for (int id : {615, 623, 624, 625})
+        b.Symbol(id, ArtKind::FaderChannel, ArtSymbol::None, 0, 0);
+    // Advanced settings dialog.
+    b.Face(B, 704, S::Normal, 128, 12, "Curve overlay", "曲线叠加", false);
+    b.Face(B, 705, S::Checked, 128, 12, "Curve overlay", "曲线叠加", false);
+    b.Face(B, 706, S::Normal, 79, 12, "Curve overlay", "曲线叠加", true);
+    b.Face(B, 707, S::Checked, 79, 12, "Curve overlay", "曲线叠加", true);
+    cmds({{7200, S::Normal, "Apply", "应用"}, {7201, S::Hover, "Apply", "应用"}, {7202, S::Pressed, "Apply", "应用"},
+          {7203, S::Disabled, "Apply", "应用"}, {7210, S::Normal, "Load Default", "恢复默认"},
+          {7211, S::Hover, "Load Default", "恢复默认"}, {7212, S::Pressed, "Load Default", "恢复默认"},
+          {7213, S::Disabled, "Load Default", "恢复默认"}, {790, S::Normal, "Quit", "退出"}, {792, S::Hover, "Quit", "退出"},
+          {791, S::Pressed, "Quit", "退出"}}, false, 86, 24);
+    cmds({{7204, S::Normal, "Apply", "应用"}, {7205, S::Hover, "Apply", "应用"}, {7206, S::Pressed, "Apply", "应用"},
+          {7207, S::Disabled, "Apply", "应用"}, {7214, S::Normal, "Load Default", "恢复默认"},
+          {7215, S::Hover, "Load Default", "恢复默认"}, {7216, S::Pressed, "Load Default", "恢复默认"},
+          {7217, S::Disabled, "Load Default", "恢复默认"}, {793, S::Normal, "Quit", "退出"}, {795, S::Hover, "Quit", "退出"},
+          {794, S::Pressed, "Quit", "退出"}}, true, 86, 24);
+    // Mix strip backgrounds (eight and six outputs) and the product picture.
+    b.Background(827, 104, 367, "", "", false);
+    b.Background(872, 104, 367, "", "", false);
+    b.Face(B, 2065, S::Normal, 73, 61, "DSP", "DSP", false, ArtKind::Picture);
     return std::move(b.rows);
 }
 

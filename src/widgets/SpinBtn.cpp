@@ -175,13 +175,13 @@ void CSpinBtn::mouseDoubleClickEvent(QMouseEvent* event)
 
 void CSpinBtn::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (event->button() != Qt::LeftButton || !m_pushed) {
+    if (event->button() != Qt::LeftButton) {
         Button::mouseReleaseEvent(event);
         return;
     }
+    EndHold();
     // The overlay's click goes to the edit, which ignores it: the page hears
     // only the edit's own notification of the press.
-    EndHold();
     m_pushed = false;
     m_mouseInside = false;
     update();
@@ -237,6 +237,14 @@ void CSpinBtn::keyPressEvent(QKeyEvent* event)
     if ((event->key() == Qt::Key_Up || event->key() == Qt::Key_Right) && parentWidget())
         parentWidget()->setFocus(Qt::OtherFocusReason);
     Button::keyPressEvent(event);
+    // Keys end here: they must not reach the edit underneath and step it.
+    event->accept();
+}
+
+void CSpinBtn::keyReleaseEvent(QKeyEvent* event)
+{
+    Button::keyReleaseEvent(event);
+    event->accept();
 }
 
 void CSpinBtn::wheelEvent(QWheelEvent* event)

@@ -7,11 +7,16 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <memory>
+#include <thread>
 #include <vector>
 
+#include "link/SendDataQueue.h"
 #include "model/Globals.h"
 #include "model/InitData.h"
 #include "model/PresetImage.h"
@@ -55,8 +60,8 @@ Bytes Scrambled(Bytes image, size_t from)
 void PutLockRecord(Bytes& image, const char* password)
 {
     image[kMarker] = '!';
-    char field[6] = {};
-    std::strncpy(field, password, 6);
+    char field[6] = {}; // NUL-padded when shorter than six
+    std::memcpy(field, password, std::min<size_t>(std::strlen(password), 6));
     std::memcpy(image.data() + kPassword, field, 6);
 }
 
@@ -306,24 +311,28 @@ TEST_F(PresetFilesTest, AllPresetsFileLoadsImagesSystemValuesAndLock)
 
 TEST_F(PresetFilesTest, OldAllPresetsTagsBlankEveryOutputNameAndUnlock)
 {
-    FillAllPresetState();
-    Bytes file;
-    AppendTag(file, "HMX270_ALLFile_1.0");
-    for (int s = 0; s < 6; ++s)
-        Append(file, ImageBytes(g_PresetImages[s]));
-    Bytes current = m_records;
-    PutLockRecord(current, "abcdef"); // a marker an old file does not really carry
-    Append(file, current);
-    Append(file, SystemValues());
-    WriteFile(Path("old.qzda"), file);
+    for (const char* tag : {"HMX270_ALLFile_1.0", "TRV350_ALLFile_1.0", "TRV350_ALLFile_2.0"}) {
+        SCOPED_TRACE(tag);
+        FillAllPresetState();
+        Bytes file;
+        AppendTag(file, tag);
+        for (int s = 0; s < 6; ++s)
+            Append(file, ImageBytes(g_PresetImages[s]));
+        Bytes current = m_records;
+        PutLockRecord(current, "abcdef"); // a marker an old file does not really carry
+        Append(file, current);
+        Append(file, SystemValues());
+        WriteFile(Path("old.qzda"), file);
 
-    g_bDataLocked = 1;
-    ASSERT_TRUE(m_doc->LoadAllFile(Path("old.qzda")));
-    EXPECT_EQ(g_bOldAllFile, 1);
-    EXPECT_EQ(g_bDataLocked, 0);
-    for (int s = 0; s < 6; ++s)
-        EXPECT_TRUE(OutputNameRowsBlank(g_PresetImages[s])) << s;
-    EXPECT_TRUE(OutputNameRowsBlank(g_CurrentImage));
+        g_bDataLocked = 1;
+        g_bOldAllFile = 0;
+        ASSERT_TRUE(m_doc->LoadAllFile(Path("old.qzda")));
+        EXPECT_EQ(g_bOldAllFile, 1);
+        EXPECT_EQ(g_bDataLocked, 0);
+        for (int s = 0; s < 6; ++s)
+            EXPECT_TRUE(OutputNameRowsBlank(g_PresetImages[s])) << s;
+        EXPECT_TRUE(OutputNameRowsBlank(g_CurrentImage));
+    }
 }
 
 TEST_F(PresetFilesTest, AllPresetsLoadMovesASourceTheLayoutLacksToTheEditedInput)
@@ -372,6 +381,10 @@ TEST_F(PresetFilesTest, OutputMapFileHoldsRolesAndCrossoversWithTypeAndSlopeExch
         const Bytes file = ReadFile(path);
         EXPECT_EQ(file.size(), outputs == 8 ? 83u : 67u);
         EXPECT_TRUE(file == expected);
+        // The program reads its own map back as written.
+        std::memset(g_XoverRecords, 0, sizeof records);
+        ASSERT_TRUE(m_doc->LoadMapFile(path));
+        EXPECT_EQ(0, std::memcmp(g_XoverRecords, records, sizeof(XoverRecord) * size_t(outputs)));
     }
 }
 
@@ -478,6 +491,32 @@ TEST_F(PresetFilesTest, MalformedFilesAreRefusedAndChangeNothing)
     EXPECT_TRUE(ImageBytes(g_CurrentImage) == current);
 
     EXPECT_FALSE(m_doc->LoadPresetFile(Path("missing.qzds")));
+}
+
+// The reply parser writes the images under g_csSend; a file load must not
+// write them while another thread holds it.
+TEST_F(PresetFilesTest, LoadWaitsForTheModelLockBeforeTouchingTheImages)
+{
+    Bytes image = m_records;
+    image[kMarker] = ' ';
+    image[0] = 'Q'; // the loaded image's name differs from the one in memory
+    WriteFile(Path("wait.qzds"), PresetFile("TRV350_File_3.0", image));
+    ASSERT_NE(g_CurrentImage.Bytes()[0], 'Q');
+
+    std::atomic<bool> loaded{false};
+    std::unique_lock held(g_csSend);
+    std::thread loader([&] { loaded = m_doc->LoadPresetFile(Path("wait.qzds")); });
+    // The file is read outside the lock; the image must stay as it was while we hold it.
+    bool touched = false;
+    for (int i = 0; i < 20 && !touched; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        touched = g_CurrentImage.Bytes()[0] == 'Q';
+    }
+    EXPECT_FALSE(touched);
+    held.unlock();
+    loader.join();
+    EXPECT_TRUE(loaded);
+    EXPECT_EQ(g_CurrentImage.Bytes()[0], 'Q');
 }
 
 TEST_F(PresetFilesTest, ErrorTextsFollowTheLanguage)

@@ -196,6 +196,20 @@ TEST_F(DataRootTest, InitLinksReadsGroupsAndAdjacency)
     EXPECT_EQ(g_nLinkGroup[7], 0);
 }
 
+int g_clearedOutputs = -1;
+void RecordClearedOutputs(int outputs) { g_clearedOutputs = outputs; }
+
+TEST_F(DataRootTest, InitLinksClearsTheApplicationsLinkEditsOfPresentOutputs)
+{
+    SetClearLinkEditsFn(&RecordClearedOutputs);
+    data->InitLinks();
+    EXPECT_EQ(g_clearedOutputs, 8);
+    g_nOutChannels = 6;
+    data->InitLinks();
+    EXPECT_EQ(g_clearedOutputs, 6);
+    SetClearLinkEditsFn(nullptr);
+}
+
 TEST_F(DataRootTest, ExportCrossoversTakesTheSentFrequencies)
 {
     data->GetOutData(1)->SetXoverFromRecord(XoverRecord{500, 1, 3, 8000, 2, 4});

@@ -84,6 +84,16 @@ TEST(ImageTest, SystemBlocksHaveTheDeviceByteLayout)
     std::memcpy(bytes, &l, 8);
     EXPECT_EQ(bytes[0], 0x34);
     EXPECT_EQ(bytes[1], 0x12);
+
+    // The master volume and switch by their own names are item 5's bytes.
+    const SysLevelBlock saved = g_SysLevel;
+    g_SysLevel = {};
+    g_wMasterVolume = 0x0102;
+    g_byMasterOn = 1;
+    std::memcpy(bytes, &g_SysLevel, 8);
+    const uint8_t master[8] = {0x02, 0x01, 0, 0, 0, 0, 1, 0};
+    EXPECT_EQ(std::memcmp(bytes, master, 8), 0);
+    g_SysLevel = saved;
 }
 
 } // namespace

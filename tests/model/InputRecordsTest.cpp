@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 
+#include "model/DataDefine.h"
 #include "model/Effect_Data.h"
 #include "model/Globals.h"
 #include "model/MIC_InData.h"
@@ -125,6 +126,30 @@ TEST_F(InputRecordsTest, MusicRowWritersOfAnInputThatDoesNotExistDoNothing)
     music->WriteToImage();
     const PresetImage blank{};
     EXPECT_EQ(0, std::memcmp(&blank, &g_CurrentImage, sizeof blank));
+}
+
+int g_messageBoxes = 0;
+int CountMessageBox(const QString&, unsigned, int)
+{
+    ++g_messageBoxes;
+    return 0;
+}
+
+TEST_F(InputRecordsTest, AnEightCharacterNameFromTheDeviceSurvivesWritingTheImageBack)
+{
+    g_messageBoxes = 0;
+    SetModelMessageBox(&CountMessageBox);
+    std::memcpy(g_CurrentImage.music[2].Row(35), "AUX-Left", 8); // fills the field, no NUL
+    music->SetFromBlock(g_CurrentImage.music[2]);
+    EXPECT_EQ(music->GetName(), "AUX-Left");
+    music->WriteToImage();
+    EXPECT_EQ(0, std::memcmp(g_CurrentImage.music[2].Row(35), "AUX-Left", 8));
+    EXPECT_EQ(music->SendName(), nullptr); // never sent cut or blanked
+    EXPECT_EQ(g_messageBoxes, 0);
+    music->SetName("Phone");
+    music->WriteToImage();
+    EXPECT_EQ(0, std::memcmp(g_CurrentImage.music[2].Row(35), "Phone\0\0\0", 8));
+    SetModelMessageBox(nullptr);
 }
 
 TEST_F(InputRecordsTest, MicVolumeZeroMutesUntilANonzeroVolume)

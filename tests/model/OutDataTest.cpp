@@ -269,6 +269,13 @@ TEST_F(OutDataTest, WholeChannelSendAndItsGuard)
     EXPECT_EQ(frame->GetLen(), 312);
     EXPECT_EQ(g_CurrentImage.out[0].Row(36)[0], 'F');
     EXPECT_EQ(g_CurrentImage.out[0].Row(33)[0], 100);
+
+    // A name too long for the 8-byte field is neither sent blank nor written.
+    const OutBlock before = g_CurrentImage.out[0];
+    out[0]->SetName("Woofer-L");
+    out[0]->SetGain(100);
+    EXPECT_EQ(out[0]->SendWholeIfNamed("1234"), nullptr);
+    EXPECT_EQ(0, std::memcmp(&before, &g_CurrentImage.out[0], sizeof before));
 }
 
 TEST_F(OutDataTest, CrossoverStepsOneOctavePerWrite)

@@ -1,5 +1,7 @@
 #include "presets/PWDlg.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -191,6 +193,67 @@ TEST_F(PasswordDialogTest, EditTakesOnlyLettersAndDigitsUpToSix)
     EXPECT_TRUE(CPassWordEdit::IsAcceptedChar('q'));
     EXPECT_FALSE(CPassWordEdit::IsAcceptedChar(QChar(0x4E2D)));
     EXPECT_FALSE(CPassWordEdit::IsAcceptedChar('\r'));
+}
+
+// Ctrl+V types a control character, which the edit drops; the context
+// menu's paste is not filtered, and OK then checks what arrived.
+TEST_F(PasswordDialogTest, KeyboardPasteIsDroppedButMenuPasteReachesTheCheck)
+{
+    QApplication::clipboard()->setText("Ab12cd");
+    testing_gui::ModalScript script;
+    script.Then([](platform::Dialog& d) {
+        auto& dlg = static_cast<CPWDlg&>(d);
+        QTest::keyClick(dlg.Edit(), Qt::Key_V, Qt::ControlModifier);
+        EXPECT_TRUE(dlg.Edit()->text().isEmpty());
+        QApplication::clipboard()->setText("Ab12cdEF"); // longer than the edit takes
+        dlg.Edit()->paste(); // what the context menu's Paste runs
+        EXPECT_EQ(dlg.Edit()->text(), "Ab12cd");
+        QTest::keyClick(dlg.Edit(), Qt::Key_Return);
+        return IDCANCEL; // not reached: the pasted password logs in
+    });
+    CPWDlg dlg;
+    MakeLogin(dlg);
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(g_bLoggedIn, 1);
+}
+
+// A new password goes to the device as single bytes and comes back with the
+// blanks at its ends trimmed: a pasted one that would not survive that trip
+// is refused like a wrong length, instead of locking the user out.
+TEST_F(PasswordDialogTest, SetModeRefusesPastedPasswordsTheDeviceCannotGiveBack)
+{
+    struct Case {
+        QString pasted;
+        bool accepted;
+    } cases[] = {
+        {"ab!@12", true},  // punctuation survives
+        {"ab 123", true},  // so does an inner blank
+        {" ab123", false}, // read back as "ab123"
+        {"ab123 ", false},
+        {QString::fromUtf8("ab中123"), false}, // two bytes in the device's field
+        {QString::fromUtf8("abcdé1"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pasted.toStdString());
+        QApplication::clipboard()->setText(c.pasted);
+        testing_gui::ModalScript script;
+        script.Then([&](platform::Dialog& d) {
+            auto& dlg = static_cast<CPWDlg&>(d);
+            dlg.Edit()->paste();
+            EXPECT_EQ(dlg.Edit()->text(), c.pasted);
+            Click(dlg, IDOK);
+            if (!c.accepted) {
+                EXPECT_EQ(dlg.Label()->GetWindowText(), "Please enter 6-digit password!");
+                EXPECT_TRUE(dlg.Edit()->text().isEmpty());
+            }
+            return IDCANCEL; // reached only when refused
+        });
+        CPWDlg dlg;
+        EXPECT_EQ(dlg.DoModal(), c.accepted ? IDOK : IDCANCEL);
+        if (c.accepted) {
+            EXPECT_EQ(dlg.m_strPassword, c.pasted);
+        }
+    }
 }
 
 TEST_F(PasswordDialogTest, SetModeWithoutAPasswordOffersOkAndQuit)

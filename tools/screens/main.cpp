@@ -1,6 +1,9 @@
 // Renders the artwork and the skinned controls to PNG files, in English and
 // in Chinese, offscreen: screens <output folder>.
+#include <algorithm>
+#include <array>
 #include <cstdio>
+#include <vector>
 
 #include <QApplication>
 #include <QDir>
@@ -20,38 +23,55 @@
 
 using namespace resources;
 
+// The value controls, message box and progress window (ControlsScreens.cpp).
+bool SaveControlsScreens(const QString& folder);
+
 namespace {
 
-// Every face of the table, small ones in a grid, backgrounds scaled down.
-QImage ArtSheet(bool chinese)
+// The faces of one language, on sheets small enough to look at: the
+// backgrounds scaled down on one sheet, the other faces at their own size.
+std::vector<QImage> ArtSheets(bool chinese)
 {
-    const int cols = 10, cellW = 130, cellH = 84;
-    std::vector<const ArtEntry*> rows;
+    std::vector<const ArtEntry*> backgrounds, faces;
     for (const ArtEntry& e : AllArt()) {
-        if (e.chinese == chinese || (e.type == ArtType::Png) || e.kind != ArtKind::Background)
-            rows.push_back(&e);
+        if (e.chinese != chinese)
+            continue;
+        (e.kind == ArtKind::Background ? backgrounds : faces).push_back(&e);
     }
-    const int lines = int(rows.size() + cols - 1) / cols;
-    QImage sheet(cols * cellW, lines * cellH + 30, QImage::Format_ARGB32_Premultiplied);
-    sheet.fill(QColor(0x10, 0x13, 0x17));
-    QPainter p(&sheet);
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
-    p.setPen(ArtColors::Text());
-    p.setFont(platform::MakeFont("Arial", -14, 700));
-    p.drawText(10, 20, chinese ? QStringLiteral("Artwork (Chinese set)") : QStringLiteral("Artwork (English set)"));
-    p.setFont(platform::MakeFont("Arial", -10));
-    for (size_t i = 0; i < rows.size(); ++i) {
-        const ArtEntry& e = *rows[i];
-        const QRect cell(int(i % cols) * cellW, 30 + int(i / cols) * cellH, cellW, cellH);
-        const QPixmap pm = ArtPixmap(e.type, e.id);
-        const QSize fit = pm.size().scaled(cellW - 10, cellH - 22, Qt::KeepAspectRatio);
-        const QSize shown = pm.width() <= cellW - 10 && pm.height() <= cellH - 22 ? pm.size() : fit;
-        p.drawPixmap(QRect(cell.x() + (cellW - shown.width()) / 2, cell.y() + 4, shown.width(), shown.height()), pm);
-        p.setPen(ArtColors::DimText());
-        p.drawText(cell.adjusted(2, 0, -2, -3), Qt::AlignBottom | Qt::AlignHCenter,
-                   QString("%1 %2 %3x%4").arg(e.type == ArtType::Png ? "png" : "bmp").arg(e.id).arg(pm.width()).arg(pm.height()));
+    const QString lang = chinese ? QStringLiteral("Chinese") : QStringLiteral("English and shared");
+    auto sheet = [&](const std::vector<const ArtEntry*>& rows, size_t first, size_t count, int cols, int cellW, int cellH,
+                     const QString& title) {
+        const int lines = int(count + cols - 1) / cols;
+        QImage img(cols * cellW, lines * cellH + 30, QImage::Format_ARGB32_Premultiplied);
+        img.fill(QColor(0x10, 0x13, 0x17));
+        QPainter p(&img);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.setPen(ArtColors::Text());
+        p.setFont(platform::MakeFont("Arial", -14, 700));
+        p.drawText(10, 20, title);
+        p.setFont(platform::MakeFont("Arial", -10));
+        for (size_t k = 0; k < count; ++k) {
+            const ArtEntry& e = *rows[first + k];
+            const QRect cell(int(k % cols) * cellW, 30 + int(k / cols) * cellH, cellW, cellH);
+            const QPixmap pm = ArtPixmap(e.type, e.id);
+            const QSize room(cellW - 10, cellH - 20);
+            const QSize shown = pm.width() <= room.width() && pm.height() <= room.height()
+                                    ? pm.size() : pm.size().scaled(room, Qt::KeepAspectRatio);
+            p.drawPixmap(QRect(cell.x() + (cellW - shown.width()) / 2, cell.y() + 16, shown.width(), shown.height()), pm);
+            p.setPen(ArtColors::DimText());
+            p.drawText(cell.adjusted(2, 1, -2, 0), Qt::AlignTop | Qt::AlignHCenter,
+                       QString("%1 %2  %3x%4").arg(e.type == ArtType::Png ? "png" : "bmp").arg(e.id).arg(pm.width()).arg(pm.height()));
+        }
+        return img;
+    };
+    std::vector<QImage> out;
+    out.push_back(sheet(backgrounds, 0, backgrounds.size(), 4, 330, 200, "Backgrounds (" + lang + ")"));
+    const size_t perSheet = 10 * 18;
+    for (size_t first = 0, n = 1; first < faces.size(); first += perSheet, ++n) {
+        const size_t count = std::min(perSheet, faces.size() - first);
+        out.push_back(sheet(faces, first, count, 10, 130, 70, QString("Faces %1 (%2)").arg(n).arg(lang)));
     }
-    return sheet;
+    return out;
 }
 
 // A panel with one of each skinned control in several states.
@@ -59,7 +79,7 @@ QImage ControlsPicture(bool chinese)
 {
     g_bChinese = chinese ? 1 : 0;
     platform::Dialog panel(nullptr);
-    panel.resize(720, 300);
+    panel.resize(720, 330);
     panel.SetBackgroundColor(ArtColors::Panel());
     const int off = chinese ? 10 : 0; // Chinese faces sit 10 ids up
 
@@ -121,11 +141,28 @@ QImage ControlsPicture(bool chinese)
                platform::BS_AUTORADIOBUTTON | platform::WS_VISIBLE, QRect(360, 195, 150, 20), &panel, 2252);
     r2->SetTextColor(platform::RGB(230, 234, 240));
     auto* label = new CTransparentStatic(&panel, 1887);
-    label->setGeometry(20, 250, 680, 24);
+    label->setGeometry(20, 290, 680, 24);
     label->SetStyle(platform::SS_LEFT | platform::SS_CENTERIMAGE);
     label->setFont(platform::MakeFont(chinese ? "宋体" : "Arial", -14));
     label->SetTextColor(platform::RGB(255, 90, 90));
     label->SetWindowText(chinese ? QStringLiteral("透明标签：皮肤从文字周围透出") : QStringLiteral("Transparent label: the skin shows around the letters"));
+    // Page commands of the output page in the language's faces.
+    const int L = chinese ? 1 : 0;
+    const int cmdFaces[][2][6] = {
+        {{359, 360, 360, 359, 360, 360}, {7004, 7003, 7003, 7004, 7003, 7003}},
+        {{8820, 8821, 8821, 8822, 8823, 8823}, {7000, 7005, 7005, 7002, 7001, 7001}},
+        {{740, 743, 743, 742, 741, 741}, {744, 747, 747, 746, 745, 745}},
+        {{4350, 4351, 4352, 4353, 4354, 4355}, {4360, 4361, 4362, 4363, 4364, 4365}},
+        {{600, 599, 597, 4412, 607, 607}, {4394, 4392, 4390, 4411, 4393, 4393}},
+        {{4940, 4941, 4942, 0, 0, 0}, {4930, 4931, 4932, 0, 0, 0}},
+        {{691, 692, 693, 0, 0, 0}, {694, 695, 696, 0, 0, 0}},
+    };
+    int x = 20;
+    for (int k = 0; k < int(std::size(cmdFaces)); ++k) {
+        const int* f = cmdFaces[k][L];
+        auto* b = bit(x, 240, 5680 + k, {f[0], f[1], f[2], f[3], f[4], f[5]}, k == 1 || k == 3, true);
+        x += b->width() + 10;
+    }
     auto* plate = bit(540, 160, 2696, {0, 0, 0, 0, 0, 0}, 0, false);
     plate->SetDisabledBitmaps(chinese ? 4231 : 4201, chinese ? 4231 : 4201);
     return panel.grab().toImage();
@@ -151,9 +188,13 @@ int main(int argc, char** argv)
     bool ok = true;
     for (bool chinese : {false, true}) {
         const QString lang = chinese ? "cn" : "en";
-        ok &= ArtSheet(chinese).save(dir.filePath("artwork_" + lang + ".png"));
+        const std::vector<QImage> sheets = ArtSheets(chinese);
+        for (size_t k = 0; k < sheets.size(); ++k)
+            ok &= sheets[k].save(dir.filePath(QString("artwork_%1_%2.png").arg(lang).arg(k)));
         ok &= ControlsPicture(chinese).save(dir.filePath("controls_" + lang + ".png"));
     }
+    g_bChinese = 0;
+    ok &= SaveControlsScreens(dir.path());
     if (!ok) {
         std::fprintf(stderr, "screens: could not write the pictures\n");
         return 1;

@@ -1,0 +1,129 @@
+#pragma once
+// A program's link half (records, scheduler, connection and batches) against
+// the simulated processor: over loopback TCP and on the fake HID bus. The
+// test thread plays the view's message loop through RecordingReceiver::Pump.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "../../tools/devsim/FakeHidBackend.h"
+#include "../../tools/devsim/TcpServer.h"
+#include "app/UserMessages.h"
+#include "link/LinkGlobals.h"
+#include "link/UsbDeviceLock.h"
+#include "model/Globals.h"
+#include "model/InitData.h"
+#include "model/KTV_Data.h"
+#include "model/SendScheduler.h"
+#include "support/LinkTestSupport.h"
+#include "support/RecordingReceiver.h"
+
+namespace e2e {
+
+class SessionFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        devlink::UsbDeviceLock::SetDirectoryForTesting(linktest::MakeTempDir());
+        devlink::SetUi(&ui);
+        InitData();
+        g_bOnline = 0;
+        g_bBusy = 0;
+        g_nConnectType = 0;
+        g_bLinkOpen = 0;
+        g_bUpgradeMode = 0;
+        g_bHandshakePending = 0;
+        g_bFirmwareRequired = 0;
+        g_bLoggedIn = 0;
+        g_bFactoryResetRequest = 0;
+        g_strDevicePassword.clear();
+        g_strHidPath.clear();
+        g_nOutChannels = 8;
+        g_strWifiIP = "127.0.0.1";
+        data = std::make_unique<CKTV_Data>();
+        ASSERT_TRUE(server.Start("127.0.0.1", 0));
+        bus = std::make_shared<devsim::FakeHidBackend>();
+        session = std::make_unique<linktest::TestSession>(bus, std::make_shared<linktest::TcpConnectProbe>());
+        session->SetNotifyTarget(&rx);
+        session->SetDataRoot(data.get());
+        session->NetSocket().SetTarget("127.0.0.1", server.Port());
+    }
+    void TearDown() override
+    {
+        session.reset();
+        data.reset();
+        devlink::SetUi(nullptr);
+        devlink::UsbDeviceLock::SetDirectoryForTesting({});
+        ClearLinkState();
+        g_bOnline = 0;
+    }
+
+    // Hands the posted messages to the session until done() holds.
+    bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 5000)
+    {
+        return rx.Pump([this](const platform::Message& m) { session->OnLinkMessage(m); }, done, timeoutMs);
+    }
+    bool PumpFor(int ms)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        return PumpUntil([&] { return std::chrono::steady_clock::now() >= end; }, ms + 1000);
+    }
+    bool PumpUntilMessage(uint32_t msg, int n = 1, int timeoutMs = 5000)
+    {
+        return PumpUntil([&] { return rx.Count(msg) >= n; }, timeoutMs);
+    }
+    bool PumpUntilQueueEmpty(int timeoutMs = 5000)
+    {
+        return PumpUntil([&] { return session->Command().GetQueueCount() == 0; }, timeoutMs);
+    }
+    bool PumpUntilOnline(int timeoutMs = 5000)
+    {
+        return PumpUntil([] { return g_bOnline == 1; }, timeoutMs);
+    }
+
+    void ConnectTcp()
+    {
+        session->NetSocket().SetReachable(1);
+        ASSERT_TRUE(session->ConnectNet());
+        ASSERT_TRUE(PumpUntilOnline());
+    }
+    void ConnectUsb(devsim::DeviceCore& device, const std::string& path = "fake-hid-1")
+    {
+        // No WiFi module here: the poll that starts when a link closes would
+        // otherwise find the simulator's TCP port and connect to it.
+        session->NetSocket().SetTarget("127.0.0.1", 1);
+        bus->Attach(device, path);
+        ASSERT_TRUE(session->ConnectUsb(QString::fromStdString(path)));
+        ASSERT_TRUE(PumpUntilOnline());
+    }
+
+    // Device frames other than the idle status poll, in arrival order.
+    std::vector<devsim::Frame> Traffic(const devsim::DeviceCore& device) const
+    {
+        std::vector<devsim::Frame> out;
+        for (const devsim::Frame& f : device.ReceivedFrames())
+            if (!(f.type == 9 && f.channel == SYS_ITEM_STATUS))
+                out.push_back(f);
+        return out;
+    }
+    static std::vector<uint8_t> Bytes(const void* p, size_t n)
+    {
+        const auto* b = static_cast<const uint8_t*>(p);
+        return std::vector<uint8_t>(b, b + n);
+    }
+
+    linktest::ScopedTiming timing{devlink::LinkTiming{}.Scaled(20)};
+    linktest::RecordingLinkUi ui;
+    RecordingReceiver rx;
+    devsim::DeviceCore core;
+    devsim::TcpServer server{core};
+    std::shared_ptr<devsim::FakeHidBackend> bus;
+    std::unique_ptr<CKTV_Data> data;
+    std::unique_ptr<linktest::TestSession> session;
+};
+
+} // namespace e2e
