@@ -1,6 +1,7 @@
 #include "app/MessageBox.h"
 
 #include <QApplication>
+#include <QThread>
 
 #include "model/DataDefine.h"
 #include "model/Globals.h"
@@ -65,9 +66,10 @@ MessageBoxLook DescribeMessageBox(const QString& text, unsigned type, const QStr
     default: break;
     }
 
-    // A type with icon bits keeps the template's labels and both buttons.
-    look.okLabel = QStringLiteral("OK");
-    look.cancelLabel = QStringLiteral("Cancel");
+    // A type with icon bits keeps the template's two buttons, OK and Cancel,
+    // labelled in the current language.
+    look.okLabel = chinese ? QStringLiteral("确定") : QStringLiteral("OK");
+    look.cancelLabel = chinese ? QStringLiteral("取消") : QStringLiteral("Cancel");
     switch (type) {
     case MB_OK:
         look.okLabel = chinese ? QStringLiteral("确定") : QStringLiteral("OK");
@@ -142,10 +144,10 @@ bool CMessageBoxDlg::OnInitDialog()
     if (look.autoCloseMs > 0)
         SetTimer(kAutoCloseTimer, UINT(look.autoCloseMs));
 
-    if (!(m_nType & MB_ICONMASK)) {
+    if (!look.okLabel.isEmpty())
         m_btnOK.SetWindowText(look.okLabel);
+    if (!look.cancelLabel.isEmpty())
         m_btnCancel.SetWindowText(look.cancelLabel);
-    }
     if (m_nType == MB_OK) {
         m_btnCancel.hide();
         CenterButton(m_btnOK);
@@ -187,6 +189,17 @@ void CMessageBoxDlg::OnTimer(UINT id)
 
 int ShowMessageBox(const QString& text, unsigned type, int code)
 {
+    // A box is a window of the user-interface thread. Asked from a worker
+    // (a frame builder's "Error"), it is shown there as soon as that thread
+    // runs its loop, and the worker goes on with the answer the box gives
+    // when it closes by itself.
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread()) {
+        const int quiet = DescribeMessageBox(text, type, g_strProductName, code, g_bChinese != 0).autoCloseAnswer;
+        if (app)
+            QMetaObject::invokeMethod(app, [text, type, code] { ShowMessageBox(text, type, code); }, Qt::QueuedConnection);
+        return quiet;
+    }
     // Owned by the active window so it centres over it and stays on top.
     CMessageBoxDlg dlg(text, type, g_strProductName, code, QApplication::activeWindow());
     return dlg.DoModal();

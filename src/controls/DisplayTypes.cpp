@@ -295,7 +295,7 @@ bool Format(const Params& p, int& v, QString* text)
         if (v <= 99)
             t = QStringLiteral("R_") + Num(100 - v) + QStringLiteral("%");
         else if (v == 100)
-            t = QStringLiteral("OFF");
+            t = OffWord(cn);
         else if (v <= p.max)
             t = QStringLiteral("L_") + Num(v - 100) + QStringLiteral("%");
         break;

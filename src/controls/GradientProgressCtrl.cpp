@@ -65,7 +65,15 @@ QString CGradientProgressCtrl::PercentText() const
 void CGradientProgressCtrl::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    const QRect client = rect();
+    QRect client = rect();
+    if (GetStyle() & WS_BORDER) {
+        // A bordered bar draws its frame and fills the client area inside it.
+        painter.setPen(QColor(100, 100, 100));
+        painter.drawRect(client.adjusted(0, 0, -1, -1));
+        client = QRect(0, 0, std::max(0, width() - 2), std::max(0, height() - 2));
+        painter.translate(1, 1);
+        painter.setClipRect(client);
+    }
     const int lower = m_nLower, upper = m_nUpper, pos = m_nPos;
     const QColor bk = ToQColor(m_clrBkGround);
     if (pos <= lower || pos > upper || upper == 0) {

@@ -61,8 +61,8 @@ void CMuteStatic::SetFontWeight(int weight)
 void CMuteStatic::SetLanguage(int chinese)
 {
     m_bChinese = chinese;
-    m_strOn = QStringLiteral("On");
-    m_strOff = QStringLiteral("OFF");
+    m_strOn = chinese ? QStringLiteral("开启") : QStringLiteral("On");
+    m_strOff = chinese ? QStringLiteral("关闭") : QStringLiteral("OFF");
     RedrawNow();
 }
 

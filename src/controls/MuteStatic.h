@@ -16,7 +16,7 @@ public:
     int GetState() const { return m_nState; }
     void SetFontHeight(int height);
     void SetFontWeight(int weight);
-    // The texts become "On" and "OFF" again whatever the flag says.
+    // Resets the texts to the language's: "On" and "OFF", or "开启" and "关闭".
     void SetLanguage(int chinese);
 
     QString ShownText() const { return m_nState ? m_strOn : m_strOff; }

@@ -319,12 +319,19 @@ bool CNumEdit::event(QEvent* event)
 void CNumEdit::focusInEvent(QFocusEvent* event)
 {
     QLineEdit::focusInEvent(event);
+    // The field never lost the focus to a popup (its context menu): typing
+    // goes on where it was.
+    if (event->reason() == Qt::PopupFocusReason)
+        return;
     OnSetFocus();
 }
 
 void CNumEdit::focusOutEvent(QFocusEvent* event)
 {
     QLineEdit::focusOutEvent(event);
+    // A popup over the field does not end the entry: no commit, highlight stays.
+    if (event->reason() == Qt::PopupFocusReason)
+        return;
     OnKillFocus();
 }
 

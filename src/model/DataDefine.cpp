@@ -1,7 +1,10 @@
 #include "model/DataDefine.h"
 
+#include <QCoreApplication>
+#include <QMetaObject>
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <QThread>
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -337,5 +340,16 @@ void SetModelMessageBox(ModelMessageBoxFn fn)
 int ModelMessageBox(const QString& text, unsigned type, int captionCode)
 {
     const ModelMessageBoxFn fn = s_messageBox.load();
-    return fn ? fn(text, type, captionCode) : 0;
+    if (!fn)
+        return 0;
+    // A message box is a window, and the transfer thread builds frames too: a
+    // message raised off the application's thread is shown by that thread,
+    // without making the worker wait for the user.
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app && QThread::currentThread() != app->thread()) {
+        QMetaObject::invokeMethod(
+            app, [fn, text, type, captionCode] { fn(text, type, captionCode); }, Qt::QueuedConnection);
+        return 0;
+    }
+    return fn(text, type, captionCode);
 }

@@ -58,6 +58,8 @@ int IsBlank(const QString& text);
 
 // The model shows its few messages through this hook; the shell points it at
 // its message box. Without a handler the message is dropped (tests, simulator).
+// Called off the application's thread, the message is queued to that thread
+// and the call returns 0 at once.
 using ModelMessageBoxFn = int (*)(const QString& text, unsigned type, int captionCode);
 void SetModelMessageBox(ModelMessageBoxFn fn);
 int ModelMessageBox(const QString& text, unsigned type, int captionCode);

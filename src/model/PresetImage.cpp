@@ -7,6 +7,7 @@ SysInputBlock g_SysInput{};
 SysLevelBlock g_SysLevel{};
 uint16_t& g_wMasterVolume = g_SysLevel.wMasterVolume;
 uint8_t& g_byMasterOn = g_SysLevel.byMasterOn;
+uint8_t& g_byPasswordOn = g_SysLevel.passwordSwitch;
 uint8_t g_byOutputMap[kMaxOutputs]{};
 uint8_t g_byCurPreset = 0;
 uint8_t g_byModeTable[kModeTableSize]{};

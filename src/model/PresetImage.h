@@ -151,10 +151,12 @@ extern PresetImage g_PresetImages[kPresetSlots];
 // System items outside the image.
 extern SysInputBlock g_SysInput;
 extern SysLevelBlock g_SysLevel;
-// The master volume and master switch under the names the pages use; they are
-// bytes 0..1 and 6 of g_SysLevel, so item 5 always carries them.
+// The master volume, the master switch and the password switch under the
+// names the pages use; they are bytes 0..1, 6 and 7 of g_SysLevel, so item 5
+// always carries them.
 extern uint16_t& g_wMasterVolume;
 extern uint8_t& g_byMasterOn;
+extern uint8_t& g_byPasswordOn;
 extern uint8_t g_byOutputMap[kMaxOutputs];
 extern uint8_t g_byCurPreset;
 extern uint8_t g_byModeTable[kModeTableSize];

@@ -1,3 +1,5 @@
+#include <thread>
+
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -220,18 +222,39 @@ TEST_F(MessageBoxTest, TwoStepFormTakesTheProductNameAndLeavesTheAnswer)
     EXPECT_EQ(seen.caption, g_strProductName);
 }
 
-TEST_F(MessageBoxTest, IconTypesKeepTheTemplateButtons)
+TEST_F(MessageBoxTest, IconTypesKeepTheTemplateButtonsInTheLanguage)
 {
-    Seen seen;
-    script.Then([&](Dialog& dlg) {
-        seen = Look(dlg, timers);
-        QTest::mouseClick(dlg.GetDlgItem(IDOK), Qt::LeftButton);
-        return -99;
-    });
-    EXPECT_EQ(ShowMessageBox(QStringLiteral("framework"), MB_OK | 0x30, 0), IDOK);
-    EXPECT_TRUE(seen.okVisible);
-    EXPECT_TRUE(seen.cancelVisible);
-    EXPECT_EQ(seen.ok, QStringLiteral("OK"));
+    for (int chinese : {0, 1}) {
+        g_bChinese = chinese;
+        Seen seen;
+        script.Then([&](Dialog& dlg) {
+            seen = Look(dlg, timers);
+            QTest::mouseClick(dlg.GetDlgItem(IDOK), Qt::LeftButton);
+            return -99;
+        });
+        EXPECT_EQ(ShowMessageBox(QStringLiteral("framework"), MB_OK | 0x30, 0), IDOK);
+        EXPECT_TRUE(seen.okVisible);
+        EXPECT_TRUE(seen.cancelVisible);
+        EXPECT_EQ(seen.ok, chinese ? QStringLiteral("确定") : QStringLiteral("OK"));
+        EXPECT_EQ(seen.cancel, chinese ? QStringLiteral("取消") : QStringLiteral("Cancel"));
+    }
+}
+
+// A worker thread asking for a box must not build a window on its own thread:
+// it gets the quiet answer at once and the box appears on the UI thread.
+TEST_F(MessageBoxTest, BoxAskedFromAWorkerShowsOnTheUiThread)
+{
+    testing_gui::MessageBoxAnswers answers;
+    answers.Answer(IDYES);
+    int fromWorker = 0;
+    std::thread worker([&] { fromWorker = ShowMessageBox(QStringLiteral("Error"), MB_YESNO, 2000); });
+    worker.join();
+    EXPECT_EQ(fromWorker, IDNO);
+    EXPECT_EQ(answers.Count(), 0);
+    testing_gui::ProcessEvents();
+    ASSERT_EQ(answers.Count(), 1);
+    EXPECT_EQ(answers.Last().text, QStringLiteral("Error"));
+    EXPECT_EQ(answers.Last().caption, QStringLiteral("Prompting"));
 }
 
 TEST_F(MessageBoxTest, AnswerSourceAnswersWithoutShowing)

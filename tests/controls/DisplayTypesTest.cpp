@@ -131,6 +131,7 @@ TEST(DisplayTypes, FormatsEveryUnitOfThePages)
         {"temperature", P(12, 0, 200), 75, "25C(77F)"},
         {"balance right", P(31, 0, 200), 40, "R_60%"},
         {"balance off", P(31, 0, 200), 100, "OFF"},
+        {"balance off cn", P(31, 0, 200, 0, 0, {}, true), 100, "关闭"},
         {"balance left", P(31, 0, 200), 150, "L_50%"},
         {"balance beyond", P(31, 0, 200), 201, ""},
     };

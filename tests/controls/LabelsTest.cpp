@@ -50,6 +50,22 @@ TEST_F(LabelsTest, ProgressBarFillsAGradientUpToThePosition)
     EXPECT_EQ(img.pixelColor(254, 5), QColor(1, 0, 254));  // the whole bar, ending in blue
 }
 
+// The progress window's bar is bordered: the frame is drawn and the gradient
+// fills the area inside it, full length at the upper bound.
+TEST_F(LabelsTest, BorderedProgressBarFillsInsideItsFrame)
+{
+    CGradientProgressCtrl bar;
+    bar.ModifyStyle(0, WS_BORDER);
+    bar.resize(257, 12);
+    bar.SetRange(0, 100);
+    bar.SetPos(100);
+    const QImage img = Render(bar);
+    EXPECT_EQ(img.pixelColor(0, 6), QColor(100, 100, 100));
+    EXPECT_EQ(img.pixelColor(256, 6), QColor(100, 100, 100));
+    EXPECT_EQ(img.pixelColor(1, 6), QColor(255, 0, 0));
+    EXPECT_EQ(img.pixelColor(255, 6), QColor(1, 0, 254));
+}
+
 TEST_F(LabelsTest, ProgressBarRangeResetsThePositionAndPercentText)
 {
     CGradientProgressCtrl bar;
@@ -160,7 +176,11 @@ TEST_F(LabelsTest, MuteIndicatorShowsItsState)
     EXPECT_EQ(mute.ShownText(), QStringLiteral("OFF"));
     EXPECT_EQ(mute.ShownTextColor(), RGB(255, 0, 0));
     EXPECT_EQ(Render(mute).pixelColor(1, 1), QColor(200, 201, 205));
-    mute.SetTexts(QStringLiteral("开"), QStringLiteral("关"));
+    mute.SetTexts(QStringLiteral("x"), QStringLiteral("y"));
     mute.SetLanguage(1);
-    EXPECT_EQ(mute.ShownText(), QStringLiteral("OFF"));
+    EXPECT_EQ(mute.ShownText(), QStringLiteral("关闭"));
+    mute.SetState(1);
+    EXPECT_EQ(mute.ShownText(), QStringLiteral("开启"));
+    mute.SetLanguage(0);
+    EXPECT_EQ(mute.ShownText(), QStringLiteral("On"));
 }

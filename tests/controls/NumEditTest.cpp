@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QMenu>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -177,6 +178,28 @@ TEST_F(NumEditTest, TypedFieldCommitsOnEveryFocusLossUntilThePageReadsIt)
     gain.setFocus();
     other.setFocus();
     EXPECT_EQ(page.Count(WM_COMMAND, kGainId), 2);
+}
+
+// The context menu over a field being typed into does not commit half a number.
+TEST_F(NumEditTest, ContextMenuDoesNotEndTheEntry)
+{
+    Focus(gain);
+    QTest::keyClicks(&gain, QStringLiteral("-3"));
+    QMenu menu;
+    menu.addAction(QStringLiteral("Paste"));
+    menu.popup(gain.mapToGlobal(QPoint(5, 5)));
+    Events();
+    ASSERT_TRUE(menu.isVisible());
+    EXPECT_EQ(page.Count(WM_COMMAND), 0);
+    EXPECT_EQ(gain.text(), QStringLiteral("-3"));
+    EXPECT_TRUE(gain.IsHighlighted());
+    menu.close();
+    Events();
+    QTest::keyClick(&gain, Qt::Key_End);
+    QTest::keyClicks(&gain, QStringLiteral(".5"));
+    other.setFocus();
+    EXPECT_EQ(page.Count(WM_COMMAND, kGainId), 1);
+    EXPECT_EQ(gain.text(), QStringLiteral("-3.5dB"));
 }
 
 TEST_F(NumEditTest, FocusLossWithoutTypingCommitsNothing)

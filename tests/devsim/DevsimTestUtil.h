@@ -3,8 +3,8 @@
 // them and a decoder that collects whole replies.
 #include <vector>
 
-#include "../../tools/devsim/DeviceCore.h"
-#include "../../tools/devsim/FrameDecoder.h"
+#include "devsim/DeviceCore.h"
+#include "devsim/FrameDecoder.h"
 
 namespace devsim::test {
 

@@ -5,7 +5,7 @@
 #include <atomic>
 #include <thread>
 
-#include "../../tools/devsim/FakeHidBackend.h"
+#include "devsim/FakeHidBackend.h"
 #include "DevsimTestUtil.h"
 
 using namespace devsim;

@@ -7,7 +7,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "../../tools/devsim/PtyPort.h"
+#include "devsim/PtyPort.h"
 #include "DevsimTestUtil.h"
 
 using namespace devsim;

@@ -8,7 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "../../tools/devsim/TcpServer.h"
+#include "devsim/TcpServer.h"
 #include "DevsimTestUtil.h"
 
 using namespace devsim;

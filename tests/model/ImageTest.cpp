@@ -85,13 +85,14 @@ TEST(ImageTest, SystemBlocksHaveTheDeviceByteLayout)
     EXPECT_EQ(bytes[0], 0x34);
     EXPECT_EQ(bytes[1], 0x12);
 
-    // The master volume and switch by their own names are item 5's bytes.
+    // The master volume and the two switches by their own names are item 5's bytes.
     const SysLevelBlock saved = g_SysLevel;
     g_SysLevel = {};
     g_wMasterVolume = 0x0102;
     g_byMasterOn = 1;
+    g_byPasswordOn = 3;
     std::memcpy(bytes, &g_SysLevel, 8);
-    const uint8_t master[8] = {0x02, 0x01, 0, 0, 0, 0, 1, 0};
+    const uint8_t master[8] = {0x02, 0x01, 0, 0, 0, 0, 1, 3};
     EXPECT_EQ(std::memcmp(bytes, master, 8), 0);
     g_SysLevel = saved;
 }

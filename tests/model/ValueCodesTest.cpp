@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <cstring>
+#include <thread>
 
 #include "model/DataDefine.h"
 #include "model/Globals.h"
@@ -212,6 +214,32 @@ TEST_F(FixedTextTest, TooLongNameIsRefusedWithMessage)
     EXPECT_FALSE(CStringToFixed(field, 8, QStringLiteral("低音炮左声道")));   // 12 GBK bytes
     EXPECT_EQ(MessageLog::text, QStringLiteral("字符长度错误!"));
     EXPECT_EQ(MessageLog::code, -2);
+}
+
+// The transfer thread builds frames as well; the refusal it may raise is a
+// window, so it must be shown by the application's thread.
+TEST_F(FixedTextTest, RefusalOnAWorkerThreadIsShownByTheApplicationThread)
+{
+    static std::thread::id shownOn;
+    SetModelMessageBox([](const QString& t, unsigned type, int c) {
+        shownOn = std::this_thread::get_id();
+        return MessageLog::Record(t, type, c);
+    });
+    int argc = 1;
+    char name[] = "test";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+
+    std::thread worker([] {
+        char field[8];
+        EXPECT_FALSE(CStringToFixed(field, 8, QStringLiteral("12345678")));
+    });
+    worker.join();
+    EXPECT_EQ(MessageLog::calls, 0); // nothing shown from the worker itself
+    QCoreApplication::processEvents();
+    EXPECT_EQ(MessageLog::calls, 1);
+    EXPECT_EQ(shownOn, std::this_thread::get_id());
+    EXPECT_EQ(MessageLog::text, QStringLiteral("Char len error!"));
 }
 
 TEST_F(FixedTextTest, ChineseNameTravelsAsGbkAndReadsBack)

@@ -36,7 +36,7 @@ void PrintHelp()
         "  --outputs 6|8          output count and matching identity (default 8)\n"
         "  --identity TEXT        report this identity instead (e.g. an old or foreign device)\n"
         "  --password XXXXXX      a protected device: this password (up to 6 characters), switch on\n"
-        "  --fault SPEC           misbehave; SPEC is MODE[,count=N][,delay=MS][,piece=N]\n"
+        "  --fault FAULT          misbehave; FAULT is MODE[,count=N][,delay=MS][,piece=N]\n"
         "                         [,cmd=C][,type=T][,item=I][,slot=S] (-1 or absent = any);\n"
         "                         count -1 (default) = every matching frame. MODE is one of:\n"
         "                         delay silence retry-once retry-always bad-checksum\n"
