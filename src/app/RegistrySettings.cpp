@@ -122,8 +122,7 @@ bool CRegistrySettings::WriteFolderSetting(int n)
     const QString name = ValueNameOfFolder(n);
     if (name.isEmpty())
         return true;
-    SettingsStore::SetString(kKeyPcFile, name, m_strFolder[n]);
-    if (!SettingsStore::Sync()) {
+    if (!SettingsStore::SetString(kKeyPcFile, name, m_strFolder[n])) {
         m_strFolder[n] = m_strDocuments;
         SettingsStore::SetString(kKeyPcFile, name, m_strFolder[n]);
     }

@@ -4,10 +4,12 @@
 #include <cmath>
 #include <cstdlib>
 
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPalette>
 
 #include "controls/DisplayTypes.h"
+#include "controls/MyMemDC.h"
 #include "platform/gui/Painting.h"
 
 using namespace platform;
@@ -62,7 +64,7 @@ QString CGradientProgressCtrl::PercentText() const
     return PadLeft3(displaytypes::FormatFixed(percent, pos == upper ? 0 : 2)) + QStringLiteral(" %");
 }
 
-void CGradientProgressCtrl::paintEvent(QPaintEvent*)
+void CGradientProgressCtrl::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
     QRect client = rect();
@@ -80,6 +82,10 @@ void CGradientProgressCtrl::paintEvent(QPaintEvent*)
         painter.fillRect(client.adjusted(-2, -2, 2, 2), bk);
         return;
     }
+    // The gradient is drawn off screen over the part to repaint, then copied.
+    const QPoint origin = painter.transform().map(QPoint(0, 0));
+    CMyMemDC mem(painter, event->rect().translated(-origin).intersected(client));
+    QPainter& dc = mem.Painter();
     const bool vertical = (GetStyle() & PBS_VERTICAL) != 0;
     const int extent = vertical ? client.bottom() + 1 : client.right() + 1;
     const int filled = int(double(pos) / upper * extent);
@@ -109,10 +115,10 @@ void CGradientProgressCtrl::paintEvent(QPaintEvent*)
         const int to = int((i + 1) * width);
         const QColor c(int(r0 + i * rInc) & 0xFF, int(g0 + i * gInc) & 0xFF, int(b0 + i * bInc) & 0xFF);
         if (to > from)
-            painter.fillRect(band(from, to), c);
+            dc.fillRect(band(from, to), c);
         if (to > filled) {
             if (extent > to)
-                painter.fillRect(band(to, extent), bk);
+                dc.fillRect(band(to, extent), bk);
             break;
         }
         if (to >= extent)
@@ -120,7 +126,7 @@ void CGradientProgressCtrl::paintEvent(QPaintEvent*)
     }
 
     if (m_bShowPercent) {
-        painter.setPen(ToQColor(m_clrText));
-        DrawText(painter, client, PercentText(), DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+        dc.setPen(ToQColor(m_clrText));
+        DrawText(dc, client, PercentText(), DT_CENTER | DT_VCENTER | DT_SINGLELINE);
     }
 }

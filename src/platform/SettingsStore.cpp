@@ -55,10 +55,13 @@ QString SettingsStore::GetString(const QString& keyPath, const QString& valueNam
     return Open()->value(Key(keyPath, valueName), defaultValue).toString();
 }
 
-void SettingsStore::SetString(const QString& keyPath, const QString& valueName, const QString& value)
+bool SettingsStore::SetString(const QString& keyPath, const QString& valueName, const QString& value)
 {
     std::lock_guard<std::mutex> lock(g_mutex);
-    Open()->setValue(Key(keyPath, valueName), value);
+    auto s = Open();
+    s->setValue(Key(keyPath, valueName), value);
+    s->sync();
+    return s->status() == QSettings::NoError;
 }
 
 int SettingsStore::GetInt(const QString& keyPath, const QString& valueName, int defaultValue)
@@ -69,10 +72,13 @@ int SettingsStore::GetInt(const QString& keyPath, const QString& valueName, int 
     return ok ? v : defaultValue;
 }
 
-void SettingsStore::SetInt(const QString& keyPath, const QString& valueName, int value)
+bool SettingsStore::SetInt(const QString& keyPath, const QString& valueName, int value)
 {
     std::lock_guard<std::mutex> lock(g_mutex);
-    Open()->setValue(Key(keyPath, valueName), value);
+    auto s = Open();
+    s->setValue(Key(keyPath, valueName), value);
+    s->sync();
+    return s->status() == QSettings::NoError;
 }
 
 bool SettingsStore::Contains(const QString& keyPath, const QString& valueName)

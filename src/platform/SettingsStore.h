@@ -14,9 +14,11 @@ public:
     static QString FilePath();
 
     static QString GetString(const QString& keyPath, const QString& valueName, const QString& defaultValue = {});
-    static void SetString(const QString& keyPath, const QString& valueName, const QString& value);
+    // The setters write through at once and return false when the file could
+    // not be written.
+    static bool SetString(const QString& keyPath, const QString& valueName, const QString& value);
     static int GetInt(const QString& keyPath, const QString& valueName, int defaultValue = 0);
-    static void SetInt(const QString& keyPath, const QString& valueName, int value);
+    static bool SetInt(const QString& keyPath, const QString& valueName, int value);
     static bool Contains(const QString& keyPath, const QString& valueName);
     static void Remove(const QString& keyPath, const QString& valueName);
     // Writes pending changes to disk; returns false when the file cannot be written.

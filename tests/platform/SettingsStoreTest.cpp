@@ -1,5 +1,6 @@
 #include "platform/SettingsStore.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -22,5 +23,18 @@ TEST(SettingsStoreTest, RegistryStylePathsRoundTripThroughTheFile)
     // A non-numeric value reads as the default rather than 0.
     SettingsStore::SetString("A", "B", "x");
     EXPECT_EQ(SettingsStore::GetInt("A", "B", 5), 5);
+    SettingsStore::SetFileForTesting({});
+}
+
+TEST(SettingsStoreTest, SetterReportsAFileThatCannotBeWritten)
+{
+    QTemporaryDir dir;
+    // A folder where the file should be: QSettings cannot write it.
+    const QString blocked = dir.filePath("blocked.ini");
+    ASSERT_TRUE(QDir().mkpath(blocked));
+    SettingsStore::SetFileForTesting(blocked);
+    EXPECT_FALSE(SettingsStore::SetString("Software\\TRV350_1.exe\\PC_File", "File_Path", "/x"));
+    SettingsStore::SetFileForTesting(dir.filePath("ok.ini"));
+    EXPECT_TRUE(SettingsStore::SetInt("A", "B", 1));
     SettingsStore::SetFileForTesting({});
 }
