@@ -13,9 +13,9 @@
 #include <chrono>
 #include <thread>
 
-#include "../tools/devsim/FakeHidBackend.h"
-#include "../tools/devsim/Frame.h"
-#include "../tools/devsim/TcpServer.h"
+#include "devsim/FakeHidBackend.h"
+#include "devsim/Frame.h"
+#include "devsim/TcpServer.h"
 #include "app/UserMessages.h"
 #include "link/LinkController.h"
 #include "link/LinkGlobals.h"

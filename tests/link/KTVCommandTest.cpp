@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "app/UserMessages.h"
-#include "../../tools/devsim/Frame.h"
+#include "devsim/Frame.h"
 #include "link/KTVCommand.h"
 #include "link/LinkGlobals.h"
 #include "model/Globals.h"

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <thread>
 
-#include "../../tools/devsim/FakeHidBackend.h"
-#include "../../tools/devsim/TcpServer.h"
+#include "devsim/FakeHidBackend.h"
+#include "devsim/TcpServer.h"
 #include "app/UserMessages.h"
 #include "link/LinkController.h"
 #include "link/LinkGlobals.h"

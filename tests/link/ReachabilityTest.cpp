@@ -2,7 +2,7 @@
 // checks, and the poll that reports the module once per appearance.
 #include <gtest/gtest.h>
 
-#include "../../tools/devsim/TcpServer.h"
+#include "devsim/TcpServer.h"
 #include "app/UserMessages.h"
 #include "link/LinkGlobals.h"
 #include "link/Net_Socket.h"

@@ -4,8 +4,8 @@
 #include <chrono>
 #include <thread>
 
-#include "../../tools/devsim/FakeHidBackend.h"
-#include "../../tools/devsim/PtyPort.h"
+#include "devsim/FakeHidBackend.h"
+#include "devsim/PtyPort.h"
 #include "app/UserMessages.h"
 #include "link/LinkController.h"
 #include "link/LinkGlobals.h"

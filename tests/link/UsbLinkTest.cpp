@@ -11,7 +11,7 @@
 #include <cstring>
 #include <thread>
 
-#include "../../tools/devsim/FakeHidBackend.h"
+#include "devsim/FakeHidBackend.h"
 #include "app/UserMessages.h"
 #include "link/HidApiBackend.h"
 #include "link/LinkController.h"

@@ -268,11 +268,14 @@ TEST_F(SchedulerTest, ConcurrentEditsAreNeitherRacedNorLost)
     std::atomic<bool> editing{true};
     std::atomic<int> frames{0};
     std::thread scheduler([&] {
+        // Only polls asked for after the editor finished prove that nothing
+        // is left: a poll taken while edits were still coming proves nothing.
         int polls = 0;
-        while (editing || polls < 2) {
+        while (polls < 2) {
+            const bool finished = !editing;
             auto f = data->GetNextCommand();
             ++frames;
-            polls = (f && AddressOf(*f) == kPoll) ? polls + 1 : 0;
+            polls = (finished && f && AddressOf(*f) == kPoll) ? polls + 1 : 0;
         }
     });
     for (int n = 0; n < 3000; ++n) {

@@ -10,7 +10,6 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "../../tools/devsim/Frame.h"
 #include "model/Globals.h"
 #include "platform/Event.h"
 
@@ -19,14 +18,16 @@ namespace linktest {
 std::unique_ptr<CSendData> MakeFrame(uint8_t command, uint8_t type, uint8_t channel, uint8_t row,
                                      std::vector<uint8_t> payload, uint8_t slot)
 {
-    devsim::Frame f;
-    f.command = command;
-    f.type = type;
-    f.channel = channel;
-    f.row = row;
-    f.slot = slot;
-    f.payload = std::move(payload);
-    std::vector<uint8_t> bytes = f.Encode();
+    // Sync, command, address 1, slot, type, channel, row, link flag, 0,
+    // length (LE16), payload, XOR of command .. payload, end byte.
+    std::vector<uint8_t> bytes = {0x6D, 0x6D, 0x6D, 0xEE, command, 1, slot, type, channel, row, 0, 0,
+                                  uint8_t(payload.size() & 0xFF), uint8_t(payload.size() >> 8)};
+    bytes.insert(bytes.end(), payload.begin(), payload.end());
+    uint8_t x = 0;
+    for (size_t i = 4; i < bytes.size(); ++i)
+        x ^= bytes[i];
+    bytes.push_back(x);
+    bytes.push_back(0xAA);
     auto data = std::make_unique<CSendData>();
     data->SetLen(int(bytes.size()));
     data->SetData(std::move(bytes));

@@ -114,9 +114,14 @@ QImage MessageBoxPicture(bool chinese)
     CMessageBoxDlg quit(chinese ? QStringLiteral("未找到帮助文件!") : QStringLiteral("Not find help file!"), MB_QUIT,
                         chinese ? QStringLiteral("帮助") : QStringLiteral("Help"), 0);
     quit.Create(nullptr);
+    // The longest text the link shows, on two lines in Chinese.
+    CMessageBoxDlg link(chinese ? QStringLiteral("连接失败  请检查USB线缆是否插好或\n该设备已经连接上了另一软件!")
+                                : QStringLiteral("Connection failure!"),
+                        MB_OK, QString(), kCaptionPromptAuto);
+    link.Create(nullptr);
 
     // Each box with its caption drawn above it, as the window frame would.
-    const QList<CMessageBoxDlg*> boxes{&yesNo, &ok, &quit};
+    const QList<CMessageBoxDlg*> boxes{&yesNo, &ok, &quit, &link};
     const int captionH = 22, gap = 12;
     int width = gap, height = 0;
     for (CMessageBoxDlg* b : boxes) {
