@@ -536,7 +536,9 @@ void CKTVCommand::OnSystemReply()
 
 void CKTVCommand::OnStatusReport()
 {
-    if (m_nPayloadLen != int(kDevStatusSize))
+    // A shorter report still carries the lamps; only a 16-byte one carries
+    // the input source, which the view checks by the length posted.
+    if (m_nPayloadLen > int(kDevStatusSize))
         return;
     {
         std::lock_guard lock(g_csSend);

@@ -108,21 +108,19 @@ void CLinkController::OnWifiResetResult(uintptr_t, intptr_t result)
         if (result == 1) {
             ui.ShowMessage(Tr(g_strWifiResetOkEn, g_strWifiResetOkCn), 2000);
             if (g_pAdvDlg) {
-                g_strWifiIP = QString::fromLatin1(dev::kWifiDefaultAddress);
-                g_nTcpPort = dev::kWifiDefaultPort;
-                m_net.SetTarget(dev::kWifiDefaultAddress, dev::kWifiDefaultPort);
+                CNet_Socket::SetTarget(dev::kWifiDefaultAddress, dev::kWifiDefaultPort);
+                ui.ShowNetAddress();
             }
         } else {
             ui.ShowMessage(Tr(g_strWifiResetFailEn, g_strWifiResetFailCn), 2000);
         }
     } else if (g_nConnectType == 2) {
-        g_strWifiIP = QString::fromLatin1(dev::kWifiDefaultAddress);
-        g_nTcpPort = dev::kWifiDefaultPort;
+        CNet_Socket::SetTarget(dev::kWifiDefaultAddress, dev::kWifiDefaultPort);
         DisconnectForWifiReset();
         m_net.SetReachable(0);
-        g_strWifiIP = QString::fromLatin1(dev::kWifiDefaultAddress);
-        g_nTcpPort = dev::kWifiDefaultPort;
-        m_net.SetTarget(dev::kWifiDefaultAddress, dev::kWifiDefaultPort);
+        CNet_Socket::SetTarget(dev::kWifiDefaultAddress, dev::kWifiDefaultPort);
+        if (g_pAdvDlg)
+            ui.ShowNetAddress();
         ui.ShowMessage(Tr(g_strWifiFailEn, g_strWifiFailCn), 2000);
     }
 }

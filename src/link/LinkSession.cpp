@@ -132,7 +132,9 @@ void CLinkSession::UsbStartSteps()
 
 void CLinkSession::OnAutoConnectUsb()
 {
-    if (OpenAnyHidDevice())
+    // Opening the HID device would take over the link type of a WiFi or
+    // serial link that is already open and leave that link unclosable.
+    if (!m_bConnected && g_nConnectType == 0 && OpenAnyHidDevice())
         UsbStartSteps();
     m_net.StartPoll();
 }
@@ -352,7 +354,10 @@ void CLinkSession::Reconnect()
         }
         std::memset(g_HidInReport, 0, sizeof g_HidInReport);
     } else if (g_nConnectType == 2) {
-        ConnectNet();
+        // A refused or failed connect: a thread started now would mark the
+        // view connected with no link behind it.
+        if (!ConnectNet())
+            return;
     } else {
         return;
     }
@@ -436,7 +441,7 @@ void CLinkSession::LoadDownloadedImage(int slot)
 void CLinkSession::OnPresetDataReady(uintptr_t wParam, intptr_t)
 {
     std::lock_guard lock(g_csSend);
-    ForgetImages();
+    ForgetImages(true, false);
     LoadDownloadedImage(int(wParam));
     g_bEditedSinceLoad = 0;
     RefreshOutputStrips();
@@ -447,8 +452,8 @@ void CLinkSession::OnPresetDataReady(uintptr_t wParam, intptr_t)
 
 void CLinkSession::OnAllPresetsReady(uintptr_t, intptr_t)
 {
-    std::lock_guard lock(g_csSend);
-    ForgetImages();
+    ForgetImages(false, true);
+    WriteAllPresetsFile();
     g_bBusy = 0;
 }
 
@@ -534,7 +539,8 @@ bool CLinkSession::ConnectForUpgrade(bool retrying)
             } else {
                 g_bUpgradeMode = 0;
                 m_command.ClearQueue();
-                ui.SetUpgradeStatus(QString::fromUtf8("固件更新失败"));
+                ui.SetUpgradeStatus(g_bChinese ? QString::fromUtf8("固件更新失败")
+                                               : QStringLiteral("The firmware update failed"));
                 Post(WM_UPDATE_FAILED);
             }
             return false;

@@ -123,6 +123,8 @@ protected:
     virtual void LoadDownloadedImage(int slot);
     // The file an all-presets download goes to; false when the user cancels.
     virtual bool ChooseAllPresetsFile() { return true; }
+    // Writes that file once the six stored presets have all arrived.
+    virtual void WriteAllPresetsFile() {}
     // Sends the main window its close command (a refused login ends the program).
     virtual void CloseMainWindow() {}
     // Data-lock button, output page filters, input page bands, output strips.
@@ -144,7 +146,7 @@ private:
     void StartBatchDisplay(int ownerIsDialog);
     // A download that the link drops half-way must not leave a mixed image.
     void RememberImages(bool current, bool stored);
-    void ForgetImages();
+    void ForgetImages(bool current, bool stored);
     void RestoreImages();
     bool UiSleep(uint32_t ms);
 
@@ -157,6 +159,7 @@ private:
     uint8_t m_bySavedMasterOn = 1;
 
     std::unique_ptr<PresetImage> m_savedCurrent;
+    uint8_t m_bySavedCurPreset = 0;
     std::unique_ptr<PresetImage[]> m_savedPresets;
     platform::ManualResetEvent m_uiStop;
 };

@@ -25,6 +25,16 @@ constexpr int kRoleMenuOffset = 26;
 
 int PresentOutputs() { return std::clamp(g_nOutChannels, 0, kMaxOutputs); }
 
+// A role is the speaker wired to an output, not one of its settings: a copy
+// keeps the target's role, so the output map stays true and a tweeter keeps
+// its protection below.
+void CopyKeepingRole(CKTV_OutData& dst, const CKTV_OutData& src)
+{
+    const int role = dst.GetRole();
+    dst.CopyFrom(src);
+    dst.SetRoleNoXover(role);
+}
+
 } // namespace
 
 CSendData* CLinkSession::Queue(std::unique_ptr<CSendData> frame, bool numbered)
@@ -52,26 +62,33 @@ void CLinkSession::StartBatchDisplay(int ownerIsDialog)
 void CLinkSession::RememberImages(bool current, bool stored)
 {
     std::lock_guard lock(g_csSend);
-    if (current && !m_savedCurrent)
+    if (current && !m_savedCurrent) {
         m_savedCurrent = std::make_unique<PresetImage>(g_CurrentImage);
+        m_bySavedCurPreset = g_byCurPreset;
+    }
     if (stored && !m_savedPresets) {
         m_savedPresets = std::make_unique<PresetImage[]>(kPresetSlots);
         std::copy(std::begin(g_PresetImages), std::end(g_PresetImages), m_savedPresets.get());
     }
 }
 
-void CLinkSession::ForgetImages()
+void CLinkSession::ForgetImages(bool current, bool stored)
 {
     std::lock_guard lock(g_csSend);
-    m_savedCurrent.reset();
-    m_savedPresets.reset();
+    if (current)
+        m_savedCurrent.reset();
+    if (stored)
+        m_savedPresets.reset();
 }
 
 void CLinkSession::RestoreImages()
 {
     std::lock_guard lock(g_csSend);
-    if (m_savedCurrent)
+    if (m_savedCurrent) {
         g_CurrentImage = *m_savedCurrent;
+        // The records still hold the old setting, not the preset being recalled.
+        g_byCurPreset = m_bySavedCurPreset;
+    }
     if (m_savedPresets)
         std::copy(m_savedPresets.get(), m_savedPresets.get() + kPresetSlots, std::begin(g_PresetImages));
     m_savedCurrent.reset();
@@ -107,13 +124,13 @@ void CLinkSession::QueueHandshake(int phase)
 
 void CLinkSession::DownloadPreset(int slot)
 {
+    if (slot < 0 || slot > kPresetSlots)
+        return;
     g_bOnline = 0;
     if (!m_bConnected) {
         ShowNotConnected();
         return;
     }
-    if (slot < 0 || slot > kPresetSlots)
-        return;
     std::lock_guard lock(g_csSend);
     RememberImages(true, false);
     g_bEditedSinceLoad = 0;
@@ -381,7 +398,7 @@ void CLinkSession::CopyOutputChannelSimple(int from, int to)
     CKTV_OutData* dst = m_pData->GetOutData(to);
     if (!src || !dst || from == to)
         return;
-    dst->CopyFrom(*src);
+    CopyKeepingRole(*dst, *src);
     if (m_bConnected) {
         dst->WriteToImage();
         Queue(BuildBlockFrame(0, kBlockOut, to, 1), false);
@@ -397,7 +414,7 @@ void CLinkSession::CopyOutputChannel(int from, int to)
     CKTV_OutData* dst = m_pData->GetOutData(to);
     if (!src || !dst || from == to)
         return;
-    dst->CopyFrom(*src);
+    CopyKeepingRole(*dst, *src);
     if (IsTweeterRole(dst->GetRole())) {
         // A tweeter must not be given the low frequencies of the copied output.
         XoverRecord xover{};

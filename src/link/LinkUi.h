@@ -32,6 +32,8 @@ public:
     virtual void SetUpgradeStatus(const QString& text) {}
     // The advanced settings dialog's WiFi reset button, when that dialog is open.
     virtual void EnableWifiResetButton(bool enable) {}
+    // The advanced settings dialog shows the WiFi module's address and port again.
+    virtual void ShowNetAddress() {}
 };
 
 // The implementation in force; never null (a silent one by default).

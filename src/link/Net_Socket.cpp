@@ -25,6 +25,8 @@
 namespace {
 
 std::vector<std::pair<std::string, std::string>> (*g_adapterSource)() = nullptr;
+// g_strWifiIP and g_nTcpPort are read by the poll and transfer threads.
+std::mutex g_wifiTargetMutex;
 
 bool ParseOctets(const std::string& text, uint8_t out[4])
 {
@@ -59,8 +61,7 @@ int WaitFd(int fd, short events, uint32_t timeoutMs, const platform::ManualReset
 
 } // namespace
 
-CNet_Socket::CNet_Socket(std::shared_ptr<devlink::ReachabilityProbe> probe)
-    : m_strAddress(dev::kWifiDefaultAddress), m_nPort(dev::kWifiDefaultPort), m_probe(std::move(probe))
+CNet_Socket::CNet_Socket(std::shared_ptr<devlink::ReachabilityProbe> probe) : m_probe(std::move(probe))
 {
     if (!m_probe)
         m_probe = std::make_shared<devlink::PingProbe>();
@@ -78,21 +79,21 @@ CNet_Socket::~CNet_Socket()
 
 void CNet_Socket::SetTarget(const std::string& address, uint16_t port)
 {
-    std::lock_guard<std::mutex> lock(m_targetMutex);
-    m_strAddress = address;
-    m_nPort = port;
+    std::lock_guard<std::mutex> lock(g_wifiTargetMutex);
+    g_strWifiIP = QString::fromStdString(address);
+    g_nTcpPort = port;
 }
 
-std::string CNet_Socket::Address() const
+std::string CNet_Socket::Address()
 {
-    std::lock_guard<std::mutex> lock(m_targetMutex);
-    return m_strAddress;
+    std::lock_guard<std::mutex> lock(g_wifiTargetMutex);
+    return g_strWifiIP.toStdString();
 }
 
-uint16_t CNet_Socket::Port() const
+uint16_t CNet_Socket::Port()
 {
-    std::lock_guard<std::mutex> lock(m_targetMutex);
-    return m_nPort;
+    std::lock_guard<std::mutex> lock(g_wifiTargetMutex);
+    return uint16_t(g_nTcpPort);
 }
 
 void CNet_Socket::SetProbe(std::shared_ptr<devlink::ReachabilityProbe> probe)
@@ -247,10 +248,14 @@ void CNet_Socket::SetAdapterSourceForTesting(std::vector<std::pair<std::string, 
 
 bool CNet_Socket::IsOnDeviceSubnet()
 {
+    // The poll thread and the transfer thread both test the subnet.
     const std::string module = Address();
     for (const auto& [address, mask] : LocalAdapters()) {
-        m_strAdapterAddress = address;
-        m_strAdapterMask = mask;
+        {
+            std::lock_guard<std::mutex> lock(m_targetMutex);
+            m_strAdapterAddress = address;
+            m_strAdapterMask = mask;
+        }
         if (SubnetMatches(mask, address, module))
             return true;
     }

@@ -36,10 +36,12 @@ public:
     CNet_Socket(const CNet_Socket&) = delete;
     CNet_Socket& operator=(const CNet_Socket&) = delete;
 
-    // The module's address and port; the connect and the poll read them.
-    void SetTarget(const std::string& address, uint16_t port);
-    std::string Address() const;
-    uint16_t Port() const;
+    // The module's address and port: the shared settings g_strWifiIP and
+    // g_nTcpPort, which the connect and the poll read. Set them through here
+    // while the link's threads run.
+    static void SetTarget(const std::string& address, uint16_t port);
+    static std::string Address();
+    static uint16_t Port();
     void SetProbe(std::shared_ptr<devlink::ReachabilityProbe> probe);
     // Where WM_WIFI_REACHABLE goes (g_pMsgWnd when none is set).
     void SetNotifyTarget(platform::MessageTarget* target) { m_notify = target; }
@@ -78,9 +80,7 @@ public:
     void SetReachable(int reachable) { m_bReachable.store(reachable); }
 
 private:
-    mutable std::mutex m_targetMutex;
-    std::string m_strAddress;
-    uint16_t m_nPort = 8899;
+    mutable std::mutex m_targetMutex; // the probe and the adapter fields
     std::shared_ptr<devlink::ReachabilityProbe> m_probe;
     platform::MessageTarget* m_notify = nullptr;
 

@@ -283,6 +283,86 @@ TEST_F(ConnectionSequenceTest, ConnectButtonWithNothingToOpenSaysSo)
     EXPECT_EQ(g_nConnectType, 0);
 }
 
+TEST_F(ConnectionSequenceTest, AutoConnectLeavesAnOpenWifiLinkAlone)
+{
+    ConnectTcp();
+    ASSERT_TRUE(PumpUntilQueueEmpty());
+    devsim::DeviceCore usbDevice;
+    bus->Attach(usbDevice, "fake-hid-1");
+    session->OnLinkMessage({WM_AUTO_CONNECT_USB, 0, 0, {}}); // start-up's late auto-connect
+    EXPECT_EQ(g_nConnectType, 2);
+    EXPECT_TRUE(session->IsDevicePathFree("fake-hid-1"));
+
+    // Edits still reach the WiFi device, and the button closes the WiFi link.
+    core.ClearLog();
+    data->GetOutData(0)->SetGain(data->GetOutData(0)->GetGain() == 500 ? 510 : 500);
+    devsim::FrameFilter rows;
+    rows.command = 0xA1;
+    rows.type = 4;
+    EXPECT_TRUE(core.WaitForFrames(rows, 1, 3000));
+    EXPECT_EQ(usbDevice.FramesReceived(), 0u);
+    session->OnConnect();
+    EXPECT_EQ(g_nConnectType, 0);
+    EXPECT_TRUE(server.WaitForConnections(0, 2000));
+}
+
+TEST_F(ConnectionSequenceTest, ReconnectOfARefusedWifiLinkLeavesItClosed)
+{
+    // Nothing reachable: the connect fails, and no thread may mark the view connected.
+    g_nConnectType = 2;
+    session->NetSocket().SetTarget("127.0.0.1", 1);
+    session->Reconnect();
+    EXPECT_FALSE(session->IsConnected());
+    EXPECT_FALSE(session->IsCommThreadAlive());
+}
+
+// The update dialog's status text and the boxes of a failed firmware-update
+// connect, in both languages.
+class UpgradeUi final : public devlink::LinkUi {
+public:
+    void ShowMessage(const QString& text, int) override { messages.push_back(text); }
+    void SetUpgradeStatus(const QString& text) override { status.push_back(text); }
+    std::vector<QString> messages;
+    std::vector<QString> status;
+};
+
+TEST_F(ConnectionSequenceTest, FailedWifiUpgradeConnectSpeaksTheCurrentLanguage)
+{
+    struct Case {
+        int chinese;
+        const char* retrying;
+        const char* failed;
+        const char* linkError;
+    };
+    const Case cases[] = {
+        {0, "Connected NetWork", "The firmware update failed", "Connection failure!"},
+        {1, "连接网络", "固件更新失败", "连接失败  请检查WIFI是否已连接到设备或\n该设备已经连接上了另一软件!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chinese);
+        UpgradeUi upgradeUi;
+        devlink::SetUi(&upgradeUi);
+        g_bChinese = c.chinese;
+        g_nConnectType = 2;
+        g_bUpgradeMode = 1;
+        session->NetSocket().SetReachable(0); // the module has not come back
+        rx.Clear();
+        EXPECT_FALSE(session->ConnectForUpgrade(true));
+        EXPECT_FALSE(session->ConnectForUpgrade(false));
+        EXPECT_EQ(g_bUpgradeMode, 0);
+        ASSERT_EQ(upgradeUi.status.size(), 2u);
+        EXPECT_EQ(upgradeUi.status[0], QString::fromUtf8(c.retrying));
+        EXPECT_EQ(upgradeUi.status[1], QString::fromUtf8(c.failed));
+        ASSERT_TRUE(PumpUntil([&] { return upgradeUi.messages.size() >= 2; }));
+        EXPECT_EQ(rx.Count(WM_UPDATE_FAILED), 1);
+        ASSERT_EQ(upgradeUi.messages.size(), 2u);
+        EXPECT_EQ(upgradeUi.messages[0], QString::fromUtf8(c.linkError));
+        EXPECT_EQ(upgradeUi.messages[1], QString::fromUtf8(c.failed));
+        EXPECT_FALSE(session->IsConnected());
+        devlink::SetUi(&ui);
+    }
+}
+
 TEST_F(ConnectionSequenceTest, EmptyDataReplyClosesTheLinkAndAsksForFirmware)
 {
     devsim::FrameFilter outputs;

@@ -10,9 +10,9 @@
 #include <thread>
 #include <vector>
 
-#include "../../tools/devsim/FakeHidBackend.h"
-#include "../../tools/devsim/TcpServer.h"
 #include "app/UserMessages.h"
+#include "devsim/FakeHidBackend.h"
+#include "devsim/TcpServer.h"
 #include "link/LinkGlobals.h"
 #include "link/UsbDeviceLock.h"
 #include "model/Globals.h"
@@ -40,6 +40,8 @@ protected:
         g_bFirmwareRequired = 0;
         g_bLoggedIn = 0;
         g_bFactoryResetRequest = 0;
+        g_bChinese = 0;
+        g_byCurPreset = 0;
         g_strDevicePassword.clear();
         g_strHidPath.clear();
         g_nOutChannels = 8;
@@ -60,6 +62,7 @@ protected:
         devlink::UsbDeviceLock::SetDirectoryForTesting({});
         ClearLinkState();
         g_bOnline = 0;
+        g_bChinese = 0;
     }
 
     // Hands the posted messages to the session until done() holds.

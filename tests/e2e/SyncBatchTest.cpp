@@ -3,6 +3,8 @@
 // batch while disconnected, and a link that fails half-way through a batch.
 #include "SessionFixture.h"
 
+#include "model/SpeakerRoles.h"
+
 namespace {
 
 using SyncBatchTest = e2e::SessionFixture;
@@ -212,6 +214,8 @@ TEST_F(SyncBatchTest, UnpluggedDuringARecallLeavesTheModelAsItWasAndSaysSo)
     core.SetImageBytes(3, kMusicBlockOffset, Pattern(6 * kMusicBlockSize, 5));
     const PresetImage imageBefore = g_CurrentImage;
     const int gainBefore = data->GetOutData(0)->GetGain();
+    const uint8_t presetBefore = g_byCurPreset;
+    ASSERT_NE(presetBefore, 3);
     rx.Clear();
 
     core.AddFault({devsim::FailureMode::DropConnection, 1, Filter(0xA2, 4, 3, 3)});
@@ -224,11 +228,37 @@ TEST_F(SyncBatchTest, UnpluggedDuringARecallLeavesTheModelAsItWasAndSaysSo)
     EXPECT_EQ(ui.Messages().back(), "Connection failure!");
     EXPECT_EQ(std::memcmp(&g_CurrentImage, &imageBefore, sizeof imageBefore), 0);
     EXPECT_EQ(data->GetOutData(0)->GetGain(), gainBefore);
+    EXPECT_EQ(g_byCurPreset, presetBefore); // the recall did not happen here
     EXPECT_EQ(g_bOnline, 0);
     EXPECT_EQ(g_bBusy, 0);
     EXPECT_FALSE(ui.ProgressShown());
     EXPECT_EQ(g_nConnectType, 0);
     EXPECT_EQ(session->Command().GetQueueCount(), 0);
+}
+
+TEST_F(SyncBatchTest, RecallLostBehindAnAllPresetsDownloadStillLeavesTheSettingAsItWas)
+{
+    ConnectUsb(core);
+    ASSERT_TRUE(PumpUntilQueueEmpty());
+    for (int s = 1; s <= kPresetSlots; ++s)
+        core.SetImageBytes(s, kOutBlockOffset, Pattern(8 * kOutBlockSize, uint8_t(20 + s)));
+    const PresetImage imageBefore = g_CurrentImage;
+    rx.Clear();
+
+    // The recall's request for output 3 (row 0) ends the link; the read of
+    // the stored presets (row 0x77) before it completes.
+    devsim::FrameFilter recallOut3 = Filter(0xA2, 4, 3, 3);
+    recallOut3.row = 0;
+    core.AddFault({devsim::FailureMode::DropConnection, 1, recallOut3});
+    ASSERT_TRUE(session->DownloadAllPresets());
+    session->DownloadPreset(3);
+    ASSERT_TRUE(PumpUntil([&] { return rx.Count(WM_LINK_FAILED) == 1 && !session->IsConnected(); }));
+    PumpFor(50);
+
+    EXPECT_EQ(rx.Count(WM_ALL_PRESETS_READY), 1);
+    EXPECT_EQ(std::memcmp(&g_CurrentImage, &imageBefore, sizeof imageBefore), 0);
+    // What completed stays: the stored presets as read.
+    EXPECT_EQ(Bytes(g_PresetImages[5].out, 8 * kOutBlockSize), Pattern(8 * kOutBlockSize, 26));
 }
 
 TEST_F(ConnectedBatchTest, OneOutputChannelGoesOutMutedThenRestored)
@@ -247,6 +277,42 @@ TEST_F(ConnectedBatchTest, OneOutputChannelGoesOutMutedThenRestored)
     EXPECT_EQ(core.ImageBytes(0, kOutBlockOffset + 5 * kOutBlockSize, kOutBlockSize),
               Bytes(g_CurrentImage.out[5].bytes, kOutBlockSize));
     EXPECT_EQ(data->GetOutData(5)->GetBasicDirty(), 0);
+}
+
+TEST_F(ConnectedBatchTest, PasteOntoATweeterKeepsItsRoleAndRaisesTheHighPass)
+{
+    CKTV_OutData* src = data->GetOutData(0);
+    CKTV_OutData* dst = data->GetOutData(1);
+    src->SetRole(kRoleFLWoofer);
+    XoverRecord low{};
+    src->GetXoverRecord(low);
+    low.wHpfFreq = 500;
+    low.byHpfSlope = 8; // off
+    low.wLpfFreq = 800;
+    src->SetXoverFromRecord(low);
+    src->SetGain(src->GetGain() == 444 ? 445 : 444);
+    dst->SetRole(kRoleFRTweeter);
+
+    session->CopyOutputChannel(0, 1);
+    ASSERT_TRUE(PumpUntilQueueEmpty());
+    PumpFor(100); // rows the edits above left dirty
+
+    XoverRecord got{};
+    dst->GetXoverRecord(got);
+    EXPECT_EQ(dst->GetRole(), kRoleFRTweeter);
+    EXPECT_EQ(got.wHpfFreq, 1000);
+    EXPECT_EQ(got.wLpfFreq, 20000);
+    EXPECT_EQ(got.byHpfSlope, 1);
+    EXPECT_EQ(dst->GetGain(), src->GetGain());
+    // The device's block of output 1 says the same.
+    const std::vector<uint8_t> basic = core.ImageBytes(0, kOutBlockOffset + kOutBlockSize + kOutRowBasic * 8, 8);
+    const std::vector<uint8_t> xoverRow = core.ImageBytes(0, kOutBlockOffset + kOutBlockSize + kOutRowXover * 8, 8);
+    EXPECT_EQ(basic[7], kRoleFRTweeter);
+    const XoverRecord sent = XoverRecord::FromRow(xoverRow.data());
+    EXPECT_EQ(sent.wHpfFreq, 1000);
+    EXPECT_EQ(sent.wLpfFreq, 20000);
+    EXPECT_EQ(core.ImageBytes(0, kOutBlockOffset + kOutBlockSize, kOutBlockSize),
+              Bytes(g_CurrentImage.out[1].bytes, kOutBlockSize));
 }
 
 } // namespace

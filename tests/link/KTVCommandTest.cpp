@@ -8,6 +8,7 @@
 #include "devsim/Frame.h"
 #include "link/KTVCommand.h"
 #include "link/LinkGlobals.h"
+#include "link/LinkUi.h"
 #include "model/Globals.h"
 #include "support/RecordingReceiver.h"
 
@@ -304,6 +305,69 @@ TEST_F(KTVCommandTest, SystemRepliesFillTheGlobals)
     EXPECT_EQ(g_SysLevel.wMasterVolume, 44);
     EXPECT_EQ(g_SysLevel.passwordSwitch, 1);
     EXPECT_EQ(cmd.GetQueueCount(), 0);
+}
+
+TEST_F(KTVCommandTest, ShortStatusReportStillReachesTheView)
+{
+    // The view reads the lamps from any report and the input source only
+    // from a 16-byte one, so a shorter report is stored and posted with its length.
+    cmd.AddCommand(MakeFrame());
+    Bytes status(14, 0);
+    status[13] = 0x45;
+    EXPECT_TRUE(Feed(Reply(REPLY_DATA, 9, SYS_ITEM_STATUS, status)));
+    EXPECT_EQ(g_nDevStatus[13], 0x45);
+    ASSERT_EQ(rx.Count(WM_DEVICE_STATUS), 1);
+    EXPECT_EQ(rx.Messages(WM_DEVICE_STATUS)[0].lParam, 14);
+}
+
+class RecordingUpgradeUi final : public devlink::LinkUi {
+public:
+    int UpgradeProgressPos() override { return pos; }
+    int UpgradeProgressUpper() override { return 100; }
+    void SetUpgradeProgress(int p) override { pos = p; }
+    void SetUpgradeStatus(const QString& text) override { status = text; }
+    int pos = 0;
+    QString status;
+};
+
+TEST_F(KTVCommandTest, FirmwareStepsAdvanceOnlyWhenAnswered)
+{
+    RecordingUpgradeUi ui;
+    devlink::SetUi(&ui);
+    g_bUpgradeDone = 0;
+    g_bCommAbort = 0;
+    g_bChinese = 0;
+    auto step = [&](int code) {
+        auto f = MakeFrame();
+        f->SetCmd(code);
+        f->SetIndex(1);
+        cmd.AddCommand(std::move(f));
+    };
+    step(HEXApply);
+    EXPECT_TRUE(Feed(Reply(REPLY_ACK, 9, HEXApply)));
+    EXPECT_EQ(ui.status, "Firmware update begins Do not interrupt");
+    EXPECT_EQ(ui.pos, 1);
+
+    // Data frames never reach the upper bound before the end.
+    ui.pos = 99;
+    step(HEXData);
+    EXPECT_TRUE(Feed(Reply(REPLY_ACK, 9, HEXData)));
+    EXPECT_EQ(ui.status, "Programming Do not interrupt");
+    EXPECT_EQ(ui.pos, 99);
+
+    // A retry of the last step is no completion; its acknowledgement is.
+    step(HEXEnd);
+    EXPECT_FALSE(Feed(Reply(REPLY_RETRY, 9, HEXEnd)));
+    EXPECT_EQ(g_bUpgradeDone, 0);
+    EXPECT_EQ(rx.Count(WM_FIRMWARE_DONE), 0);
+    EXPECT_TRUE(Feed(Reply(REPLY_ACK, 9, HEXEnd)));
+    EXPECT_EQ(g_bUpgradeDone, 1);
+    EXPECT_EQ(ui.status, "Update successfully");
+    EXPECT_EQ(ui.pos, 100);
+    ASSERT_EQ(rx.Count(WM_FIRMWARE_DONE), 1);
+    EXPECT_EQ(rx.Messages(WM_FIRMWARE_DONE)[0].lParam, 57);
+    devlink::SetUi(nullptr);
+    g_bUpgradeDone = 0;
 }
 
 TEST_F(KTVCommandTest, HandshakeTakesOnlyItsOwnReply)

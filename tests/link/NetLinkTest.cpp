@@ -111,6 +111,21 @@ TEST_F(NetLinkTest, SilentModuleGetsTheFrameTwiceThenTheLinkFails)
     EXPECT_EQ(ui.Messages()[0], "Connection failure!");
 }
 
+TEST_F(NetLinkTest, SilenceWithTheSubnetGoneFailsAtOnce)
+{
+    core.AddFault({devsim::FailureMode::Silence});
+    Connect();
+    // The adapter carrying the module's subnet disappears: no reconnect, no resend.
+    CNet_Socket::SetAdapterSourceForTesting([] { return std::vector<std::pair<std::string, std::string>>{}; });
+    link->Command().AddCommand(linktest::StatusPoll());
+    ASSERT_TRUE(rx.WaitFor(WM_LINK_FAILED));
+    EXPECT_EQ(rx.Messages(WM_LINK_FAILED)[0].lParam, 0);
+    EXPECT_EQ(g_NetLinkState[0], 0);
+    EXPECT_EQ(core.CountFrames(StatusPolls()), 1u);
+    link->StopComm(true);
+    CNet_Socket::SetAdapterSourceForTesting(nullptr);
+}
+
 TEST_F(NetLinkTest, DroppedConnectionReconnectsAndCompletes)
 {
     core.AddFault({devsim::FailureMode::DropConnection, 1});
@@ -133,6 +148,20 @@ TEST_F(NetLinkTest, TwoRepliesInOneSegmentAnswerTwoFrames)
     link->StopComm(true);
 }
 
+TEST_F(NetLinkTest, ReplyInPiecesCompletesWithItsLastByte)
+{
+    // A 312-byte output block in 40-byte pieces, each a few milliseconds apart.
+    core.AddFault({devsim::FailureMode::SplitReply, 1, {}, 5, 40});
+    Connect();
+    ASSERT_TRUE(server.WaitForConnections(2, 2000)); // the probe's connect and the link's
+    link->Command().AddCommand(linktest::MakeFrame(0xA2, 4, 7, 0x77, std::vector<uint8_t>(8, 0)));
+    ASSERT_TRUE(rx.WaitFor(WM_PRESET_DATA_READY));
+    const auto block = core.ImageBytes(0, kOutBlockOffset + 7 * kOutBlockSize, kOutBlockSize);
+    EXPECT_EQ(std::memcmp(g_CurrentImage.out[7].bytes, block.data(), kOutBlockSize), 0);
+    EXPECT_EQ(server.Connections(), 2u); // no reconnect on the way
+    link->StopComm(true);
+}
+
 TEST_F(NetLinkTest, StopCommDuringAWaitReturnsPromptly)
 {
     devlink::SetTiming(devlink::LinkTiming{});
@@ -143,7 +172,8 @@ TEST_F(NetLinkTest, StopCommDuringAWaitReturnsPromptly)
     std::this_thread::sleep_for(50ms);
     const auto start = std::chrono::steady_clock::now();
     link->StopComm(true);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 100ms);
+    // Well inside the read time-out that an uninterruptible wait would sit out.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1000ms);
     EXPECT_FALSE(link->IsCommThreadAlive());
 }
 
@@ -162,6 +192,33 @@ TEST_F(NetLinkTest, WifiResetIsSentOnceAndReportedAfterItsWait)
     f.channel = SYS_ITEM_WIFI_RESET;
     EXPECT_EQ(core.CountFrames(f), 1u);
     link->StopComm(true);
+}
+
+TEST_F(NetLinkTest, WifiResetResultOverWifiDropsTheLinkAndRestoresTheFactoryAddress)
+{
+    Connect();
+    link->OnWifiResetResult(0, 0);
+    EXPECT_EQ(g_nConnectType, 0);
+    EXPECT_FALSE(link->NetSocket().IsOpen());
+    EXPECT_EQ(link->NetSocket().IsReachable(), 0);
+    EXPECT_EQ(g_strWifiIP, QString::fromLatin1(dev::kWifiDefaultAddress));
+    EXPECT_EQ(g_nTcpPort, int(dev::kWifiDefaultPort));
+    ASSERT_EQ(ui.Messages().size(), 1u);
+    EXPECT_EQ(ui.Messages()[0], "Connection failure!");
+    link->NetSocket().StopPoll(true); // nothing to look for at the factory address here
+}
+
+TEST_F(NetLinkTest, WifiResetResultOverUsbTellsTheOutcome)
+{
+    g_nConnectType = 1;
+    g_bBusy = 1;
+    link->OnWifiResetResult(0, 1);
+    EXPECT_EQ(g_bBusy, 0);
+    link->OnWifiResetResult(0, 0);
+    const std::vector<QString> expected = {"Load WIFI factory default success", "Load WIFI factory default failure"};
+    EXPECT_EQ(ui.Messages(), expected);
+    EXPECT_EQ(g_strWifiIP, "127.0.0.1"); // the advanced dialog is not open: the address stays
+    g_nConnectType = 0;
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "app/UserMessages.h"
 #include "link/LinkGlobals.h"
 #include "link/Net_Socket.h"
+#include "model/Globals.h"
 #include "link/PingProbe.h"
 #include "platform/Event.h"
 #include "support/LinkTestSupport.h"
@@ -61,6 +62,28 @@ TEST(PingProbeTest, OnlyDottedIPv4ReachesTheCommand)
     EXPECT_EQ(runs[0][runs[0].size() - 2], "--");
     status = 1; // no answer: the tool's failure status
     EXPECT_FALSE(probe.IsReachable("127.0.0.1", 8899, 3000, stop));
+}
+
+TEST(ReachabilityPollTest, ConnectGoesToTheAddressAndPortSettings)
+{
+    devsim::DeviceCore core;
+    devsim::TcpServer server(core);
+    ASSERT_TRUE(server.Start("127.0.0.1", 0));
+    // The settings as the advanced dialog or start-up leave them.
+    g_strWifiIP = "127.0.0.1";
+    g_nTcpPort = server.Port();
+    auto probe = std::make_shared<linktest::TcpConnectProbe>();
+    CNet_Socket net(probe);
+    EXPECT_EQ(net.Address(), "127.0.0.1");
+    EXPECT_EQ(net.Port(), server.Port());
+    net.SetReachable(1);
+    ASSERT_TRUE(net.Connect());
+    EXPECT_TRUE(server.WaitForConnections(1, 2000));
+    net.Close();
+    // Setting the target through the socket changes the settings too.
+    CNet_Socket::SetTarget("127.0.0.2", 1);
+    EXPECT_EQ(g_strWifiIP, "127.0.0.2");
+    EXPECT_EQ(g_nTcpPort, 1);
 }
 
 TEST(ReachabilityPollTest, ModuleIsReportedOncePerAppearance)

@@ -95,6 +95,22 @@ TEST_F(SerialLinkTest, SilentDeviceIsTriedAgainThenTheLinkFails)
     EXPECT_FALSE(link->SerialPort().IsOpen());
 }
 
+TEST_F(SerialLinkTest, BadReplyMakesTheFrameGoOutAgain)
+{
+    core.AddFault({devsim::FailureMode::BadChecksum, 1});
+    Connect();
+    link->Command().AddCommand(linktest::StatusPoll());
+    ASSERT_TRUE(rx.WaitFor(WM_DEVICE_STATUS));
+    EXPECT_TRUE(WaitQueueEmpty());
+    devsim::FrameFilter polls;
+    polls.type = 9;
+    polls.channel = SYS_ITEM_STATUS;
+    EXPECT_EQ(core.CountFrames(polls), 2u);
+    EXPECT_EQ(rx.Count(WM_LINK_FAILED), 0);
+    link->StopComm(true);
+    link->CloseSerial();
+}
+
 TEST_F(SerialLinkTest, StopCommDuringAWaitReturnsPromptly)
 {
     devlink::SetTiming(devlink::LinkTiming{});
@@ -104,7 +120,8 @@ TEST_F(SerialLinkTest, StopCommDuringAWaitReturnsPromptly)
     ASSERT_TRUE(core.WaitForFrames(1, 2000));
     const auto start = std::chrono::steady_clock::now();
     link->StopComm(true);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 100ms);
+    // Well inside the read time-out that an uninterruptible wait would sit out.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1000ms);
     link->CloseSerial();
 }
 

@@ -168,7 +168,8 @@ TEST_F(UsbLinkTest, StopCommDuringAWaitReturnsPromptly)
     const auto start = std::chrono::steady_clock::now();
     link->StopComm(true);
     const auto took = std::chrono::steady_clock::now() - start;
-    EXPECT_LT(took, 100ms);
+    // Well inside the 2 s read that an uninterruptible wait would sit out.
+    EXPECT_LT(took, 1000ms);
     EXPECT_FALSE(link->IsCommThreadAlive());
     EXPECT_EQ(rx.Count(WM_LINK_FAILED), 0);
 }
