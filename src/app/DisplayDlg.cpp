@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 
 #include "model/Globals.h"
+#include "resources/DialogTemplates.h"
 
 // The dialogs a task may start from; each disables itself while it runs.
 #if __has_include("pages/input/Adv_Seting.h")
@@ -17,14 +18,6 @@
 using namespace platform;
 
 namespace {
-
-const DialogTemplate kDisplayTemplate{
-    CDisplayDlg::IDD, 191, 50, "Data transmission", "Arial", 10,
-    {
-        {CDisplayDlg::IDC_TEXT, ControlKind::Static, "", 22, 10, 136, 12, WS_CHILD | WS_VISIBLE | SS_LEFT},
-        {CDisplayDlg::IDC_PROGRESS, ControlKind::Progress, "", 22, 30, 136, 10, WS_CHILD | WS_VISIBLE | WS_BORDER},
-    },
-};
 
 QWidget* OpenAdvancedDialog()
 {
@@ -47,7 +40,7 @@ QWidget* OpenProgramDialog()
 } // namespace
 
 CDisplayDlg::CDisplayDlg(QWidget* parent)
-    : Dialog(&kDisplayTemplate, parent), m_pParent(parent)
+    : Dialog(&resources::DialogTemplateFor(IDD), parent), m_pParent(parent)
 {
 }
 

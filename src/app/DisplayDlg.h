@@ -9,13 +9,14 @@
 #include "controls/FontStatic.h"
 #include "controls/GradientProgressCtrl.h"
 #include "platform/gui/Dialog.h"
+#include "resources/ResourceIds.h"
 
 class CDisplayDlg : public platform::Dialog {
     Q_OBJECT
 public:
-    static constexpr int IDD = 104;
-    static constexpr int IDC_TEXT = 1433;
-    static constexpr int IDC_PROGRESS = 2777;
+    static constexpr int IDD = IDD_DISPLAY;
+    static constexpr int IDC_TEXT = IDC_DISPLAY_TEXT;
+    static constexpr int IDC_PROGRESS = IDC_DISPLAY_PROGRESS;
     static constexpr platform::UINT kTimer = 8;
     static constexpr int kTimerMs = 200;
     static constexpr int kResetRange = 110;

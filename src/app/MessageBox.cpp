@@ -5,19 +5,11 @@
 
 #include "model/DataDefine.h"
 #include "model/Globals.h"
+#include "resources/DialogTemplates.h"
 
 using namespace platform;
 
 namespace {
-
-const DialogTemplate kMessageBoxTemplate{
-    CMessageBoxDlg::IDD, 183, 78, "AfxMessageBox", "Arial", 9,
-    {
-        {CMessageBoxDlg::IDC_TEXT, ControlKind::Static, "", -1, 25, 184, 27, WS_CHILD | WS_VISIBLE | SS_CENTER},
-        {IDOK, ControlKind::Button, "OK", 37, 56, 50, 14, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON},
-        {IDCANCEL, ControlKind::Button, "Cancel", 101, 56, 50, 14, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON},
-    },
-};
 
 MessageBoxAnswerSource& AnswerSource()
 {
@@ -99,12 +91,12 @@ void SetMessageBoxAnswerSource(MessageBoxAnswerSource source) { AnswerSource() =
 bool HasMessageBoxAnswerSource() { return static_cast<bool>(AnswerSource()); }
 
 CMessageBoxDlg::CMessageBoxDlg(QWidget* parent)
-    : Dialog(&kMessageBoxTemplate, parent)
+    : Dialog(&resources::DialogTemplateFor(IDD), parent)
 {
 }
 
 CMessageBoxDlg::CMessageBoxDlg(const QString& text, unsigned type, const QString& caption, int code, QWidget* parent)
-    : Dialog(&kMessageBoxTemplate, parent), m_strText(text), m_nType(type), m_nCode(code), m_strCaption(caption)
+    : Dialog(&resources::DialogTemplateFor(IDD), parent), m_strText(text), m_nType(type), m_nCode(code), m_strCaption(caption)
 {
 }
 

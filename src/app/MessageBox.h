@@ -8,6 +8,7 @@
 #include "platform/gui/Button.h"
 #include "platform/gui/Dialog.h"
 #include "platform/gui/Static.h"
+#include "resources/ResourceIds.h"
 
 // Button sets in the low four bits of a message-box type; bits 4..7 are an icon.
 constexpr unsigned MB_OK = 0x0;
@@ -48,8 +49,8 @@ bool HasMessageBoxAnswerSource();
 class CMessageBoxDlg : public platform::Dialog {
     Q_OBJECT
 public:
-    static constexpr int IDD = 116;
-    static constexpr int IDC_TEXT = 1001;
+    static constexpr int IDD = IDD_MESSAGE_BOX;
+    static constexpr int IDC_TEXT = IDC_MESSAGE_TEXT;
     static constexpr unsigned kAutoCloseTimer = 300;
 
     // The two-step form: construct, then SetParams.

@@ -7,25 +7,11 @@
 #include "model/PresetImage.h"
 #include "platform/gui/Button.h"
 #include "presets/PassWordEdit.h"
+#include "resources/DialogTemplates.h"
 
 using namespace platform;
 
-const DialogTemplate& CPWDlg::Template()
-{
-    static const DialogTemplate t{
-        IDD, 141, 74, "Dialog", "Arial", 9,
-        {
-            {IDC_LABEL, ControlKind::Static, "", 2, 9, 135, 12, WS_CHILD | WS_VISIBLE | SS_CENTER},
-            {IDC_PASSWORD, ControlKind::Edit, "", 15, 29, 112, 14,
-             WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_CENTER | ES_AUTOHSCROLL | ES_PASSWORD},
-            {IDOK, ControlKind::Button, "OK", 14, 52, 50, 14, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON},
-            {IDC_DELETE, ControlKind::Button, "", 78, 52, 50, 14, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON},
-        },
-    };
-    return t;
-}
-
-CPWDlg::CPWDlg(QWidget* parent) : Dialog(&Template(), parent) {}
+CPWDlg::CPWDlg(QWidget* parent) : Dialog(&resources::DialogTemplateFor(IDD), parent) {}
 
 CPWDlg::~CPWDlg() = default;
 

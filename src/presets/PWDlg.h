@@ -8,6 +8,7 @@
 #include <QString>
 
 #include "platform/gui/Dialog.h"
+#include "resources/ResourceIds.h"
 
 class CFontStatic;
 class CPassWordEdit;
@@ -15,18 +16,15 @@ class CPassWordEdit;
 class CPWDlg : public platform::Dialog {
     Q_OBJECT
 public:
-    static constexpr int IDD = 917;
-    static constexpr int IDC_LABEL = 2850;
-    static constexpr int IDC_PASSWORD = 2851;
-    static constexpr int IDC_DELETE = 2852;
+    static constexpr int IDD = IDD_PASSWORD;
+    static constexpr int IDC_LABEL = IDC_PASSWORD_LABEL;
+    static constexpr int IDC_PASSWORD = IDC_PASSWORD_EDIT;
+    static constexpr int IDC_DELETE = IDC_PASSWORD_DELETE;
     static constexpr int kPasswordLength = 6;
     static constexpr platform::COLORREF kErrorColor = platform::RGB(255, 0, 0);
 
     explicit CPWDlg(QWidget* parent = nullptr);
     ~CPWDlg() override;
-
-    // The dialog's layout in dialog units.
-    static const platform::DialogTemplate& Template();
 
     // Set by the view for login: the login flag and the way to queue a system
     // item for the device (the factory reset after a master code).

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "resources/ArtPainter.h"
+#include "resources/DialogTemplates.h"
+#include "resources/ResourceIds.h"
 #include "support/GuiTestHooks.h"
 
 using namespace resources;
@@ -90,3 +92,21 @@ TEST_F(ArtTest, UnknownIdsAndOpenSizesFallBackToTheControlRectangle)
 }
 
 } // namespace
+
+
+TEST(DialogTemplatesTest, EveryTemplateIsFoundByIdAndFitsItsControls)
+{
+    testing_gui::EnsureApp();
+    for (int idd : {IDD_DISPLAY, IDD_MESSAGE_BOX, IDD_PASSWORD}) {
+        const platform::DialogTemplate* t = resources::FindDialogTemplate(idd);
+        ASSERT_NE(t, nullptr) << idd;
+        const QSize size = t->PixelSize();
+        for (const platform::DialogControl& c : t->controls) {
+            const QRect r = t->PixelRect(c);
+            // Controls may touch the edge by a unit (the message text starts at -1).
+            EXPECT_LE(r.right(), size.width() + 2) << idd << " control " << c.id;
+            EXPECT_LE(r.bottom(), size.height() + 2) << idd << " control " << c.id;
+        }
+    }
+    EXPECT_EQ(resources::FindDialogTemplate(-7), nullptr);
+}
