@@ -93,13 +93,18 @@ bool CRegistrySettings::IsNotDirectory(const QString& path)
     return !(info.exists() && info.isDir());
 }
 
-bool CRegistrySettings::ReadFolderSetting(int n)
+QString CRegistrySettings::OpenFolderValue(int n)
 {
     if (!PcFileKeyExists()) {
         CreatePcFileKey();
-        return true;
+        return QString();
     }
-    const QString name = ValueNameOfFolder(n);
+    return ValueNameOfFolder(n);
+}
+
+bool CRegistrySettings::ReadFolderSetting(int n)
+{
+    const QString name = OpenFolderValue(n);
     if (name.isEmpty())
         return true;
     const bool stored = SettingsStore::Contains(kKeyPcFile, name);
@@ -115,11 +120,7 @@ bool CRegistrySettings::ReadFolderSetting(int n)
 
 bool CRegistrySettings::WriteFolderSetting(int n)
 {
-    if (!PcFileKeyExists()) {
-        CreatePcFileKey();
-        return true;
-    }
-    const QString name = ValueNameOfFolder(n);
+    const QString name = OpenFolderValue(n);
     if (name.isEmpty())
         return true;
     if (!SettingsStore::SetString(kKeyPcFile, name, m_strFolder[n])) {

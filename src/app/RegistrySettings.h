@@ -55,6 +55,10 @@ private:
     static QString ValueNameOfFolder(int n);
     static bool PcFileKeyExists();
     void CreatePcFileKey();
+    // The value name of folder n in an existing PC-file key. Empty when the
+    // key was missing (it is created with every folder filled in) or n names
+    // no folder: the caller then has nothing more to read or write.
+    QString OpenFolderValue(int n);
 
     QString m_strDocuments;
     QString m_strFolder[5]; // index 0 unused

@@ -155,8 +155,13 @@ void CNumSpin::OnDeltaPos(int delta)
         m_pBuddy->SetValue(m_nPos);
         return;
     }
+    PublishStep(a, delta);
+}
+
+void CNumSpin::PublishStep(int from, int delta)
+{
     if (m_nKind == kKindDelay) {
-        ApplyDelayStep(a, delta);
+        ApplyDelayStep(from, delta);
         SendCommit();
         if (Wnd* parent = ParentWnd(this))
             parent->PostMessage(WM_SPIN_DELTA, WPARAM(GetDlgCtrlID()), LPARAM(delta));
@@ -198,15 +203,7 @@ void CNumSpin::StepBy(int delta)
     }
     if (m_bHeld || !m_pBuddy)
         return;
-    if (m_nKind == kKindDelay) {
-        ApplyDelayStep(a, delta);
-        SendCommit();
-        if (Wnd* parent = ParentWnd(this))
-            parent->PostMessage(WM_SPIN_DELTA, WPARAM(GetDlgCtrlID()), LPARAM(delta));
-        return;
-    }
-    m_pBuddy->SetValue(m_nPos);
-    SendCommit();
+    PublishStep(a, delta);
 }
 
 int CNumSpin::ArrowDelta(const QPoint& pos) const

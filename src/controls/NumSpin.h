@@ -63,6 +63,9 @@ private:
     void SendCommit();
     // The delay value of a keyboard or overlay step, by the edit's unit.
     void ApplyDelayStep(int from, int delta);
+    // Shows a step taken from `from` and commits it; a delay step also tells
+    // the parent the delta (WM_SPIN_DELTA).
+    void PublishStep(int from, int delta);
     int ArrowDelta(const QPoint& pos) const;
 
     QPointer<CNumEdit> m_pBuddy; // not owned; may go first when the page ends

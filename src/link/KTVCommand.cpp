@@ -219,12 +219,17 @@ bool CKTVCommand::CheckFrame()
     m_nPayloadLen = m_frame[kIdxLenLo] | (m_frame[kIdxLenHi] << 8);
 
     switch (m_nReplyCmd) {
-    case REPLY_ACK:
+    case REPLY_ACK: {
         RestartCollector();
         UpdateProgress();
         OnAckLongOp(1);
+        // The view confirms a new password only once the device has stored it.
+        const bool passwordStored = IsHeadPasswordWrite();
         RemoveHead();
+        if (passwordStored)
+            Post(WM_PASSWORD_STORED);
         return true;
+    }
     case REPLY_RETRY:
         // Progress and last-frame flags wait for the real answer.
         ResetReceive();
@@ -257,6 +262,16 @@ bool CKTVCommand::OnAckLongOp(int flag)
     if (target)
         target->PostMessage(WM_WIFI_RESET_RESULT, 0, flag);
     return true;
+}
+
+bool CKTVCommand::IsHeadPasswordWrite() const
+{
+    std::lock_guard lock(g_csSend);
+    const CSendData* head = m_queue.Head();
+    if (!head || head->GetLen() < int(dev::kFrameHeaderSize) || !head->GetData())
+        return false;
+    const uint8_t* f = head->GetData();
+    return f[4] == dev::kCmdWrite && f[7] == kBlockSystem && f[8] == SYS_ITEM_PASSWORD;
 }
 
 void CKTVCommand::UpdateProgress()

@@ -31,6 +31,10 @@ bool CLinkController::CloseSerial()
     ClearLinkDisplay();
     ClearAllDirty();
     g_bBusy = 0;
+    // Like the USB and WiFi closes: the view shows no link, and a link of
+    // another type may be opened again (ConnectNet refuses while a type is set).
+    SetConnectedUI(false);
+    g_nConnectType = 0;
     return true;
 }
 

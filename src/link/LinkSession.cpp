@@ -63,6 +63,7 @@ bool CLinkSession::OnLinkMessage(const platform::Message& m)
     switch (m.msg) {
     case WM_DEVICE_IDENTITY: OnDeviceVersion(m.wParam, m.lParam); return true;
     case WM_DEVICE_PASSWORD: OnDevicePassword(m.wParam, m.lParam); return true;
+    case WM_PASSWORD_STORED: OnPasswordStored(m.wParam, m.lParam); return true;
     case WM_PRESET_DATA_READY: OnPresetDataReady(m.wParam, m.lParam); return true;
     case WM_ALL_PRESETS_READY: OnAllPresetsReady(m.wParam, m.lParam); return true;
     case WM_BATCH_PROGRESS: OnBatchProgress(m.wParam, m.lParam); return true;
@@ -110,6 +111,8 @@ void CLinkSession::ResetLoginState()
     // A second device may have a password of its own: ask again.
     g_bLoggedIn = 0;
     m_bLoginShown = 0;
+    // An acknowledgement that never came will not come from the next link.
+    m_bPasswordSetPending = 0;
 }
 
 // ---------------------------------------------------------------- connecting
@@ -396,6 +399,50 @@ void CLinkSession::OnLogin()
     UnlockDevicePath();
     m_net.StopPoll(false);
     CloseMainWindow();
+}
+
+void CLinkSession::OnDevicePasswordSetting()
+{
+    if (!m_passwordDialog)
+        return;
+    const PasswordEntry entry = m_passwordDialog();
+    if (entry.accepted) {
+        if (!m_bConnected) {
+            ShowText("No connection can be opened", "没有连接可以打开", 2000);
+            return;
+        }
+        {
+            std::lock_guard lock(g_csSend);
+            g_strDevicePassword = entry.password;
+            g_bSendPassword = 1;
+            g_bLoggedIn = 0;
+            g_byPasswordOn = 1;
+        }
+        SetMasterPending(1);
+        // "Set password successfully!" waits for the device's acknowledgement.
+        m_bPasswordSetPending = 1;
+        return;
+    }
+    if (!entry.deleteRequest || !m_bConnected)
+        return;
+    {
+        std::lock_guard lock(g_csSend);
+        // Goes out as one space and seven NULs, which the device reads as no password.
+        g_strDevicePassword = QStringLiteral(" ");
+        g_bSendPassword = 1;
+        g_bLoggedIn = 0;
+        g_byPasswordOn = 0;
+    }
+    SetMasterPending(1);
+    m_bPasswordSetPending = 0;
+}
+
+void CLinkSession::OnPasswordStored(uintptr_t, intptr_t)
+{
+    if (!m_bPasswordSetPending || !m_bConnected)
+        return;
+    m_bPasswordSetPending = 0;
+    ShowText("Set password successfully!", "密码设置成功！", 2000);
 }
 
 void CLinkSession::ShowVersionMismatch()

@@ -36,6 +36,17 @@ public:
     // Runs the password dialog modally in login mode; it sets g_bLoggedIn
     // (and g_bFactoryResetRequest for the master code) when it succeeds.
     using LoginDialog = std::function<void()>;
+    // What the password dialog in set mode ended with: OK and the entry, or
+    // Cancel, with the delete request when its Delete button ended it.
+    struct PasswordEntry {
+        bool accepted = false;
+        QString password;
+        int deleteRequest = 0;
+    };
+    // Runs the password dialog modally in set mode (delete request cleared).
+    using PasswordDialog = std::function<PasswordEntry()>;
+    // The settings menu's password command.
+    static constexpr int ID_DEVICE_PASSWORD = 32771;
 
     explicit CLinkSession(std::shared_ptr<devlink::HidBackend> hid = nullptr,
                           std::shared_ptr<devlink::ReachabilityProbe> probe = nullptr);
@@ -46,6 +57,7 @@ public:
     void SetDataRoot(CKTV_Data* data);
     CKTV_Data* DataRoot() const { return m_pData; }
     void SetLoginDialog(LoginDialog dialog) { m_loginDialog = std::move(dialog); }
+    void SetPasswordDialog(PasswordDialog dialog) { m_passwordDialog = std::move(dialog); }
 
     // Handles the link's own private messages; false for any other message.
     bool OnLinkMessage(const platform::Message& message);
@@ -63,6 +75,10 @@ public:
     void Reconnect();
     void OnDevicePassword(uintptr_t wParam = 0, intptr_t lParam = 0);
     void OnLogin();
+    // ID_DEVICE_PASSWORD: sets, changes or deletes the device's password.
+    void OnDevicePasswordSetting();
+    // The device acknowledged the password frame: a new password is confirmed.
+    void OnPasswordStored(uintptr_t wParam = 0, intptr_t lParam = 0);
     void ShowVersionMismatch();
     void OnFirmwareRequired(uintptr_t wParam = 0, intptr_t lParam = 0);
     void OnWifiReachable(uintptr_t wParam = 0, intptr_t lParam = 0);
@@ -152,6 +168,9 @@ private:
 
     CKTV_Data* m_pData = nullptr;
     LoginDialog m_loginDialog;
+    PasswordDialog m_passwordDialog;
+    // A new password awaits the device's acknowledgement.
+    int m_bPasswordSetPending = 0;
     int m_nBatchCounter = 0;
     int m_bLoginShown = 0;
     int m_bExiting = 0;

@@ -4,9 +4,6 @@
 
 #include "model/DataDefine.h"
 #include "model/FrameBuilders.h"
-#include "platform/ByteOrder.h"
-
-using platform::ReadLE16;
 
 namespace {
 uint8_t* EffectRow(int row) { return g_CurrentImage.effect.Row(row); }
@@ -72,38 +69,26 @@ void CEffect_Data::SetAllDirty(int flag)
 {
     ModelLock l(g_csSend);
     m_bNameDirty = m_bFirstRowDirty = m_bSecondRowDirty = flag;
-    for (int i = 0; i < m_EQ.GetSize(); ++i)
-        m_EQ.GetAt(i)->StepSendFreq(flag);
+    m_EQ.StepAllSendFreq(flag);
 }
 
 void CEffect_Data::SetEqBypass(int flag)
 {
     ModelLock l(g_csSend);
-    for (int i = 0; i < m_EQ.GetSize(); ++i)
-        m_EQ.GetAt(i)->Bypass(flag);
+    m_EQ.BypassFilters(flag, m_EQ.GetSize());
 }
 
 int CEffect_Data::CalcAllBypass()
 {
     ModelLock l(g_csSend);
-    int all = 1;
-    for (int i = 0; i < m_EQ.GetSize(); ++i)
-        all = all && m_EQ.GetAt(i)->IsOff();
-    m_bAllBypass = all;
-    return all;
+    m_bAllBypass = m_EQ.AllFiltersOff(m_EQ.GetSize());
+    return m_bAllBypass;
 }
 
 int CEffect_Data::StepXover()
 {
     ModelLock l(g_csSend);
-    int any = 0;
-    for (CFilter* f : {m_EQ.GetHPF(), m_EQ.GetLPF()}) {
-        if (f && f->IsDirty()) {
-            f->StepSendFreq(0);
-            any = 1;
-        }
-    }
-    return any;
+    return m_EQ.StepXover();
 }
 
 void CEffect_Data::SetFromBlock(const EffectBlock& block)
@@ -123,23 +108,13 @@ void CEffect_Data::SetFromBlock(const EffectBlock& block)
     m_nLevelE = p[140];
     m_nDelayB = p[143];
     ReadXover(block.Row(kRowXover));
-    for (int i = 0; i < kBands && i < m_EQ.GetBandCount(); ++i)
-        m_EQ.SetBandFromRecord(EqBand::FromRow(block.Row(i)), i);
+    m_EQ.SetBandsFromRows(block.Row(0), kBands);
 }
 
 void CEffect_Data::ReadXover(const uint8_t* row)
 {
     ModelLock l(g_csSend);
-    int offset = 0;
-    for (CFilter* f : {m_EQ.GetHPF(), m_EQ.GetLPF()}) {
-        if (f) {
-            f->SetFreq(int16_t(ReadLE16(row + offset)), false);
-            f->SetXoverType(row[offset + 2], false);
-            f->SetSlope(row[offset + 3], false);
-            f->StepSendFreq(0);
-        }
-        offset += 4;
-    }
+    m_EQ.ReadXoverRow(row);
 }
 
 bool CEffect_Data::WriteNameRow(uint8_t* row) const
@@ -172,10 +147,8 @@ void CEffect_Data::WriteToImage()
     WriteNameRow(EffectRow(kRowName));
     WriteFirstRow(EffectRow(kRowFirst));
     WriteSecondRow(EffectRow(kRowSecond));
-    for (int i = 0; i < kBands && i < m_EQ.GetBandCount(); ++i)
-        m_EQ.GetBandRecord(i).ToRow(EffectRow(i));
-    if (m_EQ.GetHPF() && m_EQ.GetLPF())
-        m_EQ.GetXoverRecord().ToRow(EffectRow(kRowXover));
+    m_EQ.WriteBandRows(EffectRow(0), kBands);
+    m_EQ.WriteXoverRow(EffectRow(kRowXover));
 }
 
 std::unique_ptr<CSendData> CEffect_Data::SendName()
@@ -203,8 +176,7 @@ std::unique_ptr<CSendData> CEffect_Data::SendSecondRow()
 std::unique_ptr<CSendData> CEffect_Data::WriteXover(int send)
 {
     ModelLock l(g_csSend);
-    if (m_EQ.GetHPF() && m_EQ.GetLPF())
-        m_EQ.GetXoverRecord().ToRow(EffectRow(kRowXover));
+    m_EQ.WriteXoverRow(EffectRow(kRowXover));
     return send ? BuildParamFrame(kBlockEffect, m_nIndex, kRowXover) : nullptr;
 }
 
@@ -229,11 +201,7 @@ void CEffect_Data::LayoutCurve(const FilterRect& rect)
     ModelLock l(g_csSend);
     m_nHeight = rect.Height();
     m_nWidth = rect.Width();
-    for (int i = 0; i < kFreqPoints; ++i) {
-        m_ptCurve[i].x = FreqToLogStep(g_dFreqTable[i], m_nWidth) + CFilter::kGraphLeft;
-        m_ptCurve[i].y = m_nHeight / 2;
-        m_ptCurveF[i].x = FreqToLogStepF(g_dFreqTable[i], m_nWidth) + float(CFilter::kGraphLeft);
-    }
+    LayoutCurvePoints(m_ptCurve, m_ptCurveF, m_nWidth, m_nHeight);
     m_EQ.SetRect(rect);
     RecalcCurve();
 }
@@ -242,10 +210,7 @@ void CEffect_Data::RecalcCurve()
 {
     ModelLock l(g_csSend);
     m_EQ.CalcCurve();
-    for (int i = 0; i < kFreqPoints; ++i) {
-        m_ptCurve[i].y = m_EQ.m_ptCurve[i].y;
-        m_ptCurveF[i].y = m_EQ.m_ptCurveF[i].y;
-    }
+    CopyCurveY(m_EQ, m_ptCurve, m_ptCurveF);
 }
 
 QString CEffect_Data::GetBalanceText() const

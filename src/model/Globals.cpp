@@ -203,10 +203,14 @@ void ResetCopyState(CopyState& state)
 }
 
 int g_UsbLinkState[3]{};
-int g_NetLinkState[3]{};
+std::atomic<int> g_NetLinkState[3]{};
 
 void ClearUsbLinkState() { std::fill(std::begin(g_UsbLinkState), std::end(g_UsbLinkState), 0); }
-void ClearNetLinkState() { std::fill(std::begin(g_NetLinkState), std::end(g_NetLinkState), 0); }
+void ClearNetLinkState()
+{
+    for (std::atomic<int>& state : g_NetLinkState)
+        state.store(0);
+}
 
 void ClearLinkState()
 {

@@ -4,6 +4,7 @@
 // bilingual message texts, file kinds, drawing colours, the source matrix and
 // the copy state of the output strips. Window, font and brush types are only
 // declared here, so the model needs no widgets; the shell fills them in.
+#include <atomic>
 #include <cstdint>
 
 #include <QString>
@@ -189,7 +190,9 @@ extern CopyState g_CopyState;
 void ResetCopyState(CopyState& state);
 
 extern int g_UsbLinkState[3];
-extern int g_NetLinkState[3]; // entry 0: 1 while the TCP link is open
+// Entry 0: 1 while the TCP link is open. Written by the user-interface and
+// transfer threads and read by both, so each entry is atomic.
+extern std::atomic<int> g_NetLinkState[3];
 void ClearLinkState();
 void ClearUsbLinkState();
 void ClearNetLinkState();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "model/InitData.h"
+#include "platform/ByteOrder.h"
 
 namespace {
 
@@ -236,6 +237,73 @@ void CKTVEQ::SetXoverFromRecord(const XoverRecord& xover)
         side.filter->SetSlope(side.slope, false);
         side.filter->StepSendFreq(0);
     }
+}
+
+void CKTVEQ::StepAllSendFreq(int flag)
+{
+    for (auto& filter : m_filters)
+        filter->StepSendFreq(flag);
+}
+
+void CKTVEQ::BypassFilters(int flag, int count)
+{
+    for (int i = 0; i < count; ++i)
+        if (CFilter* f = GetAt(i))
+            f->Bypass(flag);
+}
+
+int CKTVEQ::AllFiltersOff(int count) const
+{
+    int all = 1;
+    for (int i = 0; i < count; ++i) {
+        const CFilter* f = GetAt(i);
+        all = all && f && f->IsOff();
+    }
+    return all;
+}
+
+int CKTVEQ::StepXover()
+{
+    int any = 0;
+    for (CFilter* f : {GetHPF(), GetLPF()}) {
+        if (f && f->IsDirty()) {
+            f->StepSendFreq(0);
+            any = 1;
+        }
+    }
+    return any;
+}
+
+void CKTVEQ::ReadXoverRow(const uint8_t* row)
+{
+    int offset = 0;
+    for (CFilter* f : {GetHPF(), GetLPF()}) {
+        if (f) {
+            f->SetFreq(int16_t(platform::ReadLE16(row + offset)), false);
+            f->SetXoverType(row[offset + 2], false);
+            f->SetSlope(row[offset + 3], false);
+            f->StepSendFreq(0);
+        }
+        offset += 4;
+    }
+}
+
+void CKTVEQ::SetBandsFromRows(const uint8_t* rows, int maxBands)
+{
+    for (int i = 0; i < maxBands && i < GetBandCount(); ++i)
+        SetBandFromRecord(EqBand::FromRow(rows + i * kRowSize), i);
+}
+
+void CKTVEQ::WriteBandRows(uint8_t* rows, int maxBands) const
+{
+    for (int i = 0; i < maxBands && i < GetBandCount(); ++i)
+        GetBandRecord(i).ToRow(rows + i * kRowSize);
+}
+
+void CKTVEQ::WriteXoverRow(uint8_t* row) const
+{
+    if (GetHPF() && GetLPF())
+        GetXoverRecord().ToRow(row);
 }
 
 bool CKTVEQ::Serialize(QDataStream& ar, bool storing)

@@ -103,6 +103,28 @@ public:
     XoverRecord GetXoverRecord() const;
     void SetXoverFromRecord(const XoverRecord& xover);
 
+    // Equaliser-wide steps the channel records share. `count` is how many
+    // filters from the start take part (the band count, or GetSize() to
+    // include the crossovers).
+    // StepSendFreq(flag) on every filter, crossovers included.
+    void StepAllSendFreq(int flag);
+    // Bypass(flag) on filters 0..count-1 that exist.
+    void BypassFilters(int flag, int count);
+    // 1 when filters 0..count-1 are all off; a filter the list lacks counts as on.
+    int AllFiltersOff(int count) const;
+    // Steps the high-pass and then the low-pass when dirty; nonzero when
+    // either was dirty before its step.
+    int StepXover();
+    // Applies a crossover row as loaded (frequencies as signed 16-bit), each
+    // filter ending clean.
+    void ReadXoverRow(const uint8_t* row);
+    // Band rows 0..n-1 of a block (n: the smaller of maxBands and the band
+    // count), from the rows and into them.
+    void SetBandsFromRows(const uint8_t* rows, int maxBands);
+    void WriteBandRows(uint8_t* rows, int maxBands) const;
+    // The crossover row into row; left as it is when there are no crossovers.
+    void WriteXoverRow(uint8_t* row) const;
+
     void DeleteAll() { m_filters.clear(); }
 
     // Each filter's archive form in list order, no count.

@@ -334,9 +334,7 @@ void CKTV_OutData::SetMixLevel(int n, int level)
 void CKTV_OutData::SetEqBypass(int on)
 {
     ModelLock lock(g_csSend);
-    for (int i = 0; i < GetBandCount(); ++i)
-        if (CFilter* f = GetFilter(i))
-            f->Bypass(on);
+    m_EQ.BypassFilters(on, GetBandCount());
 }
 
 void CKTV_OutData::SetIndex(int index)
@@ -446,8 +444,7 @@ void CKTV_OutData::SetAllDirty(int flag)
 {
     ModelLock lock(g_csSend);
     m_bLevelDirty = m_bBasicDirty = m_bLimitDirty = m_bCompDirty = m_bMixDirty = flag;
-    for (int i = 0; i < m_EQ.GetSize(); ++i)
-        m_EQ.GetAt(i)->StepSendFreq(flag);
+    m_EQ.StepAllSendFreq(flag);
 }
 
 void CKTV_OutData::SetLimiter(int threshold, int attack, int release)
@@ -524,13 +521,8 @@ int CKTV_OutData::GetLevelDirty() const { ModelLock lock(g_csSend); return m_bLe
 int CKTV_OutData::CalcAllBypass()
 {
     ModelLock lock(g_csSend);
-    int all = 1;
-    for (int i = 0; i < GetBandCount(); ++i) {
-        CFilter* f = GetFilter(i);
-        all = all && f && f->IsOff();
-    }
-    m_bAllBypass = all;
-    return all;
+    m_bAllBypass = m_EQ.AllFiltersOff(GetBandCount());
+    return m_bAllBypass;
 }
 
 // ---- loading ---------------------------------------------------------------
@@ -538,8 +530,7 @@ int CKTV_OutData::CalcAllBypass()
 void CKTV_OutData::SetFromBlock(const OutBlock& block)
 {
     ModelLock lock(g_csSend);
-    for (int i = 0; i < kBands && i < m_EQ.GetSize() - 2; ++i)
-        m_EQ.SetBandFromRecord(EqBand::FromRow(block.Row(i)), i);
+    m_EQ.SetBandsFromRows(block.Row(0), kBands);
     ReadBasic(block.Row(kOutRowBasic));
     SetXoverFromRecord(XoverRecord::FromRow(block.Row(kOutRowXover)));
     SetCompRow(block.Row(kOutRowCompressor));
@@ -564,18 +555,7 @@ void CKTV_OutData::ReadBasic(const uint8_t row[kRowSize])
 void CKTV_OutData::SetXoverFromRecord(const XoverRecord& xover)
 {
     ModelLock lock(g_csSend);
-    CFilter* hpf = GetHPF();
-    CFilter* lpf = GetLPF();
-    if (!hpf || !lpf)
-        return;
-    hpf->SetFreq(xover.wHpfFreq, false);
-    hpf->SetXoverType(xover.byHpfType, false);
-    hpf->SetSlope(xover.byHpfSlope, false);
-    hpf->StepSendFreq(0);
-    lpf->SetFreq(xover.wLpfFreq, false);
-    lpf->SetXoverType(xover.byLpfType, false);
-    lpf->SetSlope(xover.byLpfSlope, false);
-    lpf->StepSendFreq(0);
+    m_EQ.SetXoverFromRecord(xover);
 }
 
 void CKTV_OutData::ReadMix(const uint8_t row[kRowSize])
@@ -628,12 +608,6 @@ void CKTV_OutData::WriteLimitRow(uint8_t* row) const
     WriteLE16(row + 4, uint16_t(m_nLimitRelease));
 }
 
-void CKTV_OutData::WriteBands(uint8_t* block)
-{
-    for (int i = 0; i < kBands && i < m_EQ.GetSize() - 2; ++i)
-        m_EQ.GetBandRecord(i).ToRow(block + i * kRowSize);
-}
-
 std::unique_ptr<CSendData> CKTV_OutData::WriteBasic(int send)
 {
     ModelLock lock(g_csSend);
@@ -669,16 +643,9 @@ std::unique_ptr<CSendData> CKTV_OutData::WriteXoverTarget()
 void CKTV_OutData::GetXoverRecord(XoverRecord& xover)
 {
     ModelLock lock(g_csSend);
-    CFilter* hpf = GetHPF();
-    CFilter* lpf = GetLPF();
-    if (!hpf || !lpf)
-        return;
-    xover.wHpfFreq = uint16_t(hpf->GetSendFreq());
-    xover.byHpfType = hpf->GetXoverTypeByte();
-    xover.byHpfSlope = hpf->GetSlopeByte();
-    xover.wLpfFreq = uint16_t(lpf->GetSendFreq());
-    xover.byLpfType = lpf->GetXoverTypeByte();
-    xover.byLpfSlope = lpf->GetSlopeByte();
+    // Without crossovers the caller's record stays as it was.
+    if (GetHPF() && GetLPF())
+        xover = m_EQ.GetXoverRecord();
 }
 
 std::unique_ptr<CSendData> CKTV_OutData::WriteComp(int send)
@@ -734,7 +701,7 @@ std::unique_ptr<CSendData> CKTV_OutData::SendWholeChannel(int slot)
     // A name too long for its field is never sent half-written (nor blanked).
     if (!block || !FitsFixedField(m_strName, int(kChannelNameSize)))
         return nullptr;
-    WriteBands(block);
+    m_EQ.WriteBandRows(block, kBands);
     WriteNameField(block + kOutRowName * kRowSize, m_strName);
     WriteBasicRow(block + kOutRowBasic * kRowSize);
     WriteXoverRow(block + kOutRowXover * kRowSize);
@@ -757,7 +724,7 @@ void CKTV_OutData::WriteToImage()
     uint8_t* block = BlockPtr(g_CurrentImage, kBlockOut, m_nIndex);
     if (!block)
         return;
-    WriteBands(block);
+    m_EQ.WriteBandRows(block, kBands);
     WriteBasicRow(block + kOutRowBasic * kRowSize);
     WriteXoverRow(block + kOutRowXover * kRowSize);
     WriteCompRow(block + kOutRowCompressor * kRowSize);
@@ -767,14 +734,7 @@ void CKTV_OutData::WriteToImage()
 int CKTV_OutData::StepXover()
 {
     ModelLock lock(g_csSend);
-    int any = 0;
-    for (CFilter* f : {GetHPF(), GetLPF()}) {
-        if (f && f->IsDirty()) {
-            f->StepSendFreq(0);
-            any = 1;
-        }
-    }
-    return any;
+    return m_EQ.StepXover();
 }
 
 // ---- copies ----------------------------------------------------------------
@@ -862,15 +822,13 @@ QString CKTV_OutData::GetGainText() const
 QString CKTV_OutData::GetPolarityText() const
 {
     ModelLock lock(g_csSend);
-    if (g_bChinese)
-        return m_nPolarity ? QStringLiteral("反相") : QStringLiteral("正相");
-    return m_nPolarity ? QStringLiteral("Pol-") : QStringLiteral("Pol+");
+    return PolarityText(m_nPolarity);
 }
 
 QString CKTV_OutData::GetOnText() const
 {
     ModelLock lock(g_csSend);
-    return m_nOn ? QStringLiteral("On") : QStringLiteral("OFF");
+    return OnOffText(m_nOn);
 }
 
 QString CKTV_OutData::GetDelayText() const

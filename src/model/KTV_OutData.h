@@ -230,7 +230,6 @@ private:
     void WriteXoverRow(uint8_t* row);
     void WriteCompRow(uint8_t* row) const;
     void WriteLimitRow(uint8_t* row) const;
-    void WriteBands(uint8_t* block);
 
     FilterPoint m_ptCurve[kFreqPoints]{};
     float m_fCurveX[kFreqPoints]{};

@@ -101,25 +101,20 @@ void CMIC_InData::SetAllDirty(int flag)
 {
     ModelLock l(g_csSend);
     m_bBasicDirty = m_bNameDirty = m_bGateDirty = m_bLevelDirty = flag;
-    for (int i = 0; i < m_EQ.GetSize(); ++i)
-        m_EQ.GetAt(i)->StepSendFreq(flag);
+    m_EQ.StepAllSendFreq(flag);
 }
 
 void CMIC_InData::SetEqBypass(int flag)
 {
     ModelLock l(g_csSend);
-    for (int i = 0; i < m_EQ.GetSize(); ++i)
-        m_EQ.GetAt(i)->Bypass(flag);
+    m_EQ.BypassFilters(flag, m_EQ.GetSize());
 }
 
 int CMIC_InData::CalcAllBypass()
 {
     ModelLock l(g_csSend);
-    int all = 1;
-    for (int i = 0; i < m_EQ.GetSize(); ++i)
-        all = all && m_EQ.GetAt(i)->IsOff();
-    m_bAllBypass = all;
-    return all;
+    m_bAllBypass = m_EQ.AllFiltersOff(m_EQ.GetSize());
+    return m_bAllBypass;
 }
 
 void CMIC_InData::CopyFrom(const CMIC_InData& other)
@@ -136,21 +131,13 @@ void CMIC_InData::CopyFrom(const CMIC_InData& other)
 int CMIC_InData::StepXover()
 {
     ModelLock l(g_csSend);
-    int any = 0;
-    for (CFilter* f : {m_EQ.GetHPF(), m_EQ.GetLPF()}) {
-        if (f && f->IsDirty()) {
-            f->StepSendFreq(0);
-            any = 1;
-        }
-    }
-    return any;
+    return m_EQ.StepXover();
 }
 
 void CMIC_InData::SetFromBlock(const MicBlock& block)
 {
     ModelLock l(g_csSend);
-    for (int i = 0; i < kBands && i < m_EQ.GetBandCount(); ++i)
-        m_EQ.SetBandFromRecord(EqBand::FromRow(block.Row(i)), i);
+    m_EQ.SetBandsFromRows(block.Row(0), kBands);
     std::memcpy(m_szName, block.Row(kRowName), kRowSize);
     ReadBasic(block.Row(kRowBasic));
     ReadNoiseGate(block.Row(kRowGate));
@@ -188,16 +175,7 @@ void CMIC_InData::ReadBasic(const uint8_t* row)
 void CMIC_InData::ReadXover(const uint8_t* row)
 {
     ModelLock l(g_csSend);
-    int offset = 0;
-    for (CFilter* f : {m_EQ.GetHPF(), m_EQ.GetLPF()}) {
-        if (f) {
-            f->SetFreq(int16_t(ReadLE16(row + offset)), false);
-            f->SetXoverType(row[offset + 2], false);
-            f->SetSlope(row[offset + 3], false);
-            f->StepSendFreq(0);
-        }
-        offset += 4;
-    }
+    m_EQ.ReadXoverRow(row);
 }
 
 void CMIC_InData::ReadNoiseGate(const uint8_t* row)
@@ -254,8 +232,7 @@ std::unique_ptr<CSendData> CMIC_InData::WriteXover(int send)
     uint8_t* block = Block();
     if (!block)
         return nullptr;
-    if (m_EQ.GetHPF() && m_EQ.GetLPF())
-        m_EQ.GetXoverRecord().ToRow(block + kRowXover * kRowSize);
+    m_EQ.WriteXoverRow(block + kRowXover * kRowSize);
     return send ? Frame(kRowXover) : nullptr;
 }
 
@@ -305,12 +282,10 @@ void CMIC_InData::WriteToImage()
     uint8_t* block = Block();
     if (!block)
         return;
-    for (int i = 0; i < kBands && i < m_EQ.GetBandCount(); ++i)
-        m_EQ.GetBandRecord(i).ToRow(block + i * kRowSize);
+    m_EQ.WriteBandRows(block, kBands);
     std::memcpy(block + kRowName * kRowSize, m_szName, kRowSize);
     WriteBasicRow(block + kRowBasic * kRowSize);
-    if (m_EQ.GetHPF() && m_EQ.GetLPF())
-        m_EQ.GetXoverRecord().ToRow(block + kRowXover * kRowSize);
+    m_EQ.WriteXoverRow(block + kRowXover * kRowSize);
     WriteLevelRow(block + kRowLevel * kRowSize);
     block[kRowGate * kRowSize] = uint8_t(m_nNoiseGate);
 }
@@ -329,11 +304,7 @@ void CMIC_InData::LayoutCurve(const FilterRect& rect)
     ModelLock l(g_csSend);
     m_nHeight = rect.Height();
     m_nWidth = rect.Width();
-    for (int i = 0; i < kFreqPoints; ++i) {
-        m_ptCurve[i].x = FreqToLogStep(g_dFreqTable[i], m_nWidth) + CFilter::kGraphLeft;
-        m_ptCurve[i].y = m_nHeight / 2;
-        m_ptCurveF[i].x = FreqToLogStepF(g_dFreqTable[i], m_nWidth) + float(CFilter::kGraphLeft);
-    }
+    LayoutCurvePoints(m_ptCurve, m_ptCurveF, m_nWidth, m_nHeight);
     m_EQ.SetRect(rect);
     RecalcCurve();
 }
@@ -343,10 +314,7 @@ void CMIC_InData::RecalcCurve()
     ModelLock l(g_csSend);
     m_nCurveOffset = GainToStep(0.0, m_nHeight) + CFilter::kGraphTop;
     m_EQ.CalcCurve();
-    for (int i = 0; i < kFreqPoints; ++i) {
-        m_ptCurve[i].y = m_EQ.m_ptCurve[i].y;
-        m_ptCurveF[i].y = m_EQ.m_ptCurveF[i].y;
-    }
+    CopyCurveY(m_EQ, m_ptCurve, m_ptCurveF);
 }
 
 QString CMIC_InData::GetLevelText() const
@@ -366,15 +334,13 @@ QString CMIC_InData::GetVolumeText() const
 QString CMIC_InData::GetPolarityText() const
 {
     ModelLock l(g_csSend);
-    if (g_bChinese)
-        return m_nPolarity ? QStringLiteral("反相") : QStringLiteral("正相");
-    return m_nPolarity ? QStringLiteral("Pol-") : QStringLiteral("Pol+");
+    return PolarityText(m_nPolarity);
 }
 
 QString CMIC_InData::GetOnText() const
 {
     ModelLock l(g_csSend);
-    return m_nOn ? QStringLiteral("On") : QStringLiteral("OFF");
+    return OnOffText(m_nOn);
 }
 
 QString CMIC_InData::GetDelayText() const
@@ -392,9 +358,7 @@ QString CMIC_InData::GetLevelWordText() const
 QString CMIC_InData::GetNoiseGateText() const
 {
     ModelLock l(g_csSend);
-    if (m_nNoiseGate == 0)
-        return QStringLiteral("OFF");
-    return QString::asprintf("%0.1fdBu", double(m_nNoiseGate - 120));
+    return NoiseGateText(m_nNoiseGate);
 }
 
 // ---- archive ---------------------------------------------------------------

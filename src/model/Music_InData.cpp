@@ -79,25 +79,20 @@ void CMusic_InData::SetAllDirty(int flag)
 {
     ModelLock l(g_csSend);
     m_bBasicDirty = m_bNameDirty = m_bGateDirty = m_bLevelDirty = flag;
-    for (int i = 0; i < m_EQ.GetSize(); ++i)
-        m_EQ.GetAt(i)->StepSendFreq(flag);
+    m_EQ.StepAllSendFreq(flag);
 }
 
 void CMusic_InData::SetEqBypass(int flag)
 {
     ModelLock l(g_csSend);
-    for (int i = 0; i < m_EQ.GetBandCount(); ++i)
-        m_EQ.GetAt(i)->Bypass(flag);
+    m_EQ.BypassFilters(flag, m_EQ.GetBandCount());
 }
 
 int CMusic_InData::CalcAllBypass()
 {
     ModelLock l(g_csSend);
-    int all = 1;
-    for (int i = 0; i < m_EQ.GetBandCount(); ++i)
-        all = all && m_EQ.GetAt(i)->IsOff();
-    m_bAllBypass = all;
-    return all;
+    m_bAllBypass = m_EQ.AllFiltersOff(m_EQ.GetBandCount());
+    return m_bAllBypass;
 }
 
 void CMusic_InData::CopyFrom(const CMusic_InData& other)
@@ -119,14 +114,7 @@ void CMusic_InData::CopyFrom(const CMusic_InData& other)
 int CMusic_InData::StepXover()
 {
     ModelLock l(g_csSend);
-    int any = 0;
-    for (CFilter* f : {m_EQ.GetHPF(), m_EQ.GetLPF()}) {
-        if (f && f->IsDirty()) {
-            f->StepSendFreq(0);
-            any = 1;
-        }
-    }
-    return any;
+    return m_EQ.StepXover();
 }
 
 // ---- loading ---------------------------------------------------------------
@@ -134,8 +122,7 @@ int CMusic_InData::StepXover()
 void CMusic_InData::SetFromBlock(const MusicBlock& block)
 {
     ModelLock l(g_csSend);
-    for (int i = 0; i < m_EQ.GetBandCount() && i < kRowBasic; ++i)
-        m_EQ.SetBandFromRecord(EqBand::FromRow(block.Row(i)), i);
+    m_EQ.SetBandsFromRows(block.Row(0), kRowBasic);
     m_strName = FixedToCStringN(reinterpret_cast<const char*>(block.Row(kRowName)), kRowSize);
     ReadBasic(block.Row(kRowBasic));
     ReadXover(block.Row(kRowXover));
@@ -157,18 +144,7 @@ void CMusic_InData::ReadBasic(const uint8_t* row)
 void CMusic_InData::ReadXover(const uint8_t* row)
 {
     ModelLock l(g_csSend);
-    CFilter* hpf = m_EQ.GetHPF();
-    CFilter* lpf = m_EQ.GetLPF();
-    if (!hpf || !lpf)
-        return;
-    hpf->SetFreq(int16_t(ReadLE16(row)), false);
-    hpf->SetXoverType(row[2], false);
-    hpf->SetSlope(row[3], false);
-    hpf->StepSendFreq(0);
-    lpf->SetFreq(int16_t(ReadLE16(row + 4)), false);
-    lpf->SetXoverType(row[6], false);
-    lpf->SetSlope(row[7], false);
-    lpf->StepSendFreq(0);
+    m_EQ.ReadXoverRow(row);
 }
 
 void CMusic_InData::ReadNoiseGate(const uint8_t* row)
@@ -203,12 +179,6 @@ void CMusic_InData::WriteBasicRow(uint8_t* row) const
     WriteLE16(row + 6, m_bMute ? 0 : uint16_t(m_nGain));
 }
 
-void CMusic_InData::WriteXoverRow(uint8_t* row) const
-{
-    if (m_EQ.GetHPF() && m_EQ.GetLPF())
-        m_EQ.GetXoverRecord().ToRow(row);
-}
-
 void CMusic_InData::WriteLevelRow(uint8_t* row) const
 {
     WriteLE16(row, uint16_t(m_nLevel));
@@ -237,7 +207,7 @@ std::unique_ptr<CSendData> CMusic_InData::WriteXover(int send)
     uint8_t* block = Block();
     if (!block)
         return nullptr;
-    WriteXoverRow(block + kRowXover * kRowSize);
+    m_EQ.WriteXoverRow(block + kRowXover * kRowSize);
     return send ? Frame(kRowXover) : nullptr;
 }
 
@@ -288,11 +258,10 @@ void CMusic_InData::WriteToImage()
     uint8_t* block = Block();
     if (!block)
         return;
-    for (int i = 0; i < m_EQ.GetBandCount() && i < kRowBasic; ++i)
-        m_EQ.GetBandRecord(i).ToRow(block + i * kRowSize);
+    m_EQ.WriteBandRows(block, kRowBasic);
     WriteNameRow(block + kRowName * kRowSize);
     WriteBasicRow(block + kRowBasic * kRowSize);
-    WriteXoverRow(block + kRowXover * kRowSize);
+    m_EQ.WriteXoverRow(block + kRowXover * kRowSize);
     WriteLevelRow(block + kRowLevel * kRowSize);
     block[kRowGate * kRowSize] = uint8_t(m_nNoiseGate);
 }
@@ -313,10 +282,7 @@ void CMusic_InData::LayoutCurve(const FilterRect& rect)
     ModelLock l(g_csSend);
     m_nHeight = rect.Height();
     m_nWidth = rect.Width();
-    for (int i = 0; i < kFreqPoints; ++i) {
-        m_ptCurve[i].x = FreqToLogStep(g_dFreqTable[i], m_nWidth) + CFilter::kGraphLeft;
-        m_ptCurve[i].y = m_nHeight / 2;
-    }
+    LayoutCurvePoints(m_ptCurve, m_ptCurveF, m_nWidth, m_nHeight);
     m_EQ.SetRect(rect);
     RecalcCurve();
 }
@@ -326,11 +292,11 @@ void CMusic_InData::RecalcCurve()
     ModelLock l(g_csSend);
     m_nCurveOffset = GainToStep(0.0, m_nHeight) + CFilter::kGraphTop;
     m_EQ.CalcCurve();
-    for (int i = 0; i < kFreqPoints; ++i) {
-        m_ptCurve[i].y = m_EQ.m_ptCurve[i].y;
-        m_ptCurveF[i].y = m_EQ.m_ptCurveF[i].y;
+    CopyCurveY(m_EQ, m_ptCurve, m_ptCurveF);
+    // The float x values follow the width here too, so a recalculation
+    // before the first layout still places them.
+    for (int i = 0; i < kFreqPoints; ++i)
         m_ptCurveF[i].x = FreqToLogStepF(g_dFreqTable[i], m_nWidth) + float(CFilter::kGraphLeft);
-    }
 }
 
 QString CMusic_InData::GetGainText() const
@@ -342,15 +308,13 @@ QString CMusic_InData::GetGainText() const
 QString CMusic_InData::GetPolarityText() const
 {
     ModelLock l(g_csSend);
-    if (g_bChinese)
-        return m_nPolarity ? QStringLiteral("反相") : QStringLiteral("正相");
-    return m_nPolarity ? QStringLiteral("Pol-") : QStringLiteral("Pol+");
+    return PolarityText(m_nPolarity);
 }
 
 QString CMusic_InData::GetOnText() const
 {
     ModelLock l(g_csSend);
-    return m_nOn ? QStringLiteral("On") : QStringLiteral("OFF");
+    return OnOffText(m_nOn);
 }
 
 QString CMusic_InData::GetDelayText() const
@@ -368,9 +332,7 @@ QString CMusic_InData::GetLevelText() const
 QString CMusic_InData::GetNoiseGateText() const
 {
     ModelLock l(g_csSend);
-    if (m_nNoiseGate == 0)
-        return QStringLiteral("OFF");
-    return QString::asprintf("%0.1fdBu", double(m_nNoiseGate - 120));
+    return NoiseGateText(m_nNoiseGate);
 }
 
 // ---- archive ---------------------------------------------------------------

@@ -134,7 +134,6 @@ private:
     std::unique_ptr<CSendData> Frame(int row) const;
     void PushEqMode();
     void WriteBasicRow(uint8_t* row) const;
-    void WriteXoverRow(uint8_t* row) const;
     void WriteLevelRow(uint8_t* row) const;
     bool WriteNameRow(uint8_t* row) const;
 

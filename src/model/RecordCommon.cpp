@@ -6,7 +6,44 @@
 #include <QStringEncoder>
 
 #include "model/DataDefine.h"
+#include "model/Globals.h"
 #include "model/KTVEQ.h"
+
+QString PolarityText(int polarity)
+{
+    if (g_bChinese)
+        return polarity ? QStringLiteral("反相") : QStringLiteral("正相");
+    return polarity ? QStringLiteral("Pol-") : QStringLiteral("Pol+");
+}
+
+QString OnOffText(int on)
+{
+    return on ? QStringLiteral("On") : QStringLiteral("OFF");
+}
+
+QString NoiseGateText(int code)
+{
+    if (code == 0)
+        return QStringLiteral("OFF");
+    return QString::asprintf("%0.1fdBu", double(code - 120));
+}
+
+void LayoutCurvePoints(FilterPoint* curve, CurvePointF* curveF, int width, int height)
+{
+    for (int i = 0; i < kFreqPoints; ++i) {
+        curve[i].x = FreqToLogStep(g_dFreqTable[i], width) + CFilter::kGraphLeft;
+        curve[i].y = height / 2;
+        curveF[i].x = FreqToLogStepF(g_dFreqTable[i], width) + float(CFilter::kGraphLeft);
+    }
+}
+
+void CopyCurveY(const CKTVEQ& eq, FilterPoint* curve, CurvePointF* curveF)
+{
+    for (int i = 0; i < kFreqPoints; ++i) {
+        curve[i].y = eq.m_ptCurve[i].y;
+        curveF[i].y = eq.m_ptCurveF[i].y;
+    }
+}
 
 bool FitsFixedField(const QString& text, int size)
 {

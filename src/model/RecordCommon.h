@@ -12,6 +12,8 @@
 #include "link/SendDataQueue.h"
 
 class CKTVEQ;
+struct FilterPoint;
+struct CurvePointF;
 
 // A channel colour as red, green and blue (0x00BBGGRR, as the colour tables give it).
 using ColorRef = uint32_t;
@@ -30,6 +32,17 @@ inline QString DelayCodeText(int code)
 {
     return QString::asprintf("%0.2fms", code / 48.0);
 }
+
+// Texts the channel records show alike.
+QString PolarityText(int polarity); // Pol+/Pol- (正相/反相)
+QString OnOffText(int on);          // On/OFF
+QString NoiseGateText(int code);    // OFF at 0, else dBu with 120 as 0 dBu
+
+// Lays a channel's curve points (kFreqPoints each) on a graph of the given
+// size: x on the frequency axis, integer y at mid-height.
+void LayoutCurvePoints(FilterPoint* curve, CurvePointF* curveF, int width, int height);
+// Copies the equaliser's summed curve (y values only) into a channel's points.
+void CopyCurveY(const CKTVEQ& eq, FilterPoint* curve, CurvePointF* curveF);
 
 // True when text (as GBK bytes, like every name field) fits a NUL-padded
 // field of `size` bytes, so a writer can keep a row it would otherwise refuse.

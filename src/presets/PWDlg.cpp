@@ -44,7 +44,7 @@ bool CPWDlg::OnInitDialog()
     } else {
         caption = Tr("Set Password", "密码设置");
         label = Tr("Enter password(6-digit)", "请输入6位数密码");
-        if (g_strDevicePassword.isEmpty()) {
+        if (!HasDevicePassword()) {
             okText = Tr("OK", "确定");
             secondText = Tr("Quit", "退出");
         } else {
@@ -128,9 +128,16 @@ bool CPWDlg::IsStorablePassword(const QString& password)
     return !password.isEmpty() && password.front() != ' ' && password.back() != ' ';
 }
 
+bool CPWDlg::HasDevicePassword()
+{
+    // A deleted password is kept as one blank until the device reports its
+    // field again (which the parser trims to empty): both mean none.
+    return !g_strDevicePassword.trimmed().isEmpty();
+}
+
 void CPWDlg::OnDeleteButton()
 {
-    if (!m_bLogin && !g_strDevicePassword.isEmpty()) {
+    if (!m_bLogin && HasDevicePassword()) {
         g_bLoggedIn = 1;
         m_bDeleteRequest = 1;
     }

@@ -39,6 +39,8 @@ public:
     // Whether a new password survives the trip to the device and back: single
     // printable characters, no blank at either end.
     static bool IsStorablePassword(const QString& password);
+    // The device has a password as far as the program knows.
+    static bool HasDevicePassword();
 
     CFontStatic* Label() const { return m_pLabel; }
     CPassWordEdit* Edit() const { return m_pEdit; }

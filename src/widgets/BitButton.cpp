@@ -109,12 +109,7 @@ void CBitButton::SetHover(bool hover)
 
 void CBitButton::SetPartnersHover(bool hover)
 {
-    if (m_bChecked)
-        return;
-    for (CBitButton* partner : m_pPartners) {
-        if (partner)
-            partner->SetHover(hover);
-    }
+    SetHoverOnPartners(m_pPartners, m_bChecked, hover);
 }
 
 UINT CBitButton::CurrentBitmapId() const
@@ -291,12 +286,7 @@ void CBitButton::mouseMoveEvent(QMouseEvent* event)
         update();
         SetPartnersHover(false);
     }
-    if (m_bMoveNotify && (!m_bHasLastPoint || pt != m_ptLast)) {
-        m_bHasLastPoint = true;
-        m_ptLast = pt;
-        if (Wnd* parent = GetParentWnd())
-            parent->SendMessage(WM_CONTROL_HOVER, MouseKeyFlags(event), GetDlgCtrlID());
-    }
+    m_moveNotifier.OnMove(*this, event, pt);
     Button::mouseMoveEvent(event);
 }
 

@@ -9,6 +9,7 @@
 #include <QPoint>
 
 #include "platform/gui/Button.h"
+#include "widgets/MoveNotifier.h"
 
 class CBitButton : public platform::Button {
     Q_OBJECT
@@ -45,7 +46,7 @@ public:
     void SetHighlight(bool highlight);
     void SetCheck(int checked) override;
     int GetCheck() const override { return m_bChecked ? 1 : 0; }
-    void SetMoveNotify(bool on) { m_bMoveNotify = on; }
+    void SetMoveNotify(bool on) { m_moveNotifier.SetEnabled(on); }
     void SetPartners(CBitButton* first, CBitButton* second)
     {
         m_pPartners[0] = first;
@@ -106,8 +107,6 @@ private:
     int m_nTextOffsetX = 0;
     int m_nTextOffsetY = 0;
     int m_nTag = -1;
-    bool m_bMoveNotify = false;
-    bool m_bHasLastPoint = false;
-    QPoint m_ptLast;
+    CMoveNotifier m_moveNotifier;
     CBitButton* m_pPartners[2] = {nullptr, nullptr};
 };

@@ -3,7 +3,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "app/UserMessages.h"
 #include "model/Globals.h"
 #include "resources/ArtPainter.h"
 
@@ -90,12 +89,7 @@ void CBtnPng::SetHover(bool hover)
 
 void CBtnPng::SetPartnersHover(bool hover)
 {
-    if (m_bChecked)
-        return;
-    for (CBtnPng* partner : m_pPartners) {
-        if (partner)
-            partner->SetHover(hover);
-    }
+    SetHoverOnPartners(m_pPartners, m_bChecked, hover);
 }
 
 CBtnPng::UINT CBtnPng::CurrentImageId() const
@@ -145,12 +139,7 @@ void CBtnPng::mouseMoveEvent(QMouseEvent* event)
         SetPartnersHover(true);
         update();
     }
-    if (m_bMoveNotify && (!m_bHasLastPoint || pt != m_ptLast)) {
-        m_bHasLastPoint = true;
-        m_ptLast = pt;
-        if (Wnd* parent = GetParentWnd())
-            parent->SendMessage(WM_CONTROL_HOVER, MouseKeyFlags(event), GetDlgCtrlID());
-    }
+    m_moveNotifier.OnMove(*this, event, pt);
     Button::mouseMoveEvent(event);
 }
 

@@ -7,6 +7,7 @@
 #include <QPoint>
 
 #include "platform/gui/Button.h"
+#include "widgets/MoveNotifier.h"
 
 class CBtnPng : public platform::Button {
     Q_OBJECT
@@ -28,7 +29,7 @@ public:
         m_pPartners[0] = first;
         m_pPartners[1] = second;
     }
-    void SetMoveNotify(bool on) { m_bMoveNotify = on; }
+    void SetMoveNotify(bool on) { m_moveNotifier.SetEnabled(on); }
     void Redraw() { update(); }
     void SetRotateFlip(int mode) { m_nRotateFlip = mode; }
     bool ShowWindow(int nCmdShow) override;
@@ -58,9 +59,7 @@ private:
     bool m_bPressed = false;
     bool m_bChecked = false;
     int m_nRotateFlip = 0;
-    bool m_bMoveNotify = false;
-    bool m_bHasLastPoint = false;
-    QPoint m_ptLast;
+    CMoveNotifier m_moveNotifier;
     int m_nTag = -1;
     CBtnPng* m_pPartners[2] = {nullptr, nullptr};
 };

@@ -101,12 +101,7 @@ void CXPButton::mouseMoveEvent(QMouseEvent* event)
         update();
         if (m_bHoverSound && m_bSoundFlag)
             QApplication::beep();
-        if (m_bMoveNotify && (!m_bHasLastPoint || pt != m_ptLast)) {
-            m_bHasLastPoint = true;
-            m_ptLast = pt;
-            if (Wnd* parent = GetParentWnd())
-                parent->SendMessage(WM_CONTROL_HOVER, MouseKeyFlags(event), GetDlgCtrlID());
-        }
+        m_moveNotifier.OnMove(*this, event, pt);
     }
     Button::mouseMoveEvent(event);
 }

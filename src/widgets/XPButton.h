@@ -7,6 +7,7 @@
 #include <QString>
 
 #include "platform/gui/Button.h"
+#include "widgets/MoveNotifier.h"
 
 class CXPButton : public platform::Button {
     Q_OBJECT
@@ -22,7 +23,7 @@ public:
     void SetBitmaps(UINT checkedNormal, UINT checkedHover, UINT checkedPressed, UINT normal, UINT hover, UINT pressed);
     void SetCheck(int checked) override;
     int GetCheck() const override { return m_bChecked ? 1 : 0; }
-    void SetMoveNotify(bool on) { m_bMoveNotify = on; }
+    void SetMoveNotify(bool on) { m_moveNotifier.SetEnabled(on); }
     void SetTextColors(COLORREF text, COLORREF spare, COLORREF hover)
     {
         m_crText = text;
@@ -86,8 +87,6 @@ private:
     bool m_bDisabledMode = false;
     bool m_bRepeat = false;
     int m_nRepeatCount = 0;
-    bool m_bMoveNotify = false;
-    bool m_bHasLastPoint = false;
-    QPoint m_ptLast;
+    CMoveNotifier m_moveNotifier;
     UINT m_nShownFace = 0;
 };

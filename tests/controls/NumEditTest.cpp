@@ -8,35 +8,14 @@
 #include "controls/NumEdit.h"
 #include "controls/NumSpin.h"
 #include "model/Globals.h"
+#include "controls/RecordingPage.h"
 #include "support/GuiTestHooks.h"
 
 using namespace platform;
+using testing_controls::AppFirst;
+using testing_controls::RecordingPage;
 
 namespace {
-
-// A page that records what its controls tell it.
-class RecordingPage : public Wnd {
-public:
-    std::vector<Message> log;
-    int Count(uint32_t msg, int id = -1) const
-    {
-        int n = 0;
-        for (const Message& m : log)
-            n += m.msg == msg && (id < 0 || LoWord(m.wParam) == id);
-        return n;
-    }
-
-protected:
-    LRESULT OnMessage(const Message& message) override
-    {
-        log.push_back(message);
-        return Wnd::OnMessage(message);
-    }
-};
-
-struct AppFirst {
-    AppFirst() { testing_gui::EnsureApp(); }
-};
 
 constexpr int kGainId = 4002;
 constexpr int kOtherId = 4010;

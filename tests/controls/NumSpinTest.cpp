@@ -8,35 +8,15 @@
 #include "controls/NumSpin.h"
 #include "model/DataDefine.h"
 #include "model/Globals.h"
+#include "controls/RecordingPage.h"
 #include "support/GuiTestHooks.h"
 
 using namespace platform;
+using testing_controls::AppFirst;
+using testing_controls::RecordingPage;
 using testing_gui::ManualTimers;
 
 namespace {
-
-class RecordingPage : public Wnd {
-public:
-    std::vector<Message> log;
-    int Count(uint32_t msg) const
-    {
-        int n = 0;
-        for (const Message& m : log)
-            n += m.msg == msg;
-        return n;
-    }
-
-protected:
-    LRESULT OnMessage(const Message& message) override
-    {
-        log.push_back(message);
-        return Wnd::OnMessage(message);
-    }
-};
-
-struct AppFirst {
-    AppFirst() { testing_gui::EnsureApp(); }
-};
 
 constexpr int kEditId = 3550;
 constexpr int kSpinId = 3700;

@@ -9,6 +9,7 @@
 #include "link/KTVCommand.h"
 #include "link/LinkGlobals.h"
 #include "link/LinkUi.h"
+#include "model/FrameBuilders.h"
 #include "model/Globals.h"
 #include "support/RecordingReceiver.h"
 
@@ -396,6 +397,33 @@ TEST_F(KTVCommandTest, UnknownReplyEndsTheExchangeWithTheQueueUnchanged)
     cmd.AddCommand(MakeFrame());
     EXPECT_TRUE(Feed(Reply(0x60, 9, 3)));
     EXPECT_EQ(cmd.GetQueueCount(), 1);
+}
+
+TEST_F(KTVCommandTest, OnlyAnAcknowledgedPasswordWriteIsReportedAsStored)
+{
+    g_strDevicePassword = "123456";
+    struct Case {
+        const char* what;
+        std::unique_ptr<CSendData> frame;
+        uint8_t reply;
+        int stored;
+    } cases[] = {
+        {"password write acknowledged", BuildSysFrame(SYS_ITEM_PASSWORD, 0), REPLY_ACK, 1},
+        {"password write answered retry", BuildSysFrame(SYS_ITEM_PASSWORD, 0), REPLY_RETRY, 0},
+        {"level write acknowledged", BuildSysFrame(SYS_ITEM_LEVEL, 0), REPLY_ACK, 0},
+        {"password request acknowledged", BuildSysRequestFrame(SYS_ITEM_PASSWORD, 0), REPLY_ACK, 0},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NE(c.frame, nullptr);
+        cmd.ClearQueue();
+        rx.Clear();
+        cmd.AddCommand(std::move(c.frame));
+        Feed(Reply(c.reply, kBlockSystem, SYS_ITEM_PASSWORD));
+        EXPECT_EQ(rx.Count(WM_PASSWORD_STORED), c.stored);
+        EXPECT_EQ(cmd.GetQueueCount(), c.reply == REPLY_ACK ? 0 : 1);
+    }
+    g_strDevicePassword.clear();
 }
 
 } // namespace

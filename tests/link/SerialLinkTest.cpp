@@ -18,6 +18,16 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// The link half with the view's connected display recorded.
+class DisplayedController final : public CLinkController {
+public:
+    using CLinkController::CLinkController;
+    bool connectedUi = false;
+
+protected:
+    void SetConnectedUI(bool connected) override { connectedUi = connected; }
+};
+
 class SerialLinkTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -30,7 +40,7 @@ protected:
         g_bFirmwareRequired = 0;
         g_strWifiIP = "127.0.0.1";
         ASSERT_TRUE(pty.Open());
-        link = std::make_unique<CLinkController>(std::make_shared<devsim::FakeHidBackend>(),
+        link = std::make_unique<DisplayedController>(std::make_shared<devsim::FakeHidBackend>(),
                                                  std::make_shared<linktest::TcpConnectProbe>());
         link->SetNotifyTarget(&rx);
         link->NetSocket().SetTarget("127.0.0.1", 1);
@@ -46,6 +56,7 @@ protected:
         platform::SettingsStore::SetString("Link", "SerialPort", QString::fromStdString(pty.SlavePath()));
         ASSERT_TRUE(link->OpenSerial());
         g_nConnectType = 3;
+        link->connectedUi = true; // the view shows the open link
         link->StartComm(1);
     }
     bool WaitQueueEmpty(int ms = 3000)
@@ -64,7 +75,7 @@ protected:
     RecordingReceiver rx;
     devsim::DeviceCore core;
     devsim::PtyPort pty{core};
-    std::unique_ptr<CLinkController> link;
+    std::unique_ptr<DisplayedController> link;
 };
 
 TEST_F(SerialLinkTest, WriteIsAcknowledgedAndRequestAnsweredIntoTheImage)
@@ -93,6 +104,23 @@ TEST_F(SerialLinkTest, SilentDeviceIsTriedAgainThenTheLinkFails)
     link->OnLinkFailed(0, 3);
     EXPECT_FALSE(link->IsConnected());
     EXPECT_FALSE(link->SerialPort().IsOpen());
+    EXPECT_FALSE(link->connectedUi);
+    EXPECT_EQ(g_nConnectType, 0);
+}
+
+TEST_F(SerialLinkTest, ClosingLeavesNoLinkShownOnlineOrSelected)
+{
+    Connect();
+    g_bOnline = 1;
+    link->Command().AddCommand(linktest::StatusPoll());
+    ASSERT_TRUE(rx.WaitFor(WM_DEVICE_STATUS));
+    link->Disconnect();
+    EXPECT_FALSE(link->IsConnected());
+    EXPECT_FALSE(link->SerialPort().IsOpen());
+    EXPECT_EQ(g_bOnline, 0);
+    EXPECT_FALSE(link->connectedUi);
+    // No link type stays behind to block the next USB or WiFi connect.
+    EXPECT_EQ(g_nConnectType, 0);
 }
 
 TEST_F(SerialLinkTest, BadReplyMakesTheFrameGoOutAgain)

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "model/FreshModel.h"
 #include "model/Globals.h"
 #include "model/InitData.h"
 #include "model/KTV_Data.h"
@@ -18,11 +19,7 @@ class DataRootTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::memset(&g_CurrentImage, 0, sizeof g_CurrentImage);
-        g_nOutChannels = 8;
-        g_bOnline = 0;
-        g_bDataLocked = 0;
-        InitData();
+        testing_model::ResetModelGlobals();
         data = std::make_unique<CKTV_Data>();
     }
     void TearDown() override

@@ -11,6 +11,7 @@
 
 #include "link/SendDataQueue.h"
 #include "model/DataDefine.h"
+#include "model/FreshModel.h"
 #include "model/Globals.h"
 #include "model/InitData.h"
 #include "model/KTV_Data.h"
@@ -49,11 +50,7 @@ class SchedulerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::memset(&g_CurrentImage, 0, sizeof g_CurrentImage);
-        g_nOutChannels = 8;
-        g_bOnline = 0;
-        g_bDataLocked = 0;
-        InitData();
+        testing_model::ResetModelGlobals();
         SetCurrentName("Custom");
         data = std::make_unique<CKTV_Data>();
         data->SetAllDirty(0);

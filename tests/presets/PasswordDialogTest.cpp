@@ -258,32 +258,37 @@ TEST_F(PasswordDialogTest, SetModeRefusesPastedPasswordsTheDeviceCannotGiveBack)
 
 TEST_F(PasswordDialogTest, SetModeWithoutAPasswordOffersOkAndQuit)
 {
-    g_strDevicePassword.clear();
-    testing_gui::ModalScript script;
-    script.Then([](platform::Dialog& d) {
-        auto& dlg = static_cast<CPWDlg&>(d);
-        EXPECT_EQ(dlg.windowTitle(), "Set Password");
-        EXPECT_EQ(dlg.Label()->GetWindowText(), "Enter password(6-digit)");
-        EXPECT_EQ(ButtonOf(dlg, IDOK)->GetWindowText(), "OK");
-        EXPECT_EQ(ButtonOf(dlg, CPWDlg::IDC_DELETE)->GetWindowText(), "Quit");
-        Type(dlg, "new123", false);
-        Click(dlg, IDOK);
-        return IDCANCEL;
-    });
-    CPWDlg dlg;
-    EXPECT_EQ(dlg.DoModal(), IDOK);
-    EXPECT_EQ(dlg.m_strPassword, "new123");
-    EXPECT_EQ(g_bLoggedIn, 0); // set mode checks nothing against the device
+    // No password, or the single blank a delete leaves until the device reports again.
+    for (const QString none : {QString(), QStringLiteral(" ")}) {
+        SCOPED_TRACE(none.toStdString());
+        g_strDevicePassword = none;
+        g_bLoggedIn = 0;
+        testing_gui::ModalScript script;
+        script.Then([](platform::Dialog& d) {
+            auto& dlg = static_cast<CPWDlg&>(d);
+            EXPECT_EQ(dlg.windowTitle(), "Set Password");
+            EXPECT_EQ(dlg.Label()->GetWindowText(), "Enter password(6-digit)");
+            EXPECT_EQ(ButtonOf(dlg, IDOK)->GetWindowText(), "OK");
+            EXPECT_EQ(ButtonOf(dlg, CPWDlg::IDC_DELETE)->GetWindowText(), "Quit");
+            Type(dlg, "new123", false);
+            Click(dlg, IDOK);
+            return IDCANCEL;
+        });
+        CPWDlg dlg;
+        EXPECT_EQ(dlg.DoModal(), IDOK);
+        EXPECT_EQ(dlg.m_strPassword, "new123");
+        EXPECT_EQ(g_bLoggedIn, 0); // set mode checks nothing against the device
 
-    testing_gui::ModalScript quit;
-    quit.Then([](platform::Dialog& d) {
-        Click(static_cast<CPWDlg&>(d), CPWDlg::IDC_DELETE);
-        return IDOK;
-    });
-    CPWDlg second;
-    EXPECT_EQ(second.DoModal(), IDCANCEL);
-    EXPECT_EQ(second.m_bDeleteRequest, 0);
-    EXPECT_EQ(g_bLoggedIn, 0);
+        testing_gui::ModalScript quit;
+        quit.Then([](platform::Dialog& d) {
+            Click(static_cast<CPWDlg&>(d), CPWDlg::IDC_DELETE);
+            return IDOK;
+        });
+        CPWDlg second;
+        EXPECT_EQ(second.DoModal(), IDCANCEL);
+        EXPECT_EQ(second.m_bDeleteRequest, 0);
+        EXPECT_EQ(g_bLoggedIn, 0);
+    }
 }
 
 TEST_F(PasswordDialogTest, SetModeWithAPasswordOffersModifyAndDelete)

@@ -12,18 +12,13 @@
 #include "support/GuiWidgetProbe.h"
 #include "support/PaintCounter.h"
 #include "widgets/BtnPng.h"
+#include "widgets/SkinDialog.h"
 
 using namespace platform;
+using testing_widgets::kSkin;
+using SkinPage = testing_widgets::SkinDialog;
 
 namespace {
-
-const QColor kSkin(255, 0, 255);
-
-// A page whose skin is one flat colour, so what shows through is plain.
-class SkinPage : public testing_gui::RecordingParent {
-protected:
-    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), kSkin); }
-};
 
 // Connector faces: SPDIF 673/674/675, its Chinese set 4448/4449/4450.
 constexpr UINT kN = 673, kH = 674, kP = 675;

@@ -8,18 +8,14 @@
 #include "support/GuiTestHooks.h"
 #include "support/GuiWidgetProbe.h"
 #include "support/PaintCounter.h"
+#include "widgets/SkinDialog.h"
 #include "widgets/ButtonRadio.h"
 
 using namespace platform;
+using testing_widgets::kSkin;
+using testing_widgets::SkinDialog;
 
 namespace {
-
-const QColor kSkin(255, 0, 255);
-
-class SkinDialog : public testing_gui::RecordingParent {
-protected:
-    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), kSkin); }
-};
 
 // Counts the pixels of a region close to a colour.
 int CountNear(const QImage& img, const QRect& area, const QColor& c, int tolerance = 40)

@@ -11,18 +11,14 @@
 #include "support/GuiTestHooks.h"
 #include "support/GuiWidgetProbe.h"
 #include "support/PaintCounter.h"
+#include "widgets/SkinDialog.h"
 #include "widgets/TransparentStatic.h"
 
 using namespace platform;
+using testing_widgets::kSkin;
+using testing_widgets::SkinDialog;
 
 namespace {
-
-const QColor kSkin(255, 0, 255);
-
-class SkinDialog : public testing_gui::RecordingParent {
-protected:
-    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), kSkin); }
-};
 
 // The rows and columns of a region holding pixels other than the skin.
 QRect InkBounds(const QImage& img)
