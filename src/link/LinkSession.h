@@ -159,6 +159,9 @@ private:
     void ShowText(const char* en, const char* cn, int code);
     // Queues a frame; a numbered one takes the batch counter as its index.
     CSendData* Queue(std::unique_ptr<CSendData> frame, bool numbered);
+    // Queues a numbered block frame of a batch; the last one ends the batch.
+    enum BatchEnd { kDownloadEnd, kUploadEnd };
+    void QueueBatchFrame(std::unique_ptr<CSendData> frame, bool last, BatchEnd end);
     void StartBatchDisplay(int ownerIsDialog);
     // A download that the link drops half-way must not leave a mixed image.
     void RememberImages(bool current, bool stored);

@@ -50,6 +50,23 @@ CSendData* CLinkSession::Queue(std::unique_ptr<CSendData> frame, bool numbered)
     return raw;
 }
 
+void CLinkSession::QueueBatchFrame(std::unique_ptr<CSendData> frame, bool last, BatchEnd end)
+{
+    if (!frame)
+        return;
+    frame->SetIndex(m_nBatchCounter);
+    frame->SetRawWrite(1);
+    // The last frame carries the batch's end flag and leaves the counter at
+    // the number of steps the progress bar shows.
+    if (!last)
+        ++m_nBatchCounter;
+    else if (end == kDownloadEnd)
+        frame->SetLastA(1);
+    else
+        frame->SetLastB(1);
+    m_command.AddCommand(std::move(frame));
+}
+
 void CLinkSession::ResetBatchProgress() { devlink::Ui().SetBatchRange(m_nBatchCounter); }
 
 void CLinkSession::StartBatchDisplay(int ownerIsDialog)
@@ -144,16 +161,7 @@ void CLinkSession::DownloadPreset(int slot)
         Queue(BuildRequestFrame(slot, kBlockMusic, i, recall), true);
     const int outputs = PresentOutputs();
     for (int o = 0; o < outputs; ++o) {
-        std::unique_ptr<CSendData> frame = BuildRequestFrame(slot, kBlockOut, o, recall);
-        if (!frame)
-            continue;
-        frame->SetIndex(m_nBatchCounter);
-        frame->SetRawWrite(1);
-        if (o + 1 == outputs)
-            frame->SetLastA(1);
-        else
-            ++m_nBatchCounter;
-        m_command.AddCommand(std::move(frame));
+        QueueBatchFrame(BuildRequestFrame(slot, kBlockOut, o, recall), o + 1 == outputs, kDownloadEnd);
     }
     ResetBatchProgress();
     g_bBusy = 1;
@@ -194,16 +202,7 @@ void CLinkSession::UploadPreset(int slot, int withRecords)
         Queue(BuildBlockFrame(slot, kBlockMusic, i, 1), true);
     const int outputs = PresentOutputs();
     for (int o = 0; o < outputs; ++o) {
-        std::unique_ptr<CSendData> frame = BuildBlockFrame(slot, kBlockOut, o, 1);
-        if (!frame)
-            continue;
-        frame->SetIndex(m_nBatchCounter);
-        frame->SetRawWrite(1);
-        if (o + 1 == outputs)
-            frame->SetLastB(1);
-        else
-            ++m_nBatchCounter;
-        m_command.AddCommand(std::move(frame));
+        QueueBatchFrame(BuildBlockFrame(slot, kBlockOut, o, 1), o + 1 == outputs, kUploadEnd);
     }
     if (!withRecords)
         MuteHold(1);
@@ -231,16 +230,7 @@ void CLinkSession::UploadAll()
         for (int i = 0; i < kMusicInputs; ++i)
             Queue(BuildBlockFrame(slot, kBlockMusic, i, 0), true);
         for (int o = 0; o < outputs; ++o) {
-            std::unique_ptr<CSendData> frame = BuildBlockFrame(slot, kBlockOut, o, 0);
-            if (!frame)
-                continue;
-            frame->SetIndex(m_nBatchCounter);
-            frame->SetRawWrite(1);
-            if (slot == kPresetSlots && o + 1 == outputs)
-                frame->SetLastB(1);
-            else
-                ++m_nBatchCounter;
-            m_command.AddCommand(std::move(frame));
+            QueueBatchFrame(BuildBlockFrame(slot, kBlockOut, o, 0), slot == kPresetSlots && o + 1 == outputs, kUploadEnd);
         }
     }
     g_SysLevel.byMasterOn = masterOn;
@@ -266,16 +256,7 @@ bool CLinkSession::DownloadAllPresets()
         for (int i = 0; i < kMusicInputs; ++i)
             Queue(BuildRequestFrame(slot, kBlockMusic, i, 0), true);
         for (int o = 0; o < outputs; ++o) {
-            std::unique_ptr<CSendData> frame = BuildRequestFrame(slot, kBlockOut, o, 0);
-            if (!frame)
-                continue;
-            frame->SetIndex(m_nBatchCounter);
-            frame->SetRawWrite(1);
-            if (slot == kPresetSlots && o + 1 == outputs)
-                frame->SetLastA(1);
-            else
-                ++m_nBatchCounter;
-            m_command.AddCommand(std::move(frame));
+            QueueBatchFrame(BuildRequestFrame(slot, kBlockOut, o, 0), slot == kPresetSlots && o + 1 == outputs, kDownloadEnd);
         }
     }
     StartBatchDisplay(0);

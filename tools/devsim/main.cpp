@@ -56,13 +56,13 @@ bool ParseInt(const std::string& text, long& value)
     return end && *end == '\0';
 }
 
-bool ParseFault(const std::string& spec, devsim::Fault& fault, std::string& error)
+bool ParseFault(const std::string& text, devsim::Fault& fault, std::string& error)
 {
     std::vector<std::string> parts;
     size_t start = 0;
-    for (size_t comma; (comma = spec.find(',', start)) != std::string::npos; start = comma + 1)
-        parts.push_back(spec.substr(start, comma - start));
-    parts.push_back(spec.substr(start));
+    for (size_t comma; (comma = text.find(',', start)) != std::string::npos; start = comma + 1)
+        parts.push_back(text.substr(start, comma - start));
+    parts.push_back(text.substr(start));
     if (!devsim::ParseFailureMode(parts[0].c_str(), fault.mode)) {
         error = "unknown fault mode \"" + parts[0] + "\"";
         return false;
