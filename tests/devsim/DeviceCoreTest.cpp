@@ -2,6 +2,7 @@
 // to every request and write, presets, password and fault knobs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 
 #include "DevsimTestUtil.h"
@@ -331,6 +332,47 @@ TEST(DeviceCorePassword, FactoryResetClearsPasswordAndPresetsButKeepsIdentity)
     EXPECT_EQ(s.m_outputs, 6);
 }
 
+// A factory reset restores settings only: the quick-select mode table keeps
+// what was written and the level lamps keep showing the signal.
+TEST(DeviceCorePassword, FactoryResetKeepsModeTableAndLamps)
+{
+    DeviceCore core;
+    core.Handle(Write(9, 64, Pattern(66, 9)));
+    core.SetLamp(0, 0x47);
+    core.Handle(Write(9, 2, Hex({4, 0, 3, 0, 2, 0, 0, 2})));
+    core.Handle(Write(9, 96, std::vector<uint8_t>(8, 0)));
+    EXPECT_EQ(OnlyReply(core.Handle(Request(9, 64))).payload, Pattern(66, 9));
+    auto status = OnlyReply(core.Handle(Request(9, 3))).payload;
+    ASSERT_EQ(status.size(), 16u);
+    EXPECT_EQ(status[6], 0x47);
+    EXPECT_EQ(status[14], 1) << "the source follows the restored SysInput";
+    EXPECT_EQ(status[15], 255);
+}
+
+// The output count follows the model name in the identity, whatever its
+// version; a factory reset then lays out that many roles.
+TEST(DeviceCorePassword, OutputCountFollowsTheIdentity)
+{
+    struct Case {
+        int start;
+        const char* identity;
+        int outputs;
+    } cases[] = {
+        {8, "MDQZ-MV2.00", 6}, {8, "MDQZ-MV1.00", 6}, {6, "MPQZ-DV1.00", 8},
+        {6, "MPQZ-DV2.0Z", 8}, {6, "XXXX-DV2.00", 6}, {8, "MDQZ", 8},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.identity);
+        DeviceCore core(c.start);
+        core.SetIdentity(c.identity);
+        core.Handle(Write(9, 96, std::vector<uint8_t>(8, 0)));
+        DeviceState s = core.Snapshot();
+        EXPECT_EQ(s.m_identity, c.identity);
+        EXPECT_EQ(s.m_outputs, c.outputs);
+        EXPECT_EQ(s.m_outputMap, DeviceState::Defaults(c.outputs).m_outputMap);
+    }
+}
+
 TEST(DeviceCoreCounters, CountsByCommandAndWaitsForFramesFromAnotherThread)
 {
     DeviceCore core;
@@ -451,6 +493,23 @@ TEST(DeviceCoreFaults, EachKnobShapesTheReply)
         ASSERT_EQ(ev.size(), 2u);
         EXPECT_EQ(ev[0].frame.command, dev::kReplyRetry);
         EXPECT_EQ(ev[1].frame.payload.size(), 11u);
+    }
+    {
+        // Stray bytes before the reply, none of which starts a frame.
+        DeviceCore core;
+        core.AddFault({FailureMode::GarbagePrefix, 1});
+        auto bytes = core.Handle(Request(9, 4)).frames.at(0);
+        auto clean = core.Handle(Request(9, 4)).frames.at(0);
+        ASSERT_GT(bytes.size(), clean.size());
+        EXPECT_NE(bytes[0], 0x6D);
+        EXPECT_TRUE(std::equal(clean.begin(), clean.end(), bytes.end() - clean.size()));
+        const uint8_t sync[] = {0x6D, 0x6D, 0x6D, 0xEE};
+        EXPECT_EQ(std::search(bytes.begin(), bytes.end(), std::begin(sync), std::end(sync)) - bytes.begin(),
+                  std::ptrdiff_t(bytes.size() - clean.size()));
+        auto ev = DecodeAll(bytes);
+        ASSERT_EQ(ev.size(), 1u);
+        EXPECT_EQ(ev[0].frame.payload.size(), 11u);
+        EXPECT_EQ(DescribeBytes(bytes), "53 9/4 s0 r0 N=11 after 8 stray bytes");
     }
     {
         DeviceCore core;

@@ -9,6 +9,8 @@ namespace {
 
 constexpr size_t kLogLimit = 65536;
 constexpr uint16_t kOversizedLength = 1000;
+// Noise before a reply: nothing here is three sync bytes and a start byte.
+constexpr uint8_t kGarbage[] = {0x00, 0x00, dev::kSync0, 0x55, dev::kSync0, dev::kSync0, dev::kSyncLast, 0x13};
 
 uint64_t NowUs()
 {
@@ -144,6 +146,8 @@ ReplyPlan DeviceCore::HandleLocked(const Frame& frame, std::vector<std::string>&
     }
     if (has(FailureMode::BadChecksum))
         out[out.size() - 2] ^= 0xFF;
+    if (has(FailureMode::GarbagePrefix))
+        out.insert(out.begin(), std::begin(kGarbage), std::end(kGarbage));
     if (has(FailureMode::RetryOnce) || has(FailureMode::MergedReplies))
         plan.frames.push_back(frame.ReplyWith(dev::kReplyRetry).Encode());
     plan.frames.push_back(std::move(out));
@@ -357,7 +361,7 @@ void DeviceCore::SetOutputCount(int outputs)
 void DeviceCore::SetIdentity(const std::string& identity)
 {
     std::lock_guard lock(m_mutex);
-    m_state.m_identity = identity;
+    m_state.SetIdentity(identity);
 }
 
 void DeviceCore::SetLamp(int output, uint8_t value)

@@ -55,7 +55,8 @@ public:
     void SetPassword(const std::string& password, bool protect);
     // 6 or 8 outputs, with the matching identity.
     void SetOutputCount(int outputs);
-    // Any identity text (e.g. a v1 device or a stranger); the output count stays.
+    // Any identity text (e.g. a v1 device or a stranger). The output count
+    // follows a known model name whatever its version; a stranger keeps it.
     void SetIdentity(const std::string& identity);
     // Level lamp byte of one output in the status report.
     void SetLamp(int output, uint8_t value);

@@ -91,11 +91,23 @@ void DeviceState::FactoryReset()
     m_sysInput = {1, 0, 3, 0, 255, 0, 0, 2};
     m_sysLevel = {60, 0, 0, 0, 0, 0, 1, 0};
     std::copy_n(roles, kSysItemBytes, m_outputMap.begin());
-    m_modeTable.fill(0);
-    m_status.fill(0);
+    // The mode table and the level lamps are not settings a factory reset
+    // restores: the table keeps what was written, the lamps show the signal.
     m_curPreset = 0;
     SetPassword("", false);
     SyncStatusSource();
+}
+
+void DeviceState::SetIdentity(const std::string& identity)
+{
+    // The model name comes before the version ("MDQZ-MV" + "2.00"); a stranger
+    // keeps the current count.
+    constexpr size_t kModelChars = 7;
+    m_identity = identity;
+    if (identity.compare(0, kModelChars, kIdentity6, kModelChars) == 0)
+        m_outputs = 6;
+    else if (identity.compare(0, kModelChars, kIdentity8, kModelChars) == 0)
+        m_outputs = 8;
 }
 
 void DeviceState::SetPassword(const std::string& password, bool protect)

@@ -27,8 +27,12 @@ struct DeviceState {
 
     // Factory contents for the given output count and identity (kept as given).
     static DeviceState Defaults(int outputs = 8, const std::string& identity = kIdentity8);
-    // Restores the factory contents, keeping the identity and the output count.
+    // Restores the factory contents of the images, SysInput, SysLevel, output
+    // map, current preset and password, keeping the identity, the output
+    // count, the mode table and the status lamps.
     void FactoryReset();
+    // Sets the identity; a known model name also sets the output count.
+    void SetIdentity(const std::string& identity);
 
     // Sets the password (up to 6 characters, NUL-padded; empty = 8 spaces as
     // a fresh device holds) and the password switch in SysLevel byte 7.

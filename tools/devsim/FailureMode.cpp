@@ -24,6 +24,7 @@ constexpr NamedMode kNames[] = {
     {FailureMode::DropConnection, "drop"},
     {FailureMode::WrongCommand, "wrong-command"},
     {FailureMode::OversizedLength, "oversized"},
+    {FailureMode::GarbagePrefix, "garbage"},
 };
 
 } // namespace

@@ -26,7 +26,9 @@ enum class FailureMode {
     MergedReplies,  // a 0x52 retry and the real reply leave in one piece
     DropConnection, // no reply and the link goes: TCP closes, the fake HID device is unplugged
     WrongCommand,   // the reply carries a command byte that is none of 51/52/53
-    OversizedLength // the reply declares N = 1000 (and carries its real payload)
+    OversizedLength, // the reply declares N = 1000 (and carries its real payload)
+    GarbagePrefix    // stray bytes that start no frame (zeros, a lone sync byte, two
+                     // sync bytes and a start byte) come just before the reply
 };
 
 const char* FailureModeName(FailureMode mode);

@@ -32,15 +32,18 @@ void PrintHelp()
         "\n"
         "  --help                 show this text\n"
         "  --tcp ADDRESS:PORT     serve TCP (the WiFi module); ADDRESS must be in 127.0.0.0/8\n"
+        "                         (default 127.0.0.1:8899 when neither --tcp nor --pty is given)\n"
         "  --pty                  serve a pseudo-terminal (the serial link) and print its path\n"
         "  --outputs 6|8          output count and matching identity (default 8)\n"
-        "  --identity TEXT        report this identity instead (e.g. an old or foreign device)\n"
+        "  --identity TEXT        report this identity instead (e.g. an old or foreign device);\n"
+        "                         a known model name also sets the output count\n"
         "  --password XXXXXX      a protected device: this password (up to 6 characters), switch on\n"
         "  --fault FAULT          misbehave; FAULT is MODE[,count=N][,delay=MS][,piece=N]\n"
         "                         [,cmd=C][,type=T][,item=I][,slot=S] (-1 or absent = any);\n"
         "                         count -1 (default) = every matching frame. MODE is one of:\n"
         "                         delay silence retry-once retry-always bad-checksum\n"
         "                         empty-payload split merged drop wrong-command oversized\n"
+        "                         garbage\n"
         "  --retry-bad-frames     answer frames with a bad checksum with a retry (default: silence)\n"
         "  --quiet                do not print frames\n"
         "\n"
@@ -161,8 +164,9 @@ int main(int argc, char** argv)
             return Fail("unknown option \"" + a + "\"");
         }
     }
+    // The WiFi module's own port on loopback unless told otherwise.
     if (tcp.empty() && !pty)
-        return Fail("nothing to serve: give --tcp ADDRESS:PORT and/or --pty");
+        tcp = "127.0.0.1:8899";
 
     devsim::DeviceCore core(outputs);
     if (!identity.empty())
@@ -198,7 +202,8 @@ int main(int argc, char** argv)
             return Fail("cannot open a pseudo-terminal: " + error);
         std::printf("serial port: %s\n", port.SlavePath().c_str());
     }
-    std::printf("device: %d outputs, %s%s; Ctrl+C ends\n", outputs, core.Snapshot().m_identity.c_str(),
+    const devsim::DeviceState state = core.Snapshot();
+    std::printf("device: %d outputs, %s%s; Ctrl+C ends\n", state.m_outputs, state.m_identity.c_str(),
                 protect ? ", password protected" : "");
     for (const auto& f : faults)
         std::printf("fault: %s\n", devsim::FailureModeName(f.mode));
