@@ -16,6 +16,7 @@
 #include "model/PresetImage.h"
 
 class CKTV_Data;
+class CKTV_OutData;
 
 namespace platform {
 struct Message;
@@ -162,6 +163,9 @@ private:
     // Queues a numbered block frame of a batch; the last one ends the batch.
     enum BatchEnd { kDownloadEnd, kUploadEnd };
     void QueueBatchFrame(std::unique_ptr<CSendData> frame, bool last, BatchEnd end);
+    // Copies one output record onto another (the caller holds g_csSend);
+    // the target keeps its role. Null when either output does not exist.
+    CKTV_OutData* CopyOutputRecord(int from, int to);
     void StartBatchDisplay(int ownerIsDialog);
     // A download that the link drops half-way must not leave a mixed image.
     void RememberImages(bool current, bool stored);

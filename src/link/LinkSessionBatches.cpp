@@ -370,16 +370,24 @@ void CLinkSession::SetSourcePending(int flag)
     g_bSendSysInput = (flag && m_bConnected) ? 1 : 0;
 }
 
-void CLinkSession::CopyOutputChannelSimple(int from, int to)
+CKTV_OutData* CLinkSession::CopyOutputRecord(int from, int to)
 {
-    if (!m_pData)
-        return;
-    std::lock_guard lock(g_csSend);
+    if (!m_pData || from == to)
+        return nullptr;
     CKTV_OutData* src = m_pData->GetOutData(from);
     CKTV_OutData* dst = m_pData->GetOutData(to);
-    if (!src || !dst || from == to)
-        return;
+    if (!src || !dst)
+        return nullptr;
     CopyKeepingRole(*dst, *src);
+    return dst;
+}
+
+void CLinkSession::CopyOutputChannelSimple(int from, int to)
+{
+    std::lock_guard lock(g_csSend);
+    CKTV_OutData* dst = CopyOutputRecord(from, to);
+    if (!dst)
+        return;
     if (m_bConnected) {
         dst->WriteToImage();
         Queue(BuildBlockFrame(0, kBlockOut, to, 1), false);
@@ -388,14 +396,10 @@ void CLinkSession::CopyOutputChannelSimple(int from, int to)
 
 void CLinkSession::CopyOutputChannel(int from, int to)
 {
-    if (!m_pData)
-        return;
     std::lock_guard lock(g_csSend);
-    CKTV_OutData* src = m_pData->GetOutData(from);
-    CKTV_OutData* dst = m_pData->GetOutData(to);
-    if (!src || !dst || from == to)
+    CKTV_OutData* dst = CopyOutputRecord(from, to);
+    if (!dst)
         return;
-    CopyKeepingRole(*dst, *src);
     if (IsTweeterRole(dst->GetRole())) {
         // A tweeter must not be given the low frequencies of the copied output.
         XoverRecord xover{};
