@@ -16,7 +16,7 @@
 #include "devsim/FakeHidBackend.h"
 #include "devsim/Frame.h"
 #include "devsim/TcpServer.h"
-#include "app/UserMessages.h"
+#include "platform/UserMessages.h"
 #include "link/LinkController.h"
 #include "link/LinkGlobals.h"
 #include "link/LinkTiming.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "link/SendDataQueue.h"
+#include "model/SendDataQueue.h"
 #include "model/DataDefine.h"
 #include "model/Globals.h"
 #include "model/InitData.h"

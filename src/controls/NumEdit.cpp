@@ -6,7 +6,7 @@
 #include <QPalette>
 #include <QTimer>
 
-#include "app/UserMessages.h"
+#include "platform/UserMessages.h"
 #include "controls/NumSpin.h"
 #include "model/Globals.h"
 #include "platform/gui/Wnd.h"

@@ -5,7 +5,7 @@
 #include <QPainter>
 #include <QPolygon>
 
-#include "app/UserMessages.h"
+#include "platform/UserMessages.h"
 #include "controls/DisplayTypes.h"
 #include "controls/NumEdit.h"
 #include "model/DataDefine.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "app/UserMessages.h"
+#include "platform/UserMessages.h"
 #include "link/HidBackend.h"
 #include "link/LinkGlobals.h"
 #include "link/LinkUi.h"

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "link/SendDataQueue.h"
+#include "model/SendDataQueue.h"
 
 namespace platform {
 class MessageTarget;

@@ -1,6 +1,6 @@
 #include "link/LinkController.h"
 
-#include "app/UserMessages.h"
+#include "platform/UserMessages.h"
 #include "link/HidApiBackend.h"
 #include "link/LinkGlobals.h"
 #include "link/LinkTiming.h"

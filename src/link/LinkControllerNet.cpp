@@ -1,6 +1,6 @@
 // TCP half of the link controller: the exchange with the WiFi module, its
 // reconnects, and the result of the module's factory reset.
-#include "app/UserMessages.h"
+#include "platform/UserMessages.h"
 #include "link/LinkController.h"
 #include "link/LinkGlobals.h"
 #include "link/LinkTiming.h"

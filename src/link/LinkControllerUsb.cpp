@@ -2,7 +2,7 @@
 // the processor's HID interface, and the USB exchange.
 #include <cstring>
 
-#include "app/UserMessages.h"
+#include "platform/UserMessages.h"
 #include "link/LinkController.h"
 #include "link/LinkGlobals.h"
 #include "link/LinkTiming.h"

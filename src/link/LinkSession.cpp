@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "app/UserMessages.h"
+#include "platform/UserMessages.h"
 #include "link/LinkGlobals.h"
 #include "link/LinkTiming.h"
 #include "link/LinkUi.h"

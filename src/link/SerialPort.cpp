@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "app/UserMessages.h"
+#include "platform/UserMessages.h"
 #include "link/KTVCommand.h"
 #include "link/LinkGlobals.h"
 #include "link/LinkTiming.h"

@@ -5,7 +5,7 @@
 #include <mutex>
 #include <vector>
 
-#include "link/SendDataQueue.h"
+#include "model/SendDataQueue.h"
 #include "model/DataDefine.h"
 #include "model/Globals.h"
 #include "model/SendScheduler.h"

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "link/SendData.h"
+#include "model/SendData.h"
 #include "model/PresetImage.h"
 
 constexpr uint8_t kRowRequestStored = dev::kRowRequestStored;

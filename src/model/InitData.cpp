@@ -4,7 +4,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "link/SendDataQueue.h"
+#include "model/SendDataQueue.h"
 #include "model/Globals.h"
 #include "model/SpeakerRoles.h"
 #include "platform/ByteOrder.h"

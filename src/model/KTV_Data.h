@@ -7,7 +7,7 @@
 
 #include <QString>
 
-#include "link/SendData.h"
+#include "model/SendData.h"
 #include "model/Effect_Data.h"
 #include "model/KTV_MicRoute.h"
 #include "model/KTV_MusicRoute.h"

@@ -12,7 +12,7 @@
 
 #include <QString>
 
-#include "link/SendData.h"
+#include "model/SendData.h"
 #include "model/DataDefine.h"
 #include "model/Filter.h"
 #include "model/Globals.h"

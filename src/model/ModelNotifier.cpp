@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "app/UserMessages.h"
+#include "platform/UserMessages.h"
 #include "model/Globals.h"
 #include "platform/MessageTarget.h"
 

@@ -8,7 +8,7 @@
 
 #include <QString>
 
-#include "link/SendData.h"
+#include "model/SendData.h"
 #include "model/Globals.h"
 #include "model/KTVEQ.h"
 #include "model/RecordCommon.h"

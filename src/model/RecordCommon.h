@@ -9,7 +9,7 @@
 #include <QDataStream>
 #include <QString>
 
-#include "link/SendDataQueue.h"
+#include "model/SendDataQueue.h"
 
 class CKTVEQ;
 struct FilterPoint;

@@ -3,7 +3,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "app/UserMessages.h"
+#include "platform/UserMessages.h"
 #include "platform/gui/Painting.h"
 #include "resources/ArtPainter.h"
 

@@ -2,7 +2,7 @@
 
 #include <QMouseEvent>
 
-#include "app/UserMessages.h"
+#include "platform/UserMessages.h"
 #include "platform/gui/Wnd.h"
 
 void CMoveNotifier::OnMove(platform::Wnd& button, const QMouseEvent* event, QPoint pt)

@@ -5,7 +5,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "app/UserMessages.h"
+#include "platform/UserMessages.h"
 #include "resources/ArtPainter.h"
 
 using namespace platform;

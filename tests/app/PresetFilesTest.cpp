@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "link/SendDataQueue.h"
+#include "model/SendDataQueue.h"
 #include "model/Globals.h"
 #include "model/InitData.h"
 #include "model/PresetImage.h"

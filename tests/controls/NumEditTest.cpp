@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/UserMessages.h"
+#include "platform/UserMessages.h"
 #include "controls/NumEdit.h"
 #include "controls/NumSpin.h"
 #include "model/Globals.h"

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/UserMessages.h"
+#include "platform/UserMessages.h"
 #include "devsim/FakeHidBackend.h"
 #include "devsim/TcpServer.h"
 #include "link/LinkGlobals.h"

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "app/UserMessages.h"
+#include "platform/UserMessages.h"
 #include "devsim/Frame.h"
 #include "link/KTVCommand.h"
 #include "link/LinkGlobals.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "devsim/TcpServer.h"
-#include "app/UserMessages.h"
+#include "platform/UserMessages.h"
 #include "link/LinkGlobals.h"
 #include "link/Net_Socket.h"
 #include "model/Globals.h"

@@ -6,7 +6,7 @@
 
 #include "devsim/FakeHidBackend.h"
 #include "devsim/PtyPort.h"
-#include "app/UserMessages.h"
+#include "platform/UserMessages.h"
 #include "link/LinkController.h"
 #include "link/LinkGlobals.h"
 #include "model/Globals.h"

@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "devsim/FakeHidBackend.h"
-#include "app/UserMessages.h"
+#include "platform/UserMessages.h"
 #include "link/HidApiBackend.h"
 #include "link/LinkController.h"
 #include "link/LinkGlobals.h"

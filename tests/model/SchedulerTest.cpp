@@ -9,7 +9,7 @@
 #include <tuple>
 #include <vector>
 
-#include "link/SendDataQueue.h"
+#include "model/SendDataQueue.h"
 #include "model/DataDefine.h"
 #include "model/FreshModel.h"
 #include "model/Globals.h"

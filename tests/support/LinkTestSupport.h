@@ -13,7 +13,7 @@
 #include "link/LinkTiming.h"
 #include "link/LinkUi.h"
 #include "link/ReachabilityProbe.h"
-#include "link/SendData.h"
+#include "model/SendData.h"
 
 namespace linktest {
 

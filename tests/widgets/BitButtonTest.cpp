@@ -4,7 +4,7 @@
 
 #include <QTest>
 
-#include "app/UserMessages.h"
+#include "platform/UserMessages.h"
 #include "resources/ArtPainter.h"
 #include "support/GuiTestHooks.h"
 #include "support/GuiWidgetProbe.h"

@@ -5,7 +5,7 @@
 #include <QPainter>
 #include <QTest>
 
-#include "app/UserMessages.h"
+#include "platform/UserMessages.h"
 #include "model/Globals.h"
 #include "resources/ArtPainter.h"
 #include "support/GuiTestHooks.h"

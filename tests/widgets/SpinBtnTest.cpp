@@ -6,7 +6,7 @@
 #include <QTest>
 #include <QWheelEvent>
 
-#include "app/UserMessages.h"
+#include "platform/UserMessages.h"
 #include "controls/NumEdit.h"
 #include "controls/NumSpin.h"
 #include "support/GuiTestHooks.h"

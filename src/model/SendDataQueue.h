@@ -5,7 +5,7 @@
 #include <memory>
 #include <mutex>
 
-#include "link/SendData.h"
+#include "model/SendData.h"
 
 // Guards the records' values and dirty flags, both images, the system
 // globals and the command queue. Recursive, so a batch can hold it across

@@ -1,5 +1,5 @@
-#include "link/SendData.h"
-#include "link/SendDataQueue.h"
+#include "model/SendData.h"
+#include "model/SendDataQueue.h"
 
 #include <cstring>
 #include <thread>

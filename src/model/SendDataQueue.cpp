@@ -1,4 +1,4 @@
-#include "link/SendDataQueue.h"
+#include "model/SendDataQueue.h"
 
 std::recursive_mutex g_csSend;
 
