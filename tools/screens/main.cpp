@@ -25,6 +25,8 @@ using namespace resources;
 
 // The value controls, message box and progress window (ControlsScreens.cpp).
 bool SaveControlsScreens(const QString& folder);
+// The shell's small dialogs and the data-lock dialog and cover page (ShellScreens.cpp).
+bool SaveShellScreens(const QString& folder);
 
 namespace {
 
@@ -195,6 +197,7 @@ int main(int argc, char** argv)
     }
     g_bChinese = 0;
     ok &= SaveControlsScreens(dir.path());
+    ok &= SaveShellScreens(dir.path());
     if (!ok) {
         std::fprintf(stderr, "screens: could not write the pictures\n");
         return 1;
