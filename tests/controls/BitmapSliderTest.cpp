@@ -313,3 +313,17 @@ TEST_F(BitmapSliderTest, EmptyRangeStaysAtZero)
     Wheel(-120);
     EXPECT_EQ(fader.GetRawPos(), 0);
 }
+
+// A fader given no active thumb keeps showing its normal thumb while it has
+// the focus, rather than losing the thumb.
+TEST_F(BitmapSliderTest, FocusedFaderWithoutAnActiveThumbShowsItsThumb)
+{
+    ASSERT_TRUE(fader.SetThumbBitmaps(0, 0, false, 0));
+    ASSERT_TRUE(fader.SetThumbBitmaps(kThumb, 0, true, CBitmapSlider::kColorFromPixel, 0, 0));
+    fader.SetPos(kMax - 100);
+    const QImage normal = testing_gui::Shown(&fader);
+    fader.setFocus();
+    ASSERT_TRUE(fader.IsActiveLook());
+    EXPECT_EQ(testing_gui::Shown(&fader), normal);
+    EXPECT_NE(normal.pixel(11, 110), testing_gui::AsImage(resources::BitmapArt(kChannel)).pixel(11, 110));
+}
