@@ -27,6 +27,8 @@ using namespace resources;
 bool SaveControlsScreens(const QString& folder);
 // The shell's small dialogs and the data-lock dialog and cover page (ShellScreens.cpp).
 bool SaveShellScreens(const QString& folder);
+// Faders, level lamps, connection indicator and limiter graphs (FaderLampScreens.cpp).
+bool SaveFaderLampScreens(const QString& folder);
 
 namespace {
 
@@ -198,6 +200,7 @@ int main(int argc, char** argv)
     g_bChinese = 0;
     ok &= SaveControlsScreens(dir.path());
     ok &= SaveShellScreens(dir.path());
+    ok &= SaveFaderLampScreens(dir.path());
     if (!ok) {
         std::fprintf(stderr, "screens: could not write the pictures\n");
         return 1;
