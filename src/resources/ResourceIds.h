@@ -16,3 +16,13 @@ constexpr int IDD_PASSWORD = 917;
 constexpr int IDC_PASSWORD_LABEL = 2850;
 constexpr int IDC_PASSWORD_EDIT = 2851;
 constexpr int IDC_PASSWORD_DELETE = 2852;
+
+// Preset name dialog.
+constexpr int IDD_SAVE_PRESET = 666;
+constexpr int IDC_SAVE_LABEL = 2725;
+constexpr int IDC_SAVE_NAME = 2726;
+
+// Machine presets dialog.
+constexpr int IDD_MACHINE_PRESETS = 170;
+constexpr int IDC_PRESET_GRID = 2724;
+constexpr int IDC_PRESET_ACTION = 2727;
