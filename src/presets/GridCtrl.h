@@ -393,6 +393,7 @@ private:
     QScrollBar* m_pVScroll = nullptr;
     bool m_bSettingFont = false;
     bool m_bInternalScroll = false;
+    bool m_bDestroying = false;
 };
 
 // Binds the dialog's template control with that id to the grid (the grid
