@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFocusEvent>
+#include <QInputMethodEvent>
 #include <QTest>
 
 #include "support/GuiTestHooks.h"
@@ -69,6 +70,22 @@ TEST_F(ChEnEditTest, TypedDoubleByteCharactersFollowTheRule)
         testing_gui::TypeText(&edit, c.typed);
         EXPECT_EQ(edit.text(), c.shown);
     }
+}
+
+TEST_F(ChEnEditTest, TextFromAnInputMethodFollowsTheRuleToo)
+{
+    const auto commit = [this](const QString& text) {
+        QInputMethodEvent event;
+        event.setCommitString(text);
+        QApplication::sendEvent(&edit, &event);
+    };
+    edit.setText("a");
+    commit(kZhong + kWen);
+    EXPECT_EQ(edit.text(), "a " + kZhong + kWen);
+    edit.SetEvenAlign(0);
+    edit.setText("ab");
+    commit("x" + kZhong);
+    EXPECT_EQ(edit.text(), "abx");
 }
 
 TEST_F(ChEnEditTest, LeavingTheEditAlignsPastedTextOnlyWithTheRuleOn)
