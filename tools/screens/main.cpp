@@ -28,6 +28,9 @@ bool SaveControlsScreens(const QString& folder);
 // The machine presets dialog and the preset name dialog (PresetScreens.cpp).
 bool SavePresetScreens(const QString& folder);
 
+// The grid control (GridScreens.cpp).
+bool SaveGridScreens(const QString& folder);
+
 namespace {
 
 // The faces of one language, on sheets small enough to look at: the
@@ -198,6 +201,7 @@ int main(int argc, char** argv)
     g_bChinese = 0;
     ok &= SaveControlsScreens(dir.path());
     ok &= SavePresetScreens(dir.path());
+    ok &= SaveGridScreens(dir.path());
     if (!ok) {
         std::fprintf(stderr, "screens: could not write the pictures\n");
         return 1;
