@@ -253,6 +253,8 @@ void CGridCtrl::StartDrag()
         drag->setHotSpot(hotSpot);
     }
     const Qt::DropAction result = drag->exec(Qt::CopyAction | Qt::MoveAction);
+    if (m_MouseMode == 12)
+        m_MouseMode = 0; // the drag's end releases the mouse
     if (result == Qt::MoveAction)
         ClearSelectedText();
 }

@@ -548,12 +548,30 @@ TEST_F(GridEditTest, ReadOnlyCellsAndReadOnlyGridsOpenNoEditor)
 {
     grid->SetItemState(2, 2, GVIS_READONLY);
     Click(2, 2);
+    // The click paints the cell selected but keeps it read-only.
+    EXPECT_EQ(grid->GetItemState(2, 2), GVIS_SELECTED | GVIS_READONLY);
     QTest::keyClicks(grid.get(), "a");
     EXPECT_EQ(Editor(), nullptr);
     grid->SetEditable(false);
     Click(3, 2);
     QTest::keyClicks(grid.get(), "a");
     EXPECT_EQ(Editor(), nullptr);
+}
+
+TEST_F(GridCtrlTest, TypingWithoutAFocusCellNeitherEditsNorScrolls)
+{
+    Activate(owner);
+    FillPlain(60, 12);
+    grid->OnVScroll(SB_PAGEDOWN);
+    grid->OnHScroll(SB_PAGERIGHT);
+    const int v = grid->GetScrollPos32(SB_VERT), h = grid->GetScrollPos32(SB_HORZ);
+    ASSERT_GT(v, 0);
+    ASSERT_GT(h, 0);
+    grid->setFocus();
+    QTest::keyClicks(grid.get(), "a");
+    EXPECT_EQ(grid->GetScrollPos32(SB_VERT), v);
+    EXPECT_EQ(grid->GetScrollPos32(SB_HORZ), h);
+    EXPECT_EQ(grid->findChild<CInPlaceEdit*>(), nullptr);
 }
 
 TEST_F(GridEditTest, ModifiedMarkOnAHeadingOnlySetsTheGridFlag)
