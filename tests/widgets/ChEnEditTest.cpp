@@ -99,6 +99,8 @@ TEST_F(ChEnEditTest, LeavingTheEditAlignsPastedTextOnlyWithTheRuleOn)
         {1, "a" + kZhong + "b", "a " + kZhong + "b"},
         {1, kZhong + kWen, kZhong + kWen},
         {1, "abc" + kZhong + "d" + kWen, "abc " + kZhong + "d " + kWen},
+        // U+4E02 ends in the byte 0x40: still one character, not a letter after it.
+        {1, QStringLiteral("\u4E02") + kZhong, QStringLiteral("\u4E02") + kZhong},
         {0, "a" + kZhong + "b", "a" + kZhong + "b"},
     };
     for (const Case& c : cases) {
