@@ -97,7 +97,10 @@ void CChEnEdit::keyPressEvent(QKeyEvent* event)
 {
     const QString typed = event->text();
     const bool oneCharacter = !typed.isEmpty() && CharSize(typed, 0) == typed.size() && typed[0].isPrint();
-    if (oneCharacter && !(event->modifiers() & Qt::ControlModifier) && !TypeCharacter(typed)) {
+    // Ctrl shortcuts (paste, undo) are the plain edit's; AltGr (Ctrl+Alt) types.
+    const Qt::KeyboardModifiers mods = event->modifiers();
+    const bool shortcut = (mods & Qt::ControlModifier) && !(mods & Qt::AltModifier);
+    if (oneCharacter && !shortcut && !TypeCharacter(typed)) {
         event->accept();
         return;
     }

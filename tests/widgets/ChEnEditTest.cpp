@@ -69,7 +69,11 @@ TEST_F(ChEnEditTest, TypedDoubleByteCharactersFollowTheRule)
             edit.setSelection(c.selectFrom, c.selectLength);
         testing_gui::TypeText(&edit, c.typed);
         EXPECT_EQ(edit.text(), c.shown);
-    }
+    }    // AltGr (Ctrl+Alt) types like any other key.
+    edit.SetEvenAlign(0);
+    edit.setText("a");
+    QTest::sendKeyEvent(QTest::Click, &edit, Qt::Key_unknown, QStringLiteral("€"), Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_EQ(edit.text(), "a");
 }
 
 TEST_F(ChEnEditTest, TextFromAnInputMethodFollowsTheRuleToo)
