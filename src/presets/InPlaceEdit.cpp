@@ -99,9 +99,11 @@ void CInPlaceEdit::keyPressEvent(QKeyEvent* e)
             return;
         }
         QLineEdit::keyPressEvent(e);
+        e->accept(); // the editor wants every key: none reaches the grid underneath
         return;
     }
     OnChar(e);
+    e->accept();
 }
 
 void CInPlaceEdit::OnChar(QKeyEvent* e)

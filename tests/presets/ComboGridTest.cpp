@@ -108,6 +108,17 @@ TEST_F(ComboGridTest, ListEditorShowsAForeignTextWithoutSelectingAnOption)
     EXPECT_GE(list->width(), 100);
 }
 
+TEST_F(ComboGridTest, ListEditorTypesTheSpaceThatStartedIt)
+{
+    grid->SetColumnOptions(2, options);
+    grid->SetItemOption(1, 2, 0);
+    QTest::mouseClick(grid.get(), Qt::LeftButton, {}, CellCentre(*grid, 1, 2));
+    QTest::keyClick(grid.get(), Qt::Key_Space);
+    auto* list = grid->findChild<CInPlaceList*>();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->currentText(), " ");
+}
+
 TEST_F(ComboGridTest, ListEditorEndsWithEnterAndEscapeWithOneNotification)
 {
     grid->SetColumnOptions(2, options);

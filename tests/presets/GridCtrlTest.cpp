@@ -517,6 +517,58 @@ TEST_F(GridEditTest, TabMovesOnAndEditsTheNextCell)
     EXPECT_EQ(next->selectedText(), "1,3"); // started by a key: all selected
 }
 
+TEST_F(GridEditTest, WhichKeysEndAnEditDependsOnHowItStarted)
+{
+    struct Case {
+        const char* name;
+        bool byMouse;
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        bool ends;
+        CCellRef focusAfter;
+    } cases[] = {
+        {"typed, Down", false, Qt::Key_Down, {}, true, {3, 2}},
+        {"typed, Home", false, Qt::Key_Home, {}, false, {2, 2}},
+        {"typed, End", false, Qt::Key_End, {}, false, {2, 2}},
+        {"mouse, Down", true, Qt::Key_Down, {}, false, {2, 2}},
+        {"mouse, Ctrl+Right", true, Qt::Key_Right, Qt::ControlModifier, true, {2, 3}},
+    };
+    for (const Case& c : cases) {
+        Click(2, 2);
+        if (c.byMouse)
+            DoubleClick(grid.get(), CellCentre(*grid, 2, 2));
+        else
+            QTest::keyClicks(grid.get(), "z");
+        CInPlaceEdit* edit = Editor();
+        ASSERT_NE(edit, nullptr) << c.name;
+        QTest::keyClick(edit, c.key, c.mods);
+        testing_gui::ProcessEvents();
+        EXPECT_EQ(grid->GetFocusCell(), c.focusAfter) << c.name;
+        CInPlaceEdit* now = Editor();
+        if (c.ends) {
+            // The edit goes on in the cell the key moved to.
+            ASSERT_NE(now, nullptr) << c.name;
+            EXPECT_EQ(CCellRef(now->GetRow(), now->GetColumn()), c.focusAfter) << c.name;
+        } else {
+            EXPECT_EQ(now, edit) << c.name;
+        }
+        if (now) {
+            QTest::keyClick(now, Qt::Key_Escape);
+            testing_gui::ProcessEvents();
+        }
+    }
+}
+
+TEST_F(GridEditTest, SpaceStartingAnEditSelectsTheTextWithoutTypingIt)
+{
+    Click(2, 2);
+    QTest::keyClick(grid.get(), Qt::Key_Space);
+    CInPlaceEdit* edit = Editor();
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->text(), "2,2");
+    EXPECT_EQ(edit->selectedText(), "2,2");
+}
+
 TEST_F(GridEditTest, UnchangedTextIsNotMarkedModified)
 {
     Click(2, 1);
