@@ -71,6 +71,24 @@ void CTitleTip::Hide()
     hide();
 }
 
+bool CTitleTip::event(QEvent* e)
+{
+    // The tip goes when the application loses the keyboard focus.
+    if (isVisible() && !QApplication::focusWidget()) {
+        switch (e->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseMove:
+        case QEvent::KeyPress:
+        case QEvent::Paint:
+            break;
+        default:
+            Hide();
+            return true;
+        }
+    }
+    return Wnd::event(e);
+}
+
 void CTitleTip::paintEvent(QPaintEvent*)
 {
     QPainter p(this);

@@ -167,6 +167,20 @@ TEST_F(ComboGridTest, TitleTipOpensOnlyForTextThatDoesNotFit)
     QTest::mouseRelease(grid.get(), Qt::LeftButton, {}, CellCentre(*grid, 1, 2));
 }
 
+TEST_F(ComboGridTest, AKeyOnTheTitleTipHidesItAndReachesTheGrid)
+{
+    QTest::mouseClick(grid.get(), Qt::LeftButton, {}, CellCentre(*grid, 1, 2));
+    CTitleTip& tip = grid->GetTitleTip();
+    QRect cell;
+    grid->GetCellRect(1, 2, &cell);
+    tip.Show(cell, "A text far too long for a hundred pixels");
+    ASSERT_TRUE(tip.isVisible());
+    QTest::keyClick(&tip, Qt::Key_Down);
+    testing_gui::ProcessEvents();
+    EXPECT_FALSE(tip.isVisible());
+    EXPECT_EQ(grid->GetFocusCell(), CCellRef(2, 2));
+}
+
 TEST_F(ComboGridTest, DropTargetRegistersOnceAndRefusesDropsTheGridDoesNotAllow)
 {
     CGridDropTarget& target = grid->GetDropTarget();
