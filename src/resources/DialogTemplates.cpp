@@ -107,6 +107,23 @@ const std::vector<DialogTemplate>& Templates()
              {IDC_DATA_LOCK, ControlKind::Custom, "", 105, 17, 38, 15, WS_CHILD | WS_DISABLED},
          },
          1284, 734},
+        {IDD_SAVE_PRESET, 135, 51, "Save_Programe to MCU", "Arial", 9,
+         {
+             {IDC_SAVE_NAME, ControlKind::Edit, "", 43, 7, 79, 13,
+              WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL},
+             {IDOK, ControlKind::Button, "OK", 10, 31, 50, 14, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON},
+             {IDCANCEL, ControlKind::Button, "Cancel", 75, 31, 50, 14,
+              WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON},
+             {IDC_SAVE_LABEL, ControlKind::Static, "", 4, 10, 38, 8, WS_CHILD | WS_VISIBLE | SS_LEFT},
+         }},
+        {IDD_MACHINE_PRESETS, 245, 120, "", "Arial", 9,
+         {
+             {IDC_PRESET_GRID, ControlKind::Custom, "", 21, 4, 201, 92, WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP},
+             {IDC_PRESET_ACTION, ControlKind::Button, "", 52, 101, 50, 14,
+              WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON},
+             {IDCANCEL, ControlKind::Button, "Quit", 141, 101, 50, 14,
+              WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON},
+         }},
     };
     return templates;
 }

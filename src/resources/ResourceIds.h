@@ -82,3 +82,12 @@ constexpr int ID_LANGUAGE = 729;
 constexpr int ID_HELP_FILE = 730;
 constexpr int ID_ABOUT = 731;
 constexpr int ID_DEVICE_PASSWORD = 32771;
+// Preset name dialog.
+constexpr int IDD_SAVE_PRESET = 666;
+constexpr int IDC_SAVE_LABEL = 2725;
+constexpr int IDC_SAVE_NAME = 2726;
+
+// Machine presets dialog.
+constexpr int IDD_MACHINE_PRESETS = 170;
+constexpr int IDC_PRESET_GRID = 2724;
+constexpr int IDC_PRESET_ACTION = 2727;

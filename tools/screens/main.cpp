@@ -29,6 +29,11 @@ bool SaveControlsScreens(const QString& folder);
 bool SaveShellScreens(const QString& folder);
 // Faders, level lamps, connection indicator and limiter graphs (FaderLampScreens.cpp).
 bool SaveFaderLampScreens(const QString& folder);
+// The machine presets dialog and the preset name dialog (PresetScreens.cpp).
+bool SavePresetScreens(const QString& folder);
+
+// The grid control (GridScreens.cpp).
+bool SaveGridScreens(const QString& folder);
 
 namespace {
 
@@ -201,6 +206,8 @@ int main(int argc, char** argv)
     ok &= SaveControlsScreens(dir.path());
     ok &= SaveShellScreens(dir.path());
     ok &= SaveFaderLampScreens(dir.path());
+    ok &= SavePresetScreens(dir.path());
+    ok &= SaveGridScreens(dir.path());
     if (!ok) {
         std::fprintf(stderr, "screens: could not write the pictures\n");
         return 1;
