@@ -405,6 +405,14 @@ std::vector<ArtEntry> BuildTable()
     b.Background(827, 104, 367, "", "", false);
     b.Background(872, 104, 367, "", "", false);
     b.Face(B, 2065, S::Normal, 73, 61, "DSP", "DSP", false, ArtKind::Picture);
+    // Skin of a round-ended skin button: faces without labels (the button
+    // draws its own text) and the mask that shapes it.
+    b.Face(B, 9700, S::Normal, 120, 40, "", "", false);
+    b.Face(B, 9701, S::Pressed, 120, 40, "", "", false);
+    b.Face(B, 9702, S::Hover, 120, 40, "", "", false);
+    b.Face(B, 9703, S::Disabled, 120, 40, "", "", false);
+    b.Face(B, 9704, S::Checked, 120, 40, "", "", false);
+    b.Face(B, 9705, S::Normal, 120, 40, "", "", false, ArtKind::Mask);
     return std::move(b.rows);
 }
 

@@ -34,6 +34,8 @@ bool SavePresetScreens(const QString& folder);
 
 // The grid control (GridScreens.cpp).
 bool SaveGridScreens(const QString& folder);
+// Drop lists, tab controls, group boxes, skin buttons, coloured list (WidgetScreens.cpp).
+bool SaveWidgetScreens(const QString& folder);
 
 namespace {
 
@@ -208,6 +210,7 @@ int main(int argc, char** argv)
     ok &= SaveFaderLampScreens(dir.path());
     ok &= SavePresetScreens(dir.path());
     ok &= SaveGridScreens(dir.path());
+    ok &= SaveWidgetScreens(dir.path());
     if (!ok) {
         std::fprintf(stderr, "screens: could not write the pictures\n");
         return 1;
