@@ -7,6 +7,7 @@
 #include <QPolygonF>
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "model/FilterEdit.h"
 #include "model/Globals.h"
@@ -352,13 +353,7 @@ void CFStatic::DrawChannelPlot(QPainter& p)
     p.setBrush(Qt::NoBrush);
     int allOff = 0;
     if (m_nMode == kOutput && m_pOut) {
-        for (int i = 0; i < std::min(g_nOutChannels, kMaxOutputs); ++i) {
-            CKTV_OutData* other = m_pData->GetOutData(i);
-            if (!other || other == m_pOut || !g_bCurveOverlay[i])
-                continue;
-            other->RecalcCurve();
-            DrawOutputCurve(p, *other, ToQColor(g_clrOverlayCurve), 2.0);
-        }
+        DrawOverlays(p);
         m_pOut->RecalcCurve();
         DrawOutputCurve(p, *m_pOut, view.curve, 1.0);
         allOff = m_pOut->CalcAllBypass();
@@ -404,15 +399,84 @@ void CFStatic::DrawChannelPlot(QPainter& p)
     }
 }
 
+// The points of a curve with its parts far above or below the plot cut off.
+// Steep crossovers send the curve thousands of pixels outside, which costs
+// the stroker dearly. A segment between two points beyond the same band edge
+// is invisible, so each such run is replaced by the points where its first
+// and last segments cross that edge: what the plot shows stays the same.
+static int TrimCurve(const float* xs, const float* ys, double top, double bottom, QPointF* out)
+{
+    auto side = [&](int i) { return ys[i] < top ? -1 : (ys[i] > bottom ? 1 : 0); };
+    auto cross = [&](int a, int b, double edge) {
+        const double t = (edge - ys[a]) / (double(ys[b]) - ys[a]);
+        return QPointF(xs[a] + t * (double(xs[b]) - xs[a]), edge);
+    };
+    int n = 0;
+    for (int i = 0; i < kFreqPoints;) {
+        const int s = side(i);
+        if (s == 0) {
+            out[n++] = QPointF(xs[i], ys[i]);
+            ++i;
+            continue;
+        }
+        int j = i;
+        while (j + 1 < kFreqPoints && side(j + 1) == s)
+            ++j;
+        const double edge = s < 0 ? top : bottom;
+        out[n++] = i > 0 ? cross(i - 1, i, edge) : QPointF(xs[i], edge);
+        out[n++] = j + 1 < kFreqPoints ? cross(j, j + 1, edge) : QPointF(xs[j], edge);
+        i = j + 1;
+    }
+    return n;
+}
+
 void CFStatic::DrawOutputCurve(QPainter& p, const CKTV_OutData& out, const QColor& color, double width) const
 {
-    QPointF pts[kFreqPoints];
-    const float* xs = out.GetCurveX();
-    const float* ys = out.GetCurveY();
-    for (int i = 0; i < kFreqPoints; ++i)
-        pts[i] = QPointF(xs[i], ys[i]);
+    QPointF pts[2 * kFreqPoints];
+    const double margin = width + 3;
+    const int n = TrimCurve(out.GetCurveX(), out.GetCurveY(), m_rcPlot.top - margin, m_rcPlot.bottom + margin, pts);
     p.setPen(QPen(color, width));
-    p.drawPolyline(pts, kFreqPoints);
+    if (width <= 1.0) {
+        p.drawPolyline(pts, n);
+        return;
+    }
+    // A wide pen strokes a polyline as one outline with joins, several times
+    // slower than separate segments, whose square caps close the joints.
+    QLineF lines[2 * kFreqPoints];
+    for (int i = 1; i < n; ++i)
+        lines[i - 1] = QLineF(pts[i - 1], pts[i]);
+    p.drawLines(lines, n - 1);
+}
+
+void CFStatic::DrawOverlays(QPainter& p)
+{
+    // The other outputs rarely change while one is dragged: their curves are
+    // drawn into a layer that is kept until one of them changes.
+    std::vector<float> key;
+    std::vector<CKTV_OutData*> shown;
+    for (int i = 0; i < std::min(g_nOutChannels, kMaxOutputs); ++i) {
+        CKTV_OutData* other = m_pData->GetOutData(i);
+        if (!other || other == m_pOut || !g_bCurveOverlay[i])
+            continue;
+        other->RecalcCurve();
+        shown.push_back(other);
+        key.push_back(float(i));
+        key.insert(key.end(), other->GetCurveY(), other->GetCurveY() + kFreqPoints);
+    }
+    if (shown.empty())
+        return;
+    const QSize size(m_rcPlot.Width(), m_rcPlot.Height());
+    if (m_imgOverlay.size() != size || key != m_overlayKey) {
+        m_overlayKey = std::move(key);
+        m_imgOverlay = QImage(size, QImage::Format_ARGB32_Premultiplied);
+        m_imgOverlay.fill(Qt::transparent);
+        QPainter layer(&m_imgOverlay);
+        layer.setRenderHint(QPainter::Antialiasing, true);
+        layer.translate(-m_rcPlot.left, -m_rcPlot.top);
+        for (CKTV_OutData* other : shown)
+            DrawOutputCurve(layer, *other, ToQColor(g_clrOverlayCurve), 2.0);
+    }
+    p.drawImage(m_rcPlot.left, m_rcPlot.top, m_imgOverlay);
 }
 
 void CFStatic::DrawFlaggedOutputs(QPainter& p)

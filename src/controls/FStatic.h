@@ -11,6 +11,7 @@
 // renders the plot into an off-screen image; paintEvent only copies images.
 #include <QImage>
 #include <QPixmap>
+#include <vector>
 
 #include "model/Filter.h"
 #include "platform/gui/Static.h"
@@ -84,6 +85,7 @@ private:
     void DrawChannelPlot(QPainter& p);
     void DrawOverview(QPainter& p);
     void DrawOutputCurve(QPainter& p, const CKTV_OutData& out, const QColor& color, double width) const;
+    void DrawOverlays(QPainter& p);
     void DrawFlaggedOutputs(QPainter& p);
     void DrawBypassBanner(QPainter& p);
     void DrawMarkers(QPainter& p, const ChannelView& view);
@@ -124,6 +126,8 @@ private:
 
     QImage m_imgLabels; // the window with its axis labels, plot area black
     QImage m_imgPlot;   // the plot as last rendered
+    QImage m_imgOverlay; // the other outputs' curves, and what they were drawn from
+    std::vector<float> m_overlayKey;
     QImage m_imgBanner; // "All Bypass" on transparent, for the language below
     int m_nBannerLanguage = -1;
 };
