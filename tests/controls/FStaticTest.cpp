@@ -241,6 +241,23 @@ TEST_F(FStaticTest, HoverHighlightsAndPicksTheCursor)
     EXPECT_EQ(graph->cursor().shape(), Qt::SizeVerCursor);
 }
 
+TEST_F(FStaticTest, MusicInputPicksBandsOneToTenAndReportsTheInputIndex)
+{
+    graph->Attach(data.get(), CFStatic::kMusic);
+    graph->ShowMusicInput(2);
+    graph->SetMode(CFStatic::kMusic);
+    CMusic_InData& music = *data->GetMusicData(2);
+    Move(Centre(music.GetFilter(12)->m_rcMarker)); // band 13 is numbered but not pickable
+    EXPECT_EQ(graph->GetHotBand(), nullptr);
+    const QPoint start = Centre(music.GetFilter(1)->m_rcMarker);
+    Drag(start, {{start.x(), YOf(4)}});
+    EXPECT_EQ(music.GetFilter(1)->GetGainCode(), 240);
+    const auto posted = Tick();
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(int(posted[0].wParam), 1);
+    EXPECT_EQ(int(posted[0].lParam), 2);
+}
+
 // Pixels of the rendered graph.
 class FStaticPixelTest : public FStaticTest {
 public:
