@@ -144,6 +144,8 @@ void CFStatic::ShowOutput(int i)
     m_nChannel = i;
     if (!g_bClearLockMark)
         Redraw(-1);
+    else
+        m_bPlotStale = 1; // drawn by the next paint
 }
 
 void CFStatic::ShowMic(int i)
@@ -172,6 +174,8 @@ void CFStatic::SetMode(int mode)
     m_nMode = mode;
     if (!g_bClearLockMark)
         Redraw(-1);
+    else
+        m_bPlotStale = 1;
 }
 
 void CFStatic::EnableGraph(int enable)
@@ -269,6 +273,7 @@ CFStatic::ChannelView CFStatic::ShownChannel() const
 
 void CFStatic::RenderPlot()
 {
+    m_bPlotStale = 0;
     if (!m_bLaidOut || m_rcPlot.Width() <= 0 || m_rcPlot.Height() <= 0)
         return;
     if (m_imgPlot.size() != QSize(m_rcPlot.Width(), m_rcPlot.Height()))
@@ -582,6 +587,8 @@ void CFStatic::paintEvent(QPaintEvent*)
         return;
     }
     p.drawImage(0, 0, m_imgLabels);
+    if (m_bPlotStale)
+        RenderPlot(); // a show or mode change held back while the lock mark was cleared
     if (!m_imgPlot.isNull())
         p.drawImage(m_rcPlot.left, m_rcPlot.top, m_imgPlot);
     if (m_bShowLink && !m_bmpLink.isNull())

@@ -122,6 +122,7 @@ private:
     int m_nChannelCode = 0;
     int m_nChannel = 0;
     int m_bShowLink = 0;
+    int m_bPlotStale = 0;
     QPixmap m_bmpLink;
 
     QImage m_imgLabels; // the window with its axis labels, plot area black
