@@ -47,23 +47,44 @@ const GridAngles& Grid()
     return grid;
 }
 
-// 20 log10 |H(e^jw)| of one second-order section at grid point i.
-double SectionDb(const Section& s, int i)
-{
-    const double a0 = NonZero(s.a0);
-    const double b0 = s.b0 / a0, b1 = s.b1 / a0, b2 = s.b2 / a0;
-    const double a1 = s.a1 / a0, a2 = s.a2 / a0;
-    const double c = Grid().c[i], sn = Grid().s[i];
-    const double nr = b0 * c + b1 + b2 * c, ni = b0 * sn - b2 * sn;
-    const double dr = c + a1 + a2 * c, di = sn - a2 * sn;
-    return 20 * std::log10(std::sqrt((nr * nr + ni * ni) / (dr * dr + di * di)));
-}
+// Up to four second-order sections evaluated together: each section's
+// coefficients are normalised once, the squared magnitudes of all sections
+// are multiplied per point, and one logarithm gives the sum of their dB.
+class SectionChain {
+public:
+    void Add(const Section& s)
+    {
+        const double a0 = NonZero(s.a0);
+        m_c[m_n++] = {s.b0 / a0, s.b1 / a0, s.b2 / a0, s.a1 / a0, s.a2 / a0};
+    }
 
-void AddSection(double* response, const Section& s)
-{
-    for (int i = 0; i < kFreqPoints; ++i)
-        response[i] += SectionDb(s, i);
-}
+    // response[i] := sum over the sections of 20 log10 |H(e^jw_i)|.
+    void Evaluate(double* response) const
+    {
+        // 20 log10 sqrt(x) = 10 / ln 10 * ln x; ln is much cheaper than log10.
+        constexpr double kDbPerNeper = 4.342944819032518;
+        const GridAngles& grid = Grid();
+        for (int i = 0; i < kFreqPoints; ++i) {
+            const double c = grid.c[i], sn = grid.s[i];
+            double num = 1.0, den = 1.0;
+            for (int j = 0; j < m_n; ++j) {
+                const Normalised& k = m_c[j];
+                const double nr = k.b0 * c + k.b1 + k.b2 * c, ni = k.b0 * sn - k.b2 * sn;
+                const double dr = c + k.a1 + k.a2 * c, di = sn - k.a2 * sn;
+                num *= nr * nr + ni * ni;
+                den *= dr * dr + di * di;
+            }
+            response[i] = kDbPerNeper * std::log(num / den);
+        }
+    }
+
+private:
+    struct Normalised {
+        double b0, b1, b2, a1, a2;
+    };
+    Normalised m_c[4];
+    int m_n = 0;
+};
 
 // d = 1 / (2Q) of the four sections per slope row (codes 0 and 1 share row 0)
 // and crossover type; 0 makes a section the identity.
@@ -769,10 +790,28 @@ int CFilter::DragXover(FilterPoint point, int limit)
     return 1;
 }
 
+CFilter::DeferResponse::DeferResponse(CFilter& filter) : m_filter(filter)
+{
+    ++m_filter.m_nDeferDepth;
+}
+
+CFilter::DeferResponse::~DeferResponse()
+{
+    if (--m_filter.m_nDeferDepth == 0 && m_filter.m_bCalcPending)
+        m_filter.CalcResponse();
+}
+
 void CFilter::ClearResponse()
 {
-    std::fill(std::begin(m_dResponse), std::end(m_dResponse), 0.0);
+    m_bCalcPending = false;
+    ZeroResponse();
     UpdatePolygonY();
+}
+
+void CFilter::ZeroResponse()
+{
+    std::fill(std::begin(m_dResponse), std::end(m_dResponse), 0.0);
+    m_bZeroResponse = true;
 }
 
 void CFilter::UpdatePolygonY()
@@ -783,30 +822,35 @@ void CFilter::UpdatePolygonY()
 
 void CFilter::CalcResponse()
 {
+    if (m_nDeferDepth > 0) {
+        m_bCalcPending = true;
+        return;
+    }
+    m_bCalcPending = false;
     const int freq = ShownFreq();
     switch (m_nType) {
     case PEQ:
         if (m_bBypass || m_bFlat)
-            std::fill(std::begin(m_dResponse), std::end(m_dResponse), 0.0);
+            ZeroResponse();
         else
             CalcPeaking();
         break;
     case LowShelf:
     case HighShelf:
         if (m_bBypass || m_bFlat)
-            std::fill(std::begin(m_dResponse), std::end(m_dResponse), 0.0);
+            ZeroResponse();
         else
             CalcShelf();
         break;
     case HPF:
         if (freq == 20 || m_nSlope == kSlopeOff || !XoverCodesKnown(m_nSlope, m_nXoverType))
-            std::fill(std::begin(m_dResponse), std::end(m_dResponse), 0.0);
+            ZeroResponse();
         else
             CalcHighPass();
         break;
     case LPF:
         if (freq == 20000 || m_nSlope == kSlopeOff || !XoverCodesKnown(m_nSlope, m_nXoverType))
-            std::fill(std::begin(m_dResponse), std::end(m_dResponse), 0.0);
+            ZeroResponse();
         else
             CalcLowPass();
         break;
@@ -823,16 +867,19 @@ void CFilter::CalcPeaking()
     const double w0 = f0 * kDesignAngle;
     const double alpha = std::sin(w0) * std::sinh(kHalfLn2 * m_dBandwidth * w0 / std::sin(w0));
     const double c0 = std::cos(w0);
-    std::fill(std::begin(m_dResponse), std::end(m_dResponse), 0.0);
-    AddSection(m_dResponse, {1 + alpha * a, -2 * c0, 1 - alpha * a, 1 + alpha / a, -2 * c0, 1 - alpha / a});
+    SectionChain chain;
+    chain.Add({1 + alpha * a, -2 * c0, 1 - alpha * a, 1 + alpha / a, -2 * c0, 1 - alpha / a});
+    chain.Evaluate(m_dResponse);
+    m_bZeroResponse = false;
 }
 
 void CFilter::CalcShelf()
 {
-    std::fill(std::begin(m_dResponse), std::end(m_dResponse), 0.0);
     // Shelf slopes other than 6 and 12 dB/Oct come only from foreign data.
-    if (m_dGain == 0.0 || m_nSlope < 0 || m_nSlope > 1)
+    if (m_dGain == 0.0 || m_nSlope < 0 || m_nSlope > 1) {
+        ZeroResponse();
         return;
+    }
     const bool low = m_nType == LowShelf;
     const double s = m_nSlope == 0 ? 0.5 : 1.3;
     const double k = low ? (m_nSlope == 0 ? 2.0 : 1.2727272727) : (m_nSlope == 0 ? 0.4545454546 : 0.76923076923);
@@ -851,7 +898,10 @@ void CFilter::CalcShelf()
                a * ((a + 1) + (a - 1) * c0 - beta), (a + 1) - (a - 1) * c0 + beta,
                2 * ((a - 1) - (a + 1) * c0), (a + 1) - (a - 1) * c0 - beta};
     }
-    AddSection(m_dResponse, sec);
+    SectionChain chain;
+    chain.Add(sec);
+    chain.Evaluate(m_dResponse);
+    m_bZeroResponse = false;
 }
 
 void CFilter::CalcHighPass()
@@ -862,20 +912,22 @@ void CFilter::CalcHighPass()
         f /= kBesselHpfDivisor[m_nSlope];
     const double w0 = f * kDesignAngle;
     const double c0 = std::cos(w0), s0 = std::sin(w0), t = std::tan(w0 / 2);
-    std::fill(std::begin(m_dResponse), std::end(m_dResponse), 0.0);
+    SectionChain chain;
     for (int j = 0; j < 4; ++j) {
         if (j == 0 && IsOddOrder(m_nSlope)) {
-            AddSection(m_dResponse, {1, -1, 0, NonZero(d[0] * t + 1), d[0] * t - 1, 0});
+            chain.Add({1, -1, 0, NonZero(d[0] * t + 1), d[0] * t - 1, 0});
         } else if (d[j] != 0.0) {
-            AddSection(m_dResponse, {(1 + c0) / 2, -(1 + c0), (1 + c0) / 2, NonZero(1 + s0 * d[j]), -2 * c0,
-                                     1 - s0 * d[j]});
+            chain.Add({(1 + c0) / 2, -(1 + c0), (1 + c0) / 2, NonZero(1 + s0 * d[j]), -2 * c0,
+                       1 - s0 * d[j]});
         }
     }
+    chain.Evaluate(m_dResponse);
+    m_bZeroResponse = false;
 }
 
 void CFilter::CalcLowPass()
 {
-    std::fill(std::begin(m_dResponse), std::end(m_dResponse), 0.0);
+    SectionChain chain;
     const int row = SlopeRow(m_nSlope);
     if (m_nXoverType == Bessel) {
         const BesselLpfRow& b = kBesselLpf[row];
@@ -885,8 +937,10 @@ void CFilter::CalcLowPass()
             const double p = b.p[j], q = b.q[j];
             if (p == 0.0)
                 continue;
-            AddSection(m_dResponse, {k2, 2 * k2, k2, p * k + k2 + q, 2 * k2 - 2 * q, k2 - p * k + q});
+            chain.Add({k2, 2 * k2, k2, p * k + k2 + q, 2 * k2 - 2 * q, k2 - p * k + q});
         }
+        chain.Evaluate(m_dResponse);
+        m_bZeroResponse = false;
         return;
     }
     const double* d = kXoverD[row][m_nXoverType];
@@ -894,12 +948,14 @@ void CFilter::CalcLowPass()
     const double c0 = std::cos(w0), s0 = std::sin(w0), t = std::tan(w0 / 2);
     for (int j = 0; j < 4; ++j) {
         if (j == 0 && IsOddOrder(m_nSlope)) {
-            AddSection(m_dResponse, {t, t, 0, NonZero(t + d[0]), t - d[0], 0});
+            chain.Add({t, t, 0, NonZero(t + d[0]), t - d[0], 0});
         } else if (d[j] != 0.0) {
-            AddSection(m_dResponse, {(1 - c0) / 2, 1 - c0, (1 - c0) / 2, NonZero(1 + s0 * d[j]), -2 * c0,
-                                     1 - s0 * d[j]});
+            chain.Add({(1 - c0) / 2, 1 - c0, (1 - c0) / 2, NonZero(1 + s0 * d[j]), -2 * c0,
+                       1 - s0 * d[j]});
         }
     }
+    chain.Evaluate(m_dResponse);
+    m_bZeroResponse = false;
 }
 
 bool CFilter::Serialize(QDataStream& ar, bool storing)

@@ -136,6 +136,22 @@ public:
 
     // Response in dB at each grid frequency, and the polygon's y values.
     void CalcResponse();
+    // True while every point of the response is 0 dB, so sums may skip it.
+    bool IsResponseZero() const { return m_bZeroResponse; }
+
+    // Holds back response computation while several setters apply one row
+    // or edit; the response is computed once when the last guard ends. The
+    // result is what computing after every setter would give.
+    class DeferResponse {
+    public:
+        explicit DeferResponse(CFilter& filter);
+        ~DeferResponse();
+        DeferResponse(const DeferResponse&) = delete;
+        DeferResponse& operator=(const DeferResponse&) = delete;
+
+    private:
+        CFilter& m_filter;
+    };
 
     // Archive form: type, frequency, sent frequency, gain, bypass, flat,
     // bandwidth, crossover type, slope, index (32-bit ints, 64-bit doubles,
@@ -160,6 +176,7 @@ public:
 private:
     void Relayout();
     void ClearResponse();
+    void ZeroResponse();
     void UpdatePolygonY();
     void ApplyShelfFreqRule();
     int ShownFreq() const;
@@ -170,6 +187,9 @@ private:
     void CalcLowPass();
 
     double m_dResponse[kFreqPoints];
+    bool m_bZeroResponse = true;
+    bool m_bCalcPending = false;
+    int m_nDeferDepth = 0;
     FilterPoint m_ptDragOffset;
     int m_nLeftOffset = 0;
     int m_nRightOffset = 0;

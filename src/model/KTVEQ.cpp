@@ -117,13 +117,44 @@ void CKTVEQ::SetRect(const FilterRect& rect)
         filter->SetGraphRect(rect);
 }
 
+namespace {
+
+// sum[i] += each response's point i, in the order given, several points at a
+// time so the additions of neighbouring points overlap.
+void AddResponses(double* sum, const double* const* responses, int n)
+{
+    constexpr int kBlock = 8;
+    int i = 0;
+    for (; i + kBlock <= kFreqPoints; i += kBlock) {
+        double acc[kBlock];
+        for (int k = 0; k < kBlock; ++k)
+            acc[k] = sum[i + k];
+        for (int f = 0; f < n; ++f)
+            for (int k = 0; k < kBlock; ++k)
+                acc[k] += responses[f][i + k];
+        for (int k = 0; k < kBlock; ++k)
+            sum[i + k] = acc[k];
+    }
+    for (; i < kFreqPoints; ++i)
+        for (int f = 0; f < n; ++f)
+            sum[i] += responses[f][i];
+}
+
+} // namespace
+
 void CKTVEQ::SumResponses(double* sum) const
 {
+    // Flat filters add nothing; the others are added in list order.
     std::fill(sum, sum + kFreqPoints, 0.0);
-    for (const auto& filter : m_filters) {
-        const double* r = filter->GetResponse();
-        for (int i = 0; i < kFreqPoints; ++i)
-            sum[i] += r[i];
+    constexpr int kChunk = 40;
+    const double* responses[kChunk];
+    size_t next = 0;
+    while (next < m_filters.size()) {
+        int n = 0;
+        for (; next < m_filters.size() && n < kChunk; ++next)
+            if (!m_filters[next]->IsResponseZero())
+                responses[n++] = m_filters[next]->GetResponse();
+        AddResponses(sum, responses, n);
     }
 }
 
@@ -196,6 +227,7 @@ void CKTVEQ::SetBandFromRecord(const EqBand& band, int i)
     CFilter* filter = i < GetBandCount() ? GetAt(i) : nullptr;
     if (!filter)
         return;
+    CFilter::DeferResponse once(*filter);
     filter->SetGainCode(int(band.wGain) - 400);
     filter->SetBwCode(band.wBandwidth);
     filter->SetSlope(band.bySlope, true);
@@ -232,6 +264,7 @@ void CKTVEQ::SetXoverFromRecord(const XoverRecord& xover)
     } sides[] = {{hpf, xover.wHpfFreq, xover.byHpfType, xover.byHpfSlope},
                  {lpf, xover.wLpfFreq, xover.byLpfType, xover.byLpfSlope}};
     for (const auto& side : sides) {
+        CFilter::DeferResponse once(*side.filter);
         side.filter->SetFreq(side.freq, false);
         side.filter->SetXoverType(side.type, false);
         side.filter->SetSlope(side.slope, false);
@@ -279,6 +312,7 @@ void CKTVEQ::ReadXoverRow(const uint8_t* row)
     int offset = 0;
     for (CFilter* f : {GetHPF(), GetLPF()}) {
         if (f) {
+            CFilter::DeferResponse once(*f);
             f->SetFreq(int16_t(platform::ReadLE16(row + offset)), false);
             f->SetXoverType(row[offset + 2], false);
             f->SetSlope(row[offset + 3], false);

@@ -15,6 +15,7 @@
 #include "model/SendData.h"
 #include "model/DataDefine.h"
 #include "model/Filter.h"
+#include "model/FilterEdit.h"
 #include "model/Globals.h"
 #include "model/KTVEQ.h"
 #include "model/PresetImage.h"
@@ -137,7 +138,9 @@ public:
     CKTVEQ& GetEQ() { return m_EQ; }
     const CKTVEQ& GetEQ() const { return m_EQ; }
     // Filter i (bands, then HPF, then LPF); nullptr outside the equaliser.
+    // For reading; edits go through EditFilter, which holds the model lock.
     CFilter* GetFilter(int i);
+    FilterEdit EditFilter(int i) { return FilterEdit(m_EQ, i); }
     CFilter* GetHPF();
     CFilter* GetLPF();
     int GetHPFIndex() const { return kBands; }

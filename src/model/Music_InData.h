@@ -10,6 +10,7 @@
 
 #include "model/SendData.h"
 #include "model/Globals.h"
+#include "model/FilterEdit.h"
 #include "model/KTVEQ.h"
 #include "model/RecordCommon.h"
 
@@ -72,7 +73,9 @@ public:
 
     CKTVEQ& GetEQ() { return m_EQ; }
     int GetBandCount() const { return m_EQ.GetBandCount(); }
-    CFilter* GetFilter(int i); // nullptr outside the equaliser
+    CFilter* GetFilter(int i); // nullptr outside the equaliser; for reading
+    // Filter i under the model lock, for edits (empty outside the equaliser).
+    FilterEdit EditFilter(int i) { return FilterEdit(m_EQ, i); }
     CFilter* GetHPF();
     CFilter* GetLPF();
     void BuildEQ(int lastBand, int xoverRow, int lpfFreq);

@@ -12,6 +12,7 @@
 #include "model/SendDataQueue.h"
 #include "model/DataDefine.h"
 #include "model/FreshModel.h"
+#include "model/FilterEdit.h"
 #include "model/Globals.h"
 #include "model/InitData.h"
 #include "model/KTV_Data.h"
@@ -281,13 +282,15 @@ TEST_F(SchedulerTest, ConcurrentEditsAreNeitherRacedNorLost)
         out->SetGain(1 + (n * 7) % 600);
         out->SetMixLevel(n % 6, n % 101);
         out->SetLimitThreshold(n % 500);
-        {
-            // Filters are plain data: whoever edits one holds the model lock.
-            std::lock_guard lock(g_csSend);
-            out->GetFilter(n % 31)->SetFreq(20 + (n * 131) % 19980, true);
-            out->GetFilter(n % 31)->SetGainCode(n % 401);
-            data->GetMusicData(n % 6)->GetFilter(n % 31)->SetGainCode((n * 3) % 401);
+        // Band and crossover edits take the model lock through their guard only.
+        if (FilterEdit band = out->EditFilter(n % 31)) {
+            band->SetFreq(20 + (n * 131) % 19980, true);
+            band->SetGainCode(n % 401);
         }
+        if (FilterEdit band = data->GetMusicData(n % 6)->EditFilter(n % 31))
+            band->SetGainCode((n * 3) % 401);
+        if (FilterEdit xover = out->EditFilter(n % 2 ? out->GetHPFIndex() : out->GetLPFIndex()))
+            xover->SetFreq(n % 2 ? 20 + (n * 37) % 2000 : 2000 + (n * 53) % 18000, true);
         data->GetMusicData(n % 6)->SetDelay(n % 384);
     }
     editing = false;
@@ -303,6 +306,7 @@ TEST_F(SchedulerTest, ConcurrentEditsAreNeitherRacedNorLost)
         out->WriteBasic(0);
         out->WriteMix(0);
         out->WriteLimit(0);
+        out->WriteXover(0);
         for (int b = 0; b < 31; ++b)
             out->SendBand(b, b);
     }

@@ -36,6 +36,8 @@ bool SavePresetScreens(const QString& folder);
 bool SaveGridScreens(const QString& folder);
 // Drop lists, tab controls, group boxes, skin buttons, coloured list (WidgetScreens.cpp).
 bool SaveWidgetScreens(const QString& folder);
+// The equaliser response graph (GraphScreens.cpp).
+bool SaveGraphScreens(const QString& folder);
 
 namespace {
 
@@ -211,6 +213,7 @@ int main(int argc, char** argv)
     ok &= SavePresetScreens(dir.path());
     ok &= SaveGridScreens(dir.path());
     ok &= SaveWidgetScreens(dir.path());
+    ok &= SaveGraphScreens(dir.path());
     if (!ok) {
         std::fprintf(stderr, "screens: could not write the pictures\n");
         return 1;
