@@ -25,6 +25,8 @@ using namespace resources;
 
 // The value controls, message box and progress window (ControlsScreens.cpp).
 bool SaveControlsScreens(const QString& folder);
+// The firmware update dialog, trace window and link-choice dialog (FirmwareScreens.cpp).
+bool SaveFirmwareScreens(const QString& folder);
 
 namespace {
 
@@ -195,6 +197,7 @@ int main(int argc, char** argv)
     }
     g_bChinese = 0;
     ok &= SaveControlsScreens(dir.path());
+    ok &= SaveFirmwareScreens(dir.path());
     if (!ok) {
         std::fprintf(stderr, "screens: could not write the pictures\n");
         return 1;
