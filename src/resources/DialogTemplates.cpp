@@ -80,7 +80,7 @@ const std::vector<DialogTemplate>& Templates()
               WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON},
              {IDC_CONNECT_COM, ControlKind::Button, "Use the COM connect to the device", 14, 42, 160, 12,
               WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON},
-             {IDC_CONNECT_PORTS, ControlKind::ComboBox, "", 26, 57, 90, 60, WS_CHILD | WS_VISIBLE | WS_TABSTOP},
+             {IDC_CONNECT_PORTS, ControlKind::ComboBox, "", 26, 58, 90, 13, WS_CHILD | WS_VISIBLE | WS_TABSTOP},
              {IDOK, ControlKind::Button, "Link", 122, 74, 56, 16,
               WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON},
          }},

@@ -179,6 +179,9 @@ TEST_F(FirmwareUpdateTest, UsbUpdateSendsEachImageExactly)
         {"DSP only", fwtest::DspFile()},
         {"DSP and MCU", fwtest::DspFile(301)},
     };
+    // The device leaves the bus when it restarts after HEXApply and after the
+    // end frame: neither removal may end the update or the success.
+    session->RegisterHidNotification();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         devsim::DeviceCore& device = NewDevice();
@@ -197,8 +200,12 @@ TEST_F(FirmwareUpdateTest, UsbUpdateSendsEachImageExactly)
         EXPECT_NE(std::find(status.begin(), status.end(), "Programming Do not interrupt"), status.end());
         if (c.file.size() >= 0x40004)
             EXPECT_NE(std::find(status.begin(), status.end(), "Erasing......"), status.end());
-        std::this_thread::sleep_for(50ms); // the device's own restart after the update
+        PumpFor(60); // the device's own restart after the update comes and goes
+        EXPECT_FALSE(fwUi.Showed(kFailed));
+        EXPECT_FALSE(fwUi.Showed("Connection failure!"));
+        session->Disconnect(); // an idle program connects to the device that came back
         bus->Detach("fake-hid-1");
+        PumpFor(10);
     }
 }
 
