@@ -280,6 +280,7 @@ TEST_F(FirmwareUpdateTest, UsbFaultsEndInTheFailureMessage)
         {"the link lost half-way", {devsim::FailureMode::DropConnection, 1, Step(HEXData)}, false},
         {"no restart after HEXApply", {devsim::FailureMode::NoRestart, 1, Step(HEXApply)}, false},
     };
+    session->RegisterHidNotification(); // an unplug reaches the view as well
     for (const Knob& k : knobs) {
         SCOPED_TRACE(k.what);
         UpdateUi knobUi;
@@ -300,6 +301,7 @@ TEST_F(FirmwareUpdateTest, UsbFaultsEndInTheFailureMessage)
         EXPECT_EQ(core.UpdatesCompleted(), 0);
         devlink::SetUi(&fwUi);
         bus->Detach("fake-hid-1");
+        PumpFor(20); // the unplug's notice comes before the next update
     }
 }
 
