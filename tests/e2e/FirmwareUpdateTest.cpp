@@ -219,6 +219,18 @@ TEST_F(FirmwareUpdateTest, TcpUpdateOfAnMcuImage)
     EXPECT_EQ(fwUi.Status().front(), "Connected NetWork");
 }
 
+TEST_F(FirmwareUpdateTest, TcpEndFrameWithoutAnswerStillCompletes)
+{
+    // The module need not answer the end frame: silence is success, only a
+    // refusal is not.
+    core.AddFault({devsim::FailureMode::Silence, 1, Step(HEXEnd)});
+    const Buf file = fwtest::McuFile(60);
+    WriteUpdate(file);
+    ASSERT_EQ(StartTcp(), CLinkSession::kUpdateStarted);
+    ASSERT_TRUE(PumpUntilEnded());
+    ExpectSucceeded(file);
+}
+
 TEST_F(FirmwareUpdateTest, TcpUpdateOfDspAndMcuImages)
 {
     const Buf file = fwtest::DspFile(48 * 3 + 4);
