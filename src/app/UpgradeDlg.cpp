@@ -1,11 +1,12 @@
 #include "app/UpgradeDlg.h"
 
+#include <atomic>
+
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPointer>
 
 #include "app/MessageBox.h"
 #include "app/RegistrySettings.h"
@@ -22,8 +23,8 @@ using namespace platform;
 
 namespace {
 
-// The open dialog, for the static calls of the link's display.
-QPointer<CUpgradeDlg> g_openDialog;
+// The open dialog, for the link's display calls from any thread.
+std::atomic<CUpgradeDlg*> g_openDialog{nullptr};
 
 CGradientProgressCtrl* Bar() { return qobject_cast<CGradientProgressCtrl*>(g_pUpgradeProgress); }
 CTransparentStatic* Tip() { return qobject_cast<CTransparentStatic*>(g_pCurHexUpTip); }
@@ -38,6 +39,8 @@ CUpgradeDlg::CUpgradeDlg(CLinkSession& session, QWidget* parent)
 CUpgradeDlg::~CUpgradeDlg()
 {
     m_pThread.reset();
+    CUpgradeDlg* self = this;
+    g_openDialog.compare_exchange_strong(self, nullptr);
     if (g_pUpgradeProgress == &m_progress)
         g_pUpgradeProgress = nullptr;
     if (g_pCurHexUpTip == &m_status)
@@ -59,7 +62,7 @@ int CUpgradeDlg::RunModal(CLinkSession& session, QWidget* parent)
     return result;
 }
 
-bool CUpgradeDlg::IsOpen() { return !g_openDialog.isNull(); }
+bool CUpgradeDlg::IsOpen() { return g_openDialog.load() != nullptr; }
 
 int CUpgradeDlg::ProgressPos()
 {

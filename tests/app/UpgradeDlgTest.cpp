@@ -300,6 +300,24 @@ TEST_F(UpgradeDlgTest, QuitDuringTheUpdateAsksFirst)
     EXPECT_EQ(g_bUpgradeSucceeded.load(), 0);
 }
 
+TEST_F(UpgradeDlgTest, RunModalClearsTheUpdateGlobalsAfterwards)
+{
+    dlg.reset();
+    ModalScript script;
+    script.Then([](platform::Dialog& d) {
+        EXPECT_TRUE(CUpgradeDlg::IsOpen());
+        EXPECT_NE(g_pUpgradeProgress, nullptr);
+        QTest::mouseClick(d.GetDlgItem(IDC_UPGRADE_QUIT), Qt::LeftButton);
+        return platform::IDOK;
+    });
+    EXPECT_EQ(CUpgradeDlg::RunModal(*session, nullptr), platform::IDCANCEL);
+    EXPECT_EQ(script.Shown(), 1);
+    EXPECT_FALSE(CUpgradeDlg::IsOpen());
+    EXPECT_EQ(g_pUpgradeProgress, nullptr);
+    EXPECT_EQ(g_pCurHexUpTip, nullptr);
+    EXPECT_EQ(g_bUpgradeTimerOn.load(), 0);
+}
+
 TEST_F(UpgradeDlgTest, BrowseKeepsOnlyABinFileAsChosen)
 {
     struct Case {
