@@ -182,7 +182,11 @@ bool CLinkController::OnDeviceChange(uint32_t event, const QString& path)
         return true;
     if (!m_bConnected)
         return true;
-    const int step = m_command.GetHeadCode();
+    // The acknowledged HEXApply has left the queue by the time the device
+    // restarts: the step being written tells the restart from an unplug.
+    const int step = g_bUpgradeMode ? g_nFwStepCode.load() : m_command.GetHeadCode();
+    if (g_bUpgradeMode && g_bUpgradeDone)
+        return true; // the updated device restarts; the update's end closes the link
     if (g_bUpgradeMode && step == HEXApply) {
         g_bLinkOpen = 0; // the device restarts during the update
         return true;

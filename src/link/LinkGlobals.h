@@ -30,3 +30,17 @@ constexpr int kNetRxBufferSize = 400;
 extern uint8_t g_NetRxBuffer[kNetRxBufferSize];
 // The frame the serial link is exchanging; cleared when the head leaves the queue.
 extern std::atomic<CSendData*> g_pSerialCurFrame;
+
+// Firmware update packet state (reset by every load of an update file).
+extern int g_nDspState;        // 0 start, 1 data, 2 end frame due, 3 data done and an MCU image follows, 4 done
+extern int g_nDspAddress;      // DSP address of the next data chunk
+extern int g_nMcuState;        // 0 HEXApply due, 1 HEXStart due, 2 data, 3 end frame due, 4 done
+extern int g_bFwFirstPacket;   // 1 until the boot-entry frame has been queued
+extern int g_nFwPacketCount;   // progress range of the update dialog
+extern int g_bDspImageLoaded;
+extern int g_bMcuImageLoaded;
+// Code of the update frame being written; while it is HEXApply the removal of
+// the open USB device is the device restarting, not an unplug.
+extern std::atomic<int> g_nFwStepCode;
+// The last update ended with the device's confirmation.
+extern std::atomic<int> g_bUpgradeSucceeded;

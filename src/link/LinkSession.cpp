@@ -75,6 +75,7 @@ bool CLinkSession::OnLinkMessage(const platform::Message& m)
     case WM_NET_CONNECTED: OnNetConnected(m.wParam, m.lParam); return true;
     case WM_USB_REOPEN: OnUsbReopen(m.wParam, m.lParam); return true;
     case WM_UPDATE_FAILED: OnUpdateFailed(m.wParam, m.lParam); return true;
+    case WM_FIRMWARE_DONE: OnFirmwareDone(m.wParam, m.lParam); return true;
     case WM_WIFI_RESET_RESULT: OnWifiResetResult(m.wParam, m.lParam); return true;
     case WM_DEVICECHANGE:
         OnDeviceChange(uint32_t(m.wParam), QString::fromUtf8(reinterpret_cast<const char*>(m.data.data()),

@@ -12,6 +12,7 @@
 
 #include <QString>
 
+#include "link/FirmwareImage.h"
 #include "link/LinkController.h"
 #include "model/PresetImage.h"
 
@@ -101,6 +102,25 @@ public:
     void OnUpgradeFailed();
     void OnUpdateFailed(uintptr_t wParam = 0, intptr_t lParam = 0);
 
+    // --- Firmware update (LinkSessionFirmware.cpp)
+    // Reads g_strFirmwarePath into the update images. A file that cannot be
+    // read, or holds no update, shows "Update file error!" and returns false;
+    // nothing is queued then.
+    bool LoadFirmwareFile();
+    // Queues the next update frame(s) when the queue is empty; false when
+    // nothing is left.
+    bool NextUpgradePacket();
+    const CFirmwareImage& Firmware() const { return m_firmware; }
+    // Starts an update of the loaded file over USB (the device at path) or
+    // WiFi: loads g_strFirmwarePath, closes any link and opens the chosen one
+    // in firmware mode. kNotOpened means the link did not open (the caller
+    // retries the connect); kFileRefused that the file's message was shown.
+    enum UpdateStart { kUpdateStarted, kNotOpened, kFileRefused };
+    UpdateStart StartUsbUpdate(const QString& path);
+    UpdateStart StartWifiUpdate();
+    // WM_FIRMWARE_DONE: the device confirmed the last step.
+    void OnFirmwareDone(uintptr_t wParam = 0, intptr_t lParam = 0);
+
     // --- Batches
     void MuteHold(int restore);
     void QueueHandshake(int phase);
@@ -174,6 +194,16 @@ private:
     void ForgetImages(bool current, bool stored);
     void RestoreImages();
     bool UiSleep(uint32_t ms);
+    // Firmware transactions of the transfer thread.
+    void UsbFirmwareTransact() override;
+    void NetFirmwareTransact() override;
+    int UsbUpgradeWrite();
+    int UsbUpgradeRead();
+    int NetUpgradeSend();
+    int NetUpgradeRead();
+    // Ends the update from the transfer thread: the view shows the failure.
+    void FailUpgrade();
+    void ShowUpgradeStatus(const char* en, const char* cn);
 
     CKTV_Data* m_pData = nullptr;
     LoginDialog m_loginDialog;
@@ -190,4 +220,6 @@ private:
     uint8_t m_bySavedCurPreset = 0;
     std::unique_ptr<PresetImage[]> m_savedPresets;
     platform::ManualResetEvent m_uiStop;
+    CFirmwareImage m_firmware;
+    int m_nFwStep = 0; // code of the update frame in flight
 };

@@ -45,6 +45,31 @@ struct LinkTiming {
     // Connection sequence (user-interface thread).
     uint32_t disconnectPauseMs = 500;    // between stopping the thread and closing (connect button)
     uint32_t reconnectNetPauseMs = 500;  // between closing and reconnecting the TCP link
+    // Firmware update: boot-entry bursts, the pause between their reports, and
+    // the answer limits per step over USB and TCP (the USB erase limit is
+    // eraseLimitMs, the pause before reporting an overdue answer usbFailPauseMs).
+    uint32_t usbBootEntryMs = 1000;
+    uint32_t netBootEntryMs = 4000;
+    uint32_t bootEntryPaceMs = 5;
+    uint32_t fwUsbApplyMs = 3000;
+    uint32_t fwUsbStartMs = 8000;
+    uint32_t fwUsbDataMs = 2000;
+    uint32_t fwUsbEndMs = 2000;
+    uint32_t fwUsbDspDataMs = 10000;
+    uint32_t fwUsbDspEndMs = 20000;
+    uint32_t fwNetApplyMs = 10000;
+    uint32_t fwNetStartMs = 8000;
+    uint32_t fwNetDataMs = 2000;
+    uint32_t fwNetEraseMs = 50000;
+    uint32_t fwNetDspDataMs = 10000;
+    uint32_t fwNetDspEndMs = 8000;
+    uint32_t fwNetEndMs = 2000;          // the end frame's answer, when the module sends one
+    uint32_t fwNetUnreachableMs = 100;   // pause of a turn without the module
+    uint32_t fwNetSendFailPauseMs = 1000;
+
+    // The firmware answer limit of a step code over USB or TCP; 0 for a code
+    // without one of its own.
+    uint32_t FirmwareStepLimitMs(int code, bool tcp) const;
 
     // The same table with every wait divided by divisor (at least 1 ms each);
     // the pause between exchanges and the retry count stay as they are.

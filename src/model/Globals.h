@@ -204,3 +204,6 @@ void ClearRxFlags();
 
 // "延时(秒)=%f " with ticks / g_perfFreq seconds (the trace window's elapsed time).
 QString FormatElapsed(int64_t ticks);
+
+// The link-choice dialog's OK: 1 when the chosen link type was already in force.
+extern int g_bLinkTypeUnchanged;

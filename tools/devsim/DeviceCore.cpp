@@ -56,6 +56,15 @@ std::vector<ReplyPlan> DeviceCore::Receive(FrameDecoder& decoder, const uint8_t*
 {
     std::vector<ReplyPlan> plans;
     for (auto& ev : decoder.Feed(data, length)) {
+        if (ev.kind == DecodeEvent::Kind::BootEntry) {
+            std::lock_guard lock(m_mutex);
+            ++m_bootReports;
+            // The running firmware hands over to the boot loader, which waits
+            // for HEXApply; a loader already running starts over.
+            if (!m_fwDead)
+                m_fwMode = FirmwareMode::Boot;
+            continue;
+        }
         if (ev.kind == DecodeEvent::Kind::Frame) {
             plans.push_back(Handle(ev.frame));
             continue;
@@ -132,7 +141,21 @@ ReplyPlan DeviceCore::HandleLocked(const Frame& frame, std::vector<std::string>&
         return std::any_of(active.begin(), active.end(), [m](const Fault& f) { return f.mode == m; });
     };
 
-    Frame reply = has(FailureMode::RetryAlways) ? frame.ReplyWith(dev::kReplyRetry) : Answer(frame);
+    if (m_fwDead) {
+        lines[received] += "  (the device never came back from its restart: no reply)";
+        return plan;
+    }
+    const bool update = frame.command == dev::kCmdWrite && frame.type == kTypeSystem
+        && frame.channel >= kStepHexApply && frame.channel <= kStepLast;
+    Frame reply;
+    if (has(FailureMode::RetryAlways))
+        reply = frame.ReplyWith(dev::kReplyRetry);
+    else if (update && has(FailureMode::DropConnection))
+        reply = frame.ReplyWith(dev::kReplyAck); // cut off: the loader never took it
+    else if (update)
+        reply = AnswerFirmware(frame, has(FailureMode::ChecksumMismatch), has(FailureMode::NoRestart), plan);
+    else
+        reply = Answer(frame);
     if (has(FailureMode::EmptyPayload))
         reply = frame.ReplyWith(dev::kReplyData);
     if (has(FailureMode::WrongCommand))
@@ -163,7 +186,11 @@ ReplyPlan DeviceCore::HandleLocked(const Frame& frame, std::vector<std::string>&
     if (has(FailureMode::Silence) || has(FailureMode::DropConnection)) {
         plan.frames.clear();
         plan.drop = has(FailureMode::DropConnection);
+        plan.restart = ReplyPlan::Restart::None;
     }
+    if (plan.restart != ReplyPlan::Restart::None)
+        lines[received] += plan.restart == ReplyPlan::Restart::Never ? "  (restarts and never comes back)"
+                                                                      : "  (restarts)";
     for (size_t i = 0; i < active.size(); ++i)
         lines[received] += std::string(i == 0 ? "  [" : ", ") + FailureModeName(active[i].mode)
             + (i + 1 == active.size() ? "]" : "");
@@ -256,6 +283,86 @@ Frame DeviceCore::AnswerWrite(const Frame& f)
     if ((f.channel >= kStepHexApply && f.channel <= kStepLast) || f.channel == kStepAbort)
         return ack;
     return refused;
+}
+
+Frame DeviceCore::AnswerFirmware(const Frame& f, bool checksumMismatch, bool noRestart, ReplyPlan& plan)
+{
+    const Frame ack = f.ReplyWith(dev::kReplyAck);
+    const Frame refused = f.ReplyWith(dev::kReplyRetry);
+    const auto& p = f.payload;
+    if (f.channel == kStepHexApply) {
+        if (m_fwMode == FirmwareMode::Normal)
+            return ack; // no boot entry came first: the running firmware ignores it
+        m_fwMode = FirmwareMode::Loader;
+        m_mcuStart.clear();
+        m_mcuData.clear();
+        m_mcuStarted = false;
+        if (m_dspFlash.empty())
+            m_dspFlash.assign(kDspFlashBytes, 0xFF);
+        plan.restart = noRestart ? ReplyPlan::Restart::Never : ReplyPlan::Restart::Back;
+        plan.restartMs = m_restartDelayMs;
+        m_fwDead = noRestart;
+        return ack;
+    }
+    // Outside the loader the running firmware acknowledges update steps and
+    // keeps nothing.
+    if (m_fwMode != FirmwareMode::Loader)
+        return ack;
+    switch (f.channel) {
+    case kStepErase:
+        std::fill(m_dspFlash.begin(), m_dspFlash.end(), 0xFF);
+        plan.delayMs += m_eraseDelayMs;
+        return ack;
+    case kStepDspData: {
+        if (p.size() != kDspDataPayload)
+            return refused;
+        const size_t address = size_t(p[0]) | size_t(p[1]) << 8 | size_t(p[2]) << 16 | size_t(p[3]) << 24;
+        if (address >= m_dspFlash.size())
+            return refused;
+        const size_t n = std::min(kDspChunkBytes, m_dspFlash.size() - address);
+        std::copy_n(p.begin() + 4, n, m_dspFlash.begin() + long(address));
+        return ack;
+    }
+    case kStepHexStart:
+        if (p.size() != kMcuStartBytes)
+            return refused;
+        m_mcuStart = p;
+        m_mcuData.clear();
+        m_mcuStarted = true;
+        return ack;
+    case kStepHexData:
+        if (p.size() != kMcuChunkBytes || !m_mcuStarted)
+            return refused;
+        m_mcuData.insert(m_mcuData.end(), p.begin(), p.end());
+        return ack;
+    case kStepHexEnd: {
+        if (p.size() != 1)
+            return refused;
+        // The loader cannot tell the last frame's 0xFF padding from data: an
+        // odd number of padding bytes flips every bit of the XOR.
+        uint8_t x = dev::kFirmwareChecksumStart;
+        for (uint8_t b : m_mcuData)
+            x ^= b;
+        const bool padded = !m_mcuData.empty() && m_mcuData.back() == 0xFF;
+        bool ok = m_mcuStarted ? (p[0] == x || (padded && p[0] == uint8_t(x ^ 0xFF)))
+                               : p[0] == dev::kFirmwareChecksumStart;
+        if (checksumMismatch)
+            ok = false;
+        if (!ok) {
+            ++m_updatesRefused;
+            return refused;
+        }
+        ++m_updatesCompleted;
+        m_fwMode = FirmwareMode::Normal;
+        if (!m_identityAfterUpdate.empty())
+            m_state.SetIdentity(m_identityAfterUpdate);
+        plan.restart = ReplyPlan::Restart::Back;
+        plan.restartMs = m_restartDelayMs;
+        return ack;
+    }
+    default:
+        return refused;
+    }
 }
 
 Frame DeviceCore::AnswerRequest(const Frame& f)
@@ -385,6 +492,73 @@ void DeviceCore::FactoryReset()
     m_state.FactoryReset();
 }
 
+DeviceCore::FirmwareMode DeviceCore::Mode() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_fwMode;
+}
+
+void DeviceCore::SetEraseDelayMs(uint32_t ms)
+{
+    std::lock_guard lock(m_mutex);
+    m_eraseDelayMs = ms;
+}
+
+void DeviceCore::SetRestartDelayMs(uint32_t ms)
+{
+    std::lock_guard lock(m_mutex);
+    m_restartDelayMs = ms;
+}
+
+void DeviceCore::SetIdentityAfterUpdate(const std::string& identity)
+{
+    std::lock_guard lock(m_mutex);
+    m_identityAfterUpdate = identity;
+}
+
+size_t DeviceCore::BootEntryReports() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_bootReports;
+}
+
+int DeviceCore::UpdatesCompleted() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_updatesCompleted;
+}
+
+int DeviceCore::UpdatesRefused() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_updatesRefused;
+}
+
+std::vector<uint8_t> DeviceCore::DspFlash() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_dspFlash;
+}
+
+std::vector<uint8_t> DeviceCore::McuStartRecord() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_mcuStart;
+}
+
+std::vector<uint8_t> DeviceCore::McuData() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_mcuData;
+}
+
+void DeviceCore::PowerCycle()
+{
+    std::lock_guard lock(m_mutex);
+    m_fwDead = false;
+    m_fwMode = FirmwareMode::Normal;
+}
+
 void DeviceCore::AddFault(const Fault& fault)
 {
     std::lock_guard lock(m_mutex);
@@ -477,6 +651,7 @@ void DeviceCore::ClearLog()
     std::fill(std::begin(m_byCommand), std::end(m_byCommand), 0);
     m_duplicates = 0;
     m_badFrames = 0;
+    m_bootReports = 0;
 }
 
 void DeviceCore::SetTrace(std::function<void(const std::string&)> trace)

@@ -70,6 +70,29 @@ public:
     // Answer a frame with a bad XOR or end byte with a 0x52 instead of silence.
     void SetRetryOnBadFrame(bool on);
 
+    // --- firmware mode (boot entry, HEXApply restart, loader)
+    enum class FirmwareMode { Normal, Boot, Loader };
+    FirmwareMode Mode() const;
+    // The loader's erase takes this long before its acknowledgement (default 1,000 ms).
+    void SetEraseDelayMs(uint32_t ms);
+    // How long the device is off the USB bus when it restarts (default 1,000 ms).
+    void SetRestartDelayMs(uint32_t ms);
+    // The identity the device reports after a completed update (empty: unchanged).
+    void SetIdentityAfterUpdate(const std::string& identity);
+    // Boot-entry reports seen since the last ClearLog.
+    size_t BootEntryReports() const;
+    // Updates completed (end frame accepted) and refused at the end.
+    int UpdatesCompleted() const;
+    int UpdatesRefused() const;
+    // What the loader holds: the DSP flash (0x3FFFF bytes, 0xFF where erased
+    // and unwritten), the MCU start record and the MCU data as received
+    // (the last frame's 0xFF padding included).
+    std::vector<uint8_t> DspFlash() const;
+    std::vector<uint8_t> McuStartRecord() const;
+    std::vector<uint8_t> McuData() const;
+    // A device that never came back from its restart is powered again.
+    void PowerCycle();
+
     // --- what arrived
     size_t FramesReceived() const;
     size_t CountByCommand(uint8_t command) const;
@@ -94,6 +117,9 @@ private:
     Frame Answer(const Frame& f);
     Frame AnswerWrite(const Frame& f);
     Frame AnswerRequest(const Frame& f);
+    // An update step (type 9, codes '6'..';'); plan gets the erase delay and
+    // the restart.
+    Frame AnswerFirmware(const Frame& f, bool checksumMismatch, bool noRestart, ReplyPlan& plan);
     void Record(LogEntry entry);
     size_t CountLocked(const FrameFilter& filter) const;
 
@@ -109,6 +135,19 @@ private:
     size_t m_duplicates = 0;
     size_t m_badFrames = 0;
     std::function<void(const std::string&)> m_trace;
+
+    FirmwareMode m_fwMode = FirmwareMode::Normal;
+    bool m_fwDead = false; // restarted and never came back
+    uint32_t m_eraseDelayMs = 1000;
+    uint32_t m_restartDelayMs = 1000;
+    std::string m_identityAfterUpdate;
+    size_t m_bootReports = 0;
+    int m_updatesCompleted = 0;
+    int m_updatesRefused = 0;
+    std::vector<uint8_t> m_dspFlash;
+    std::vector<uint8_t> m_mcuStart;
+    std::vector<uint8_t> m_mcuData;
+    bool m_mcuStarted = false;
 };
 
 } // namespace devsim

@@ -63,6 +63,17 @@ constexpr uint8_t kItemHandshake = 0xCC;
 constexpr uint8_t kStepHexApply = 0x36;
 constexpr uint8_t kStepLast = 0x3B;
 constexpr uint8_t kStepAbort = 0xFF;
+constexpr uint8_t kStepHexStart = 0x37;
+constexpr uint8_t kStepHexData = 0x38;
+constexpr uint8_t kStepHexEnd = 0x39;
+constexpr uint8_t kStepErase = 0x3A;
+constexpr uint8_t kStepDspData = 0x3B;
+// The loader's memories and update frame payloads.
+constexpr size_t kDspFlashBytes = 0x3FFFF;
+constexpr size_t kDspDataPayload = 48; // address (LE32) and 44 bytes
+constexpr size_t kDspChunkBytes = 44;
+constexpr size_t kMcuStartBytes = 4;
+constexpr size_t kMcuChunkBytes = 48;
 
 constexpr size_t kSysItemBytes = 8;
 constexpr size_t kStatusBytes = 16;

@@ -25,6 +25,8 @@ constexpr NamedMode kNames[] = {
     {FailureMode::WrongCommand, "wrong-command"},
     {FailureMode::OversizedLength, "oversized"},
     {FailureMode::GarbagePrefix, "garbage"},
+    {FailureMode::ChecksumMismatch, "checksum-mismatch"},
+    {FailureMode::NoRestart, "no-restart"},
 };
 
 } // namespace

@@ -7,7 +7,8 @@
 //   f.filter.type = 9; f.filter.channel = 3;                      // only status polls
 // Every matching fault applies to a frame and uses up one of its count; a
 // fault whose count reaches 0 is dropped. The frame itself is handled as
-// usual (state changes), unless the mode says otherwise.
+// usual (state changes), unless the mode says otherwise; an update frame
+// that a DropConnection cuts off is not taken by the loader.
 #include <cstddef>
 #include <cstdint>
 
@@ -27,8 +28,13 @@ enum class FailureMode {
     DropConnection, // no reply and the link goes: TCP closes, the fake HID device is unplugged
     WrongCommand,   // the reply carries a command byte that is none of 51/52/53
     OversizedLength, // the reply declares N = 1000 (and carries its real payload)
-    GarbagePrefix    // stray bytes that start no frame (zeros, a lone sync byte, two
+    GarbagePrefix,   // stray bytes that start no frame (zeros, a lone sync byte, two
                      // sync bytes and a start byte) come just before the reply
+    ChecksumMismatch, // firmware: the end frame's checksum does not match what the
+                      // loader received; it refuses the frame with a 0x52
+    NoRestart        // firmware: the device acknowledges HEXApply and never comes back
+                     // (USB: it leaves the bus for good; TCP: the module stays, the
+                     // device behind it is silent)
 };
 
 const char* FailureModeName(FailureMode mode);

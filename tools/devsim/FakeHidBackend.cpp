@@ -6,11 +6,43 @@ namespace devsim {
 
 FakeHidBackend::~FakeHidBackend()
 {
+    m_stop.Set();
+    {
+        std::lock_guard threads(m_threadsMutex);
+        for (auto& t : m_restarts)
+            if (t.joinable())
+                t.join();
+    }
     std::lock_guard lock(m_mutex);
     for (auto& [path, unit] : m_units) {
         unit->SetDropHandler(nullptr);
+        unit->SetRestartHandler(nullptr);
         unit->Remove();
     }
+}
+
+void FakeHidBackend::Restart(std::weak_ptr<FakeHidUnit> weak, DeviceCore* core, devlink::HidDeviceInfo info,
+                             ReplyPlan::Restart kind, uint32_t ms)
+{
+    // The host reads the answer first; then the device drops off the bus.
+    for (int i = 0; i < 250; ++i) {
+        std::shared_ptr<FakeHidUnit> unit = weak.lock();
+        if (!unit || unit->PendingReports() == 0)
+            break;
+        if (platform::InterruptibleSleep(m_stop, 2))
+            return;
+    }
+    std::shared_ptr<FakeHidUnit> self = weak.lock();
+    {
+        std::lock_guard lock(m_mutex);
+        auto it = m_units.find(info.path);
+        if (!self || it == m_units.end() || it->second != self)
+            return;
+    }
+    Detach(info.path);
+    if (kind == ReplyPlan::Restart::Never || platform::InterruptibleSleep(m_stop, ms))
+        return;
+    Attach(*core, info.path, info.vendorId, info.productId, info.releaseNumber);
 }
 
 void FakeHidBackend::Attach(DeviceCore& core, const std::string& path, uint16_t vendorId, uint16_t productId,
@@ -31,6 +63,16 @@ void FakeHidBackend::Attach(DeviceCore& core, const std::string& path, uint16_t 
         }
         self->Remove();
         Notify(devlink::HidChange::Removal, path);
+    });
+    DeviceCore* corePtr = &core;
+    unit->SetRestartHandler([this, weak, corePtr](ReplyPlan::Restart kind, uint32_t ms) {
+        std::shared_ptr<FakeHidUnit> self = weak.lock();
+        if (!self)
+            return;
+        std::lock_guard threads(m_threadsMutex);
+        if (m_stop.IsSet())
+            return;
+        m_restarts.emplace_back(&FakeHidBackend::Restart, this, weak, corePtr, self->Info(), kind, ms);
     });
     {
         std::lock_guard lock(m_mutex);

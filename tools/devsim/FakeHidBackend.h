@@ -11,14 +11,20 @@
 //
 // Attach and Detach report Arrival and Removal to the change callback (on
 // the caller's thread). A DropConnection fault unplugs the device the same way.
+// A device that restarts (firmware update) leaves the bus once its answer has
+// been read and comes back on the same path after its restart delay, both
+// reported from a thread of the bus.
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "DeviceCore.h"
 #include "FakeHidUnit.h"
 #include "link/HidBackend.h"
+#include "platform/Event.h"
 #include "model/DeviceConstants.h"
 
 namespace devsim {
@@ -42,10 +48,15 @@ public:
 
 private:
     void Notify(devlink::HidChange change, const std::string& path);
+    void Restart(std::weak_ptr<FakeHidUnit> unit, DeviceCore* core, devlink::HidDeviceInfo info,
+                 ReplyPlan::Restart kind, uint32_t ms);
 
     mutable std::mutex m_mutex;
     std::map<std::string, std::shared_ptr<FakeHidUnit>> m_units;
     devlink::HidChangeCallback m_callback;
+    platform::ManualResetEvent m_stop;
+    std::mutex m_threadsMutex;
+    std::vector<std::thread> m_restarts;
 };
 
 } // namespace devsim

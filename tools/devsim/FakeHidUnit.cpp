@@ -62,12 +62,17 @@ int FakeHidUnit::Write(const uint8_t* report, size_t length)
     // Byte 0 is the report id; the rest are frame bytes and padding.
     auto plans = m_core.Receive(m_decoder, report + 1, std::min(length - 1, kReportData));
     bool drop = false;
+    const ReplyPlan* restart = nullptr;
     for (const auto& plan : plans) {
         drop = drop || plan.drop;
+        if (plan.restart != ReplyPlan::Restart::None)
+            restart = &plan;
         Queue(plan);
     }
     if (drop && m_onDrop)
         m_onDrop();
+    else if (restart && m_onRestart)
+        m_onRestart(restart->restart, restart->restartMs);
     return int(length);
 }
 
@@ -126,6 +131,12 @@ int FakeHidUnit::Read(uint8_t* buf, size_t length, int timeoutMs)
         else
             m_changed.wait_until(lock, wake);
     }
+}
+
+size_t FakeHidUnit::PendingReports() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_reports.size();
 }
 
 void FakeHidUnit::Purge()

@@ -29,6 +29,11 @@ public:
     void Remove();
     // Called (outside any lock) when a fault asks to drop the link.
     void SetDropHandler(std::function<void()> handler) { m_onDrop = std::move(handler); }
+    // Called (outside any lock) when the device restarts after a reply.
+    using RestartHandler = std::function<void(ReplyPlan::Restart, uint32_t ms)>;
+    void SetRestartHandler(RestartHandler handler) { m_onRestart = std::move(handler); }
+    // Replies queued that the host has not read yet.
+    size_t PendingReports() const;
 
     int Write(const uint8_t* report, size_t length);
     int Read(uint8_t* buf, size_t length, int timeoutMs);
@@ -53,6 +58,7 @@ private:
     bool m_open = false;
     bool m_removed = false;
     std::function<void()> m_onDrop;
+    RestartHandler m_onRestart;
 };
 
 } // namespace devsim

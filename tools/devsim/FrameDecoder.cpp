@@ -41,6 +41,16 @@ Frame HeaderOf(const uint8_t* p)
 std::vector<DecodeEvent> FrameDecoder::Feed(const uint8_t* data, size_t length)
 {
     std::vector<DecodeEvent> events;
+    // The boot-entry pattern is raw bytes, not a frame: watch for it apart.
+    for (size_t i = 0; i < length; ++i) {
+        const uint8_t expected = (m_bootRun % 2 == 0) ? dev::kBootEntry0 : dev::kBootEntry1;
+        if (data[i] == expected)
+            ++m_bootRun;
+        else
+            m_bootRun = data[i] == dev::kBootEntry0 ? 1 : 0;
+        if (m_bootRun == kBootRunMin)
+            events.push_back({DecodeEvent::Kind::BootEntry, {}});
+    }
     size_t pos = 0;
     for (;;) {
         // Top up the buffer a bounded amount at a time, so a long stream of

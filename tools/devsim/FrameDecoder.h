@@ -14,7 +14,8 @@
 namespace devsim {
 
 struct DecodeEvent {
-    enum class Kind { Frame, BadChecksum, BadEnd, Oversized };
+    // BootEntry: a run of the firmware boot-entry pattern (one per report).
+    enum class Kind { Frame, BadChecksum, BadEnd, Oversized, BootEntry };
     Kind kind = Kind::Frame;
     Frame frame; // the frame, or the header of a refused one (no payload)
 };
@@ -24,11 +25,18 @@ public:
     std::vector<DecodeEvent> Feed(const uint8_t* data, size_t length);
     std::vector<DecodeEvent> Feed(const std::vector<uint8_t>& data) { return Feed(data.data(), data.size()); }
     // Forgets a partial frame (a new connection starts clean).
-    void Reset() { m_buffer.clear(); }
+    void Reset()
+    {
+        m_buffer.clear();
+        m_bootRun = 0;
+    }
+    // Pattern bytes in a row that count as a boot-entry report.
+    static constexpr size_t kBootRunMin = 16;
     size_t Buffered() const { return m_buffer.size(); }
 
 private:
     std::vector<uint8_t> m_buffer;
+    size_t m_bootRun = 0;
 };
 
 } // namespace devsim

@@ -14,6 +14,12 @@ struct ReplyPlan {
     uint32_t pieceGapMs = 0; // pause between pieces
     bool merged = false;     // all frames in one piece
     bool drop = false;       // close the link instead of answering
+    // After the replies have been read the device restarts: over USB it leaves
+    // the bus and comes back after restartMs, or never. Over TCP the module
+    // keeps the connection.
+    enum class Restart { None, Back, Never };
+    Restart restart = Restart::None;
+    uint32_t restartMs = 0;
 
     // The bytes as they should leave, piece by piece (ignoring the pauses).
     std::vector<std::vector<uint8_t>> Pieces() const

@@ -43,7 +43,9 @@ void PrintHelp()
         "                         count -1 (default) = every matching frame. MODE is one of:\n"
         "                         delay silence retry-once retry-always bad-checksum\n"
         "                         empty-payload split merged drop wrong-command oversized\n"
-        "                         garbage\n"
+        "                         garbage checksum-mismatch no-restart\n"
+        "  --erase-delay MS       firmware update: the loader's erase takes this long (default 1000)\n"
+        "  --identity-after-update TEXT  the identity reported after a completed firmware update\n"
         "  --retry-bad-frames     answer frames with a bad checksum with a retry (default: silence)\n"
         "  --quiet                do not print frames\n"
         "\n"
@@ -119,6 +121,8 @@ int main(int argc, char** argv)
     std::string password;
     bool protect = false;
     std::vector<devsim::Fault> faults;
+    long eraseDelay = -1;
+    std::string identityAfterUpdate;
 
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -156,6 +160,12 @@ int main(int argc, char** argv)
             if (!ParseFault(v, f, error))
                 return Fail(error);
             faults.push_back(f);
+        } else if (a == "--erase-delay") {
+            if (!value(v) || !ParseInt(v, eraseDelay) || eraseDelay < 0 || eraseDelay > 600000)
+                return Fail("--erase-delay takes 0 to 600000 ms");
+        } else if (a == "--identity-after-update") {
+            if (!value(identityAfterUpdate))
+                return Fail("--identity-after-update needs a text");
         } else if (a == "--retry-bad-frames") {
             retryBad = true;
         } else if (a == "--quiet") {
@@ -176,6 +186,9 @@ int main(int argc, char** argv)
     for (const auto& f : faults)
         core.AddFault(f);
     core.SetRetryOnBadFrame(retryBad);
+    if (eraseDelay >= 0)
+        core.SetEraseDelayMs(uint32_t(eraseDelay));
+    core.SetIdentityAfterUpdate(identityAfterUpdate);
     std::mutex printMutex;
     if (!quiet)
         core.SetTrace([&](const std::string& line) {

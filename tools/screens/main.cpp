@@ -38,6 +38,8 @@ bool SaveGridScreens(const QString& folder);
 bool SaveWidgetScreens(const QString& folder);
 // The equaliser response graph (GraphScreens.cpp).
 bool SaveGraphScreens(const QString& folder);
+// The firmware update dialog, trace window and link-choice dialog (FirmwareScreens.cpp).
+bool SaveFirmwareScreens(const QString& folder);
 
 namespace {
 
@@ -214,6 +216,7 @@ int main(int argc, char** argv)
     ok &= SaveGridScreens(dir.path());
     ok &= SaveWidgetScreens(dir.path());
     ok &= SaveGraphScreens(dir.path());
+    ok &= SaveFirmwareScreens(dir.path());
     if (!ok) {
         std::fprintf(stderr, "screens: could not write the pictures\n");
         return 1;

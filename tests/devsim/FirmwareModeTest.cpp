@@ -1,0 +1,189 @@
+// The simulated device's boot loader: boot entry, the restart after HEXApply,
+// the loader's images and its verdict on the end frame's checksum.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "devsim/FakeHidBackend.h"
+#include "DevsimTestUtil.h"
+
+using namespace devsim;
+using namespace devsim::test;
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Frame Step(uint8_t code, Bytes payload) { return Write(kTypeSystem, code, std::move(payload)); }
+
+// A boot-entry report as the program writes it: id 0, the pattern 32 times.
+Bytes BootReport()
+{
+    Bytes r(65, 0);
+    for (size_t i = 1; i < r.size(); i += 2) {
+        r[i] = dev::kBootEntry0;
+        r[i + 1] = dev::kBootEntry1;
+    }
+    return r;
+}
+
+void EnterLoader(DeviceCore& core)
+{
+    FrameDecoder d;
+    const Bytes r = BootReport();
+    EXPECT_TRUE(core.Receive(d, r.data() + 1, 64).empty()); // the boot entry gets no answer
+    ASSERT_EQ(core.Mode(), DeviceCore::FirmwareMode::Boot);
+    const ReplyPlan plan = core.Handle(Step(kStepHexApply, Bytes(16, 0)));
+    EXPECT_EQ(OnlyReply(plan).command, dev::kReplyAck);
+    EXPECT_EQ(plan.restart, ReplyPlan::Restart::Back);
+    ASSERT_EQ(core.Mode(), DeviceCore::FirmwareMode::Loader);
+}
+
+TEST(FirmwareMode, BootEntryIsSeenInAnyChunkingButNotInOrdinaryFrames)
+{
+    FrameDecoder d;
+    const Bytes r = BootReport();
+    size_t entries = 0;
+    for (size_t i = 0; i < r.size(); i += 7) // TCP may cut the reports anywhere
+        for (const auto& ev : d.Feed(r.data() + i, std::min<size_t>(7, r.size() - i)))
+            entries += ev.kind == DecodeEvent::Kind::BootEntry;
+    EXPECT_EQ(entries, 1u);
+    DeviceCore core;
+    core.Handle(Write(kTypeSystem, kItemName, Bytes(16, dev::kBootEntry0)));
+    EXPECT_EQ(core.Mode(), DeviceCore::FirmwareMode::Normal);
+    EXPECT_EQ(core.Handle(Step(kStepHexApply, Bytes(16, 0))).restart, ReplyPlan::Restart::None);
+}
+
+TEST(FirmwareMode, LoaderChecksEndFrameAgainstWhatItReceived)
+{
+    // 50 data bytes: the second HEXData carries 2 bytes and 46 of padding
+    // (an even count: the XOR is unchanged); 51 bytes leave 45 (odd).
+    for (size_t n : {size_t(50), size_t(51)}) {
+        SCOPED_TRACE(n);
+        Bytes data(n);
+        for (size_t i = 0; i < n; ++i)
+            data[i] = uint8_t(i * 31 + 5);
+        uint8_t sum = dev::kFirmwareChecksumStart;
+        for (uint8_t b : data)
+            sum ^= b;
+        for (uint8_t sent : {sum, uint8_t(sum ^ 0x01)}) {
+            DeviceCore core;
+            EnterLoader(core);
+            EXPECT_EQ(OnlyReply(core.Handle(Step(kStepHexStart, {1, 2, 3, 4}))).command, dev::kReplyAck);
+            for (size_t i = 0; i < n; i += 48) {
+                Bytes chunk(48, 0xFF);
+                std::copy(data.begin() + long(i), data.begin() + long(std::min(n, i + 48)), chunk.begin());
+                core.Handle(Step(kStepHexData, chunk));
+            }
+            const ReplyPlan end = core.Handle(Step(kStepHexEnd, {sent}));
+            const bool ok = sent == sum;
+            EXPECT_EQ(OnlyReply(end).command, ok ? dev::kReplyAck : dev::kReplyRetry);
+            EXPECT_EQ(OnlyReply(end).channel, kStepHexEnd); // the step code is echoed
+            EXPECT_EQ(core.UpdatesCompleted(), ok ? 1 : 0);
+            EXPECT_EQ(core.Mode(), ok ? DeviceCore::FirmwareMode::Normal : DeviceCore::FirmwareMode::Loader);
+            EXPECT_EQ(core.McuStartRecord(), (Bytes{1, 2, 3, 4}));
+            const Bytes got = core.McuData();
+            EXPECT_EQ(Bytes(got.begin(), got.begin() + long(n)), data);
+        }
+    }
+}
+
+TEST(FirmwareMode, ChecksumMismatchKnobRefusesACorrectEndFrame)
+{
+    DeviceCore core;
+    FrameFilter end;
+    end.channel = kStepHexEnd;
+    core.AddFault({FailureMode::ChecksumMismatch, 1, end});
+    EnterLoader(core); // the knob waits for the end frame: HEXApply passes
+    core.Handle(Step(kStepErase, Bytes(16, 0)));
+    EXPECT_EQ(OnlyReply(core.Handle(Step(kStepHexEnd, {dev::kFirmwareChecksumStart}))).command, dev::kReplyRetry);
+    EXPECT_EQ(core.UpdatesRefused(), 1);
+    // Used up: the same DSP-only end frame is accepted next time.
+    EXPECT_EQ(OnlyReply(core.Handle(Step(kStepHexEnd, {dev::kFirmwareChecksumStart}))).command, dev::kReplyAck);
+}
+
+TEST(FirmwareMode, EraseWaitsAndDataLandsAtItsAddress)
+{
+    DeviceCore core;
+    core.SetEraseDelayMs(1234);
+    EnterLoader(core);
+    EXPECT_EQ(core.Handle(Step(kStepErase, Bytes(16, 0))).delayMs, 1234u);
+    Bytes p(48, 0x11);
+    p[0] = 44; // address 44, little-endian
+    p[1] = p[2] = p[3] = 0;
+    core.Handle(Step(kStepDspData, p));
+    p[0] = 0xDC; p[1] = 0xFF; p[2] = 0x03; // 0x3FFDC: the last chunk, 35 bytes of flash left
+    p[4] = 0x22;
+    core.Handle(Step(kStepDspData, p));
+    const Bytes flash = core.DspFlash();
+    ASSERT_EQ(flash.size(), kDspFlashBytes);
+    EXPECT_EQ(flash[43], 0xFF);
+    EXPECT_EQ(flash[44], 0x11);
+    EXPECT_EQ(flash[87], 0x11);
+    EXPECT_EQ(flash[88], 0xFF);
+    EXPECT_EQ(flash[0x3FFDC], 0x22);
+}
+
+TEST(FirmwareMode, FakeHidDeviceRestartsOnItsPathOrNeverComesBack)
+{
+    for (bool never : {false, true}) {
+        SCOPED_TRACE(never ? "no restart" : "restart");
+        DeviceCore core;
+        core.SetRestartDelayMs(20);
+        if (never)
+            core.AddFault({FailureMode::NoRestart, 1});
+        FakeHidBackend bus;
+        std::vector<std::pair<devlink::HidChange, std::string>> changes;
+        std::mutex m;
+        bus.SetChangeCallback([&](devlink::HidChange c, const std::string& p) {
+            std::lock_guard lock(m);
+            changes.emplace_back(c, p);
+        });
+        bus.Attach(core, "hid-7");
+        auto dev = bus.Open("hid-7");
+        ASSERT_TRUE(dev);
+        const Bytes boot = BootReport();
+        dev->Write(boot.data(), boot.size());
+        Bytes report(65, 0);
+        const Bytes apply = Step(kStepHexApply, Bytes(16, 0)).Encode();
+        std::copy(apply.begin(), apply.end(), report.begin() + 1);
+        dev->Write(report.data(), report.size());
+        Bytes in(65, 0);
+        ASSERT_EQ(dev->Read(in.data(), in.size(), 1000), 65);
+        EXPECT_EQ(in[5], dev::kReplyAck);
+        EXPECT_EQ(in[9], kStepHexApply);
+        for (int i = 0; i < 100 && bus.Enumerate().empty() == false; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        EXPECT_LT(dev->Write(report.data(), report.size()), 0); // the old handle is gone
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        EXPECT_EQ(bus.Enumerate().size(), never ? 0u : 1u);
+        if (!never) {
+            auto again = bus.Open("hid-7");
+            ASSERT_TRUE(again);
+            EXPECT_EQ(core.Mode(), DeviceCore::FirmwareMode::Loader);
+        } else {
+            // Powered again, it is a normal device that answers once more.
+            core.PowerCycle();
+            EXPECT_EQ(OnlyReply(core.Handle(Request(kTypeSystem, kItemHandshake))).command, dev::kReplyData);
+        }
+        std::lock_guard lock(m);
+        ASSERT_GE(changes.size(), 2u);
+        EXPECT_EQ(changes[1].first, devlink::HidChange::Removal);
+        EXPECT_EQ(changes[1].second, "hid-7");
+        EXPECT_EQ(changes.size(), never ? 2u : 3u);
+    }
+}
+
+TEST(FirmwareMode, UpdateFrameCutOffByALostLinkIsNotTaken)
+{
+    DeviceCore core;
+    EnterLoader(core);
+    core.Handle(Step(kStepHexStart, {9, 9, 9, 9}));
+    core.AddFault({FailureMode::DropConnection, 1});
+    EXPECT_TRUE(core.Handle(Step(kStepHexData, Bytes(48, 1))).drop);
+    core.Handle(Step(kStepHexData, Bytes(48, 1))); // sent again after the reconnect
+    EXPECT_EQ(core.McuData().size(), 48u);
+}
+
+} // namespace

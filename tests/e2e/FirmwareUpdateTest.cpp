@@ -1,0 +1,424 @@
+// Firmware updates end to end: the link half against the simulated device's
+// boot loader over the fake HID bus and loopback TCP, with generated update
+// files, bad files, and every way the device can let the update down.
+#include <atomic>
+#include <chrono>
+#include <deque>
+#include <thread>
+
+#include <QTemporaryDir>
+
+#include "SessionFixture.h"
+#include "support/FirmwareFiles.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Buf = std::vector<uint8_t>;
+
+// The update dialog's bar and status text and the boxes, as the link sets them.
+class UpdateUi final : public devlink::LinkUi {
+public:
+    void ShowMessage(const QString& text, int code) override
+    {
+        std::lock_guard lock(m_mutex);
+        m_messages.push_back(text);
+        m_codes.push_back(code);
+    }
+    bool UpgradeDialogOpen() override { return true; }
+    int UpgradeProgressPos() override { return pos.load(); }
+    int UpgradeProgressUpper() override { return upper.load(); }
+    void SetUpgradeProgress(int p) override { pos = std::min(p, upper.load()); }
+    void SetUpgradeStatus(const QString& text) override
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_status.empty() || m_status.back() != text)
+            m_status.push_back(text);
+    }
+    std::vector<QString> Messages() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_messages;
+    }
+    std::vector<QString> Status() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_status;
+    }
+    bool Showed(const QString& text) const
+    {
+        const auto m = Messages();
+        return std::find(m.begin(), m.end(), text) != m.end();
+    }
+    std::atomic<int> pos{0};
+    std::atomic<int> upper{100};
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<QString> m_messages;
+    std::vector<int> m_codes;
+    std::vector<QString> m_status;
+};
+
+devsim::FrameFilter Step(int code)
+{
+    devsim::FrameFilter f;
+    f.command = 0xA1;
+    f.type = 9;
+    f.channel = code;
+    return f;
+}
+
+const QString kSuccess = QStringLiteral("Update successfully");
+const QString kFailed = QStringLiteral("The firmware update failed");
+
+class FirmwareUpdateTest : public e2e::SessionFixture {
+protected:
+    void SetUp() override
+    {
+        SessionFixture::SetUp();
+        devlink::SetUi(&fwUi);
+        core.SetEraseDelayMs(20);
+        core.SetRestartDelayMs(20);
+        core.SetIdentityAfterUpdate("MPQZ-DV2.01");
+        g_strFirmwarePath = dir.filePath("update.bin");
+        g_bUpgradeDone = 0;
+        g_bCommAbort = 0;
+        g_bUpgradeSucceeded = 0;
+    }
+    void TearDown() override
+    {
+        SessionFixture::TearDown();
+        g_strFirmwarePath.clear();
+        g_bUpgradeMode = 0;
+        g_bUpgradeDone = 0;
+    }
+
+    void WriteUpdate(const Buf& file) { fwtest::WriteFile(g_strFirmwarePath.toStdString(), file); }
+    CLinkSession::UpdateStart StartUsb() { return StartUsb(core); }
+    CLinkSession::UpdateStart StartUsb(devsim::DeviceCore& device)
+    {
+        // No WiFi module: the poll that runs while no link is open must not
+        // find the simulator's TCP port.
+        session->NetSocket().SetTarget("127.0.0.1", 1);
+        bus->Attach(device, "fake-hid-1");
+        const auto started = session->StartUsbUpdate("fake-hid-1");
+        fwUi.upper = g_nFwPacketCount; // as the dialog sets its bar
+        return started;
+    }
+    CLinkSession::UpdateStart StartTcp()
+    {
+        session->NetSocket().SetReachable(1);
+        const auto started = session->StartWifiUpdate();
+        fwUi.upper = g_nFwPacketCount;
+        return started;
+    }
+    // The view's loop runs until the update has closed the link.
+    bool PumpUntilEnded(int timeoutMs = 60000)
+    {
+        return PumpUntil([&] { return !session->IsConnected(); }, timeoutMs);
+    }
+    void ExpectSucceeded(const Buf& file) { ExpectSucceeded(core, file); }
+    void ExpectSucceeded(devsim::DeviceCore& device, const Buf& file)
+    {
+        EXPECT_TRUE(fwUi.Showed(kSuccess));
+        EXPECT_FALSE(fwUi.Showed(kFailed));
+        EXPECT_EQ(fwUi.Status().back(), kSuccess);
+        EXPECT_EQ(fwUi.pos.load(), fwUi.upper.load());
+        EXPECT_EQ(g_bUpgradeSucceeded.load(), 1);
+        EXPECT_EQ(g_bUpgradeMode.load(), 0);
+        EXPECT_EQ(g_nConnectType, 0);
+        EXPECT_EQ(device.UpdatesCompleted(), 1);
+        EXPECT_EQ(device.Snapshot().m_identity, "MPQZ-DV2.01");
+        const bool dsp = file.size() >= 0x40004;
+        if (dsp)
+            EXPECT_EQ(device.DspFlash(), fwtest::DspImageOf(file));
+        const bool mcu = !dsp || file.size() > 0x40008;
+        if (mcu) {
+            const Buf image = fwtest::McuImageOf(file);
+            EXPECT_EQ(device.McuStartRecord(), Buf(image.begin(), image.begin() + 4));
+            Buf got = device.McuData();
+            ASSERT_GE(got.size(), image.size() - 4);
+            EXPECT_EQ(Buf(got.begin(), got.begin() + long(image.size() - 4)), Buf(image.begin() + 4, image.end()));
+            EXPECT_EQ(Buf(got.begin() + long(image.size() - 4), got.end()),
+                      Buf(got.size() - (image.size() - 4), 0xFF));
+        }
+    }
+    void ExpectFailed()
+    {
+        EXPECT_TRUE(fwUi.Showed(kFailed));
+        EXPECT_FALSE(fwUi.Showed(kSuccess));
+        EXPECT_EQ(fwUi.Status().back(), kFailed);
+        EXPECT_EQ(g_bUpgradeSucceeded.load(), 0);
+        EXPECT_EQ(g_bUpgradeMode.load(), 0);
+        EXPECT_FALSE(session->IsCommThreadAlive());
+    }
+
+    // A fresh device for each update of a test.
+    devsim::DeviceCore& NewDevice()
+    {
+        devsim::DeviceCore& d = devices.emplace_back();
+        d.SetEraseDelayMs(20);
+        d.SetRestartDelayMs(20);
+        d.SetIdentityAfterUpdate("MPQZ-DV2.01");
+        return d;
+    }
+
+    QTemporaryDir dir;
+    UpdateUi fwUi;
+    std::deque<devsim::DeviceCore> devices;
+};
+
+TEST_F(FirmwareUpdateTest, UsbUpdateSendsEachImageExactly)
+{
+    const struct {
+        const char* what;
+        Buf file;
+    } cases[] = {
+        {"MCU only", fwtest::McuFile(1000)},
+        {"DSP only", fwtest::DspFile()},
+        {"DSP and MCU", fwtest::DspFile(301)},
+    };
+    // The device leaves the bus when it restarts after HEXApply and after the
+    // end frame: neither removal may end the update or the success.
+    session->RegisterHidNotification();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        devsim::DeviceCore& device = NewDevice();
+        fwUi.pos = 0;
+        g_bUpgradeSucceeded = 0;
+        WriteUpdate(c.file);
+        ASSERT_EQ(StartUsb(device), CLinkSession::kUpdateStarted);
+        ASSERT_TRUE(PumpUntilEnded());
+        ExpectSucceeded(device, c.file);
+        // The boot entry, then one HEXApply that the device restarts after.
+        EXPECT_GT(device.BootEntryReports(), 0u);
+        EXPECT_EQ(device.CountFrames(Step(HEXApply)), 1u);
+        const auto status = fwUi.Status();
+        EXPECT_EQ(status.front(), "Connected Usb");
+        EXPECT_NE(std::find(status.begin(), status.end(), "Firmware update begins Do not interrupt"), status.end());
+        EXPECT_NE(std::find(status.begin(), status.end(), "Programming Do not interrupt"), status.end());
+        if (c.file.size() >= 0x40004)
+            EXPECT_NE(std::find(status.begin(), status.end(), "Erasing......"), status.end());
+        PumpFor(60); // the device's own restart after the update comes and goes
+        EXPECT_FALSE(fwUi.Showed(kFailed));
+        EXPECT_FALSE(fwUi.Showed("Connection failure!"));
+        session->Disconnect(); // an idle program connects to the device that came back
+        bus->Detach("fake-hid-1");
+        PumpFor(10);
+    }
+}
+
+TEST_F(FirmwareUpdateTest, TcpUpdateOfAnMcuImage)
+{
+    const Buf file = fwtest::McuFile(97);
+    WriteUpdate(file);
+    ASSERT_EQ(StartTcp(), CLinkSession::kUpdateStarted);
+    ASSERT_TRUE(PumpUntilEnded());
+    ExpectSucceeded(file);
+    EXPECT_EQ(fwUi.Status().front(), "Connected NetWork");
+}
+
+TEST_F(FirmwareUpdateTest, TcpEndFrameWithoutAnswerStillCompletes)
+{
+    // The module need not answer the end frame: silence is success, only a
+    // refusal is not.
+    core.AddFault({devsim::FailureMode::Silence, 1, Step(HEXEnd)});
+    const Buf file = fwtest::McuFile(60);
+    WriteUpdate(file);
+    ASSERT_EQ(StartTcp(), CLinkSession::kUpdateStarted);
+    ASSERT_TRUE(PumpUntilEnded());
+    ExpectSucceeded(file);
+}
+
+TEST_F(FirmwareUpdateTest, TcpUpdateOfDspAndMcuImages)
+{
+    const Buf file = fwtest::DspFile(48 * 3 + 4);
+    WriteUpdate(file);
+    ASSERT_EQ(StartTcp(), CLinkSession::kUpdateStarted);
+    ASSERT_TRUE(PumpUntilEnded());
+    ExpectSucceeded(file);
+}
+
+TEST_F(FirmwareUpdateTest, BadFilesAreRefusedBeforeTheDeviceIsTouched)
+{
+    const Buf dsp = fwtest::DspFile();
+    const struct {
+        const char* what;
+        Buf file;
+    } cases[] = {
+        {"no tags", fwtest::Pattern(3000, 5)},
+        {"short MCU image", fwtest::McuFile(2)},
+        {"truncated", Buf(dsp.begin(), dsp.begin() + 100000)},
+        {"foreign", Buf{'P', 'K', 3, 4, 20, 0, 0, 0}},
+    };
+    for (int tcp = 0; tcp < 2; ++tcp) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (tcp ? " over TCP" : " over USB"));
+            WriteUpdate(c.file);
+            EXPECT_EQ(tcp ? StartTcp() : StartUsb(), CLinkSession::kFileRefused);
+            EXPECT_EQ(fwUi.Messages().back(), "Update file error!");
+            EXPECT_FALSE(session->IsConnected());
+            EXPECT_FALSE(bus->IsOpen("fake-hid-1"));
+            EXPECT_EQ(g_bUpgradeMode.load(), 0);
+            EXPECT_EQ(g_strFirmwarePath, dir.filePath("update.bin")); // kept for another try
+        }
+    }
+    EXPECT_EQ(core.FramesReceived(), 0u);
+    EXPECT_EQ(core.BootEntryReports(), 0u);
+    EXPECT_EQ(server.Connections(), 0u);
+
+    // A file that cannot be read: the message in the UI language, the path forgotten.
+    g_bChinese = 1;
+    g_strFirmwarePath = dir.filePath("missing.bin");
+    EXPECT_EQ(StartUsb(), CLinkSession::kFileRefused);
+    EXPECT_EQ(fwUi.Messages().back(), QString::fromUtf8("更新文件错误!"));
+    EXPECT_TRUE(g_strFirmwarePath.isEmpty());
+    EXPECT_EQ(core.FramesReceived(), 0u);
+}
+
+struct Knob {
+    const char* what;
+    devsim::Fault fault;
+    bool dsp; // the step needs a DSP image
+};
+
+TEST_F(FirmwareUpdateTest, UsbFaultsEndInTheFailureMessage)
+{
+    const Knob knobs[] = {
+        {"silence during the erase", {devsim::FailureMode::Silence, -1, Step(IAP_DSP_REQUEST_INFO)}, true},
+        {"a refused data frame", {devsim::FailureMode::RetryAlways, 1, Step(HEXData)}, false},
+        {"a wrong checksum at the end", {devsim::FailureMode::ChecksumMismatch, 1, Step(HEXEnd)}, false},
+        {"the link lost half-way", {devsim::FailureMode::DropConnection, 1, Step(HEXData)}, false},
+        {"no restart after HEXApply", {devsim::FailureMode::NoRestart, 1, Step(HEXApply)}, false},
+    };
+    session->RegisterHidNotification(); // an unplug reaches the view as well
+    for (const Knob& k : knobs) {
+        SCOPED_TRACE(k.what);
+        UpdateUi knobUi;
+        devlink::SetUi(&knobUi);
+        core.ClearFaults();
+        core.PowerCycle();
+        core.AddFault(k.fault);
+        WriteUpdate(k.dsp ? fwtest::DspFile() : fwtest::McuFile(48 * 5 + 4));
+        ASSERT_EQ(StartUsb(), CLinkSession::kUpdateStarted);
+        // Well within the longest step limit of the scaled table (the erase's 2 s).
+        ASSERT_TRUE(PumpUntilEnded(10000));
+        PumpFor(30);
+        EXPECT_TRUE(knobUi.Showed(kFailed));
+        EXPECT_FALSE(knobUi.Showed(kSuccess));
+        EXPECT_EQ(knobUi.Status().back(), kFailed);
+        EXPECT_EQ(g_bUpgradeSucceeded.load(), 0);
+        EXPECT_EQ(g_bUpgradeMode.load(), 0);
+        EXPECT_EQ(core.UpdatesCompleted(), 0);
+        devlink::SetUi(&fwUi);
+        bus->Detach("fake-hid-1");
+        PumpFor(20); // the unplug's notice comes before the next update
+    }
+}
+
+TEST_F(FirmwareUpdateTest, UsbEraseRefusalIsWrittenFourTimesThenFails)
+{
+    core.AddFault({devsim::FailureMode::RetryAlways, -1, Step(IAP_DSP_REQUEST_INFO)});
+    WriteUpdate(fwtest::DspFile());
+    ASSERT_EQ(StartUsb(), CLinkSession::kUpdateStarted);
+    ASSERT_TRUE(PumpUntilEnded(10000));
+    ExpectFailed();
+    EXPECT_EQ(core.CountFrames(Step(IAP_DSP_REQUEST_INFO)), 4u);
+    EXPECT_EQ(core.CountFrames(Step(FW_DSP_DATA)), 0u);
+}
+
+TEST_F(FirmwareUpdateTest, TcpFaultsEndInTheFailureMessage)
+{
+    devlink::LinkTiming t = devlink::LinkTiming{}.Scaled(20);
+    t.fwNetEraseMs = 300;
+    devlink::SetTiming(t);
+    const Knob knobs[] = {
+        {"silence during the erase", {devsim::FailureMode::Silence, -1, Step(IAP_DSP_REQUEST_INFO)}, true},
+        {"a refused data frame", {devsim::FailureMode::RetryAlways, -1, Step(HEXData)}, false},
+        {"a wrong checksum at the end", {devsim::FailureMode::ChecksumMismatch, 1, Step(HEXEnd)}, false},
+        {"no restart after HEXApply", {devsim::FailureMode::NoRestart, 1, Step(HEXApply)}, false},
+    };
+    for (const Knob& k : knobs) {
+        SCOPED_TRACE(k.what);
+        UpdateUi knobUi;
+        devlink::SetUi(&knobUi);
+        core.ClearFaults();
+        core.PowerCycle();
+        core.AddFault(k.fault);
+        WriteUpdate(k.dsp ? fwtest::DspFile() : fwtest::McuFile(48 * 5 + 4));
+        ASSERT_EQ(StartTcp(), CLinkSession::kUpdateStarted);
+        ASSERT_TRUE(PumpUntilEnded(10000));
+        EXPECT_TRUE(knobUi.Showed(kFailed));
+        EXPECT_FALSE(knobUi.Showed(kSuccess));
+        EXPECT_EQ(g_bUpgradeSucceeded.load(), 0);
+        EXPECT_EQ(core.UpdatesCompleted(), 0);
+        devlink::SetUi(&fwUi);
+        session->NetSocket().SetTarget("127.0.0.1", 1); // keep the poll off the simulator
+        PumpFor(30);
+        session->NetSocket().SetTarget("127.0.0.1", server.Port());
+    }
+}
+
+TEST_F(FirmwareUpdateTest, TcpLinkLossIsReconnectedAndTheUpdateCompletes)
+{
+    core.AddFault({devsim::FailureMode::DropConnection, 1, Step(HEXData)});
+    const Buf file = fwtest::McuFile(48 * 4 + 4);
+    WriteUpdate(file);
+    ASSERT_EQ(StartTcp(), CLinkSession::kUpdateStarted);
+    ASSERT_TRUE(PumpUntilEnded());
+    ExpectSucceeded(file);
+    EXPECT_GE(server.Connections(), 2u);
+}
+
+TEST_F(FirmwareUpdateTest, TcpLinkLossWithTheModuleGoneFails)
+{
+    devlink::LinkTiming t = devlink::LinkTiming{}.Scaled(20);
+    t.reconnectSleepMs = 500; // time to take the module away before the reconnect
+    devlink::SetTiming(t);
+    core.AddFault({devsim::FailureMode::DropConnection, 1, Step(HEXData)});
+    WriteUpdate(fwtest::McuFile(48 * 4 + 4));
+    ASSERT_EQ(StartTcp(), CLinkSession::kUpdateStarted);
+    ASSERT_TRUE(core.WaitForFrames(Step(HEXData), 1, 5000));
+    server.Stop();
+    ASSERT_TRUE(PumpUntilEnded(15000));
+    ExpectFailed();
+}
+
+TEST_F(FirmwareUpdateTest, StopDuringTheEraseWaitReturnsPromptly)
+{
+    for (int tcp = 0; tcp < 2; ++tcp) {
+        SCOPED_TRACE(tcp ? "TCP" : "USB");
+        // The real 40 s (USB) and 50 s (TCP) erase limits.
+        devlink::LinkTiming t = devlink::LinkTiming{}.Scaled(20);
+        t.eraseLimitMs = devlink::LinkTiming{}.eraseLimitMs;
+        t.fwNetEraseMs = devlink::LinkTiming{}.fwNetEraseMs;
+        devlink::SetTiming(t);
+        core.ClearFaults();
+        core.PowerCycle();
+        core.ClearLog();
+        core.AddFault({devsim::FailureMode::Silence, -1, Step(IAP_DSP_REQUEST_INFO)});
+        WriteUpdate(fwtest::DspFile());
+        ASSERT_EQ(tcp ? StartTcp() : StartUsb(), CLinkSession::kUpdateStarted);
+        ASSERT_TRUE(core.WaitForFrames(Step(IAP_DSP_REQUEST_INFO), 1, 5000));
+        std::this_thread::sleep_for(50ms);
+        // The dialog's forced quit.
+        const auto start = std::chrono::steady_clock::now();
+        g_bCommAbort = 1;
+        session->OnUpgradeFailed();
+        g_bCommAbort = 0;
+        const auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_LT(took, 1000ms); // nothing sits out the erase wait
+        EXPECT_FALSE(session->IsCommThreadAlive());
+        EXPECT_FALSE(session->IsConnected());
+        EXPECT_EQ(fwUi.Messages().back(), "The firmware update failed!");
+        EXPECT_EQ(g_bUpgradeSucceeded.load(), 0);
+        if (!tcp)
+            bus->Detach("fake-hid-1");
+        session->NetSocket().SetTarget("127.0.0.1", 1);
+        PumpFor(20);
+        session->NetSocket().SetTarget("127.0.0.1", server.Port());
+    }
+}
+
+} // namespace
