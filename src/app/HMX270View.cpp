@@ -264,7 +264,6 @@ LRESULT CHMX270View::OnMessage(const Message& m)
         return 0;
     case WM_DEVICE_STATUS: OnDeviceStatus(int(m.lParam)); return 0;
     case WM_PRESET_MODIFIED: OnPresetModified(); return 0;
-    case WM_FIRMWARE_DONE: OnFirmwareDone(int(m.lParam)); return 0;
     case WM_WIFI_REACHABLE:
         if (ConnectNet())
             PostMessage(WM_NET_CONNECTED, 0, 0);

@@ -95,7 +95,6 @@ public:
     void ReloadOutputMap(bool keepLock);
     void ApplyOutputRoles();
     void OnDeviceStatus(int count);
-    void OnFirmwareDone(int code);
     void OnDelayPanelToggle(int state);
     void OnOutputCount();
     void OnLockStateChanged();

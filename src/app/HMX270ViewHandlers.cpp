@@ -231,22 +231,6 @@ void CHMX270View::OnDeviceStatus(int count)
     }
 }
 
-void CHMX270View::OnFirmwareDone(int code)
-{
-    if (code != 57)
-        return;
-    StopComm(true);
-    g_bUpgradeMode = 0;
-    switch (g_nConnectType) {
-    case 1: DisconnectUsb(); break;
-    case 2: DisconnectNet(); break;
-    case 3: CloseSerial(); break;
-    default: break;
-    }
-    AppMessageBox(this, Tr("Update successfully", QStringLiteral("更新完成")), g_strProductName, MB_OK, 0,
-                  kCaptionPromptAuto);
-}
-
 void CHMX270View::OnDelayPanelToggle(int state)
 {
     ShowOutputOrMixPage(m_btnDataLock->GetCheck() != 0);
