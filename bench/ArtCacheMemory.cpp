@@ -1,11 +1,13 @@
 // Resident memory of the artwork: every face of both languages drawn through
 // the bounded cache, against the same faces all kept alive (what an unbounded
 // cache holds), and the cost of a face the window on screen draws again.
-// Run offscreen; the counters are resident megabytes after the walk.
+// Run offscreen, one benchmark per process (--benchmark_filter) for clean
+// figures; the counters are resident megabytes after the walk.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstring>
+#include <malloc.h>
 #include <vector>
 
 #include <QApplication>
@@ -41,6 +43,9 @@ void EveryFaceThroughTheCache(benchmark::State& state)
     }
     state.counters["cache_MB"] = ArtCacheBytes() / (1024.0 * 1024.0);
     state.counters["rss_MB"] = ResidentMb();
+    // What stays once freed heap pages go back to the system.
+    malloc_trim(0);
+    state.counters["rss_trimmed_MB"] = ResidentMb();
     state.counters["rss_start_MB"] = before;
     ClearArtCache();
 }
@@ -55,6 +60,8 @@ void EveryFaceKeptAlive(benchmark::State& state)
         for (const ArtEntry& e : AllArt())
             all.push_back(ArtPixmap(e.type, e.id));
         held = ResidentMb();
+        malloc_trim(0);
+        state.counters["rss_trimmed_MB"] = ResidentMb();
     }
     state.counters["rss_MB"] = held;
     state.counters["rss_start_MB"] = before;
