@@ -136,6 +136,30 @@ int AttackCode(double x, int current, int max)
     return current;
 }
 
+// The number a code's text shows, or NaN when the text has none (an OFF word).
+double ShownNumber(const Params& p, int v)
+{
+    QString t;
+    if (!Format(p, v, &t) || IsOffWord(t))
+        return std::numeric_limits<double>::quiet_NaN();
+    return CAtof(t);
+}
+
+// A number exactly as a field showed it reads back to a code that shows it.
+// The shown text is rounded, so the parse rule can land one code beside it;
+// then the neighbour that shows this very number wins. Numbers typed between
+// two codes keep the rule's code.
+int ShownCode(const Params& p, double x, int v)
+{
+    if (std::isnan(x) || ShownNumber(p, v) == x)
+        return v;
+    for (int k : {v + 1, v - 1}) {
+        if (k >= p.min && k <= p.max && ShownNumber(p, k) == x)
+            return k;
+    }
+    return v;
+}
+
 } // namespace
 
 QString OffWord(bool chinese) { return chinese ? kOffCn : kOffEn; }
@@ -346,7 +370,7 @@ Commit CommitParse(const Params& p, const QString& text, int current, bool modif
         else if (x >= kMaxDelayMs)
             take(p.max);
         else
-            take(TruncTyped(x / kMsPerStep));
+            take(ShownCode(p, x, TruncTyped(x / kMsPerStep)));
         break;
     }
     case kDelayCm: {
@@ -407,17 +431,18 @@ Commit CommitParse(const Params& p, const QString& text, int current, bool modif
     case kDbWhole:
     case kDbLimit: {
         double x = 0;
-        if (!(IsOffWord(text) && DbOffValue(p.type, &x)))
+        const bool off = IsOffWord(text) && DbOffValue(p.type, &x);
+        if (!off)
             x = CAtof(text);
         int v = current;
         if (DbToCode(p, x, &v))
-            take(v);
+            take(off ? v : ShownCode(p, x, v));
         break;
     }
     case kVpp: {
         int v = current;
         if (DbToCode(p, VppToDb(text), &v))
-            take(v);
+            take(IsOffWord(text) ? v : ShownCode(p, CAtof(text), v));
         break;
     }
     case kQ: {
@@ -426,7 +451,7 @@ Commit CommitParse(const Params& p, const QString& text, int current, bool modif
             x = g_dBwQTable[0];
         if (x < g_dBwQTable[kBwCodes - 1])
             x = g_dBwQTable[kBwCodes - 1];
-        take(QToBwIndex(x));
+        take(ShownCode(p, x, QToBwIndex(x)));
         break;
     }
     case kSeconds: {
@@ -465,10 +490,14 @@ int SilentParse(const Params& p, const QString& text, int current)
     case kDelayMsAlt: {
         const double x = CAtof(text);
         if (x >= 0 && x <= kMaxDelayMs)
-            return x == kMaxDelayMs ? p.max : Round(x / kMsPerStep);
+            return x == kMaxDelayMs ? p.max : ShownCode(p, x, Round(x / kMsPerStep));
         return current;
     }
     case kDelayCm: {
+        // The longest delay shows its distance rounded, which may lie just
+        // beyond the range: typed back it is still the longest delay.
+        if (CAtof(text) == ShownNumber(p, p.max))
+            return p.max;
         const double m = CAtof(text) / 100;
         if (m >= 0 && m <= MaxCm(p)) {
             const double t = 1000 * m / SoundSpeed(p.temperature);
@@ -478,6 +507,8 @@ int SilentParse(const Params& p, const QString& text, int current)
     }
     case kDelayInch: {
         const double x = CAtof(text);
+        if (x == ShownNumber(p, p.max))
+            return p.max;
         if (x >= 0 && x <= MaxInch(p)) {
             const double t = 1000 * (x / kInchPerMetre) / SoundSpeedInch(p.temperature);
             return t >= kMaxDelayMs ? p.max : Round(t / kMsPerStep);
@@ -500,21 +531,24 @@ int SilentParse(const Params& p, const QString& text, int current)
     case kDbWhole:
     case kDbLimit: {
         double x = 0;
-        if (!(IsOffWord(text) && DbOffValue(p.type, &x)))
+        const bool off = IsOffWord(text) && DbOffValue(p.type, &x);
+        if (!off)
             x = CAtof(text);
         int v = current;
-        DbToCode(p, x, &v);
+        if (DbToCode(p, x, &v) && !off)
+            v = ShownCode(p, x, v);
         return v;
     }
     case kVpp: {
         int v = current;
-        DbToCode(p, VppToDb(text), &v);
+        if (DbToCode(p, VppToDb(text), &v) && !IsOffWord(text))
+            v = ShownCode(p, CAtof(text), v);
         return v;
     }
     case kQ: {
         const double x = CAtof(text);
         if (x >= g_dBwQTable[kBwCodes - 1] && x <= g_dBwQTable[0])
-            return QToBwIndex(x);
+            return ShownCode(p, x, QToBwIndex(x));
         return current;
     }
     case kSeconds: {

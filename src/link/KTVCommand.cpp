@@ -439,11 +439,13 @@ void CKTVCommand::OnOutputBlock()
         if (!image)
             return;
     }
+    int outputs = 0;
     {
         std::lock_guard lock(g_csSend);
         std::memcpy(image->out[m_nChannel].bytes, Payload(), kOutBlockSize);
+        outputs = g_nOutChannels;
     }
-    if (m_nChannel + 1 != g_nOutChannels)
+    if (m_nChannel + 1 != outputs)
         return;
     if (m_nItem == kWholeBlockRow && m_nSlot == kPresetSlots)
         Post(WM_ALL_PRESETS_READY, kPresetSlots, 0);

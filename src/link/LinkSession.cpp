@@ -305,11 +305,12 @@ void CLinkSession::OnDeviceVersion(uintptr_t, intptr_t)
         g_szDevIdentity[kIdentitySize] = 0;
         return;
     }
-    g_bOldDevice = match->old;
     m_bSixOutputs = match->outputs == 6 ? 1 : 0;
-    g_nOutChannels = match->outputs;
-    Post(WM_OUTPUT_COUNT, uintptr_t(m_bSixOutputs), g_nOutChannels);
+    // The transfer thread reads the output count while it parses replies.
     std::lock_guard lock(g_csSend);
+    g_bOldDevice = match->old;
+    g_nOutChannels = match->outputs;
+    Post(WM_OUTPUT_COUNT, uintptr_t(m_bSixOutputs), match->outputs);
     QueueHandshake(1);
     if (!g_bOldDevice)
         Queue(BuildSysRequestFrame(SYS_ITEM_PASSWORD, 0), false);

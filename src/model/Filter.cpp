@@ -135,6 +135,10 @@ bool IsOddOrder(int slope)
 
 // Slope and crossover-type codes come from device rows and files; codes the
 // tables do not have draw flat rather than index past them.
+// Band gain codes: code x 0.1 - 20 dB, so 0..400 spans -20..+20 dB.
+constexpr int kMinGainCode = 0;
+constexpr int kMaxGainCode = 400;
+
 bool XoverCodesKnown(int slope, int xoverType)
 {
     return slope >= 0 && slope < CFilter::kSlopeOff && xoverType >= 0 && xoverType <= 2;
@@ -971,8 +975,12 @@ bool CFilter::Serialize(QDataStream& ar, bool storing)
         qint32 type, freq, sent, bypass, flat, xover, slope, index;
         double gain, bw;
         ar >> type >> freq >> sent >> gain >> bypass >> flat >> bw >> xover >> slope >> index;
-        ok = ar.status() == QDataStream::Ok;
+        // The doubles become int codes later: a stored value outside the code
+        // range is clamped into it, one that is not a number refuses the load.
+        ok = ar.status() == QDataStream::Ok && std::isfinite(gain) && std::isfinite(bw);
         if (ok) {
+            gain = std::clamp(gain, kMinGainCode * 0.1 - 20, kMaxGainCode * 0.1 - 20);
+            bw = std::clamp(bw, 0.05, (kBwCodes - 1) * 0.01 + 0.05);
             m_nType = type;
             m_nFreq = freq;
             m_nSendFreq = sent;

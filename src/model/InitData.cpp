@@ -9,7 +9,8 @@
 #include "model/SpeakerRoles.h"
 #include "platform/ByteOrder.h"
 
-const int g_nOutBandFreq[kOutBands] = {31,   65,   125,  250,  500,  1000, 2000, 4000,  8000,  16000, 200,
+// constexpr: the default output block below is built from it at compile time.
+constexpr int g_nOutBandFreq[kOutBands] = {31,   65,   125,  250,  500,  1000, 2000, 4000,  8000,  16000, 200,
                                        250,  315,  400,  500,  630,  800,  1000, 1250,  1600,  2000,  2500,
                                        3150, 4000, 5000, 6300, 8000, 10000, 12500, 16000, 20000};
 const int g_nInBandFreq[kInBandFreqCount] = {20,   32,   53,   87,   143,   235,   386, 632,

@@ -1,5 +1,7 @@
 #include "resources/ArtPainter.h"
 
+#include <iterator>
+#include <list>
 #include <map>
 #include <tuple>
 
@@ -22,10 +24,51 @@ QColor ArtColors::Accent() { return QColor(0x1f, 0x9b, 0xe8); }
 
 namespace {
 
-using Cache = std::map<std::tuple<int, int, int, int>, QPixmap>;
-Cache& TheCache()
+// Faces kept, least recently used first out, within a byte budget: the faces
+// of the window on screen stay cached (widgets also hold their own copies),
+// while walking every page in both languages does not keep every face alive.
+class FaceCache {
+public:
+    using Key = std::tuple<int, int, int, int>;
+    const QPixmap* Find(const Key& key)
+    {
+        auto it = m_index.find(key);
+        if (it == m_index.end())
+            return nullptr;
+        m_order.splice(m_order.end(), m_order, it->second);
+        return &it->second->second;
+    }
+    void Insert(const Key& key, const QPixmap& pm)
+    {
+        m_order.emplace_back(key, pm);
+        m_index[key] = std::prev(m_order.end());
+        m_bytes += Bytes(pm);
+        // The newest face stays even when it alone exceeds the budget.
+        while (m_bytes > kArtCacheBudgetBytes && m_order.size() > 1) {
+            m_bytes -= Bytes(m_order.front().second);
+            m_index.erase(m_order.front().first);
+            m_order.pop_front();
+        }
+    }
+    void Clear()
+    {
+        m_index.clear();
+        m_order.clear();
+        m_bytes = 0;
+    }
+    qint64 BytesHeld() const { return m_bytes; }
+
+private:
+    static qint64 Bytes(const QPixmap& pm) { return qint64(pm.width()) * pm.height() * ((pm.depth() + 7) / 8); }
+
+    std::list<std::pair<Key, QPixmap>> m_order;
+    std::map<Key, std::list<std::pair<Key, QPixmap>>::iterator> m_index;
+    qint64 m_bytes = 0;
+};
+
+FaceCache& TheCache()
 {
-    static Cache cache;
+    static FaceCache cache;
     return cache;
 }
 
@@ -443,15 +486,16 @@ QPixmap ArtPixmap(ArtType type, int id, QSize fallback)
     const ArtEntry* e = FindArt(type, id);
     QSize size = e ? ArtSize(*e, fallback) : (fallback.isValid() && !fallback.isEmpty() ? fallback : QSize(80, 24));
     const auto key = std::make_tuple(int(type), id, size.width(), size.height());
-    Cache& cache = TheCache();
-    auto it = cache.find(key);
-    if (it != cache.end())
-        return it->second;
+    FaceCache& cache = TheCache();
+    if (const QPixmap* held = cache.Find(key))
+        return *held;
     QPixmap pm = Render(e, size);
-    cache.emplace(key, pm);
+    cache.Insert(key, pm);
     return pm;
 }
 
-void ClearArtCache() { TheCache().clear(); }
+void ClearArtCache() { TheCache().Clear(); }
+
+qint64 ArtCacheBytes() { return TheCache().BytesHeld(); }
 
 } // namespace resources

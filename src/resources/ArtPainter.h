@@ -29,5 +29,9 @@ inline QPixmap PngArt(int id, QSize fallback = QSize()) { return ArtPixmap(ArtTy
 bool HasArt(ArtType type, int id);
 // Drops every cached face (tests, or after the fonts changed).
 void ClearArtCache();
+// The bytes of pixels the cache holds: at most the budget, except for a
+// single face larger than it.
+constexpr qint64 kArtCacheBudgetBytes = 24 * 1024 * 1024;
+qint64 ArtCacheBytes();
 
 } // namespace resources

@@ -240,7 +240,9 @@ void CBitButton::mousePressEvent(QMouseEvent* event)
 void CBitButton::mouseDoubleClickEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton) {
-        mousePressEvent(event);
+        // The second press of a right double click is no new press: the
+        // first one already reported it.
+        Button::mousePressEvent(event);
         return;
     }
     if (GetDlgCtrlID() == kClickKindButtonId) {

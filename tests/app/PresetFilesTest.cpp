@@ -284,6 +284,13 @@ TEST_F(PresetFilesTest, AllPresetsFileLoadsImagesSystemValuesAndLock)
     ASSERT_TRUE(m_doc->SaveAllFile(Path("all.qzda")));
     Bytes stored0 = ImageBytes(g_PresetImages[0]);
     Bytes current = ImageBytes(g_CurrentImage);
+    // The file carries the input source twice (the first and seventh system
+    // bytes); make the copies differ so the load shows which one it takes.
+    Bytes file = ReadFile(Path("all.qzda"));
+    ASSERT_EQ(file[file.size() - 23], 3);
+    ASSERT_EQ(file[file.size() - 17], 3);
+    file[file.size() - 23] = 5;
+    WriteFile(Path("all.qzda"), file);
 
     // Change everything the file carries, then load it back.
     std::memset(g_PresetImages, 0, sizeof g_PresetImages);
@@ -300,7 +307,7 @@ TEST_F(PresetFilesTest, AllPresetsFileLoadsImagesSystemValuesAndLock)
     EXPECT_EQ(g_bDataLocked, 1);
     EXPECT_EQ(g_strLockPassword, "pw1234"); // taken from the file, as for a single preset
     EXPECT_EQ(g_bOldAllFile, 0);
-    EXPECT_EQ(g_SysInput.source, 3);
+    EXPECT_EQ(g_SysInput.source, 3); // the second copy wins
     EXPECT_EQ(g_SysInput.pageLayout, 3); // not in the file
     EXPECT_EQ(g_SysInput.secondSource, 4);
     EXPECT_EQ(g_SysLevel.wMasterVolume, 0x1234);

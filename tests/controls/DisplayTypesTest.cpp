@@ -2,6 +2,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -182,7 +185,10 @@ TEST(DisplayTypes, CommitParsesEveryUnitWithClamping)
         {"volume OFF", kVolume, "OFF", 0},
         {"band gain", kBandGain, "3.5", 235},
         {"band gain too low", kBandGain, "-40", 80},
-        {"ms truncates", kMs, "0.104", 4},
+        {"ms between codes truncates", kMs, "0.1", 4},
+        {"ms as shown", kMs, "0.062", 3},
+        {"q as shown", kQBw, "28.85", 0},
+        {"vpp as shown", kVolts, "2.225Vpp", 301},
         {"ms top", kMs, "9", 384},
         {"ms negative", kMs, "-1", 0},
         {"cm 35", kCm, "35", 49},
@@ -223,16 +229,49 @@ TEST(DisplayTypes, CommitParsesEveryUnitWithClamping)
     }
 }
 
-// Typing back a value exactly as it is shown gives that value again.
+// Every code of every type the pages select, in both languages and with the
+// units the pages use: the shown text, typed back through the commit and the
+// silent parse, shows the same text again, and gives the same code wherever
+// no other code shows that text (whole centimetres and inches stand for
+// several delay codes).
 TEST(DisplayTypes, TypingTheShownTextKeepsTheValue)
 {
-    for (const Params& p : {kGain, kThreshold, kBandGain, kLimit, kSec, kAttackT}) {
-        for (int v = p.min + 1; v <= p.max; ++v) {
-            QString shown;
-            int held = v;
-            ASSERT_TRUE(Format(p, held, &shown));
-            const Commit r = CommitParse(p, shown, -1, true);
-            ASSERT_EQ(r.value, v) << "type " << p.type << " text " << shown.toStdString();
+    std::vector<Params> rows = {kGain,      kVolume, kBandGain, kFreq,   kXover, kQBw,      kMix,
+                                kLevelDbu,  kThreshold, P(kDbThreshold, 0, 360, 0.1, 30), kAttackT,
+                                kRelease,   kWhole,  kWholeDb,  kSec,    kSecInt, kPort,    kLimit,
+                                kVolts,     P(kDbLevel, 0, 100, 1, 120), kRatioT};
+    for (int type : {kDelayMs, kDelayMsAlt, kDelayCm, kDelayInch}) {
+        for (const char* unit : {"", "x"}) {
+            for (int temperature : {50, 75, 100}) {
+                Params p = P(type, 0, 384, 0, 0, unit);
+                p.temperature = temperature;
+                rows.push_back(p);
+            }
+        }
+    }
+    for (Params p : rows) {
+        for (bool cn : {false, true}) {
+            p.chinese = cn;
+            std::map<QString, int> codesShowing;
+            for (int v = p.min; v <= p.max; ++v)
+                ++codesShowing[Fmt(p, v)];
+            const bool parses = p.type != kRatio;
+            for (int v = p.min; v <= p.max; ++v) {
+                const QString shown = Fmt(p, v);
+                const std::string where = "type " + std::to_string(p.type) + " unit '" + p.unit.toStdString()
+                    + "' T " + std::to_string(p.temperature) + (cn ? " cn" : " en") + " code " + std::to_string(v)
+                    + " text " + shown.toStdString();
+                // Start from another code so that a parse which keeps the held value shows up.
+                const int other = v == p.min ? p.max : p.min;
+                const Commit c = CommitParse(p, shown, parses ? other : v, true);
+                ASSERT_EQ(c.store, parses) << where;
+                const int silent = SilentParse(p, shown, parses ? other : v);
+                for (int back : {c.value, silent}) {
+                    ASSERT_EQ(Fmt(p, back), shown) << where << " parsed to " << back;
+                    if (codesShowing[shown] == 1)
+                        ASSERT_EQ(back, v) << where;
+                }
+            }
         }
     }
 }
@@ -277,11 +316,12 @@ TEST(DisplayTypes, SilentParse)
         int current;
         int value;
     } cases[] = {
-        {"ms rounds", kMs, "0.104", 0, 5},
+        {"ms between codes rounds", kMs, "0.1", 0, 5},
         {"ms 8", kMs, "8", 0, 384},
         {"ms out of range keeps", kMs, "9", 17, 17},
         {"cm", kCm, "35", 0, 49},
         {"cm out of range keeps", kCm, "300", 17, 17},
+        {"cm shown at the top", kCm, "277", 17, 384},
         {"inch", kInch, "109.1", 0, 384},
         {"freq", kFreq, "1000", 20, 1000},
         {"freq out of range keeps", kFreq, "30000", 20, 20},

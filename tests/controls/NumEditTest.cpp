@@ -286,3 +286,37 @@ TEST_F(NumEditTest, ReadOnlyFieldShowsItsArrowOverlay)
     delay.SetReadOnly(0);
     EXPECT_FALSE(delay.SpinButton().isVisible());
 }
+
+// Retyping what a field shows commits the value it showed (the shown texts
+// are rounded: a delay of 3 steps is 0.0625 ms, a Q of 28.852 shows 28.85).
+TEST_F(NumEditTest, RetypingTheShownTextCommitsTheSameValue)
+{
+    struct Case {
+        int type, max;
+        double step, offset;
+        int value;
+        const char* shown;
+    } cases[] = {
+        {displaytypes::kDelayMs, 384, 0, 0, 3, "0.062"},
+        {displaytypes::kQ, 295, 0, 0, 0, "28.85"},
+        {displaytypes::kVpp, 420, 0.1, 30, 301, "2.225Vpp"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        CNumEdit edit(&page, kGainId + 1);
+        edit.setGeometry(100, 10, 80, 20);
+        edit.show();
+        edit.SetRange(0, c.max);
+        edit.SetStep(c.step);
+        edit.SetOffset(c.offset);
+        edit.SetType(c.type, QString());
+        edit.SetValue(c.value);
+        ASSERT_EQ(edit.text(), QString::fromUtf8(c.shown));
+        Focus(edit);
+        QTest::keyClicks(&edit, edit.text());
+        other.setFocus(Qt::TabFocusReason);
+        EXPECT_EQ(page.Count(WM_COMMAND, kGainId + 1), 1);
+        EXPECT_EQ(edit.text(), QString::fromUtf8(c.shown));
+        EXPECT_EQ(edit.GetValue(), c.value);
+    }
+}

@@ -163,7 +163,7 @@ INSTANTIATE_TEST_SUITE_P(Tags, IdentityTest,
 
 TEST_F(ConnectionSequenceTest, UsbAutoConnectOfASixOutputDevice)
 {
-    devsim::DeviceCore six(6);
+    devsim::DeviceCore& six = AddDevice(6);
     session->NetSocket().SetTarget("127.0.0.1", 1); // no WiFi module
     bus->Attach(six, "fake-hid-1");
     session->OnAutoConnectUsb();
@@ -232,7 +232,7 @@ TEST_F(ConnectionSequenceTest, SecondDeviceAfterADisconnectAsksForItsOwnPassword
     EXPECT_EQ(g_bLoggedIn, 0);
     bus->Detach("fake-hid-1");
 
-    devsim::DeviceCore second;
+    devsim::DeviceCore& second = AddDevice();
     second.SetPassword("222222", true);
     rx.Clear();
     ConnectUsb(second, "fake-hid-2");
@@ -258,7 +258,7 @@ TEST_F(ConnectionSequenceTest, ConnectButtonOffersUsbAndWifiAndConnectsTheChoice
 
 TEST_F(ConnectionSequenceTest, ConnectButtonNumbersSeveralDevicesAndShowsTheModuleAddress)
 {
-    devsim::DeviceCore second;
+    devsim::DeviceCore& second = AddDevice();
     bus->Attach(core, "fake-hid-1");
     bus->Attach(second, "fake-hid-2");
     session->NetSocket().SetReachable(1);
@@ -287,7 +287,7 @@ TEST_F(ConnectionSequenceTest, AutoConnectLeavesAnOpenWifiLinkAlone)
 {
     ConnectTcp();
     ASSERT_TRUE(PumpUntilQueueEmpty());
-    devsim::DeviceCore usbDevice;
+    devsim::DeviceCore& usbDevice = AddDevice();
     bus->Attach(usbDevice, "fake-hid-1");
     session->OnLinkMessage({WM_AUTO_CONNECT_USB, 0, 0, {}}); // start-up's late auto-connect
     EXPECT_EQ(g_nConnectType, 2);

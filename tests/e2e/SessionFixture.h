@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <list>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -119,9 +120,14 @@ protected:
         return std::vector<uint8_t>(b, b + n);
     }
 
+    // A further simulated device that lives as long as the fixture: the
+    // transfer thread may still write to it until TearDown stops the link.
+    devsim::DeviceCore& AddDevice(int outputs = 8) { return moreDevices.emplace_back(outputs); }
+
     linktest::ScopedTiming timing{devlink::LinkTiming{}.Scaled(20)};
     linktest::RecordingLinkUi ui;
     RecordingReceiver rx;
+    std::list<devsim::DeviceCore> moreDevices;
     devsim::DeviceCore core;
     devsim::TcpServer server{core};
     std::shared_ptr<devsim::FakeHidBackend> bus;

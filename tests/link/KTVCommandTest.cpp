@@ -238,6 +238,7 @@ TEST_F(KTVCommandTest, RepliesThatDoNotFitAreIgnoredButEndTheExchange)
         const char* name;
         uint8_t type, channel, slot, row;
         size_t len;
+        uint8_t fill = 0x5F;
     } cases[] = {
         {"music block too short", 3, 0, 0, 0x77, 100},
         {"music channel 6", 3, 6, 0, 0x77, 288},
@@ -253,19 +254,27 @@ TEST_F(KTVCommandTest, RepliesThatDoNotFitAreIgnoredButEndTheExchange)
         {"password 3 bytes", 9, SYS_ITEM_PASSWORD, 0, 0, 3},
         {"status 40 bytes", 9, SYS_ITEM_STATUS, 0, 0, 40},
         {"mode table 100 bytes", 9, SYS_ITEM_MODE_TABLE, 0, 0, 100},
-        {"current preset 2 bytes", 9, SYS_ITEM_CUR_PRESET, 0, 0, 2},
+        // A preset number the range check would take: only the length refuses it.
+        {"current preset 2 bytes", 9, SYS_ITEM_CUR_PRESET, 0, 0, 2, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         rx.Clear();
         cmd.ClearQueue();
         cmd.AddCommand(MakeFrame());
+        g_byCurPreset = 1;
         const PresetImage before = g_CurrentImage;
+        PresetImage stored[kPresetSlots];
+        std::memcpy(stored, g_PresetImages, sizeof stored);
         const SysLevelBlock level = g_SysLevel;
-        EXPECT_TRUE(Feed(Reply(REPLY_DATA, c.type, c.channel, Bytes(c.len, 0x5F), c.slot, c.row)));
+        const SysInputBlock input = g_SysInput;
+        EXPECT_TRUE(Feed(Reply(REPLY_DATA, c.type, c.channel, Bytes(c.len, c.fill), c.slot, c.row)));
         EXPECT_EQ(cmd.GetQueueCount(), 0);
         EXPECT_EQ(std::memcmp(&before, &g_CurrentImage, sizeof before), 0);
+        EXPECT_EQ(std::memcmp(stored, g_PresetImages, sizeof stored), 0);
         EXPECT_EQ(std::memcmp(&level, &g_SysLevel, sizeof level), 0);
+        EXPECT_EQ(std::memcmp(&input, &g_SysInput, sizeof input), 0);
+        EXPECT_EQ(g_byCurPreset, 1);
         EXPECT_TRUE(rx.Messages().empty());
     }
     // A current preset above 6 changes neither the number nor the name.

@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <memory>
 
 #include <QByteArray>
 #include <QDataStream>
 #include <QIODevice>
 
+#include "model/Filter.h"
 #include "model/Globals.h"
 #include "model/InitData.h"
 #include "model/KTV_Data.h"
@@ -195,6 +197,50 @@ TEST_F(ArchiveTest, FieldsHaveTheirWidthsInOrder)
     EXPECT_EQ(platform::ReadLE32(m + 16), 0u);            // volume
     EXPECT_EQ(int16_t(platform::ReadLE16(m + 28)), -12);  // level word
     EXPECT_EQ(platform::ReadLE32(m + 34), 9u);            // level byte 3
+}
+
+// A filter stores int type, frequency, sent frequency, double gain, int
+// bypass, flat, double bandwidth, ... little-endian: the gain at byte 12 and
+// the bandwidth at byte 28.
+QByteArray WithFilterDoubles(QByteArray bytes, double gain, double bw)
+{
+    std::memcpy(bytes.data() + 12, &gain, sizeof gain);
+    std::memcpy(bytes.data() + 28, &bw, sizeof bw);
+    return bytes;
+}
+
+TEST_F(ArchiveTest, StoredFilterDoublesLandInTheirCodeRange)
+{
+    CFilter* stored = source->GetOutData(0)->GetFilter(3);
+    stored->SetGainCode(250);
+    stored->SetBwCode(120);
+    const QByteArray bytes = Store(*stored);
+    struct Case {
+        double gain, bw;
+        int gainCode, bwCode;
+    } cases[] = {
+        {2e69, 1e300, 400, 295},
+        {-2e69, -1e300, 0, 0},
+        {-20.0, 0.05, 0, 0},
+        {20.0, 2.0, 400, 195},
+        {5.0, 1.25, 250, 120},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.gain);
+        CFilter loaded;
+        ASSERT_TRUE(Load(loaded, WithFilterDoubles(bytes, c.gain, c.bw)));
+        EXPECT_EQ(loaded.GetGainCode(), c.gainCode);
+        EXPECT_EQ(loaded.GetBwCode(), c.bwCode);
+    }
+    // A value that is not a number is refused and the filter keeps its own.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    for (auto [gain, bw] : {std::pair{nan, 1.0}, std::pair{1.0, nan}, std::pair{inf, 1.0}}) {
+        CFilter loaded;
+        loaded.SetGainCode(170);
+        EXPECT_FALSE(Load(loaded, WithFilterDoubles(bytes, gain, bw)));
+        EXPECT_EQ(loaded.GetGainCode(), 170);
+    }
 }
 
 } // namespace

@@ -39,6 +39,26 @@ TEST_F(ArtTest, EveryRowRendersAtItsSizeAndIdsAreUnique)
     }
 }
 
+TEST_F(ArtTest, CacheStaysWithinItsBudgetAndKeepsRecentFaces)
+{
+    ClearArtCache();
+    for (const ArtEntry& e : AllArt())
+        ArtPixmap(e.type, e.id);
+    EXPECT_LE(ArtCacheBytes(), kArtCacheBudgetBytes);
+    EXPECT_GT(ArtCacheBytes(), kArtCacheBudgetBytes / 2);
+    // A face in use comes from the cache on every paint, not drawn again.
+    const ArtEntry& last = AllArt().back();
+    EXPECT_EQ(ArtPixmap(last.type, last.id).cacheKey(), ArtPixmap(last.type, last.id).cacheKey());
+    // An evicted face is drawn again and looks the same.
+    const ArtEntry& first = AllArt().front();
+    const QImage before = ArtPixmap(first.type, first.id).toImage();
+    for (const ArtEntry& e : AllArt())
+        ArtPixmap(e.type, e.id);
+    EXPECT_EQ(ArtPixmap(first.type, first.id).toImage(), before);
+    ClearArtCache();
+    EXPECT_EQ(ArtCacheBytes(), 0);
+}
+
 // Ids the pages, strips and panels pass to their buttons and backgrounds.
 TEST_F(ArtTest, IdsInUseHaveRows)
 {

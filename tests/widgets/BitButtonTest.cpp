@@ -175,6 +175,12 @@ TEST_F(ClickKindTest, SingleDoubleAndRightClicksOfTheLinkButton)
     EXPECT_EQ(Kinds(), (std::vector<WPARAM>{516}));
 
     parent.messages.clear();
+    QTest::mouseClick(&linkButton, Qt::RightButton, {}, {3, 3});
+    QTest::mouseDClick(&linkButton, Qt::RightButton, {}, {3, 3});
+    QTest::mouseRelease(&linkButton, Qt::RightButton, {}, {3, 3});
+    EXPECT_EQ(Kinds(), (std::vector<WPARAM>{516})) << "a right double click is one press";
+
+    parent.messages.clear();
     QTest::mouseClick(&button, Qt::LeftButton, {}, {3, 3});
     QTest::mousePress(&button, Qt::RightButton, {}, {3, 3});
     EXPECT_TRUE(Kinds().empty()) << "other buttons report no click kinds";
