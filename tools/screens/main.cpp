@@ -25,6 +25,8 @@ using namespace resources;
 
 // The value controls, message box and progress window (ControlsScreens.cpp).
 bool SaveControlsScreens(const QString& folder);
+// The report, the system page and the advanced settings dialog (ReportScreens.cpp).
+bool SaveReportScreens(const QString& folder);
 
 namespace {
 
@@ -195,6 +197,7 @@ int main(int argc, char** argv)
     }
     g_bChinese = 0;
     ok &= SaveControlsScreens(dir.path());
+    ok &= SaveReportScreens(dir.path());
     if (!ok) {
         std::fprintf(stderr, "screens: could not write the pictures\n");
         return 1;

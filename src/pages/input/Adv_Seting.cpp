@@ -190,6 +190,11 @@ bool CAdv_Seting::OnInitDialog()
         QRegularExpression(QStringLiteral("^((25[0-5]|2[0-4]\\d|1?\\d?\\d)\\.){0,3}(25[0-5]|2[0-4]\\d|1?\\d?\\d)?$")),
         m_pIp));
     m_pIp->setAlignment(Qt::AlignCenter);
+    QPalette ipPalette = m_pIp->palette();
+    ipPalette.setColor(QPalette::Base, resources::ArtColors::PanelLight());
+    ipPalette.setColor(QPalette::Text, resources::ArtColors::Text());
+    m_pIp->setPalette(ipPalette);
+    m_pIp->setFrame(false);
     connect(m_pIp, &QLineEdit::textEdited, this, [this] { OnAddressChange(); });
 
     m_pList->SetExtendedStyle(CListCtrlCl::LVS_EX_GRIDLINES | CListCtrlCl::LVS_EX_FULLROWSELECT);
@@ -241,9 +246,14 @@ void CAdv_Seting::ComposePictures()
         return c ? t.PixelRect(*c) : QRect();
     };
     for (int chinese = 0; chinese < 2; ++chinese) {
-        QPixmap pm = resources::BitmapArt(chinese ? 789 : 788);
+        // The panel of the program's look, in the picture's size; the groups
+        // below take the place of a title.
+        QPixmap pm(resources::BitmapArt(chinese ? 789 : 788).size());
+        pm.fill(resources::ArtColors::Panel());
         QPainter p(&pm);
         p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(resources::ArtColors::Frame(), 1));
+        p.drawRect(pm.rect().adjusted(0, 0, -1, -1));
         const QFont font = MakeFont(chinese ? QStringLiteral("宋体") : QStringLiteral("Arial"), -12);
         const QFont titleFont = MakeFont(chinese ? QStringLiteral("宋体") : QStringLiteral("Arial"), -13, 700);
         auto group = [&](const QRect& r, const QString& title) {

@@ -12,6 +12,7 @@
 #include "model/SpeakerRoles.h"
 #include "platform/UserMessages.h"
 #include "platform/gui/Button.h"
+#include "resources/ArtPainter.h"
 #include "resources/DialogTemplates.h"
 
 using namespace platform;
@@ -42,7 +43,13 @@ CCurSYSDlg::CCurSYSDlg(QWidget* parent) : Dialog(&resources::DialogTemplateFor(I
 {
     // Enter and Escape give the focus to the page: it closes by its close box only.
     SetKeyMode(kFocusDialogKeys);
-    SetBackgroundColor(QColor(227, 228, 238));
+    // The program's one look: the dark panel with light labels.
+    SetBackgroundColor(resources::ArtColors::Panel());
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, resources::ArtColors::Panel());
+    pal.setColor(QPalette::WindowText, resources::ArtColors::Text());
+    pal.setColor(QPalette::Mid, resources::ArtColors::Frame().lighter(150));
+    setPalette(pal);
 }
 
 CCurSYSDlg::~CCurSYSDlg() = default;
@@ -114,12 +121,14 @@ bool CCurSYSDlg::OnInitDialog()
         label->SetCaption(Tr("NoiseGate", "噪声门"));
     for (CFontStatic* label : findChildren<CFontStatic*>()) {
         label->SetFontHeight(15);
+        label->SetTextColor(FromQColor(resources::ArtColors::Text()));
         const int id = ControlId(label);
         if (id != IDC_SYS_SOURCE_LABEL && id != IDC_SYS_NOISE_LABEL)
             label->SetAlignLeft(1);
     }
     for (int n = 0; n < kOutputs; ++n) {
-        if (auto* group = GetDlgItemAs<Wnd>(IDC_SYS_GROUP + n)) {
+        if (auto* group = GetDlgItemAs<platform::Button>(IDC_SYS_GROUP + n)) {
+            group->SetTextColor(FromQColor(resources::ArtColors::Text()));
             if (g_bChinese)
                 group->SetWindowText(QStringLiteral("CH%1  限幅 && 压缩").arg(n + 1));
         }
