@@ -194,6 +194,26 @@ int IsSecondSourceAllowed(const SourceMatrix& matrix, int layout, int main, int 
     }
 }
 
+int SelectRoutePreset(SourceMatrix& matrix, int main, int layout)
+{
+    const int* row = nullptr;
+    if (main >= 0) {
+        if (layout == 0 && main < 6)
+            row = matrix.nLayout0[main];
+        else if (layout == 1 && main < 5)
+            row = matrix.nLayout1[main];
+        else if (layout == 2 && main < 4)
+            row = matrix.nLayout2[main];
+    }
+    if (row)
+        std::copy(row, row + 7, matrix.nAvailable);
+    const int cur = matrix.nCurSecond;
+    if (cur >= 0 && cur <= kSecondSourceNone && matrix.nAvailable[cur])
+        return 1;
+    matrix.nCurSecond = kSecondSourceNone;
+    return 0;
+}
+
 CopyState g_CopyState{-1, {}};
 
 void ResetCopyState(CopyState& state)

@@ -180,6 +180,10 @@ extern SourceMatrix g_SourceMatrix;
 void InitSourceMatrix(SourceMatrix& matrix);
 // 1 when `second` may accompany `main` under `layout`; 0 for indexes outside the tables.
 int IsSecondSourceAllowed(const SourceMatrix& matrix, int layout, int main, int second);
+// Takes the availability row of `main` under `layout` (a source without a row
+// leaves it as it was); returns 1 when the current second source is still
+// available, else makes it none (6) and returns 0.
+int SelectRoutePreset(SourceMatrix& matrix, int main, int layout);
 
 // Copy and paste between output strips.
 struct CopyState {

@@ -192,6 +192,42 @@ void PaintPicture(QPainter& p, const ArtEntry& e, const QSize& size)
         DrawLabel(p, QRect(12, 6, size.width() - 24, 24), label, ArtColors::Text(), 16, true, Qt::AlignLeft | Qt::AlignVCenter);
         return;
     }
+    if (e.type == ArtType::Bitmap && (e.id == 772 || e.id == 778)) {
+        // The locked cover: an equaliser grid and curve behind a padlock.
+        const QRectF grid = r.adjusted(40, 40, -40, -40);
+        p.setPen(QPen(QColor(0x2c, 0x34, 0x3f), 1));
+        for (int i = 0; i <= 10; ++i)
+            p.drawLine(QPointF(grid.left() + grid.width() * i / 10, grid.top()),
+                       QPointF(grid.left() + grid.width() * i / 10, grid.bottom()));
+        for (int i = 0; i <= 6; ++i)
+            p.drawLine(QPointF(grid.left(), grid.top() + grid.height() * i / 6),
+                       QPointF(grid.right(), grid.top() + grid.height() * i / 6));
+        QPainterPath curve;
+        for (int x = 0; x <= int(grid.width()); x += 4) {
+            const qreal t = x / grid.width();
+            const qreal y = grid.center().y() - grid.height() * 0.18 * std::sin(t * 5.5) * std::exp(-t);
+            if (x == 0)
+                curve.moveTo(grid.left() + x, y);
+            else
+                curve.lineTo(grid.left() + x, y);
+        }
+        p.setPen(QPen(QColor(0x3d, 0x5a, 0x75), 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(curve);
+        const QPointF c = r.center();
+        p.setPen(QPen(ArtColors::Accent(), 9, Qt::SolidLine, Qt::RoundCap));
+        p.drawArc(QRectF(c.x() - 30, c.y() - 82, 60, 70), 0, 180 * 16);
+        p.drawLine(QPointF(c.x() - 30, c.y() - 47), QPointF(c.x() - 30, c.y() - 30));
+        p.drawLine(QPointF(c.x() + 30, c.y() - 47), QPointF(c.x() + 30, c.y() - 30));
+        p.setPen(Qt::NoPen);
+        p.setBrush(ArtColors::Accent());
+        p.drawRoundedRect(QRectF(c.x() - 48, c.y() - 32, 96, 72), 8, 8);
+        p.setBrush(QColor(0x1a, 0x1f, 0x26));
+        p.drawEllipse(QPointF(c.x(), c.y() + 0), 8, 8);
+        p.drawRect(QRectF(c.x() - 3, c.y(), 6, 22));
+        DrawLabel(p, QRect(0, int(c.y()) + 52, size.width(), 40), label, ArtColors::Text(), 26, true);
+        return;
+    }
     if (e.id == 712 || e.id == 713) {
         // Polarity: a sine wave, inverted for 180 degrees.
         QPainterPath wave;

@@ -110,11 +110,11 @@ std::vector<ArtEntry> BuildTable()
     b.Background(855, 128, 240, "", "", true);
     b.Background(856, 128, 240, "", "", false);
     b.Background(874, 30, 186, "", "", false);
-    b.Background(772, 1088, 386, "Data locked", "数据已锁定", true);
-    b.Background(778, 1088, 386, "Data locked", "数据已锁定", false);
-    b.Face(B, 916, S::Normal, 220, 120, "No device", "未连接设备", false, ArtKind::Picture);
-    b.Face(B, 275, S::Normal, 220, 120, "8 outputs", "8 路输出", false, ArtKind::Picture);
-    b.Face(B, 903, S::Normal, 220, 120, "6 outputs", "6 路输出", false, ArtKind::Picture);
+    b.Face(B, 772, S::Normal, 1088, 386, "Data locked", "数据已锁定", true, ArtKind::Picture);
+    b.Face(B, 778, S::Normal, 1088, 386, "Data locked", "数据已锁定", false, ArtKind::Picture);
+    b.Face(B, 916, S::Normal, 108, 96, "No device", "未连接设备", false, ArtKind::Picture);
+    b.Face(B, 275, S::Normal, 108, 96, "8 outputs", "8 路输出", false, ArtKind::Picture);
+    b.Face(B, 903, S::Normal, 108, 96, "6 outputs", "6 路输出", false, ArtKind::Picture);
     b.Add({P, 654, ArtKind::Picture, S::Normal, 860, 175, "Inputs", "输入接口", ArtSymbol::None, false});
 
     // Main window buttons.

@@ -83,3 +83,29 @@ constexpr int IDC_ADV_RESET = 2790;
 constexpr int IDC_ADV_OVERLAY_TEXT = 2805;
 constexpr int IDM_ADV_SOURCE = 173;
 constexpr int ID_SOURCE_DIGITAL = 174; // .. 180 for sources 0..6
+// Data-lock dialog and the cover page shown while the outputs are locked.
+constexpr int IDD_DATA_LOCK = 777;
+constexpr int IDC_DATA_LOCK_EDIT = 2831;
+constexpr int IDC_DATA_LOCK_SECOND = 2832;
+constexpr int IDC_DATA_LOCK_LABEL = 2834;
+constexpr int IDD_LOCKED_PAGE = 760;
+
+// Version dialog, exit prompt, notice dialog and about box.
+constexpr int IDD_VERSION = 269;
+constexpr int IDC_VERSION_PICTURE = 2065;
+constexpr int IDC_VERSION_BLANK = 1876;
+constexpr int IDC_VERSION_DEVICE = 1877;
+constexpr int IDC_VERSION_SOFTWARE = 1875;
+constexpr int IDC_VERSION_NOTICE = 1894;
+constexpr int IDC_VERSION_LINK = 1895;
+constexpr int IDC_VERSION_QUIT = 1874;
+constexpr int IDC_VERSION_HELP = 8802;
+constexpr int IDD_SAVE_DATA = 719;
+constexpr int IDC_SAVE_DATA_NO = 2790;
+constexpr int IDC_SAVE_DATA_TEXT = 2774;
+constexpr int IDD_WARN = 676;
+constexpr int IDC_WARN_TEXT = 2753;
+constexpr int IDD_ABOUTBOX = 100;
+constexpr int IDC_ABOUT_ICON = 1866;
+constexpr int IDC_ABOUT_VERSION = 1867;
+constexpr int IDC_ABOUT_NOTICE = 1868;

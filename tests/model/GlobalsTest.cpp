@@ -3,6 +3,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "model/LinkGroupTable.h"
 #include "platform/SettingsStore.h"
 
 namespace {
@@ -110,3 +111,40 @@ TEST(GlobalsTest, PasswordsComeFromSettings)
 }
 
 } // namespace
+
+TEST(GlobalsTest, SelectRoutePresetKeepsOrDropsTheSecondSource)
+{
+    SourceMatrix m{};
+    InitSourceMatrix(m);
+    struct Case {
+        int main, layout, second, kept;
+    } cases[] = {
+        {0, 0, kSecondSourceNone, -1}, // "none" stays when the row allows it
+        {0, 0, 3, -1},
+        {5, 1, 3, 0},                  // no row for main 5 under layout 1: the array stays
+        {9, 0, 2, -1},
+    };
+    for (const Case& c : cases) {
+        InitSourceMatrix(m);
+        std::fill(std::begin(m.nAvailable), std::end(m.nAvailable), 7);
+        m.nCurSecond = c.second;
+        const int result = SelectRoutePreset(m, c.main, c.layout);
+        const bool hasRow = (c.layout == 0 && c.main < 6) || (c.layout == 1 && c.main < 5) || (c.layout == 2 && c.main < 4);
+        for (int s = 0; s < 7; ++s)
+            EXPECT_EQ(m.nAvailable[s], hasRow ? IsSecondSourceAllowed(m, c.layout, c.main, s) : 7);
+        const bool available = m.nAvailable[c.second] != 0;
+        EXPECT_EQ(result, available ? 1 : 0);
+        EXPECT_EQ(m.nCurSecond, available ? c.second : kSecondSourceNone);
+    }
+}
+
+TEST(GlobalsTest, LinkGroupSlotsRefuseWhenFull)
+{
+    CLinkGroupTable t;
+    EXPECT_EQ(t.FindFreeLinkGroup(), 0);
+    t.m_nGroupInUse[0] = t.m_nGroupInUse[1] = 1;
+    EXPECT_EQ(t.FindFreeLinkGroup(), 2);
+    for (int& used : t.m_nGroupInUse)
+        used = 1;
+    EXPECT_EQ(t.FindFreeLinkGroup(), -1);
+}

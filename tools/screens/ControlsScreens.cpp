@@ -22,6 +22,31 @@
 
 using namespace platform;
 
+// Dialogs side by side, each with its caption drawn above it, as the window
+// frame would show it.
+QImage DialogSheet(const QList<Dialog*>& dialogs)
+{
+    const int captionH = 22, gap = 12;
+    int width = gap, height = 0;
+    for (Dialog* d : dialogs) {
+        width += d->width() + gap;
+        height = std::max(height, d->height());
+    }
+    QImage img(width, height + captionH + 2 * gap, QImage::Format_ARGB32_Premultiplied);
+    img.fill(QColor(0x30, 0x34, 0x3A));
+    QPainter p(&img);
+    int x = gap;
+    for (Dialog* d : dialogs) {
+        const QRect cap(x, gap, d->width(), captionH);
+        p.fillRect(cap, QColor(0x3A, 0x5F, 0x8F));
+        p.setPen(Qt::white);
+        p.drawText(cap.adjusted(6, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, d->windowTitle());
+        p.drawImage(x, gap + captionH, d->grab().toImage());
+        x += d->width() + gap;
+    }
+    return img;
+}
+
 namespace {
 
 // A dark page with one numeric field of each unit the pages use.
@@ -120,27 +145,7 @@ QImage MessageBoxPicture(bool chinese)
                         MB_OK, QString(), kCaptionPromptAuto);
     link.Create(nullptr);
 
-    // Each box with its caption drawn above it, as the window frame would.
-    const QList<CMessageBoxDlg*> boxes{&yesNo, &ok, &quit, &link};
-    const int captionH = 22, gap = 12;
-    int width = gap, height = 0;
-    for (CMessageBoxDlg* b : boxes) {
-        width += b->width() + gap;
-        height = std::max(height, b->height());
-    }
-    QImage img(width, height + captionH + 2 * gap, QImage::Format_ARGB32_Premultiplied);
-    img.fill(QColor(0x30, 0x34, 0x3A));
-    QPainter p(&img);
-    int x = gap;
-    for (CMessageBoxDlg* b : boxes) {
-        const QRect cap(x, gap, b->width(), captionH);
-        p.fillRect(cap, QColor(0x3A, 0x5F, 0x8F));
-        p.setPen(Qt::white);
-        p.drawText(cap.adjusted(6, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, b->windowTitle());
-        p.drawImage(x, gap + captionH, b->grab().toImage());
-        x += b->width() + gap;
-    }
-    p.end();
+    QImage img = DialogSheet({&yesNo, &ok, &quit, &link});
     g_bChinese = 0;
     return img;
 }

@@ -27,6 +27,10 @@ using namespace resources;
 bool SaveControlsScreens(const QString& folder);
 // The report, the system page and the advanced settings dialog (ReportScreens.cpp).
 bool SaveReportScreens(const QString& folder);
+// The shell's small dialogs and the data-lock dialog and cover page (ShellScreens.cpp).
+bool SaveShellScreens(const QString& folder);
+// Faders, level lamps, connection indicator and limiter graphs (FaderLampScreens.cpp).
+bool SaveFaderLampScreens(const QString& folder);
 
 namespace {
 
@@ -198,6 +202,8 @@ int main(int argc, char** argv)
     g_bChinese = 0;
     ok &= SaveControlsScreens(dir.path());
     ok &= SaveReportScreens(dir.path());
+    ok &= SaveShellScreens(dir.path());
+    ok &= SaveFaderLampScreens(dir.path());
     if (!ok) {
         std::fprintf(stderr, "screens: could not write the pictures\n");
         return 1;

@@ -1,0 +1,52 @@
+#pragma once
+// What the pages, panels and strips need of the main view, without knowing
+// the view: the window they post their messages to, the link session for
+// device commands and batches, the link-group bookkeeping and the view's
+// refresh and navigation services. The view implements it; page tests use a
+// small fake. Services a page never calls keep their empty defaults.
+#include "model/LinkGroupTable.h"
+
+class CLinkSession;
+namespace platform {
+class MessageTarget;
+}
+
+class CPageHost {
+public:
+    virtual ~CPageHost() = default;
+
+    // The view's window: the target of the pages' private messages.
+    virtual platform::MessageTarget* HostWindow() = 0;
+    // Device commands, batches and copies (SendCommand, SetMasterPending,
+    // SetSourcePending, SendChannelType, SendInputChannel, SendOutputChannel,
+    // ResetInputEq, ResetCurrentOutputEq, CopyOutputChannel...).
+    virtual CLinkSession& Link() = 0;
+    // The application's link-group slots and the per-output edit marks.
+    virtual CLinkGroupTable& Groups() = 0;
+
+    // A connection was made since start-up (chooses the output page's
+    // background); the device reports six outputs.
+    virtual int EverConnected() const { return 0; }
+    virtual int SixOutputs() const { return 0; }
+
+    // Re-applies the records to every page, panel and strip.
+    virtual void RefreshAllPages() {}
+    // Strip selection, link marks and group slots from g_nLinkGroup.
+    virtual void RefreshOutputStrips() {}
+    // The input page's second-source button, when that page is current.
+    virtual void RefreshInputPage() {}
+    // Select buttons and levels of the other members of a link group follow
+    // output n (group key 0: nothing).
+    virtual void SyncLinkedStrips(int output, int groupKey) {}
+    // Sets the level (fader and spin) shown on output i's strip.
+    virtual void SetStripLevel(int output, int gain) {}
+    // Stores g_bShowAllCurves in the settings and redraws the output graph.
+    virtual void SaveLineSetSetting() {}
+    virtual bool LoadOutputMapFile() { return false; }
+    virtual bool SaveOutputMapFile() { return false; }
+    // The hidden system page and advanced settings dialog.
+    virtual void OnSystemButton() {}
+    virtual void OnAdvancedSetting() {}
+    // The current setting's name on the preset-name button; flag goes to g_bSendName.
+    virtual void ShowPresetName(int flag) {}
+};
