@@ -230,6 +230,7 @@ const std::vector<DialogTemplate>& Templates()
              {IDC_ADV_RESET, ControlKind::Custom, "", 12, 170, 39, 12, WS_CHILD | WS_VISIBLE | WS_TABSTOP},
              {IDCANCEL, ControlKind::Custom, "", 530, 133, 39, 12, WS_CHILD | WS_VISIBLE | WS_TABSTOP},
              {IDC_ADV_OVERLAY_TEXT, ControlKind::Static, "", 150, 164, 193, 20, WS_CHILD | SS_LEFT},
+         }},
         {IDD_DATA_LOCK, 139, 72, "", "Arial", 9,
          {
              {IDC_DATA_LOCK_LABEL, ControlKind::Static, "", 18, 3, 102, 11, WS_CHILD | WS_VISIBLE | SS_LEFT},

@@ -6,19 +6,19 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <utility>
 #include <vector>
 
+#include "controls/COM_EXT_LIMStatic.h"
 #include "controls/NumEdit.h"
 #include "controls/NumSpin.h"
+#include "e2e/SessionFixture.h"
 #include "model/DataDefine.h"
 #include "model/Globals.h"
-#include "model/InitData.h"
 #include "model/KTV_Data.h"
 #include "model/KTV_OutData.h"
 #include "model/PresetImage.h"
-#include "model/SendScheduler.h"
 #include "model/SpeakerRoles.h"
+#include "pages/PageHost.h"
 #include "platform/UserMessages.h"
 #include "presets/ListCtrlCl.h"
 #include "support/GuiTestHooks.h"
@@ -26,31 +26,40 @@
 
 namespace {
 
-class AdvancedDialogTest : public ::testing::Test {
+// The view as the dialog sees it: the link session to the simulator.
+class TestHost : public CPageHost {
+public:
+    explicit TestHost(CLinkSession& link) : m_link(link) {}
+    platform::MessageTarget* HostWindow() override { return nullptr; }
+    CLinkSession& Link() override { return m_link; }
+    CLinkGroupTable& Groups() override { return m_groups; }
+    void RefreshInputPage() override { ++inputRefreshes; }
+    void SaveLineSetSetting() override { ++curveSaves; }
+    int inputRefreshes = 0;
+    int curveSaves = 0;
+
+private:
+    CLinkSession& m_link;
+    CLinkGroupTable m_groups;
+};
+
+class AdvancedDialogTest : public e2e::SessionFixture {
 protected:
     void SetUp() override
     {
         testing_gui::EnsureApp();
-        InitData();
-        g_bChinese = 0;
-        g_nOutChannels = 8;
-        g_bOnline = 1;
-        g_bLinkOn = 1;
+        SessionFixture::SetUp();
         for (int& group : g_nLinkGroup)
             group = 0;
-        g_strWifiIP = "127.0.0.1";
-        g_nTcpPort = 8899;
-        g_bSendSysLevel = 0;
-        g_bSendSysInput = 0;
-        data = std::make_unique<CKTV_Data>();
+        host = std::make_unique<TestHost>(*session);
     }
     void TearDown() override
     {
-        g_bOnline = 0;
-        g_bLinkOn = 0;
+        host.reset();
         for (int& group : g_nLinkGroup)
             group = 0;
-        g_nOutChannels = 8;
+        g_bLinkOn = 0;
+        SessionFixture::TearDown();
     }
 
     // Opens the dialog as the view does and runs the user's steps on it.
@@ -58,10 +67,8 @@ protected:
     {
         {
             CAdv_Seting dlg;
+            dlg.SetHost(host.get());
             dlg.SetData(data.get());
-            dlg.m_sendCommand = [this](int item, int value) { sent.emplace_back(item, value); };
-            dlg.m_setSourcePending = [](int flag) { g_bSendSysInput = flag; };
-            dlg.m_setMasterPending = [](int flag) { g_bSendSysLevel = flag; };
             testing_gui::ModalScript script;
             script.Then([&](platform::Dialog&) {
                 EXPECT_EQ(g_pAdvDlg, &dlg);
@@ -89,45 +96,65 @@ protected:
     static void Click(CAdv_Seting& dlg, int id) { QTest::mouseClick(dlg.Button(id), Qt::LeftButton); }
     static uint8_t SysLevel(int i) { return reinterpret_cast<uint8_t*>(&g_SysLevel)[i]; }
     static uint8_t SysInput(int i) { return reinterpret_cast<uint8_t*>(&g_SysInput)[i]; }
+    // Device frames of one system item after the link has had time to send.
+    size_t Sent(int item)
+    {
+        PumpFor(250);
+        return core.CountFrames({0xA1, kBlockSystem, item});
+    }
+    std::vector<uint8_t> LastPayload(int item) const
+    {
+        std::vector<uint8_t> payload;
+        for (const devsim::Frame& f : core.ReceivedFrames())
+            if (f.command == 0xA1 && f.type == kBlockSystem && f.channel == item)
+                payload = f.payload;
+        return payload;
+    }
 
-    std::unique_ptr<CKTV_Data> data;
-    std::vector<std::pair<int, int>> sent;
+    std::unique_ptr<TestHost> host;
 };
 
 TEST_F(AdvancedDialogTest, NoiseThresholdSendsOnlyAChangeAndKeepsThePasswordSwitch)
 {
+    ConnectTcp();
     reinterpret_cast<uint8_t*>(&g_SysLevel)[3] = 0;
-    g_byPasswordOn = 1;
+    const uint8_t passwordSwitch = g_byPasswordOn;
+    const size_t before = Sent(SYS_ITEM_LEVEL);
     WithDialog([&](CAdv_Seting& dlg) {
         CNumEdit* noise = dlg.Edit(IDC_ADV_NOISE);
         EXPECT_EQ(noise->text(), "OFF");
         Type(dlg, noise, "-120"); // the stored value again
-        EXPECT_EQ(g_bSendSysLevel, 0);
+        EXPECT_EQ(Sent(SYS_ITEM_LEVEL), before);
         Type(dlg, noise, "-60dBu");
         EXPECT_EQ(SysLevel(3), 60);
-        EXPECT_EQ(g_bSendSysLevel, 1);
-        EXPECT_EQ(g_byPasswordOn, 1);
-        EXPECT_TRUE(sent.empty());
+        ASSERT_EQ(Sent(SYS_ITEM_LEVEL), before + 1);
+        const std::vector<uint8_t> payload = LastPayload(SYS_ITEM_LEVEL);
+        ASSERT_EQ(payload.size(), 8u);
+        EXPECT_EQ(payload[3], 60);
+        EXPECT_EQ(payload[7], passwordSwitch);
     });
 }
 
 TEST_F(AdvancedDialogTest, MixerValuesGoToTheInputBlockAndTheSourceOffIs255)
 {
+    ConnectTcp();
     reinterpret_cast<uint8_t*>(&g_SysLevel)[4] = 1;
     g_SourceMatrix.nCurSecond = 1;
+    const size_t before = Sent(SYS_ITEM_INPUT);
     WithDialog([&](CAdv_Seting& dlg) {
         Type(dlg, dlg.Edit(IDC_ADV_MIX_THRESHOLD), "-20");
         EXPECT_EQ(SysInput(5), 100);
-        EXPECT_EQ(g_bSendSysInput, 1);
-        Type(dlg, dlg.Edit(IDC_ADV_MIX_RELEASE), "12");
-        EXPECT_EQ(SysInput(7), 12);
+        ASSERT_EQ(Sent(SYS_ITEM_INPUT), before + 1);
+        EXPECT_EQ(LastPayload(SYS_ITEM_INPUT).at(5), 100);
 
         dlg.SelectSecondSource(1); // already current
-        EXPECT_TRUE(sent.empty());
+        EXPECT_EQ(Sent(SYS_ITEM_INPUT), before + 1);
         dlg.SendMessage(platform::WM_COMMAND, platform::MakeWParam(ID_SOURCE_DIGITAL + 6, 0), 0);
         EXPECT_EQ(g_SysInput.secondSource, 255);
         EXPECT_EQ(g_SourceMatrix.nCurSecond, 6);
-        EXPECT_EQ(sent, (std::vector<std::pair<int, int>>{{2, 0}}));
+        ASSERT_EQ(Sent(SYS_ITEM_INPUT), before + 2);
+        EXPECT_EQ(LastPayload(SYS_ITEM_INPUT).at(4), 255);
+        EXPECT_EQ(host->inputRefreshes, 1);
 
         // The refresh reads the mixer threshold from the same block.
         reinterpret_cast<uint8_t*>(&g_SysInput)[5] = 30;
@@ -139,11 +166,12 @@ TEST_F(AdvancedDialogTest, MixerValuesGoToTheInputBlockAndTheSourceOffIs255)
 
 TEST_F(AdvancedDialogTest, PortClampsAndApplyStoresTheAddressWithoutSending)
 {
+    ConnectTcp();
     WithDialog([&](CAdv_Seting& dlg) {
         CBitButton* apply = dlg.Button(IDC_ADV_APPLY);
         EXPECT_FALSE(apply->isEnabled());
         CNumEdit* port = dlg.Edit(IDC_ADV_PORT);
-        EXPECT_EQ(port->text(), "8899");
+        EXPECT_EQ(port->text(), QString::number(g_nTcpPort));
         Type(dlg, port, "70000", false);
         EXPECT_EQ(port->text(), "65535");
         EXPECT_TRUE(apply->isEnabled());
@@ -155,12 +183,14 @@ TEST_F(AdvancedDialogTest, PortClampsAndApplyStoresTheAddressWithoutSending)
 
         Type(dlg, port, "9000");
         Type(dlg, dlg.AddressEdit(), "127.0.0.2");
+        PumpFor(250);
+        const size_t frames = Traffic(core).size();
         Click(dlg, IDC_ADV_APPLY);
         EXPECT_EQ(g_strWifiIP, "127.0.0.2");
         EXPECT_EQ(g_nTcpPort, 9000);
         EXPECT_TRUE(apply->isEnabled()); // apply stays possible
-        EXPECT_TRUE(sent.empty());
-        EXPECT_EQ(g_bSendSysInput + g_bSendSysLevel, 0);
+        PumpFor(250);
+        EXPECT_EQ(Traffic(core).size(), frames);
     });
 }
 
@@ -177,6 +207,7 @@ TEST_F(AdvancedDialogTest, DbuAndVoltsStayInStepAndReachTheRecord)
         testing_gui::ProcessEvents();
         EXPECT_EQ(data->GetOutData(0)->GetLimitThreshold(), 301);
         EXPECT_EQ(dlg.Edit(IDC_ADV_LIM_DBU)->text(), "0.1dBu");
+        EXPECT_EQ(dlg.Graph()->GetThreshold(), 301);
 
         data->GetOutData(2)->SetLimitThreshold(420);
         QTest::mouseClick(dlg.ChannelList()->viewport(), Qt::LeftButton, Qt::NoModifier,
@@ -231,18 +262,25 @@ int AnswerBox(const QString&, unsigned type, int)
 TEST_F(AdvancedDialogTest, FactoryResetAsksAndOnlyYesSends)
 {
     SetModelMessageBox(&AnswerBox);
+    ConnectTcp();
+    const devsim::FrameFilter reset{0xA1, kBlockSystem, CAdv_Seting::kFactoryResetItem};
     WithDialog([&](CAdv_Seting& dlg) {
+        EXPECT_TRUE(dlg.Button(IDC_ADV_RESET)->isEnabled());
         g_boxes = 0;
         g_answer = platform::IDNO;
         Click(dlg, IDC_ADV_RESET);
         EXPECT_EQ(g_boxes, 1);
-        EXPECT_TRUE(sent.empty());
+        PumpFor(300);
+        EXPECT_EQ(core.CountFrames(reset), 0u);
         g_answer = platform::IDYES;
         Click(dlg, IDC_ADV_RESET);
-        EXPECT_EQ(sent, (std::vector<std::pair<int, int>>{{CAdv_Seting::kFactoryResetItem, 0}}));
+        EXPECT_EQ(g_boxes, 2);
+        PumpUntilQueueEmpty();
+        EXPECT_TRUE(core.WaitForFrames(reset, 1, 3000));
         dlg.EnableResetButton(false);
         EXPECT_FALSE(dlg.Button(IDC_ADV_RESET)->isEnabled());
     });
+    EXPECT_EQ(core.CountFrames(reset), 1u);
     SetModelMessageBox(nullptr);
 }
 

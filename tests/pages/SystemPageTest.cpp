@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "controls/COM_EXT_LIMStatic.h"
 #include "controls/NumEdit.h"
 #include "controls/NumSpin.h"
 #include "model/Globals.h"
@@ -84,6 +85,7 @@ TEST_F(SystemPageTest, LimiterAndCompressorLevelsNeverCross)
         Type(dlg, dlg.Edit(V::LimLevel, 0), "-5");
         EXPECT_EQ(Out(0)->GetLimitThreshold(), 300);
         EXPECT_EQ(dlg.Edit(V::LimLevel, 0)->text(), "0.0dBu");
+        EXPECT_EQ(dlg.Graph(0)->GetThreshold(), 300);
         // A compressor typed above the limiter is pulled down to it.
         Type(dlg, dlg.Edit(V::CompLevel, 1), "5");
         EXPECT_EQ(Out(1)->GetCompThreshold(), 320);

@@ -6,9 +6,11 @@
 #include <QPainter>
 #include <QRegularExpressionValidator>
 
+#include "controls/COM_EXT_LIMStatic.h"
 #include "controls/FontStatic.h"
 #include "controls/NumEdit.h"
 #include "controls/NumSpin.h"
+#include "link/LinkSession.h"
 #include "model/DataDefine.h"
 #include "model/Globals.h"
 #include "model/KTV_Data.h"
@@ -17,6 +19,7 @@
 #include "model/RecordCommon.h"
 #include "model/SendDataQueue.h"
 #include "model/SpeakerRoles.h"
+#include "pages/PageHost.h"
 #include "pages/input/Adv_ComBox.h"
 #include "platform/UserMessages.h"
 #include "platform/gui/Fonts.h"
@@ -92,6 +95,8 @@ void CAdv_Seting::DoDataExchange()
     m_pIp->installEventFilter(this);
     m_pList = new CListCtrlCl(this);
     BindControl(IDC_ADV_CHANNELS, *m_pList);
+    m_pGraph = new CCOM_EXT_LIMStatic(this);
+    BindControl(IDC_ADV_GRAPH, *m_pGraph);
     m_pCombo = new CAdv_ComBox(this);
     BindControl(IDC_ADV_COMBO, *m_pCombo);
     m_pOverlayText = new CFontStatic(this);
@@ -203,9 +208,11 @@ bool CAdv_Seting::OnInitDialog()
     m_pList->SetDefaultTextColor(0xFFFFFF);
     connect(m_pList, &CListCtrlCl::RowClicked, this, [this](int row) { OnListClick(row); });
 
-    // Gap: the limiter curve graph (CCOM_EXT_LIMStatic: InitLayout, SetMode(3),
-    // SetThresholdControls with 2761/2758 and 2780/2778, SetData) takes the
-    // template's place IDC_ADV_GRAPH once that control exists.
+    m_pGraph->InitLayout();
+    m_pGraph->SetMode(CCOM_EXT_LIMStatic::kModeLimiter);
+    m_pGraph->SetThresholdControls(SpinOf(IDC_ADV_LIM_DBU), Edit(IDC_ADV_LIM_DBU));
+    m_pGraph->SetThresholdControls2(SpinOf(IDC_ADV_LIM_VPP), Edit(IDC_ADV_LIM_VPP));
+    m_pGraph->SetData(m_pData);
 
     m_pReset->EnableWindow(g_bOnline != 0);
 
@@ -485,6 +492,7 @@ void CAdv_Seting::LoadLimiter()
     SpinOf(IDC_ADV_LIM_VPP)->SetPos(threshold);
     SpinOf(IDC_ADV_LIM_ATTACK)->SetPos(attack);
     SpinOf(IDC_ADV_LIM_RELEASE)->SetPos(release);
+    m_pGraph->SelectChannel(m_nRow);
 }
 
 void CAdv_Seting::ThresholdHighlightsOff()
@@ -527,10 +535,10 @@ void CAdv_Seting::SelectSecondSource(int source)
         g_SysInput.secondSource = uint8_t(source < kSecondSourceNone ? source : 255);
     }
     UpdateInputButton();
-    if (m_sendCommand)
-        m_sendCommand(2, 0);
-    if (m_refreshInputPage)
-        m_refreshInputPage();
+    if (m_pHost) {
+        m_pHost->Link().SendCommand(SYS_ITEM_INPUT, 0);
+        m_pHost->RefreshInputPage();
+    }
 }
 
 void CAdv_Seting::OnAdvancedValue(int editId)
@@ -557,10 +565,10 @@ void CAdv_Seting::OnAdvancedValue(int editId)
         default: break;
         }
     }
-    if (source && m_setSourcePending)
-        m_setSourcePending(1);
-    if (master && m_setMasterPending)
-        m_setMasterPending(1);
+    if (source && m_pHost)
+        m_pHost->Link().SetSourcePending(1);
+    if (master && m_pHost)
+        m_pHost->Link().SetMasterPending(1);
 }
 
 void CAdv_Seting::OnLimiter(int editId)
@@ -573,6 +581,7 @@ void CAdv_Seting::OnLimiter(int editId)
         m_pOutData->SetLimitThreshold(value);
         SpinOf(IDC_ADV_LIM_VPP)->SetPos(value);
         Edit(IDC_ADV_LIM_VPP)->SetHighlight(0);
+        m_pGraph->Refresh();
         break;
     }
     case IDC_ADV_LIM_VPP: {
@@ -580,6 +589,7 @@ void CAdv_Seting::OnLimiter(int editId)
         SpinOf(IDC_ADV_LIM_DBU)->SetPos(value);
         Edit(IDC_ADV_LIM_DBU)->SetHighlight(0);
         m_pOutData->SetLimitThreshold(value);
+        m_pGraph->Refresh();
         break;
     }
     case IDC_ADV_LIM_ATTACK:
@@ -645,16 +655,16 @@ void CAdv_Seting::OnCurveOverlay()
 {
     g_bShowAllCurves = m_pOverlay->GetCheck() ? 0 : 1;
     m_pOverlay->SetCheck(g_bShowAllCurves);
-    if (m_saveLineSetSetting)
-        m_saveLineSetSetting();
+    if (m_pHost)
+        m_pHost->SaveLineSetSetting();
 }
 
 void CAdv_Seting::OnFactoryReset()
 {
     const int answer = ModelMessageBox(Tr("Restore the factory settings?", "恢复出厂设置？"), kYesNo,
                                        g_bChinese ? -2 : -3);
-    if (answer == IDYES && m_sendCommand)
-        m_sendCommand(kFactoryResetItem, 0);
+    if (answer == IDYES && m_pHost)
+        m_pHost->Link().SendCommand(kFactoryResetItem, 0);
 }
 
 void CAdv_Seting::OnFocusNext(int id, int key)

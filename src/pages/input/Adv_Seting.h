@@ -5,8 +5,6 @@
 // chosen from a channel list that shows roles and link partners, the switch
 // that overlays all outputs' curves, and the factory reset. The dialog
 // reaches the view only through the functions the view hands it.
-#include <functional>
-
 #include <QPixmap>
 #include <QString>
 
@@ -16,6 +14,8 @@
 
 class CAdv_ComBox;
 class CBitButton;
+class CCOM_EXT_LIMStatic;
+class CPageHost;
 class CFontStatic;
 class CKTV_Data;
 class CKTV_OutData;
@@ -37,14 +37,10 @@ public:
     explicit CAdv_Seting(QWidget* parent = nullptr);
     ~CAdv_Seting() override;
 
+    // The view (device commands, pending system items, the input page and
+    // the curve setting) and the data root, both set before the dialog runs.
+    void SetHost(CPageHost* host) { m_pHost = host; }
     void SetData(CKTV_Data* data) { m_pData = data; }
-
-    // What the dialog asks of the view.
-    std::function<void(int item, int value)> m_sendCommand;
-    std::function<void(int flag)> m_setSourcePending;
-    std::function<void(int flag)> m_setMasterPending;
-    std::function<void()> m_refreshInputPage;
-    std::function<void()> m_saveLineSetSetting;
 
     // Entry points of the view while the dialog is open.
     void RefreshFromGlobals();
@@ -62,6 +58,7 @@ public:
     QLineEdit* AddressEdit() const { return m_pIp; }
     CBitButton* Button(int id) const;
     QMenu* SourceMenu() const { return m_pMenu; }
+    CCOM_EXT_LIMStatic* Graph() const { return m_pGraph; }
 
 protected:
     void DoDataExchange() override;
@@ -101,6 +98,7 @@ private:
     void OnFocusNext(int id, int key);
     void ThresholdHighlightsOff();
 
+    CPageHost* m_pHost = nullptr;
     CKTV_Data* m_pData = nullptr;
     CKTV_OutData* m_pOutData = nullptr;
     int m_nRow = 0;
@@ -111,6 +109,7 @@ private:
     CNumEdit* m_pPort = nullptr;
     QLineEdit* m_pIp = nullptr;
     CListCtrlCl* m_pList = nullptr;
+    CCOM_EXT_LIMStatic* m_pGraph = nullptr;
     CAdv_ComBox* m_pCombo = nullptr;
     CFontStatic* m_pOverlayText = nullptr;
     CBitButton* m_pSource = nullptr;

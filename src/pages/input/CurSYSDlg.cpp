@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 
+#include "controls/COM_EXT_LIMStatic.h"
 #include "controls/FontStatic.h"
 #include "controls/NumEdit.h"
 #include "controls/NumSpin.h"
@@ -67,6 +68,11 @@ CNumSpin* CCurSYSDlg::Spin(Value v, int output) const
     return output >= 0 && output < kOutputs ? m_pSpin[v][output] : nullptr;
 }
 
+CCOM_EXT_LIMStatic* CCurSYSDlg::Graph(int output) const
+{
+    return output >= 0 && output < kOutputs ? m_pGraph[output] : nullptr;
+}
+
 int CCurSYSDlg::Outputs() const
 {
     return std::clamp(g_nOutChannels, 0, int(kOutputs));
@@ -93,6 +99,8 @@ void CCurSYSDlg::DoDataExchange()
             m_pSpin[v][n] = new CNumSpin(this);
             BindControl(SpinId(Value(v), n), *m_pSpin[v][n]);
         }
+        m_pGraph[n] = new CCOM_EXT_LIMStatic(this);
+        BindControl(IDC_SYS_GRAPH + n, *m_pGraph[n]);
     }
     const int labels[] = {IDC_SYS_LABEL_LEVEL, IDC_SYS_LABEL_LEVEL + 1, IDC_SYS_LABEL_LEVEL + 2,
                           IDC_SYS_LABEL_LEVEL + 3, IDC_SYS_LABEL_LEVEL + 4, IDC_SYS_LABEL_LEVEL + 5,
@@ -178,8 +186,9 @@ void CCurSYSDlg::SetupChannels()
         // The device keeps no ratio: the field shows "1:1" and takes no input.
         m_pEdit[CompRatio][n]->Enable(0);
         m_pSpin[CompRatio][n]->EnableWindow(false);
-        // Gap: the limiter curve graph (CCOM_EXT_LIMStatic, mode 3) of output n
-        // takes the template's place IDC_SYS_GRAPH + n once that control exists.
+        // No threshold controls: dragging the handle moves only the drawn curve.
+        m_pGraph[n]->InitLayout();
+        m_pGraph[n]->SetMode(CCOM_EXT_LIMStatic::kModeLimiter);
     }
 }
 
@@ -209,14 +218,15 @@ void CCurSYSDlg::LoadValues()
     for (int n = 0; n < Outputs(); ++n) {
         for (int v = 0; v < kValues; ++v)
             ShowValue(Value(v), n);
-        RefreshGraph(n);
+        m_pGraph[n]->SetData(m_pData);
+        m_pGraph[n]->SelectChannel(n);
     }
 }
 
 void CCurSYSDlg::RefreshGraph(int output)
 {
-    if (QWidget* graph = GetDlgItem(IDC_SYS_GRAPH + output))
-        graph->update();
+    if (CCOM_EXT_LIMStatic* graph = Graph(output))
+        graph->Refresh();
 }
 
 void CCurSYSDlg::UpdatePartners(Value v, int n)

@@ -9,6 +9,7 @@
 #include "platform/gui/Dialog.h"
 #include "resources/ResourceIds.h"
 
+class CCOM_EXT_LIMStatic;
 class CFontStatic;
 class CKTV_Data;
 class CKTV_OutData;
@@ -33,6 +34,7 @@ public:
     CNumEdit* Edit(Value v, int output) const;
     CNumSpin* Spin(Value v, int output) const;
     CNumEdit* NoiseEdit() const { return m_pNoiseEdit; }
+    CCOM_EXT_LIMStatic* Graph(int output) const;
 
 protected:
     void DoDataExchange() override;
@@ -56,6 +58,7 @@ private:
     CKTV_Data* m_pData = nullptr;
     std::array<std::array<CNumEdit*, kOutputs>, kValues> m_pEdit{};
     std::array<std::array<CNumSpin*, kOutputs>, kValues> m_pSpin{};
+    std::array<CCOM_EXT_LIMStatic*, kOutputs> m_pGraph{};
     CNumEdit* m_pNoiseEdit = nullptr;
     CNumSpin* m_pNoiseSpin = nullptr;
     int m_nRatio = 1; // seeds the ratio fields: the device keeps no ratio
