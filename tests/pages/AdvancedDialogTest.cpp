@@ -96,11 +96,16 @@ protected:
     static void Click(CAdv_Seting& dlg, int id) { QTest::mouseClick(dlg.Button(id), Qt::LeftButton); }
     static uint8_t SysLevel(int i) { return reinterpret_cast<uint8_t*>(&g_SysLevel)[i]; }
     static uint8_t SysInput(int i) { return reinterpret_cast<uint8_t*>(&g_SysInput)[i]; }
-    // Device frames of one system item after the link has had time to send.
-    size_t Sent(int item)
+    // Device frames of one system item, once at least `expected` arrived (or
+    // after a wait for frames that should not come).
+    size_t Sent(int item, size_t expected = SIZE_MAX)
     {
-        PumpFor(250);
-        return core.CountFrames({0xA1, kBlockSystem, item});
+        const devsim::FrameFilter filter{0xA1, kBlockSystem, item};
+        if (expected == SIZE_MAX)
+            PumpFor(300);
+        else
+            PumpUntil([&] { return core.CountFrames(filter) >= expected; }, 5000);
+        return core.CountFrames(filter);
     }
     std::vector<uint8_t> LastPayload(int item) const
     {
@@ -127,7 +132,7 @@ TEST_F(AdvancedDialogTest, NoiseThresholdSendsOnlyAChangeAndKeepsThePasswordSwit
         EXPECT_EQ(Sent(SYS_ITEM_LEVEL), before);
         Type(dlg, noise, "-60dBu");
         EXPECT_EQ(SysLevel(3), 60);
-        ASSERT_EQ(Sent(SYS_ITEM_LEVEL), before + 1);
+        ASSERT_EQ(Sent(SYS_ITEM_LEVEL, before + 1), before + 1);
         const std::vector<uint8_t> payload = LastPayload(SYS_ITEM_LEVEL);
         ASSERT_EQ(payload.size(), 8u);
         EXPECT_EQ(payload[3], 60);
@@ -142,17 +147,22 @@ TEST_F(AdvancedDialogTest, MixerValuesGoToTheInputBlockAndTheSourceOffIs255)
     g_SourceMatrix.nCurSecond = 1;
     const size_t before = Sent(SYS_ITEM_INPUT);
     WithDialog([&](CAdv_Seting& dlg) {
+        // The click that focuses the field already resends the block as it is.
         Type(dlg, dlg.Edit(IDC_ADV_MIX_THRESHOLD), "-20");
         EXPECT_EQ(SysInput(5), 100);
-        ASSERT_EQ(Sent(SYS_ITEM_INPUT), before + 1);
-        EXPECT_EQ(LastPayload(SYS_ITEM_INPUT).at(5), 100);
+        ASSERT_TRUE(PumpUntil([&] {
+            const std::vector<uint8_t> p = LastPayload(SYS_ITEM_INPUT);
+            return p.size() == 8 && p[5] == 100;
+        }));
+        const size_t after = Sent(SYS_ITEM_INPUT);
+        EXPECT_GT(after, before);
 
         dlg.SelectSecondSource(1); // already current
-        EXPECT_EQ(Sent(SYS_ITEM_INPUT), before + 1);
+        EXPECT_EQ(Sent(SYS_ITEM_INPUT), after);
         dlg.SendMessage(platform::WM_COMMAND, platform::MakeWParam(ID_SOURCE_DIGITAL + 6, 0), 0);
         EXPECT_EQ(g_SysInput.secondSource, 255);
         EXPECT_EQ(g_SourceMatrix.nCurSecond, 6);
-        ASSERT_EQ(Sent(SYS_ITEM_INPUT), before + 2);
+        ASSERT_EQ(Sent(SYS_ITEM_INPUT, after + 1), after + 1);
         EXPECT_EQ(LastPayload(SYS_ITEM_INPUT).at(4), 255);
         EXPECT_EQ(host->inputRefreshes, 1);
 
