@@ -128,6 +128,8 @@ public:
     int BatchCounter() const { return m_nBatchCounter; }
     bool IsSixOutputs() const { return m_bSixOutputs != 0; }
     bool IsExiting() const { return m_bExiting != 0; }
+    // The program is on its way out (the close button or a refused login).
+    void SetExiting() { m_bExiting = 1; }
     bool LoginShown() const { return m_bLoginShown != 0; }
 
 protected:

@@ -150,6 +150,10 @@ void CLinkSession::DownloadPreset(int slot)
     }
     std::lock_guard lock(g_csSend);
     RememberImages(true, false);
+    // A recalled preset brings its name; taken after the setting was
+    // remembered, so a link lost half-way restores the old name too.
+    if (slot)
+        std::memcpy(g_CurrentImage.name, g_PresetImages[slot - 1].name, kImageNameSize);
     g_bEditedSinceLoad = 0;
     g_byCurPreset = uint8_t(slot);
     const int recall = slot != 0 ? 1 : 0;

@@ -77,3 +77,4 @@ constexpr uint32_t WM_INPUT_SOURCE_SYNC = 0x659;
 constexpr uint32_t WM_EDIT_ENTER = 0x6BD;
 constexpr uint32_t WM_COMBO_ITEM_CHOSEN = 0x722;
 constexpr uint32_t WM_MIX_TOGGLE = 0x235E;
+constexpr uint32_t WM_SKINBUTTON_REPEAT = 0x52C;     // skin button -> parent: control id, repeat value

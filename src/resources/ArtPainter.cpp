@@ -421,6 +421,15 @@ QPixmap Render(const ArtEntry* e, QSize size)
         break;
     case ArtKind::Spin: PaintSpin(p, *e, size); break;
     case ArtKind::Icon: PaintIcon(p, *e, size); break;
+    case ArtKind::Mask:
+        // A pill: black inside, pure white outside, hard edges so the
+        // shape is exact.
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.fillRect(QRect(QPoint(0, 0), size), Qt::white);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::black);
+        p.drawRoundedRect(QRect(QPoint(0, 0), size), size.height() / 2.0, size.height() / 2.0);
+        break;
     }
     return pm;
 }

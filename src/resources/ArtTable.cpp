@@ -412,6 +412,14 @@ std::vector<ArtEntry> BuildTable()
         b.Face(B, 3200 + s, S::Normal, 89, 24, kSourceEn[s], kSourceCn[s], true);
         b.Face(B, 3210 + s, S::Hover, 89, 24, kSourceEn[s], kSourceCn[s], true);
     }
+    // Skin of a round-ended skin button: faces without labels (the button
+    // draws its own text) and the mask that shapes it.
+    b.Face(B, 9700, S::Normal, 120, 40, "", "", false);
+    b.Face(B, 9701, S::Pressed, 120, 40, "", "", false);
+    b.Face(B, 9702, S::Hover, 120, 40, "", "", false);
+    b.Face(B, 9703, S::Disabled, 120, 40, "", "", false);
+    b.Face(B, 9704, S::Checked, 120, 40, "", "", false);
+    b.Face(B, 9705, S::Normal, 120, 40, "", "", false, ArtKind::Mask);
     return std::move(b.rows);
 }
 

@@ -20,6 +20,7 @@ enum class ArtKind {
     ThumbOverlay, // the marker drawn over a thumb
     Spin,         // the arrow overlay of a numeric edit
     Icon,         // a small symbol (close, minimise, link, bypass)
+    Mask,         // a shape mask: black inside, white outside
 };
 
 enum class ArtState { Normal, Hover, Pressed, Checked, CheckedHover, CheckedPressed, Disabled, DisabledChecked };

@@ -109,3 +109,51 @@ constexpr int IDD_ABOUTBOX = 100;
 constexpr int IDC_ABOUT_ICON = 1866;
 constexpr int IDC_ABOUT_VERSION = 1867;
 constexpr int IDC_ABOUT_NOTICE = 1868;
+
+// The main view's form and its top-row controls.
+constexpr int IDD_MAIN_VIEW = 101;
+constexpr int IDC_CONNECT = 1413;
+constexpr int IDC_PAGE_FRAME = 1368;
+constexpr int IDC_MODE_BUTTON = 8801;
+constexpr int IDC_SETTINGS_BUTTON = 8802;
+constexpr int IDC_SYSTEM_BUTTON = 8803;
+constexpr int IDC_REPORT_BUTTON = 8804;
+constexpr int IDC_VIEW_PROGRESS = 1414;
+constexpr int IDC_PRESET_NAME_EDIT = 1002;
+constexpr int IDC_QUICK_SELECT_1 = 2066; // ..2069
+constexpr int IDC_PAGE_OUTPUT = 2561;
+constexpr int IDC_PAGE_INPUT = 2562;
+constexpr int IDC_PAGE_LEVEL = 2563;
+constexpr int IDC_PRESET_NAME = 2770;
+constexpr int IDC_MINIMIZE = 2772;
+constexpr int IDC_CLOSE = 2773;
+constexpr int IDC_LINK_TEXT = 2776;
+constexpr int IDC_SELECT_HILEVEL = 2826;
+constexpr int IDC_SELECT_AUX = 2818;
+constexpr int IDC_SELECT_BLUETOOTH = 2827;
+constexpr int IDC_LOGO = 2828;
+constexpr int IDC_DATA_LOCK = 2829;
+
+// Menu commands of the preset, settings and link popups.
+constexpr int ID_MODE_EXPORT = 720;
+constexpr int ID_MODE_IMPORT = 721;
+constexpr int ID_MODE_DELETE = 722;
+constexpr int ID_LOAD_PRESET_FILE = 723;
+constexpr int ID_LOAD_ALL_FILE = 724;
+constexpr int ID_SAVE_PRESET_FILE = 725;
+constexpr int ID_SAVE_ALL_FILE = 726;
+constexpr int ID_FIRMWARE_UPDATE = 727;
+constexpr int ID_ADVANCED = 728;
+constexpr int ID_LANGUAGE = 729;
+constexpr int ID_HELP_FILE = 730;
+constexpr int ID_ABOUT = 731;
+constexpr int ID_DEVICE_PASSWORD = 32771;
+// Preset name dialog.
+constexpr int IDD_SAVE_PRESET = 666;
+constexpr int IDC_SAVE_LABEL = 2725;
+constexpr int IDC_SAVE_NAME = 2726;
+
+// Machine presets dialog.
+constexpr int IDD_MACHINE_PRESETS = 170;
+constexpr int IDC_PRESET_GRID = 2724;
+constexpr int IDC_PRESET_ACTION = 2727;

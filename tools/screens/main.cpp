@@ -31,6 +31,13 @@ bool SaveReportScreens(const QString& folder);
 bool SaveShellScreens(const QString& folder);
 // Faders, level lamps, connection indicator and limiter graphs (FaderLampScreens.cpp).
 bool SaveFaderLampScreens(const QString& folder);
+// The machine presets dialog and the preset name dialog (PresetScreens.cpp).
+bool SavePresetScreens(const QString& folder);
+
+// The grid control (GridScreens.cpp).
+bool SaveGridScreens(const QString& folder);
+// Drop lists, tab controls, group boxes, skin buttons, coloured list (WidgetScreens.cpp).
+bool SaveWidgetScreens(const QString& folder);
 
 namespace {
 
@@ -204,6 +211,9 @@ int main(int argc, char** argv)
     ok &= SaveReportScreens(dir.path());
     ok &= SaveShellScreens(dir.path());
     ok &= SaveFaderLampScreens(dir.path());
+    ok &= SavePresetScreens(dir.path());
+    ok &= SaveGridScreens(dir.path());
+    ok &= SaveWidgetScreens(dir.path());
     if (!ok) {
         std::fprintf(stderr, "screens: could not write the pictures\n");
         return 1;

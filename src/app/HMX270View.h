@@ -1,0 +1,204 @@
+#pragma once
+// The program's one view: the form that fills the borderless main window.
+// It owns the top row (preset and settings popups, connect button, preset
+// name, minimise and close), the page frame, the popup menus and the link
+// session it derives from; the link, the model and the pages report to it
+// through private messages. Pages reach it only through CPageHost.
+#include <memory>
+
+#include <QPoint>
+#include <QRect>
+
+#include "app/HMX270Doc.h"
+#include "app/RegistrySettings.h"
+#include "link/LinkSession.h"
+#include "model/LinkGroupTable.h"
+#include "pages/PageHost.h"
+#include "platform/gui/Dialog.h"
+#include "resources/ResourceIds.h"
+
+class QLineEdit;
+class QMenu;
+class CBitButton;
+class CXPButton;
+class CShow_Link;
+class CGradientProgressCtrl;
+class CDisplayDlg;
+class CMsgBox;
+class CLockedPageDlg;
+namespace platform {
+class Static;
+}
+
+class CHMX270View : public platform::Dialog, public CLinkSession, public CPageHost {
+    Q_OBJECT
+public:
+    static constexpr int IDD = IDD_MAIN_VIEW;
+    static constexpr platform::UINT IDT_AUTO_CONNECT = 102;
+    static constexpr int kWidth = 1284;
+    static constexpr int kHeight = 734;
+    // Backgrounds: before any connection, eight and six outputs.
+    static constexpr int kBackgroundNever = 913;
+    static constexpr int kBackgroundEight = 285;
+    static constexpr int kBackgroundSix = 869;
+
+    explicit CHMX270View(CHMX270Doc& doc, std::shared_ptr<devlink::HidBackend> hid = nullptr,
+                         std::shared_ptr<devlink::ReachabilityProbe> probe = nullptr, QWidget* parent = nullptr);
+    ~CHMX270View() override;
+
+    // Builds the children, applies the language, reads the settings and sets
+    // the start-up timer. Runs once, after the window exists.
+    void OnInitialUpdate();
+    CHMX270Doc& GetDocument() { return m_doc; }
+    CRegistrySettings& Settings() { return m_settings; }
+
+    // CPageHost
+    platform::MessageTarget* HostWindow() override { return this; }
+    CLinkSession& Link() override { return *this; }
+    CLinkGroupTable& Groups() override { return m_groups; }
+    int EverConnected() const override { return m_bEverConnected; }
+    int SixOutputs() const override { return IsSixOutputs() ? 1 : 0; }
+    void RefreshAllPages() override { RefreshAllControls(); }
+    void RefreshOutputStrips() override;
+    void SaveLineSetSetting() override;
+    void ShowPresetName(int sendFlag) override;
+
+    // Pages, language, title and the top row's commands.
+    void ShowPage(int page, bool hideOld);
+    void SetSourceType(int type, bool store);
+    void SelectModeIndex(int index, bool store);
+    void ToggleLanguage(bool flip);
+    void ApplyLanguage();
+    void UpdateTitle();
+    void SetConnectedUI(bool connected) override;
+    void OnMenuCommand(int id);
+    void OnModeButton();
+    void OnSettingsButton();
+    void OnMinimize();
+    // The close button's exit: prompt, save on Yes, then the shutdown sequence.
+    // Returns false when the user stays.
+    bool OnCloseButton();
+    // Stops the link, releases the USB device and the poll (every way out).
+    void ShutdownLinks();
+    void OnHelpFile();
+    void OnAbout();
+    void OnDataLockButton();
+
+    // Device data, lock state and the preset name.
+    void RefreshAllControls();
+    void DecodeLockedImage();
+    void ShowLockOrPages();
+    void RefreshPresetName();
+    void SetPresetNameFromFile(const QString& name);
+    void OnPresetModified();
+    void OnOutputMapReady(const uint8_t* map, size_t size);
+    void ReloadOutputMap(bool keepLock);
+    void ApplyOutputRoles();
+    void OnDeviceStatus(int count);
+    void OnFirmwareDone(int code);
+    void OnDelayPanelToggle(int state);
+    void OnOutputCount();
+    void OnLockStateChanged();
+
+    // Data lock and the outputs' defaults.
+    void LockOrUnlockData(bool lock);
+    void ResetOutputsToDefaults();
+    void OnFileDataError();
+
+    // File kinds by the device's output count.
+    void SetFileKinds();
+
+    // PC files: each returns false when the user cancels or the file fails
+    // (the failure with its message).
+    bool SavePresetFile();
+    bool LoadPresetFile();
+    bool LoadAllPresetsFile();
+    bool SaveOutputMapFile() override;
+    bool LoadOutputMapFile() override;
+    void ShowImagePresetName();
+    // The file dialogs go through a chooser tests can replace: it gets whether
+    // the dialog saves, its folder and its filter ("Data File (*.qzds)|*.qzds||")
+    // and returns the chosen path, or an empty string for Cancel.
+    using FileChooser = std::function<QString(bool save, const QString& folder, const QString& filter)>;
+    static void SetFileChooserForTesting(FileChooser chooser);
+
+    // What tests and the screenshot program look at.
+    CBitButton* PresetNameButton() const { return m_btnPresetName; }
+    CXPButton* ConnectButton() const { return m_btnConnect; }
+    CBitButton* DataLockButton() const { return m_btnDataLock; }
+    CShow_Link* LinkText() const { return m_linkText; }
+    QWidget* PageFrame() const { return m_pageFrame; }
+    CLockedPageDlg* LockPage() const { return m_lockPage; }
+    QMenu* ModeMenu() const { return m_menuMode; }
+    QMenu* SystemMenu() const { return m_menuSystem; }
+    int CurrentBackground() const;
+    bool IsDragging() const { return m_bDragging != 0; }
+    // The popups are shown by a runner tests can replace: it gets the menu
+    // and its screen position and returns the chosen command, or 0.
+    using PopupRunner = std::function<int(QMenu&, QPoint)>;
+    static void SetPopupRunnerForTesting(PopupRunner runner);
+
+protected:
+    platform::LRESULT OnMessage(const platform::Message& message) override;
+    bool OnCommand(int id, int code, QWidget* control) override;
+    void OnTimer(platform::UINT id) override;
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+    // CLinkSession hooks.
+    int ShowLinkPopup(const std::vector<PopupItem>& items) override;
+    void LoadDownloadedImage(int slot) override;
+    void CloseMainWindow() override;
+    void SetLockButtonChecked(bool checked) override;
+    bool ChooseAllPresetsFile() override;
+    void WriteAllPresetsFile() override;
+
+private:
+    void CreateChildren();
+    void CreateMenus();
+    int RunPopup(QMenu& menu, QWidget* below);
+    void OnStripMessage(const platform::Message& message);
+    void ShowOutputOrMixPage(bool locked);
+    QString ChooseFile(bool save, int folderKind, const QString& filter);
+    void ShowFileError(CHMX270Doc::FileKind kind, bool saving);
+
+    CHMX270Doc& m_doc;
+    CKTV_Data* m_pData = nullptr;
+    CRegistrySettings m_settings;
+    CLinkGroupTable m_groups;
+
+    CXPButton* m_btnConnect = nullptr;
+    CXPButton* m_btnMode = nullptr;
+    CXPButton* m_btnSystem = nullptr;
+    CXPButton* m_btnSystemPage = nullptr;
+    CXPButton* m_btnReport = nullptr;
+    CXPButton* m_btnQuick[4] = {};
+    CBitButton* m_btnPage[3] = {};
+    CBitButton* m_btnPresetName = nullptr;
+    CBitButton* m_btnMinimize = nullptr;
+    CBitButton* m_btnClose = nullptr;
+    CBitButton* m_btnSelector[3] = {}; // 2826, 2818, 2827
+    CBitButton* m_btnDataLock = nullptr;
+    CShow_Link* m_linkText = nullptr;
+    CGradientProgressCtrl* m_progress = nullptr;
+    platform::Static* m_logo = nullptr;
+    QLineEdit* m_editName = nullptr;
+    QWidget* m_pageFrame = nullptr;
+    CLockedPageDlg* m_lockPage = nullptr;
+    CDisplayDlg* m_displayDlg = nullptr;
+    CMsgBox* m_msgBox = nullptr;
+
+    QMenu* m_menuMode = nullptr;
+    QMenu* m_menuSystem = nullptr;
+    QMenu* m_menuLink = nullptr;
+
+    QFont m_fontText;
+    int m_bEverConnected = 0;
+    int m_bDragging = 0;
+    QPoint m_ptDragStart;
+    QRect m_rcDragArea;
+    bool m_bInitialised = false;
+};

@@ -1,0 +1,178 @@
+// The view's PC file commands: the file dialogs, the folders they remember,
+// loading and saving through the document and what a load refreshes and sends.
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+
+#include "app/HMX270View.h"
+#include "app/MessageBox.h"
+#include "model/DataDefine.h"
+#include "model/Globals.h"
+#include "model/InitData.h"
+#include "model/SendDataQueue.h"
+#include "model/SendScheduler.h"
+#include "platform/UserMessages.h"
+#include "widgets/BitButton.h"
+
+using namespace platform;
+
+namespace {
+CHMX270View::FileChooser& FileChooserSlot()
+{
+    static CHMX270View::FileChooser chooser;
+    return chooser;
+}
+
+// "Data File (*.qzds)|*.qzds||" as Qt writes a filter.
+QString QtFilter(const QString& filter)
+{
+    const QStringList parts = filter.split('|', Qt::SkipEmptyParts);
+    return parts.isEmpty() ? QString() : parts.front();
+}
+} // namespace
+
+void CHMX270View::SetFileChooserForTesting(FileChooser chooser) { FileChooserSlot() = std::move(chooser); }
+
+QString CHMX270View::ChooseFile(bool save, int folderKind, const QString& filter)
+{
+    m_settings.ReadFolderSetting(folderKind);
+    const QString folder = m_settings.GetFolder(folderKind);
+    QString path;
+    if (FileChooserSlot())
+        path = FileChooserSlot()(save, folder, filter);
+    else if (save)
+        path = QFileDialog::getSaveFileName(this, QString(), folder, QtFilter(filter));
+    else
+        path = QFileDialog::getOpenFileName(this, QString(), folder, QtFilter(filter));
+    if (path.isEmpty())
+        return path;
+    m_settings.SetFolder(folderKind, QFileInfo(path).absolutePath());
+    m_settings.WriteFolderSetting(folderKind);
+    return path;
+}
+
+void CHMX270View::ShowFileError(CHMX270Doc::FileKind kind, bool saving)
+{
+    AppMessageBox(this, CHMX270Doc::FileErrorText(kind, saving), QString(), MB_OK, 0,
+                  g_bChinese ? kCaptionPromptCn : kCaptionPromptEn);
+}
+
+bool CHMX270View::SavePresetFile()
+{
+    QString path = ChooseFile(true, CRegistrySettings::kFolderPreset, g_strPresetFilter);
+    if (path.isEmpty())
+        return false;
+    path = CHMX270Doc::SaveName(CHMX270Doc::FileKind::Preset, path);
+    if (!m_doc.SavePresetFile(path)) {
+        ShowFileError(CHMX270Doc::FileKind::Preset, true);
+        return false;
+    }
+    RefreshAllControls();
+    SetPresetNameFromFile(QFileInfo(path).completeBaseName());
+    if (g_bDataLocked)
+        SetLockButtonChecked(true);
+    g_bEditedSinceLoad = 0;
+    return true;
+}
+
+bool CHMX270View::LoadPresetFile()
+{
+    const QString path = ChooseFile(false, CRegistrySettings::kFolderPreset, g_strPresetFilter);
+    if (path.isEmpty())
+        return false;
+    {
+        std::lock_guard lock(g_csSend);
+        g_bEditedSinceLoad = 0;
+        if (!m_doc.LoadPresetFile(path)) {
+            ShowFileError(CHMX270Doc::FileKind::Preset, false);
+            return false;
+        }
+        RefreshOutputStrips();
+        SetPresetNameFromFile(QFileInfo(path).completeBaseName());
+        if (IsConnected())
+            UploadPreset(0, 0);
+        ResetCopyState(g_CopyState);
+    }
+    PostMessage(WM_LOCK_STATE_CHANGED, 0, 0);
+    return true;
+}
+
+bool CHMX270View::LoadAllPresetsFile()
+{
+    const QString path = ChooseFile(false, CRegistrySettings::kFolderAll, g_strAllFilter);
+    if (path.isEmpty())
+        return false;
+    std::lock_guard lock(g_csSend);
+    g_bEditedSinceLoad = 0;
+    if (!m_doc.LoadAllFile(path)) {
+        ShowFileError(CHMX270Doc::FileKind::All, false);
+        return false;
+    }
+    g_nCurInput = g_SysInput.source;
+    g_nAuxLayout = g_SysInput.auxLayout;
+    SelectRoutePreset(g_SourceMatrix, g_nCurInput, g_nAuxLayout);
+    g_SourceMatrix.nCurSecond = g_SysInput.secondSource >= 255 ? kSecondSourceNone : g_SysInput.secondSource;
+    SetSourceType(g_SysInput.source, false);
+    RefreshOutputStrips();
+    ReloadOutputMap(false);
+    if (IsConnected())
+        UploadAll();
+    ResetCopyState(g_CopyState);
+    ShowOutputOrMixPage(g_bDataLocked != 0);
+    SetLockButtonChecked(g_bDataLocked != 0);
+    RefreshAllControls();
+    update();
+    ShowImagePresetName();
+    return true;
+}
+
+void CHMX270View::ShowImagePresetName()
+{
+    const QString name = FixedToCString(reinterpret_cast<const char*>(g_CurrentImage.name), int(sizeof g_CurrentImage.name));
+    PresetNameButton()->SetCheck(name.isEmpty() ? 0 : 1);
+    PresetNameButton()->SetWindowText(g_bChinese && name == g_strCustomName ? QStringLiteral("自定义") : name);
+    g_bSendName = 1;
+}
+
+bool CHMX270View::ChooseAllPresetsFile()
+{
+    QString path = ChooseFile(true, CRegistrySettings::kFolderAll, g_strAllFilter);
+    if (path.isEmpty())
+        return false;
+    g_strAllPresetsPath = CHMX270Doc::SaveName(CHMX270Doc::FileKind::All, path);
+    return true;
+}
+
+void CHMX270View::WriteAllPresetsFile()
+{
+    if (g_strAllPresetsPath.isEmpty())
+        return;
+    if (!m_doc.SaveAllFile(g_strAllPresetsPath))
+        ShowFileError(CHMX270Doc::FileKind::All, true);
+}
+
+bool CHMX270View::SaveOutputMapFile()
+{
+    QString path = ChooseFile(true, CRegistrySettings::kFolderMap, g_strMapFilter);
+    if (path.isEmpty())
+        return false;
+    path = CHMX270Doc::SaveName(CHMX270Doc::FileKind::Map, path);
+    if (!m_doc.SaveMapFile(path)) {
+        ShowFileError(CHMX270Doc::FileKind::Map, true);
+        return false;
+    }
+    return true;
+}
+
+bool CHMX270View::LoadOutputMapFile()
+{
+    const QString path = ChooseFile(false, CRegistrySettings::kFolderMap, g_strMapFilter);
+    if (path.isEmpty())
+        return false;
+    if (!m_doc.LoadMapFile(path)) {
+        ShowFileError(CHMX270Doc::FileKind::Map, false);
+        return false;
+    }
+    return true;
+}

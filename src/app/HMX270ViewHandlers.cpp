@@ -1,0 +1,318 @@
+// The view's handlers of device data, lock state, the preset name and the
+// output count.
+#include <cstring>
+
+#include <QLineEdit>
+#include <QMenu>
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+#include "app/HMX270View.h"
+#include "app/MessageBox.h"
+#include "controls/Show_Link.h"
+#include "link/LinkGlobals.h"
+#include "model/DataDefine.h"
+#include "model/DeviceConstants.h"
+#include "model/FrameBuilders.h"
+#include "model/Globals.h"
+#include "model/InitData.h"
+#include "model/KTV_OutData.h"
+#include "model/SendDataQueue.h"
+#include "model/SendScheduler.h"
+#include "model/SpeakerRoles.h"
+#include "link/KTVCommand.h"
+#include "platform/UserMessages.h"
+#include "presets/LockedPageDlg.h"
+#include "widgets/BitButton.h"
+
+using namespace platform;
+
+namespace {
+// Output 0's name row: the lock marker and the six password bytes.
+uint8_t* LockRow() { return reinterpret_cast<uint8_t*>(&g_CurrentImage) + CHMX270Doc::kLockMarkerOffset; }
+constexpr size_t kScrambledBytes = 288;
+} // namespace
+
+void CHMX270View::RefreshAllControls()
+{
+    ClassifyChannelRoles();
+    update();
+}
+
+void CHMX270View::RefreshOutputStrips() { CLinkSession::RefreshOutputStrips(); }
+
+void CHMX270View::SaveLineSetSetting() { m_settings.SaveLineSetSetting(); }
+
+void CHMX270View::DecodeLockedImage()
+{
+    if (g_bOldAllFile) {
+        g_bDataLocked = 0;
+        return;
+    }
+    uint8_t* row = LockRow();
+    if (row[0] == ' ') {
+        g_bDataLocked = 0;
+        return;
+    }
+    for (int i = 0; i < kMaxOutputs; ++i) {
+        auto* block = reinterpret_cast<uint8_t*>(&g_CurrentImage.out[i]);
+        for (size_t k = 0; k < kScrambledBytes; ++k)
+            block[k] ^= dev::kDataLockMask;
+    }
+    char password[7] = {};
+    for (int k = 0; k < 6; ++k)
+        password[k] = char(row[2 + k] ^ dev::kDataLockMask);
+    g_strLockPassword = QString::fromLatin1(password, 6).trimmed();
+    g_bDataLocked = 1;
+}
+
+void CHMX270View::ShowOutputOrMixPage(bool locked)
+{
+    if (m_lockPage)
+        m_lockPage->ShowWindow(locked ? SW_SHOW : SW_HIDE);
+}
+
+void CHMX270View::ShowLockOrPages()
+{
+    const bool locked = g_bDataLocked != 0;
+    g_bDeviceDataLocked = locked ? 1 : 0;
+    SetLockButtonChecked(locked);
+    ShowOutputOrMixPage(locked);
+}
+
+void CHMX270View::LoadDownloadedImage(int slot)
+{
+    // Runs under g_csSend from the session's data-ready handler.
+    DecodeLockedImage();
+    ShowLockOrPages();
+    CLinkSession::LoadDownloadedImage(slot);
+    g_bEditedSinceLoad = 0;
+    RefreshOutputStrips();
+    RefreshAllControls();
+    RefreshPresetName();
+    ResetCopyState(g_CopyState);
+    SetFileKinds();
+}
+
+void CHMX270View::OnLockStateChanged()
+{
+    if (g_bDataLocked == 1) {
+        g_strLockPassword = CHMX270Doc::LockPasswordFromImage(g_CurrentImage);
+        ShowOutputOrMixPage(true);
+    } else {
+        ShowOutputOrMixPage(false);
+    }
+    RefreshAllControls();
+    update();
+    SetLockButtonChecked(g_bDataLocked == 1);
+}
+
+void CHMX270View::ShowPresetName(int sendFlag)
+{
+    const QString name = FixedToCString(reinterpret_cast<const char*>(g_CurrentImage.name), int(sizeof g_CurrentImage.name));
+    m_btnPresetName->SetCheck(name.isEmpty() ? 0 : 1);
+    if (m_editName)
+        m_editName->setText(name);
+    m_btnPresetName->SetWindowText(name);
+    g_bSendName = sendFlag;
+}
+
+void CHMX270View::RefreshPresetName()
+{
+    const QString name = FixedToCString(reinterpret_cast<const char*>(g_CurrentImage.name), int(sizeof g_CurrentImage.name));
+    if (name.isEmpty()) {
+        m_btnPresetName->SetCheck(0);
+        m_btnPresetName->SetWindowText(QString());
+        return;
+    }
+    m_btnPresetName->SetCheck(1);
+    if (g_byCurPreset == 0 && name == g_strCustomName)
+        m_btnPresetName->SetWindowText(Tr(g_strCustomName, QStringLiteral("自定义")));
+    else
+        m_btnPresetName->SetWindowText(name);
+}
+
+void CHMX270View::OnPresetModified()
+{
+    m_btnPresetName->SetCheck(1);
+    m_btnPresetName->SetWindowText(Tr(g_strCustomName, QStringLiteral("自定义")));
+    g_bSendName = 1;
+}
+
+void CHMX270View::SetPresetNameFromFile(const QString& name)
+{
+    // The name as the file system spells it, in the bytes the device's
+    // character set gives it; the device keeps only its ASCII bytes.
+    QStringEncoder encoder("GBK");
+    const QByteArray bytes = encoder.encode(name);
+    const int n = std::min<int>(int(bytes.size()), 13);
+    int shown = n;
+    if (n == 13 && uchar(bytes[11]) < 0x80)
+        shown = 12;
+    QStringDecoder decoder("GBK");
+    const QString display = decoder.decode(bytes.left(shown));
+    QByteArray deviceName;
+    for (int i = 0; i < n; ++i)
+        if (uchar(bytes[i]) < 0x80)
+            deviceName.append(bytes[i]);
+    if (m_editName)
+        m_editName->setText(display);
+    m_btnPresetName->SetWindowText(display);
+    m_btnPresetName->SetCheck(display.isEmpty() ? 0 : 1);
+    {
+        std::lock_guard lock(g_csSend);
+        CStringToFixed(reinterpret_cast<char*>(g_CurrentImage.name), int(sizeof g_CurrentImage.name),
+                       deviceName.isEmpty() ? g_strCustomName : QString::fromLatin1(deviceName));
+    }
+    g_strSentName = display;
+    g_bSendName = 1;
+}
+
+void CHMX270View::ApplyOutputRoles()
+{
+    if (!m_pData)
+        return;
+    for (int i = 0; i < g_nOutChannels && i < kMaxOutputs; ++i)
+        if (CKTV_OutData* out = m_pData->GetOutData(i))
+            out->SetRoleNoXover(g_byRoleState[kRoleCodeEntry + i]);
+}
+
+void CHMX270View::ReloadOutputMap(bool keepLock)
+{
+    std::lock_guard lock(g_csSend);
+    ResetRoleState();
+    for (int i = 0; i < g_nOutChannels && i < kMaxOutputs; ++i)
+        g_byRoleState[kRoleCodeEntry + i] = g_byOutputMap[i];
+    if (RemoveDuplicateRoles())
+        for (int i = 0; i < g_nOutChannels && i < kMaxOutputs; ++i)
+            g_byOutputMap[i] = g_byRoleState[kRoleCodeEntry + i];
+    RefreshRoleState();
+    if (!keepLock && g_bMapLocked)
+        g_bMapLocked = 0;
+}
+
+void CHMX270View::OnOutputMapReady(const uint8_t* map, size_t size)
+{
+    std::lock_guard lock(g_csSend);
+    // The parser posts a copy of the map bytes; they are the device's map.
+    if (map && size >= sizeof g_byOutputMap)
+        std::memcpy(g_byOutputMap, map, sizeof g_byOutputMap);
+    g_SysLevel.modeFlag = 0;
+    ResetRoleState();
+    for (int i = 0; i < g_nOutChannels && i < kMaxOutputs; ++i)
+        g_byRoleState[kRoleCodeEntry + i] = g_byOutputMap[i];
+    if (RemoveDuplicateRoles()) {
+        for (int i = 0; i < g_nOutChannels && i < kMaxOutputs; ++i)
+            g_byOutputMap[i] = g_byRoleState[kRoleCodeEntry + i];
+        SendCommand(6, 0);
+    }
+    ApplyOutputRoles();
+    RefreshRoleState();
+    if (g_bMapLocked)
+        g_bMapLocked = 0;
+    g_nCurInput = g_SysInput.source;
+    g_nAuxLayout = g_SysInput.auxLayout;
+    SetSourceType(g_SysInput.source, false);
+    // The current name goes back to the device.
+    if (auto frame = BuildSysFrame(SYS_ITEM_NAME, 0))
+        Command().AddCommand(std::move(frame));
+}
+
+void CHMX270View::OnDeviceStatus(int count)
+{
+    if (!IsConnected())
+        return;
+    if (count == 16 && g_nDevStatus[14] != g_nCurInput) {
+        std::lock_guard lock(g_csSend);
+        g_SysLevel.modeFlag = 0;
+        g_SysInput.secondSource = uint8_t(g_nDevStatus[15]);
+        SelectRoutePreset(g_SourceMatrix, g_nDevStatus[14], g_SysInput.auxLayout);
+        g_SourceMatrix.nCurSecond = g_SysInput.secondSource >= 255 ? kSecondSourceNone : g_SysInput.secondSource;
+    }
+}
+
+void CHMX270View::OnFirmwareDone(int code)
+{
+    if (code != 57)
+        return;
+    StopComm(true);
+    g_bUpgradeMode = 0;
+    switch (g_nConnectType) {
+    case 1: DisconnectUsb(); break;
+    case 2: DisconnectNet(); break;
+    case 3: CloseSerial(); break;
+    default: break;
+    }
+    AppMessageBox(this, Tr("Update successfully", QStringLiteral("更新完成")), g_strProductName, MB_OK, 0,
+                  kCaptionPromptAuto);
+}
+
+void CHMX270View::OnDelayPanelToggle(int state)
+{
+    ShowOutputOrMixPage(m_btnDataLock->GetCheck() != 0);
+    update();
+}
+
+void CHMX270View::OnOutputCount()
+{
+    if (QAction* password = m_menuSystem ? m_menuSystem->actions().value(1) : nullptr)
+        password->setEnabled(!g_bOldDevice);
+    update();
+}
+
+void CHMX270View::SetConnectedUI(bool connected)
+{
+    if (connected)
+        m_bEverConnected = 1;
+    ApplyLanguage();
+    if (connected)
+        m_linkText->StopBlink();
+    else
+        m_linkText->StartBlink();
+    update();
+}
+
+void CHMX270View::ResetOutputsToDefaults()
+{
+    {
+        std::lock_guard lock(g_csSend);
+        g_bDataLocked = 0;
+        g_bClearLockMark = 0;
+        g_bDeviceDataLocked = 0;
+        for (int i = 0; i < g_nOutChannels && i < kMaxOutputs; ++i) {
+            g_CurrentImage.out[i] = g_DefaultBands;
+            // Outputs 1-3 and 5-7 take music input (i mod 4) alone.
+            if (i % 4 != 0) {
+                auto* mix = reinterpret_cast<uint8_t*>(&g_CurrentImage.out[i]) + size_t(kOutRowMix) * kRowSize;
+                mix[0] = 0;
+                mix[i % 4] = 100;
+            }
+        }
+        FixTweeterCrossover();
+        if (m_pData)
+            m_pData->SetFromImage(g_CurrentImage, -1);
+    }
+    RefreshOutputStrips();
+    RefreshAllControls();
+    if (IsConnected())
+        UploadPreset(0, 1);
+    SetLockButtonChecked(false);
+    ShowOutputOrMixPage(false);
+    update();
+}
+
+void CHMX270View::OnFileDataError()
+{
+    const int answer = AppMessageBox(
+        this,
+        Tr("File Data Error!\n Click 'Yes', clear the current data. Click on 'No' to exit the program!",
+           QStringLiteral("文件数据错误!\n点击 '是' ,清空当前数据。点击 '否' ,退出程序!")),
+        QString(), MB_YESNO, 0, 0);
+    if (answer == IDYES) {
+        ResetOutputsToDefaults();
+        return;
+    }
+    // "No" leaves the program through the whole shutdown sequence.
+    ShutdownLinks();
+    CloseMainWindow();
+}

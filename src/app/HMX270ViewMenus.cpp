@@ -1,0 +1,353 @@
+// The view's top row: popup menus and their commands, page switching,
+// source selectors, the language switch, the window buttons and the exit.
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMenu>
+#include <QUrl>
+
+#include "app/HMX270View.h"
+#include "app/MessageBox.h"
+#include "app/SaveData_Dlg.h"
+#include "app/VersionDlg.h"
+#include "controls/Show_Link.h"
+#include "link/LinkGlobals.h"
+#include "model/Globals.h"
+#include "model/KTV_OutData.h"
+#include "model/SendScheduler.h"
+#include "platform/UserMessages.h"
+#include "platform/gui/Static.h"
+#include "presets/DataLockDlg.h"
+#include "resources/ArtPainter.h"
+#include "widgets/BitButton.h"
+#include "widgets/XPButton.h"
+
+using namespace platform;
+
+namespace {
+
+struct MenuText {
+    int id;
+    const char* cn;
+    const char* en;
+};
+constexpr MenuText kModeMenu[] = {
+    {ID_MODE_EXPORT, "加载 机器预置场景(&E)", "Load Machine Preset(&E)"},
+    {ID_MODE_IMPORT, "另存为 机器预置场景(&I)", "Save As Machine Preset(&I)"},
+    {ID_MODE_DELETE, "删除 机器预置场景(&D)", "Delete Machine Preset(&D)"},
+    {0, "", ""},
+    {ID_LOAD_PRESET_FILE, "加载 电脑上场景文件(&O)", "Load PC Presets File(&O)"},
+    {ID_SAVE_PRESET_FILE, "另存为 电脑上场景文件(&S)", "Save As PC Presets File(&S)"},
+    {0, "", ""},
+    {ID_LOAD_ALL_FILE, "加载 整机场景", "Load All Presets"},
+    {ID_SAVE_ALL_FILE, "保存 整机场景", "Save All Presets"},
+};
+constexpr MenuText kSystemMenu[] = {
+    {ID_LANGUAGE, "English", "Chinese"},
+    {ID_DEVICE_PASSWORD, "密码设置", "Set Password"},
+    {ID_FIRMWARE_UPDATE, "固件更新", "Firmware Update"},
+    {ID_HELP_FILE, "帮助(&F)", "Help(&F)"},
+    {ID_ABOUT, "关于(&A)...", "About(&A)"},
+};
+
+void FillMenu(QMenu& menu, const MenuText* rows, size_t count)
+{
+    for (size_t i = 0; i < count; ++i) {
+        if (rows[i].id == 0)
+            menu.addSeparator();
+        else
+            menu.addAction(QString::fromUtf8(rows[i].en))->setData(rows[i].id);
+    }
+}
+
+void RelabelMenu(QMenu& menu, const MenuText* rows, size_t count)
+{
+    for (QAction* action : menu.actions()) {
+        for (size_t i = 0; i < count; ++i)
+            if (rows[i].id != 0 && action->data().toInt() == rows[i].id)
+                action->setText(QString::fromUtf8(g_bChinese ? rows[i].cn : rows[i].en));
+    }
+}
+
+QAction* ActionOf(QMenu* menu, int id)
+{
+    if (menu)
+        for (QAction* action : menu->actions())
+            if (action->data().toInt() == id)
+                return action;
+    return nullptr;
+}
+
+} // namespace
+
+void CHMX270View::CreateMenus()
+{
+    m_menuMode = new QMenu(this);
+    FillMenu(*m_menuMode, kModeMenu, std::size(kModeMenu));
+    // The settings popup never offers the advanced dialog.
+    m_menuSystem = new QMenu(this);
+    FillMenu(*m_menuSystem, kSystemMenu, std::size(kSystemMenu));
+    m_menuLink = new QMenu(this);
+    m_menuLink->addAction(QStringLiteral("USB"))->setData(ID_LINK_USB);
+    m_menuLink->addAction(QStringLiteral("Network"))->setData(ID_LINK_NETWORK);
+}
+
+void CHMX270View::OnModeButton()
+{
+    const bool connected = IsConnected();
+    for (int id : {ID_MODE_EXPORT, ID_MODE_IMPORT, ID_MODE_DELETE, ID_LOAD_ALL_FILE, ID_SAVE_ALL_FILE})
+        if (QAction* a = ActionOf(m_menuMode, id))
+            a->setEnabled(connected);
+    if (const int id = RunPopup(*m_menuMode, m_btnMode))
+        OnMenuCommand(id);
+}
+
+void CHMX270View::OnSettingsButton()
+{
+    if (const int id = RunPopup(*m_menuSystem, m_btnSystem))
+        OnMenuCommand(id);
+}
+
+void CHMX270View::OnMenuCommand(int id)
+{
+    switch (id) {
+    case ID_LOAD_PRESET_FILE: LoadPresetFile(); break;
+    case ID_SAVE_PRESET_FILE: SavePresetFile(); break;
+    case ID_LOAD_ALL_FILE: LoadAllPresetsFile(); break;
+    case ID_SAVE_ALL_FILE: DownloadAllPresets(); break;
+    case ID_LANGUAGE: ToggleLanguage(true); break;
+    case ID_HELP_FILE: OnHelpFile(); break;
+    case ID_ABOUT: OnAbout(); break;
+    case ID_DEVICE_PASSWORD: OnDevicePasswordSetting(); break;
+    default: break;
+    }
+}
+
+void CHMX270View::ShowPage(int page, bool hideOld)
+{
+    if (page < 0 || page > 2)
+        return;
+    // Page buttons 2561, 2562, 2563 stand for pages 1, 0, 2.
+    auto button = [this](int p) { return p == 1 ? m_btnPage[0] : p == 0 ? m_btnPage[1] : m_btnPage[2]; };
+    if (hideOld) {
+        button(g_nCurPage)->SetCheck(0);
+        g_nCurPage = page;
+    }
+    button(g_nCurPage)->SetCheck(1);
+}
+
+void CHMX270View::SetSourceType(int type, bool store)
+{
+    const int checked = type == 1 ? 0 : type == 3 ? 1 : type == 2 ? 2 : -1;
+    if (checked >= 0)
+        for (int i = 0; i < 3; ++i)
+            m_btnSelector[i]->SetCheck(i == checked ? 1 : 0);
+    if (!store)
+        return;
+    {
+        std::lock_guard lock(g_csSend);
+        g_SysInput.source = uint8_t(type);
+    }
+    if (g_SysLevel.modeFlag) {
+        g_SysLevel.modeFlag = 0;
+        SendCommand(5, 0);
+    }
+    SendCommand(2, 0);
+}
+
+void CHMX270View::SelectModeIndex(int index, bool store)
+{
+    const int current = g_byModeIndex;
+    if (store) {
+        if (index == current || index < 0 || index > 3)
+            return;
+        if (current < 4)
+            m_btnQuick[current]->SetCheck(0);
+        g_byModeIndex = uint8_t(index);
+        return;
+    }
+    if (current < 4)
+        m_btnQuick[current]->SetCheck(0);
+}
+
+void CHMX270View::ToggleLanguage(bool flip)
+{
+    if (flip)
+        g_bChinese = g_bChinese ? 0 : 1;
+    ApplyLanguage();
+    update();
+}
+
+void CHMX270View::ApplyLanguage()
+{
+    const bool cn = g_bChinese != 0;
+    if (m_logo)
+        m_logo->SetBitmap(resources::BitmapArt(cn ? 757 : 756));
+    if (cn) {
+        m_btnPage[0]->SetBitmaps(4310, 4311, 4312, 4312, 4312, 4312);
+        m_btnPage[1]->SetBitmaps(4313, 4314, 4315, 4315, 4315, 4315);
+        m_btnPage[2]->SetBitmaps(4316, 4317, 4318, 4318, 4318, 4318);
+        m_btnSelector[0]->SetBitmaps(8131, 8141, 8151, 8151, 8151, 8151);
+        m_btnSelector[1]->SetBitmaps(8133, 8143, 8153, 8153, 8153, 8153);
+        m_btnSelector[2]->SetBitmaps(8132, 8142, 8152, 8152, 8152, 8152);
+        m_btnDataLock->SetBitmaps(773, 774, 774, 780, 779, 779);
+        m_btnMode->SetBitmaps(8701, 8710, 8710, 8710, 8710, 8710);
+        m_btnSystem->SetBitmaps(8702, 8711, 8711, 8711, 8711, 8711);
+    } else {
+        m_btnPage[0]->SetBitmaps(4300, 4301, 4302, 4302, 4302, 4302);
+        m_btnPage[1]->SetBitmaps(4303, 4304, 4305, 4305, 4305, 4305);
+        m_btnPage[2]->SetBitmaps(4306, 4307, 4308, 4308, 4308, 4308);
+        m_btnSelector[0]->SetBitmaps(8101, 8111, 8121, 8121, 8121, 8121);
+        m_btnSelector[1]->SetBitmaps(8103, 8113, 8123, 8123, 8123, 8123);
+        m_btnSelector[2]->SetBitmaps(8102, 8112, 8122, 8122, 8122, 8122);
+        m_btnDataLock->SetBitmaps(775, 776, 776, 782, 781, 781);
+        m_btnMode->SetBitmaps(8720, 8730, 8730, 8730, 8730, 8730);
+        m_btnSystem->SetBitmaps(8721, 8731, 8731, 8731, 8731, 8731);
+    }
+    const bool online = IsConnected();
+    if (online)
+        m_btnConnect->SetBitmaps(cn ? 8741 : 8743, cn ? 8750 : 8752, cn ? 8750 : 8752, 0, 0, 0);
+    else
+        m_btnConnect->SetBitmaps(cn ? 8751 : 8753, cn ? 8740 : 8742, cn ? 8740 : 8742, 0, 0, 0);
+    m_linkText->SetText(online ? Tr("Connected device", QStringLiteral("已连接设备"))
+                               : Tr("Not connected devices", QStringLiteral("未连接设备")));
+
+    RelabelMenu(*m_menuMode, kModeMenu, std::size(kModeMenu));
+    RelabelMenu(*m_menuSystem, kSystemMenu, std::size(kSystemMenu));
+    if (QAction* language = ActionOf(m_menuSystem, ID_LANGUAGE))
+        language->setText(cn ? QStringLiteral("English")
+                             : QLocale::system().language() == QLocale::Chinese ? QStringLiteral("中文")
+                                                                                 : QStringLiteral("Chinese"));
+    if (QAction* password = ActionOf(m_menuSystem, ID_DEVICE_PASSWORD))
+        password->setEnabled(!g_bOldDevice);
+
+    if (g_bOnline && g_byCurPreset == 0) {
+        const QString shown = m_btnPresetName->GetWindowText();
+        if (cn && shown == g_strCustomName)
+            m_btnPresetName->SetWindowText(QStringLiteral("自定义"));
+        else if (!cn && shown == QStringLiteral("自定义"))
+            m_btnPresetName->SetWindowText(g_strCustomName);
+    }
+}
+
+void CHMX270View::UpdateTitle()
+{
+    if (g_nVariant == 1 || g_nVariant == 2)
+        window()->setWindowTitle(g_strProductName);
+}
+
+void CHMX270View::OnMinimize()
+{
+    if (QWidget* frame = window())
+        frame->showMinimized();
+}
+
+bool CHMX270View::OnCloseButton()
+{
+    CSaveData_Dlg prompt(this);
+    prompt.DoModal();
+    if (prompt.m_nAnswer == IDCANCEL || prompt.m_nAnswer == 1)
+        return false;
+    if (prompt.m_nAnswer == IDYES && !SavePresetFile())
+        return false; // a failed or cancelled save keeps the program open
+    SetExiting();
+    ShutdownLinks();
+    CloseMainWindow();
+    return true;
+}
+
+void CHMX270View::ShutdownLinks()
+{
+    StopComm(false);
+    UnlockDevicePath();
+    NetSocket().StopPoll(false);
+}
+
+void CHMX270View::OnHelpFile()
+{
+    const QString path = QString::fromLocal8Bit(g_bChinese ? g_szHelpCn : g_szHelpEn);
+    if (QFileInfo::exists(path) && QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+        return;
+    AppMessageBox(this, Tr("Not find help file!", QStringLiteral("没有发现帮助文件!")),
+                  Tr("Help", QStringLiteral("帮助")), MB_QUIT, 0, 0);
+}
+
+void CHMX270View::OnAbout()
+{
+    CVersionDlg dlg(this);
+    dlg.m_bSixOutputs = IsSixOutputs() ? 1 : 0;
+    dlg.m_bEverConnected = m_bEverConnected;
+    dlg.DoModal();
+}
+
+void CHMX270View::OnDataLockButton()
+{
+    g_bLockDlgFromView = 1;
+    LockOrUnlockData(m_btnDataLock->GetCheck() == 0);
+}
+
+void CHMX270View::LockOrUnlockData(bool lock)
+{
+    CDataLockDlg dlg(this);
+    dlg.m_nMode = lock ? CDataLockDlg::kLock : CDataLockDlg::kUnlock;
+    const int result = dlg.DoModal();
+    if (lock) {
+        if (result != IDOK)
+            return;
+        {
+            std::lock_guard guard(g_csSend);
+            g_strLockPassword = dlg.m_strPassword;
+            g_bDataLocked = 1;
+            g_bClearLockMark = 0;
+        }
+        UploadPreset(0, 1);
+        ShowOutputOrMixPage(true);
+        SetLockButtonChecked(true);
+        return;
+    }
+    if (result == IDOK) {
+        if (dlg.m_strPassword != g_strLockPassword) {
+            AppMessageBox(this,
+                          Tr("Password and enter the password to encrypt the file does not match!",
+                             QStringLiteral("输入密码与加密文件密码不匹配!")),
+                          QString(), MB_OK, 0, kCaptionPromptAuto);
+            return;
+        }
+        {
+            std::lock_guard guard(g_csSend);
+            g_bDataLocked = 0;
+            g_bClearLockMark = 1;
+        }
+        UploadPreset(0, 1);
+        RefreshAllControls();
+        ShowOutputOrMixPage(false);
+        SetLockButtonChecked(false);
+        update();
+        return;
+    }
+    if (dlg.m_bResetRequest)
+        ResetOutputsToDefaults();
+}
+
+void CHMX270View::OnStripMessage(const Message& m)
+{
+    if (!m_pData || int(m.wParam) < 0 || int(m.wParam) >= g_nOutChannels)
+        return;
+    CKTV_OutData* out = m_pData->GetOutData(int(m.wParam));
+    if (!out)
+        return;
+    switch (m.msg) {
+    case WM_STRIP_VALUE_CHANGED:
+        if (out->GetDelay() != int(m.lParam))
+            out->SetDelay(int(m.lParam));
+        break;
+    case WM_STRIP_LEVEL_CHANGED:
+        if (out->GetGain() != int(m.lParam)) {
+            out->SetGain(int(m.lParam));
+            out->SetOn(1);
+        }
+        break;
+    default: break;
+    }
+}

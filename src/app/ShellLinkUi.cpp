@@ -1,0 +1,65 @@
+#include "app/ShellLinkUi.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+#include "app/DisplayDlg.h"
+#include "app/MessageBox.h"
+
+template <class F> void CShellLinkUi::OnUiThread(F&& f)
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app)
+        return;
+    if (QThread::currentThread() == app->thread())
+        f();
+    else
+        QMetaObject::invokeMethod(app, std::forward<F>(f), Qt::QueuedConnection);
+}
+
+void CShellLinkUi::ShowMessage(const QString& text, int code)
+{
+    OnUiThread([text, code] { ShowMessageBox(text, MB_OK, code); });
+}
+
+void CShellLinkUi::SetBatchProgress(int pos)
+{
+    OnUiThread([this, pos] {
+        if (m_display)
+            m_display->m_progress.SetPos(pos);
+    });
+}
+
+void CShellLinkUi::SetBatchRange(int upper)
+{
+    OnUiThread([this, upper] {
+        if (m_display) {
+            m_display->m_progress.SetRange(0, upper);
+            m_display->m_progress.SetPos(0);
+        }
+    });
+}
+
+void CShellLinkUi::ShowProgress(int ownerIsDialog)
+{
+    OnUiThread([this, ownerIsDialog] {
+        if (m_display)
+            m_display->ShowProgress(ownerIsDialog);
+    });
+}
+
+void CShellLinkUi::HideProgress()
+{
+    OnUiThread([this] {
+        if (m_display)
+            m_display->HideProgress();
+    });
+}
+
+void CShellLinkUi::SetFactoryResetMode()
+{
+    OnUiThread([this] {
+        if (m_display)
+            m_display->SetFactoryResetMode();
+    });
+}
