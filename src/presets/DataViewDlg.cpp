@@ -6,7 +6,6 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QTemporaryFile>
 
@@ -26,6 +25,7 @@
 #include "presets/ListCtrlCl.h"
 #include "presets/ListCtrlPrint.h"
 #include "resources/DialogTemplates.h"
+#include "widgets/FileDialogST.h"
 
 using namespace platform;
 
@@ -275,12 +275,13 @@ QString CDataViewDlg::ChooseExportFile()
     const QDateTime now = QDateTime::currentDateTime();
     const QString name = now.toString(QStringLiteral("yyyyMMddHHmmss")) + QStringLiteral(".xlsx");
     const QString folder = QDir(QString::fromLocal8Bit(g_szWorkDir)).filePath(QStringLiteral("MusicFile/LN300"));
-    const QString initial = QDir(folder).filePath(name);
-    QString path;
-    if (m_chooseExportFile)
-        path = m_chooseExportFile(initial);
-    else
-        path = QFileDialog::getSaveFileName(this, Tr("Export", "导出"), initial, QStringLiteral("Excel(*.xlsx)"));
+    QString path = QDir(folder).filePath(name);
+    CFileDialogST dlg(false, QStringLiteral("xlsx"), &path,
+                      CFileDialogST::OFN_OVERWRITEPROMPT | CFileDialogST::OFN_PATHMUSTEXIST,
+                      QStringLiteral("Excel(*.xlsx)|*.xlsx||"), this);
+    if (dlg.DoModal() != IDOK)
+        return QString();
+    path = dlg.GetPathName();
     if (!path.isEmpty() && QFileInfo(path).suffix().isEmpty())
         path += QStringLiteral(".xlsx");
     return path;

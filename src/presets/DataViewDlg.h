@@ -3,8 +3,6 @@
 // (microphone, music inputs, effect, outputs), filled from the records when
 // the dialog opens. Print sends the table to a printer or a PDF file; Export
 // writes it to an Excel workbook.
-#include <functional>
-
 #include <QString>
 #include <QStringList>
 
@@ -30,10 +28,6 @@ public:
 
     // The row labels of the report in the current language.
     static QStringList RowLabels();
-
-    // Chooses the workbook to write: the initial path in, the chosen path out
-    // (empty on Cancel). Defaults to the save dialog; tests script it.
-    std::function<QString(const QString& initialPath)> m_chooseExportFile;
 
     void FillReport();
     bool OnPrint();

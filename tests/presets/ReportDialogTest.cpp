@@ -28,6 +28,7 @@
 #include "presets/ListCtrlCl.h"
 #include "presets/ListCtrlPrint.h"
 #include "support/GuiTestHooks.h"
+#include "widgets/FileDialogST.h"
 
 namespace {
 
@@ -183,6 +184,7 @@ protected:
     {
         SetModelMessageBox(nullptr);
         CPrinterJob::SetPrinterChooserForTesting({});
+        CFileDialogST::SetChooserForTesting({});
         g_bChinese = 0;
     }
 
@@ -271,10 +273,12 @@ TEST_F(ReportDialogTest, ExportWritesAWorkbookThatReadsBackExactly)
         list.SetItemText(3, 1, "it's 'quoted'");
         list.SetItemText(4, 2, "x'); DROP TABLE LN300; --");
         QString offered;
-        dlg.m_chooseExportFile = [&](const QString& initial) {
-            offered = initial;
-            return path;
-        };
+        CFileDialogST::SetChooserForTesting([&](const CFileDialogST::Request& request) {
+            offered = request.initialPath;
+            EXPECT_EQ(request.kind, CFileDialogST::Request::Save);
+            EXPECT_TRUE(request.overwritePrompt);
+            return CFileDialogST::Answer{true, {path}};
+        });
         QTest::mouseClick(dlg.GetDlgItem(IDC_REPORT_EXPORT), Qt::LeftButton);
         EXPECT_TRUE(offered.endsWith(".xlsx"));
         EXPECT_TRUE(offered.contains("MusicFile/LN300/"));
@@ -303,13 +307,14 @@ TEST_F(ReportDialogTest, CancelWritesNothingAndAFailedWriteKeepsTheOldFile)
     old.write("the old workbook");
     old.close();
     WithReport([&](CDataViewDlg& dlg) {
-        dlg.m_chooseExportFile = [](const QString&) { return QString(); };
+        CFileDialogST::SetChooserForTesting([](const CFileDialogST::Request&) { return CFileDialogST::Answer{}; });
         EXPECT_FALSE(dlg.ExportListToExcel(*dlg.List(), "LN300"));
         EXPECT_EQ(CountLabelMessages, 0);
 
         // A cell longer than a workbook cell may hold makes the write fail.
         dlg.List()->SetItemText(10, 3, QString(40000, 'x'));
-        dlg.m_chooseExportFile = [&](const QString&) { return path; };
+        CFileDialogST::SetChooserForTesting(
+            [&](const CFileDialogST::Request&) { return CFileDialogST::Answer{true, {path}}; });
         EXPECT_FALSE(dlg.ExportListToExcel(*dlg.List(), "LN300"));
         EXPECT_EQ(CountLabelMessages, 1);
         EXPECT_TRUE(LastMessage.startsWith("Export Excel failed!"));
