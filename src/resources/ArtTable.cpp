@@ -405,6 +405,13 @@ std::vector<ArtEntry> BuildTable()
     b.Background(827, 104, 367, "", "", false);
     b.Background(872, 104, 367, "", "", false);
     b.Face(B, 2065, S::Normal, 73, 61, "DSP", "DSP", false, ArtKind::Picture);
+    // Second-source button of the advanced settings dialog, one face pair per source.
+    for (int s = 0; s < 7; ++s) {
+        b.Face(B, 3220 + s, S::Normal, 89, 24, kSourceEn[s], kSourceCn[s], false);
+        b.Face(B, 3230 + s, S::Hover, 89, 24, kSourceEn[s], kSourceCn[s], false);
+        b.Face(B, 3200 + s, S::Normal, 89, 24, kSourceEn[s], kSourceCn[s], true);
+        b.Face(B, 3210 + s, S::Hover, 89, 24, kSourceEn[s], kSourceCn[s], true);
+    }
     // Skin of a round-ended skin button: faces without labels (the button
     // draws its own text) and the mask that shapes it.
     b.Face(B, 9700, S::Normal, 120, 40, "", "", false);

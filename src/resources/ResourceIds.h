@@ -17,6 +17,72 @@ constexpr int IDC_PASSWORD_LABEL = 2850;
 constexpr int IDC_PASSWORD_EDIT = 2851;
 constexpr int IDC_PASSWORD_DELETE = 2852;
 
+// Parameter report dialog.
+constexpr int IDD_DATA_VIEW = 102;
+constexpr int IDC_REPORT_PRINT = 1366;
+constexpr int IDC_REPORT_LIST = 1367;
+constexpr int IDC_REPORT_EXPORT = 1369;
+
+// System page: families numbered base + output (0..7).
+constexpr int IDD_SYSTEM = 108;
+constexpr int IDC_SYS_GROUP = 5610;
+constexpr int IDC_SYS_LIM_LEVEL = 5620;
+constexpr int IDC_SYS_LIM_ATTACK = 5630;
+constexpr int IDC_SYS_LIM_RELEASE = 5700;
+constexpr int IDC_SYS_LIM_LEVEL_SPIN = 5650;
+constexpr int IDC_SYS_LIM_ATTACK_SPIN = 5660;
+constexpr int IDC_SYS_LIM_RELEASE_SPIN = 5710;
+constexpr int IDC_SYS_COMP_LEVEL = 9500;
+constexpr int IDC_SYS_COMP_RATIO = 9510;
+constexpr int IDC_SYS_COMP_ATTACK = 9520;
+constexpr int IDC_SYS_COMP_RELEASE = 9530;
+constexpr int IDC_SYS_COMP_LEVEL_SPIN = 9540;
+constexpr int IDC_SYS_COMP_RATIO_SPIN = 9550;
+constexpr int IDC_SYS_COMP_ATTACK_SPIN = 9560;
+constexpr int IDC_SYS_COMP_RELEASE_SPIN = 9570;
+constexpr int IDC_SYS_GRAPH = 2513;
+constexpr int IDC_SYS_INPUT_LIST = 9130;   // hidden, outputs 0..5
+constexpr int IDC_SYS_ATTACK_LIST = 5640;  // hidden, outputs 0..5
+constexpr int IDC_SYS_LABEL_LEVEL = 5600;  // 5600..5602 upper row, 5603..5605 lower row
+constexpr int IDC_SYS_LABEL_RATIO = 9136;  // 9136 upper, 9137 lower
+constexpr int IDC_SYS_SOURCE_LABEL = 2061;
+constexpr int IDC_SYS_NOISE_LABEL = 2062;
+constexpr int IDC_SYS_SOURCE_LIST = 2063;
+constexpr int IDC_SYS_NOISE_EDIT = 2059;
+constexpr int IDC_SYS_NOISE_SPIN = 2060;
+
+// Advanced settings dialog.
+constexpr int IDD_ADVANCED = 675;
+constexpr int IDC_ADV_SOURCE = 2729;
+constexpr int IDC_ADV_COMBO = 2796;
+constexpr int IDC_ADV_MIX_THRESHOLD = 2731;
+constexpr int IDC_ADV_MIX_THRESHOLD_SPIN = 2732;
+constexpr int IDC_ADV_MIX_ATTEN = 2791;
+constexpr int IDC_ADV_MIX_ATTEN_SPIN = 2793;
+constexpr int IDC_ADV_MIX_RELEASE = 2792;
+constexpr int IDC_ADV_MIX_RELEASE_SPIN = 2794;
+constexpr int IDC_ADV_GROUP_DELAY = 2734;
+constexpr int IDC_ADV_GROUP_DELAY_SPIN = 2735;
+constexpr int IDC_ADV_NOISE = 2765;
+constexpr int IDC_ADV_NOISE_SPIN = 2060;
+constexpr int IDC_ADV_IP = 2739;
+constexpr int IDC_ADV_PORT = 2741;
+constexpr int IDC_ADV_APPLY = 2743;
+constexpr int IDC_ADV_CHANNELS = 2757;
+constexpr int IDC_ADV_GRAPH = 2764;
+constexpr int IDC_ADV_LIM_ATTACK = 2759;
+constexpr int IDC_ADV_LIM_ATTACK_SPIN = 2762;
+constexpr int IDC_ADV_LIM_RELEASE = 2760;
+constexpr int IDC_ADV_LIM_RELEASE_SPIN = 2763;
+constexpr int IDC_ADV_LIM_DBU = 2758;
+constexpr int IDC_ADV_LIM_DBU_SPIN = 2761;
+constexpr int IDC_ADV_LIM_VPP = 2778;
+constexpr int IDC_ADV_LIM_VPP_SPIN = 2780;
+constexpr int IDC_ADV_OVERLAY = 2797;
+constexpr int IDC_ADV_RESET = 2790;
+constexpr int IDC_ADV_OVERLAY_TEXT = 2805;
+constexpr int IDM_ADV_SOURCE = 173;
+constexpr int ID_SOURCE_DIGITAL = 174; // .. 180 for sources 0..6
 // Data-lock dialog and the cover page shown while the outputs are locked.
 constexpr int IDD_DATA_LOCK = 777;
 constexpr int IDC_DATA_LOCK_EDIT = 2831;

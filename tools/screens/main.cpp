@@ -25,6 +25,8 @@ using namespace resources;
 
 // The value controls, message box and progress window (ControlsScreens.cpp).
 bool SaveControlsScreens(const QString& folder);
+// The report, the system page and the advanced settings dialog (ReportScreens.cpp).
+bool SaveReportScreens(const QString& folder);
 // The shell's small dialogs and the data-lock dialog and cover page (ShellScreens.cpp).
 bool SaveShellScreens(const QString& folder);
 // Faders, level lamps, connection indicator and limiter graphs (FaderLampScreens.cpp).
@@ -210,6 +212,7 @@ int main(int argc, char** argv)
     }
     g_bChinese = 0;
     ok &= SaveControlsScreens(dir.path());
+    ok &= SaveReportScreens(dir.path());
     ok &= SaveShellScreens(dir.path());
     ok &= SaveFaderLampScreens(dir.path());
     ok &= SavePresetScreens(dir.path());

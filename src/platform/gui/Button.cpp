@@ -88,8 +88,13 @@ void Button::PaintSystemButton(QPainter& painter)
     const DWORD type = ButtonType();
     QStyleOptionButton option;
     option.initFrom(this);
-    option.text = GetWindowText();
-    option.text.remove(QLatin1Char('&'));
+    // "&" marks a mnemonic and goes; "&&" shows one "&".
+    const QString raw = GetWindowText();
+    for (qsizetype i = 0; i < raw.size(); ++i) {
+        if (raw[i] == QLatin1Char('&') && ++i >= raw.size())
+            break;
+        option.text += raw[i];
+    }
     if (m_hasTextColor) {
         option.palette.setColor(QPalette::ButtonText, ToQColor(m_textColor));
         option.palette.setColor(QPalette::WindowText, ToQColor(m_textColor));
