@@ -6,7 +6,7 @@
 
 #include "link/LinkUi.h"
 
-class CDisplayDlg;
+#include "app/DisplayDlg.h"
 
 class CShellLinkUi : public devlink::LinkUi {
 public:

@@ -1,0 +1,100 @@
+#include "app/HMX270App.h"
+
+#include <QBrush>
+#include <QFont>
+#include <QLocale>
+#include <QMenu>
+
+#include "app/HMX270Doc.h"
+#include "app/HMX270View.h"
+#include "app/MainFrm.h"
+#include "app/MessageBox.h"
+#include "app/ShellLinkUi.h"
+#include "model/DataDefine.h"
+#include "model/Globals.h"
+#include "model/InitData.h"
+#include "platform/gui/Fonts.h"
+
+namespace {
+CShellLinkUi& ShellUi()
+{
+    static CShellLinkUi ui;
+    return ui;
+}
+} // namespace
+
+CHMX270App::CHMX270App() = default;
+
+CHMX270App::~CHMX270App() { ExitInstance(); }
+
+bool CHMX270App::IsRegistrationSwitch(const QStringList& arguments)
+{
+    // A switch counts only when it is the last thing on the command line.
+    for (int i = 1; i < arguments.size(); ++i) {
+        QString a = arguments[i];
+        if (!a.startsWith('-') && !a.startsWith('/'))
+            continue;
+        a = a.mid(1);
+        const bool match = a.compare("UnregServer", Qt::CaseInsensitive) == 0 ||
+                           a.compare("RegServer", Qt::CaseInsensitive) == 0;
+        if (match && i == arguments.size() - 1)
+            return true;
+    }
+    return false;
+}
+
+int CHMX270App::ChineseFromLocale(const QString& localeName) { return localeName == "zh_CN" ? 1 : 0; }
+
+void CHMX270App::CreateSharedObjects()
+{
+    auto font = [](int height, int weight) { return new QFont(platform::MakeFont("Arial", height, weight)); };
+    g_fontArial16 = font(16, 400);
+    g_fontArial108 = font(108, 400);
+    g_fontArial14 = font(14, 400);
+    g_fontArial14b = font(14, 400);
+    g_fontSong12 = new QFont(platform::MakeFont(QStringLiteral("宋体"), 12, 400));
+    g_fontArial14c = font(14, 400);
+    g_fontArial16Heavy = font(16, 900);
+    g_brDialogBk = new QBrush(QColor(227, 228, 238));
+    g_menuRoles = new QMenu;
+}
+
+bool CHMX270App::InitInstance(const QStringList& arguments, std::shared_ptr<devlink::HidBackend> hid,
+                              std::shared_ptr<devlink::ReachabilityProbe> probe, bool show)
+{
+    if (IsRegistrationSwitch(arguments))
+        return false;
+    InitData();
+    CreateSharedObjects();
+    g_lcidSystem = QLocale::system().name() == "zh_CN" ? 0x804 : 0x409;
+    g_bChinese = ChineseFromLocale(QLocale::system().name());
+    SetModelMessageBox(&ShowMessageBox);
+    devlink::SetUi(&ShellUi());
+
+    m_doc = std::make_unique<CHMX270Doc>();
+    m_doc->OnNewDocument();
+    m_frame = std::make_unique<CMainFrame>();
+    m_view = new CHMX270View(*m_doc, std::move(hid), std::move(probe), m_frame.get());
+    m_frame->SetView(m_view);
+    m_view->OnInitialUpdate();
+    ShellUi().SetProgressWindow(g_pDisplayDlg);
+    m_frame->CentreOnScreen();
+    if (show)
+        m_frame->show();
+    return true;
+}
+
+int CHMX270App::ExitInstance()
+{
+    if (m_frame) {
+        if (m_view)
+            m_view->ShutdownLinks();
+        ShellUi().SetProgressWindow(nullptr);
+        devlink::SetUi(nullptr);
+        SetModelMessageBox(nullptr);
+        m_frame.reset();
+        m_view = nullptr;
+    }
+    m_doc.reset();
+    return 0;
+}
