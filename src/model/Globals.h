@@ -204,3 +204,8 @@ void ClearRxFlags();
 
 // "延时(秒)=%f " with ticks / g_perfFreq seconds (the trace window's elapsed time).
 QString FormatElapsed(int64_t ticks);
+
+// Counts the input-source choices the user made. The link stamps each status
+// report with the count current when it arrived, so a report that predates a
+// choice can be recognised and dropped.
+extern std::atomic<uint32_t> g_nSourceChangeSeq;

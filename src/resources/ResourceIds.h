@@ -43,3 +43,6 @@ constexpr int IDD_ABOUTBOX = 100;
 constexpr int IDC_ABOUT_ICON = 1866;
 constexpr int IDC_ABOUT_VERSION = 1867;
 constexpr int IDC_ABOUT_NOTICE = 1868;
+constexpr int IDD_LEVEL_DELAY = 522;
+constexpr int IDD_MIX_PAGE = 823;
+constexpr int IDD_MIX_STRIP = 824;
