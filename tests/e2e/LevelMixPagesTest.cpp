@@ -95,6 +95,13 @@ protected:
                 last = f;
         return last;
     }
+    // Makes an edit outside the pages and waits until its frame has reached the device.
+    bool Settled(const devsim::FrameFilter& filter, const std::function<void()>& edit)
+    {
+        const size_t before = core.CountFrames(filter);
+        edit();
+        return WaitFrames(filter, before + 1) && PumpUntilQueueEmpty();
+    }
     bool WaitFrames(const devsim::FrameFilter& filter, size_t n)
     {
         return PumpAsView([&] { return core.CountFrames(filter) >= n; });
@@ -157,10 +164,9 @@ TEST_F(LevelMixPagesTest, StatusByteLightsNineBarsAndOneSegment)
 TEST_F(LevelMixPagesTest, AnOffOutputTurnsOnWhenItsLevelChangesAndLinkedOutputsFollow)
 {
     g_nLinkGroup[2] = g_nLinkGroup[3] = 1;
-    data->GetOutData(2)->SetOn(0);
-    ASSERT_TRUE(PumpUntilQueueEmpty());
-    level->RefreshFromRecords();
     const devsim::FrameFilter basic2{.command = -1, .type = kBlockOut, .channel = 2, .row = kOutRowBasic};
+    ASSERT_TRUE(Settled(basic2, [&] { data->GetOutData(2)->SetOn(0); }));
+    level->RefreshFromRecords();
     const size_t before = core.CountFrames(basic2);
     Type(level->OutputEdit(2), QStringLiteral("-12"));
     ASSERT_TRUE(WaitFrames(basic2, before + 1));
@@ -183,8 +189,7 @@ TEST_F(LevelMixPagesTest, MixLevelAndSwitchesReachTheDevice)
 
     // Output 1, row 2 to 0: mix row with that level, and the view hears the values.
     const devsim::FrameFilter mixRow{.command = -1, .type = kBlockOut, .channel = 0, .row = kOutRowMix};
-    data->GetOutData(0)->SetMixLevel(1, 50);
-    ASSERT_TRUE(PumpUntilQueueEmpty());
+    ASSERT_TRUE(Settled(mixRow, [&] { data->GetOutData(0)->SetMixLevel(1, 50); }));
     mix->RefreshStrips();
     size_t before = core.CountFrames(mixRow);
     Type(strip.Edit(2), QStringLiteral("0"));
@@ -199,8 +204,7 @@ TEST_F(LevelMixPagesTest, MixLevelAndSwitchesReachTheDevice)
 
     // Row 3 on: the compressor row carries bit 2 and keeps the others.
     const devsim::FrameFilter compRow{.command = -1, .type = kBlockOut, .channel = 0, .row = kOutRowCompressor};
-    data->GetOutData(0)->SetSourceBits(0x0011);
-    ASSERT_TRUE(PumpUntilQueueEmpty());
+    ASSERT_TRUE(Settled(compRow, [&] { data->GetOutData(0)->SetSourceBits(0x0011); }));
     mix->RefreshStrips();
     before = core.CountFrames(compRow);
     Click(strip.Switch(3));
@@ -210,14 +214,13 @@ TEST_F(LevelMixPagesTest, MixLevelAndSwitchesReachTheDevice)
 
     // Two switches made offline both survive into the next frame.
     CRouteMixCom& other = *mix->Strip(3);
-    data->GetOutData(3)->SetSourceBits(0);
-    ASSERT_TRUE(PumpUntilQueueEmpty());
+    const devsim::FrameFilter comp3{.command = -1, .type = kBlockOut, .channel = 3, .row = kOutRowCompressor};
+    ASSERT_TRUE(Settled(comp3, [&] { data->GetOutData(3)->SetSourceBits(0); }));
     mix->RefreshStrips();
     g_bOnline = 0;
     Click(other.Switch(1));
     Click(other.Switch(2));
     g_bOnline = 1;
-    const devsim::FrameFilter comp3{.command = -1, .type = kBlockOut, .channel = 3, .row = kOutRowCompressor};
     before = core.CountFrames(comp3);
     Click(other.Switch(4));
     ASSERT_TRUE(WaitFrames(comp3, before + 1));

@@ -84,6 +84,7 @@ QImage LevelPicture(int outputs, bool chinese)
     page.MoveWindow(0, 0, 1248, 652);
     page.ShowWindow(platform::SW_SHOW);
     page.UpdateLanguage();
+    page.RefreshFromRecords(); // as the view does after a data load
     page.UpdateLevelMeters();
     QImage img = page.grab().toImage();
     g_bChinese = 0;

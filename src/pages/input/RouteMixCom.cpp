@@ -25,9 +25,10 @@ constexpr int kFacesEn = 833;
 constexpr int kHeader = 24;   // the output's name above the rows
 constexpr int kPairHeight = 170;
 
-// Rows 1 and 3 stand in the left column, 2 and 4 in the right one; the
-// switch and the edit of the two columns are staggered so the 60-pixel
-// switches fit side by side in the strip.
+// Rows 1 and 3 stand in the left column, 2 and 4 in the right one. Under
+// each pair of faders one line per row holds its switch and level: the left
+// row's line starts with the switch, the right row's line ends with it, so
+// each switch sits under its own fader.
 struct RowPlace {
     QPoint fader, button;
     QRect edit;
@@ -37,8 +38,8 @@ RowPlace PlaceOf(int k)
 {
     const int top = kHeader + ((k - 1) / 2) * kPairHeight;
     if (k % 2 == 1)
-        return {QPoint(6, top), QPoint(0, top + 122), QRect(4, top + 148, 40, 18)};
-    return {QPoint(58, top), QPoint(44, top + 146), QRect(62, top + 124, 38, 18)};
+        return {QPoint(6, top), QPoint(0, top + 122), QRect(64, top + 124, 36, 18)};
+    return {QPoint(58, top), QPoint(44, top + 146), QRect(4, top + 148, 36, 18)};
 }
 
 } // namespace
@@ -68,7 +69,7 @@ void CRouteMixCom::InitStrip()
         CNumSpin& spin = Spin(k);
         CBitButton& button = Switch(k);
 
-        button.Create("", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, QRect(at.button, QSize(60, 22)), this, ButtonId(k));
+        button.Create("", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, QRect(at.button, QSize(60, 22)), this, ButtonId(k));
 
         edit.setParent(this);
         SetControlId(&edit, EditId(k));

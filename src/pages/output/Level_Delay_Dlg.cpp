@@ -88,7 +88,7 @@ QPoint RoleButtonPos(int b)
         {546, 424}, {610, 424}, {610, 424},                                      // C: T, W, full
         {220, 540}, {284, 540}, {284, 540},                                      // RL: T, W, full
         {934, 540}, {870, 540}, {870, 540},                                      // RR
-        {482, 540}, {674, 540}, {578, 540},                                      // subs: L, R, mono
+        {482, 556}, {674, 556}, {578, 556},                                      // subs: L, R, mono
     };
     return pos[b];
 }
@@ -106,7 +106,7 @@ QPoint LinkSwitchPos(int k)
         {408, 436}, {408, 436}, {408, 436}, {408, 436},  // front left, by layout kind
         {760, 436}, {760, 436}, {760, 436}, {760, 436},  // front right
         {346, 552}, {822, 552},                          // rear left, rear right
-        {584, 394}, {744, 552},                          // centre, subwoofers
+        {680, 436}, {744, 568},                          // centre, subwoofers
     };
     return pos[k];
 }
@@ -218,7 +218,7 @@ void CLevel_Delay_Dlg::CreateControls()
     m_linkSymbol.setParent(this);
     SetControlId(&m_linkSymbol, IDC_LINK_SYMBOL);
     m_linkSymbol.setPixmap(resources::BitmapArt(710));
-    m_linkSymbol.setGeometry(kOutputX - 34, kSectionY + 22, 26, 13);
+    m_linkSymbol.setGeometry(1210, 12, 26, 13); // in the title bar: some outputs are linked
     m_linkSymbol.hide();
 
     // Master.
@@ -226,7 +226,7 @@ void CLevel_Delay_Dlg::CreateControls()
                kMasterMax, 1.0, displaytypes::kDbVolume, 357, 358, QMargins(4, 0, 1, 2));
     m_faderMaster.move(kMasterX + 34, kSectionY + 40);
     m_editMaster.setGeometry(kMasterX + 14, kSectionY + 236, 70, 20);
-    m_btnMaster.Create("", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, QRect(kMasterX + 16, kSectionY + 264, 66, 30), this,
+    m_btnMaster.Create("", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, QRect(kMasterX + 16, kSectionY + 264, 66, 30), this,
                        IDC_MASTER_SWITCH);
     m_btnMaster.SetMoveNotify(true);
 
@@ -238,7 +238,7 @@ void CLevel_Delay_Dlg::CreateControls()
                    displaytypes::kDbLevel, 388, 387, QMargins(38, 0, 1, 2));
         c.fader.move(x + 12, kSectionY + 54);
         c.edit.setGeometry(x + 12, kSectionY + 258, 60, 20);
-        c.source.Create("", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, QRect(x + 2, kSectionY + 20, 84, 28), this,
+        c.source.Create("", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, QRect(x + 2, kSectionY + 20, 84, 28), this,
                         SourceButtonId(i));
         c.source.SetBitmaps(4810 + i, 4820 + i, 4830 + i, 4830 + i, 4830 + i, 4830 + i);
         c.source.SetMoveNotify(true);
@@ -250,17 +250,17 @@ void CLevel_Delay_Dlg::CreateControls()
         const int x = kOutputX + kOutputStep * i;
         SetUpLevel(c.edit, c.spin, c.fader, OutputEditId(i), OutputSpinId(i), OutputFaderId(i), kLevelMax, 0.1,
                    displaytypes::kDbLevel, 539, 538, QMargins(35, 4, 1, 4));
-        c.roleLabel.Create("", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, QRect(x + 5, kSectionY + 18, 61, 42), this,
+        c.roleLabel.Create("", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, QRect(x + 5, kSectionY + 18, 61, 42), this,
                            RoleLabelId(i));
         c.roleLabel.SetDisabledBitmaps(4200, 4200);
         c.roleLabel.EnableWindow(false);
         c.fader.move(x + 5, kSectionY + 62);
         c.edit.setGeometry(x + 5, kSectionY + 264, 60, 20);
-        c.on.Create("", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, QRect(x + 10, kSectionY + 288, 50, 22), this, OnOffId(i));
+        c.on.Create("", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, QRect(x + 10, kSectionY + 288, 50, 22), this, OnOffId(i));
         c.on.SetBitmaps(529, 530, 531, 526, 527, 528);
         c.on.SetDisabledBitmaps(4376, 4377);
         c.on.SetMoveNotify(true);
-        c.polarity.Create("", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, QRect(x + 10, kSectionY + 313, 50, 22), this,
+        c.polarity.Create("", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, QRect(x + 10, kSectionY + 313, 50, 22), this,
                           PolarityId(i));
         c.polarity.SetBitmaps(4370, 4371, 4372, 4373, 4374, 4375);
         c.polarity.SetDisabledBitmaps(4378, 4379);
@@ -270,7 +270,7 @@ void CLevel_Delay_Dlg::CreateControls()
         c.lamp.setGeometry(x + 5, kSectionY + 340, 60, 12);
         c.lamp.InitLayout();
         c.lamp.show();
-        c.plate.Create("", WS_CHILD | BS_OWNERDRAW, QRect(x + 5, kSectionY + 140, 61, 42), this, PlateId(i));
+        c.plate.Create("", WS_CHILD | BS_PUSHBUTTON, QRect(x + 5, kSectionY + 140, 61, 42), this, PlateId(i));
         c.plate.SetDisabledBitmaps(4200, 4200);
         c.plate.EnableWindow(false);
         c.plate.ShowWindow(SW_HIDE);
@@ -312,7 +312,7 @@ void CLevel_Delay_Dlg::CreateControls()
     // Delay unit buttons, by unit code.
     const int unitIds[3] = {IDC_UNIT_MS, IDC_UNIT_INCH, IDC_UNIT_CM};
     for (int u = 0; u < 3; ++u)
-        m_unit[size_t(u)].Create("", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, QRect(1150, 430 + 26 * u, 56, 20), this,
+        m_unit[size_t(u)].Create("", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, QRect(1150, 430 + 26 * u, 56, 20), this,
                                  unitIds[u]);
 
     // Delay-link switches.
@@ -1122,6 +1122,6 @@ void CLevel_Delay_Dlg::paintEvent(QPaintEvent*)
     // The listener in the middle of the picture.
     p.setPen(QPen(resources::ArtColors::DimText(), 1.5));
     p.setRenderHint(QPainter::Antialiasing);
-    p.drawEllipse(QPointF(610, 510), 12, 12);
-    p.drawArc(QRectF(590, 522, 40, 30), 0, 180 * 16);
+    p.drawEllipse(QPointF(602, 508), 9, 9);
+    p.drawArc(QRectF(586, 519, 32, 26), 0, 180 * 16);
 }
