@@ -77,7 +77,13 @@ TEST_F(MixPageTest, StripsStandWhereTheOutputCountPutsThem)
     const int xs[6] = {182, 356, 530, 704, 878, 1052};
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(page->Strip(i)->pos(), QPoint(xs[i], 25)) << i;
-    EXPECT_EQ(page->Strip(6), nullptr);
+    EXPECT_FALSE(page->Strip(6)->isVisibleTo(page.get()));
+    // The device turns out to have eight outputs after all.
+    g_nOutChannels = 8;
+    page->LayoutStrips();
+    EXPECT_TRUE(page->Strip(7)->isVisibleTo(page.get()));
+    EXPECT_EQ(page->Strip(7)->pos(), QPoint(7 * 132 + 162, 25));
+    EXPECT_EQ(page->Strip(0)->pos(), QPoint(162, 25));
 }
 
 TEST_F(MixPageTest, LevelChangeStoresItAndForwardsTheValuesToTheView)

@@ -33,18 +33,17 @@ bool CMixInPutCom::InitPage(QWidget* parent)
     m_bmpEnEight = resources::BitmapArt(826);
     m_bmpCnSix = resources::BitmapArt(870);
     m_bmpEnSix = resources::BitmapArt(871);
-    const int outputs = std::clamp(g_nOutChannels, 0, kMaxOutputs);
-    for (int i = 0; i < outputs; ++i) {
+    // Every output gets its strip, so a later device with more outputs than
+    // the first finds them; only the first g_nOutChannels are shown.
+    for (int i = 0; i < kMaxOutputs; ++i) {
         auto strip = std::make_unique<CRouteMixCom>(this);
         strip->Create(this);
         strip->SetPage(this);
         strip->SetOutput(i, m_pData ? m_pData->GetOutData(i) : nullptr);
         strip->InitStrip();
-        const QPoint at = StripPos(i, outputs);
-        strip->MoveWindow(at.x(), at.y(), 104, 367);
-        strip->ShowWindow(SW_SHOW);
         m_strips[size_t(i)] = std::move(strip);
     }
+    LayoutStrips();
     RefreshStrips();
     return true;
 }
@@ -126,5 +125,5 @@ void CMixInPutCom::paintEvent(QPaintEvent*)
     p.setFont(f);
     p.drawText(QRect(12, kStripY + 370, 1200, 16), Qt::AlignLeft | Qt::AlignVCenter,
                g_bChinese ? QStringLiteral("电平 0..100；开关决定该音乐输入是否混入输出")
-                          : QStringLiteral("Level 0..100; the switch turns each music input into the output on or off"));
+                          : QStringLiteral("Level 0..100; each switch turns its music input on or off in that output"));
 }

@@ -34,8 +34,8 @@ public:
 
     void SetView(CPageHost* host) { m_pView = host; }
     void SetDataRoot(CKTV_Data* data) { m_pData = data; }
-    // Creates the page inside `parent` and one strip per output
-    // (g_nOutChannels), then shows the records.
+    // Creates the page inside `parent` with a strip for each of the eight
+    // outputs, lays out the first g_nOutChannels and shows the records.
     bool InitPage(QWidget* parent);
     void RefreshStrips();
     void UpdateLanguage();
