@@ -56,6 +56,8 @@ std::unique_ptr<CKTV_Data> LoadedData(int outputs)
         out->SetSourceBits(0x5 ^ i);
         g_nDevStatus[6 + i] = (i * 2) % 10 | (i == 2 ? 0x10 : 0);
     }
+    for (int i = outputs; i < kMaxOutputs; ++i)
+        SetOutputRole(i, 0); // no such output on this device
     for (int m = 0; m < 6; ++m)
         data->GetMusicData(m)->SetGain(600 - 40 * m);
     g_nLinkGroup[0] = g_nLinkGroup[2] = 1;
