@@ -355,3 +355,30 @@ TEST_F(LevelDelayDlgTest, LanguageSwitchGivesEveryButtonItsFaces)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(LevelDelayDlgTest, InputPageSyncAndRoleClicksReachTheRightControls)
+{
+    // The input page cleared the mode flag and changed the source itself.
+    g_SysLevel.modeFlag = 1;
+    page->RefreshFromRecords();
+    EXPECT_EQ(page->SourceButton(0).CurrentBitmapId(), 4810u);
+    g_SysLevel.modeFlag = 0;
+    g_nCurInput = 4;
+    page->PostMessage(WM_INPUT_SOURCE_SYNC, 1, 1);
+    Events();
+    EXPECT_TRUE(page->SourceButton(4).GetCheck());
+    EXPECT_FALSE(page->SourceButton(1).GetCheck());
+    EXPECT_EQ(page->SourceButton(4).CurrentBitmapId(), 4834u); // checked face is the pressed one again
+
+    // A role button selects the output that plays it and focuses its delay.
+    CBtnPng* woofer = page->AssignedRoleButton(3);
+    ASSERT_NE(woofer, nullptr);
+    Click(*woofer);
+    EXPECT_EQ(page->SelectedOutput(), 3);
+    EXPECT_TRUE(woofer->GetCheck());
+    EXPECT_TRUE(page->DelayEdit(5).hasFocus());
+}
+
+} // namespace
