@@ -562,5 +562,7 @@ void CKTVCommand::OnStatusReport()
         for (int k = 0; k < m_nPayloadLen; ++k)
             g_nDevStatus[k] = Payload()[k];
     }
-    Post(WM_DEVICE_STATUS, 0, m_nPayloadLen);
+    // Stamped with the user's source-choice count, so the view can drop a
+    // report that was already on its way before the user changed the source.
+    Post(WM_DEVICE_STATUS, g_nSourceChangeSeq.load(), m_nPayloadLen);
 }

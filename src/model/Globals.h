@@ -207,3 +207,7 @@ QString FormatElapsed(int64_t ticks);
 
 // The link-choice dialog's OK: 1 when the chosen link type was already in force.
 extern int g_bLinkTypeUnchanged;
+// Counts the input-source choices the user made. The link stamps each status
+// report with the count current when it arrived, so a report that predates a
+// choice can be recognised and dropped.
+extern std::atomic<uint32_t> g_nSourceChangeSeq;

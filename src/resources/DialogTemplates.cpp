@@ -371,6 +371,10 @@ const std::vector<DialogTemplate>& Templates()
              {IDOK, ControlKind::Button, "Link", 122, 74, 56, 16,
               WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON},
          }},
+        // The level page and the mix page lay their controls out in pixels.
+        {IDD_LEVEL_DELAY, 855, 382, "", "Arial", 8, {}, 1248, 652},
+        {IDD_MIX_PAGE, 559, 323, "", "Arial", 8, {}, 1280, 414},
+        {IDD_MIX_STRIP, 69, 224, "", "Arial", 8, {}, 104, 367},
     };
     return templates;
 }

@@ -189,3 +189,6 @@ constexpr int IDC_CONNECT_USB = 1798;
 constexpr int IDC_CONNECT_WIFI = 1799;
 constexpr int IDC_CONNECT_COM = 1888;
 constexpr int IDC_CONNECT_PORTS = 1896;
+constexpr int IDD_LEVEL_DELAY = 522;
+constexpr int IDD_MIX_PAGE = 823;
+constexpr int IDD_MIX_STRIP = 824;

@@ -42,6 +42,8 @@ bool SaveWidgetScreens(const QString& folder);
 bool SaveGraphScreens(const QString& folder);
 // The firmware update dialog, trace window and link-choice dialog (FirmwareScreens.cpp).
 bool SaveFirmwareScreens(const QString& folder);
+// The level and delay page and the mix page (LevelMixScreens.cpp).
+bool SaveLevelMixScreens(const QString& folder);
 
 namespace {
 
@@ -220,6 +222,7 @@ int main(int argc, char** argv)
     ok &= SaveWidgetScreens(dir.path());
     ok &= SaveGraphScreens(dir.path());
     ok &= SaveFirmwareScreens(dir.path());
+    ok &= SaveLevelMixScreens(dir.path());
     if (!ok) {
         std::fprintf(stderr, "screens: could not write the pictures\n");
         return 1;
