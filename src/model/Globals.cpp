@@ -245,3 +245,5 @@ QString FormatElapsed(int64_t ticks)
     const double seconds = g_perfFreq ? double(ticks) / double(g_perfFreq) : 0.0;
     return QStringLiteral("延时(秒)=%1 ").arg(seconds, 0, 'f', 6);
 }
+
+int g_bLinkGroupStarted = 0;

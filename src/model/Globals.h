@@ -204,3 +204,7 @@ void ClearRxFlags();
 
 // "延时(秒)=%f " with ticks / g_perfFreq seconds (the trace window's elapsed time).
 QString FormatElapsed(int64_t ticks);
+
+// A link group has been started (or selected) on the strips: further single
+// clicks on unlinked outputs join it.
+extern int g_bLinkGroupStarted;

@@ -405,6 +405,9 @@ std::vector<ArtEntry> BuildTable()
     b.Background(827, 104, 367, "", "", false);
     b.Background(872, 104, 367, "", "", false);
     b.Face(B, 2065, S::Normal, 73, 61, "DSP", "DSP", false, ArtKind::Picture);
+    // Master panel mute button: normal, hover, pressed, checked hover.
+    b.Trio(B, 814, 815, 816, false, 46, 26, "Mute", "静音", false);
+    b.Face(B, 817, S::CheckedHover, 46, 26, "Mute", "静音", false);
     return std::move(b.rows);
 }
 
