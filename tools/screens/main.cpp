@@ -29,6 +29,8 @@ bool SaveControlsScreens(const QString& folder);
 bool SaveShellScreens(const QString& folder);
 // Faders, level lamps, connection indicator and limiter graphs (FaderLampScreens.cpp).
 bool SaveFaderLampScreens(const QString& folder);
+// Output strips, master volume and delay-unit panels, link and map dialogs (StripScreens.cpp).
+bool SaveStripScreens(const QString& folder);
 
 namespace {
 
@@ -201,6 +203,7 @@ int main(int argc, char** argv)
     ok &= SaveControlsScreens(dir.path());
     ok &= SaveShellScreens(dir.path());
     ok &= SaveFaderLampScreens(dir.path());
+    ok &= SaveStripScreens(dir.path());
     if (!ok) {
         std::fprintf(stderr, "screens: could not write the pictures\n");
         return 1;

@@ -13,6 +13,7 @@
 #include "link/LinkSession.h"
 #include "pages/PageHost.h"
 #include "platform/UserMessages.h"
+#include "platform/gui/Fonts.h"
 #include "resources/ArtPainter.h"
 #include "resources/DialogTemplates.h"
 
@@ -38,10 +39,10 @@ bool CGainDlg::OnInitDialog()
     BindControl(IDC_GAIN_PAIR_SPIN, m_spinPair);
     // The panel is laid out in pixels: 84 x 236 with the title bar on top.
     m_sliderMaster.move(2, 46);
-    m_editMaster.setGeometry(36, 100, 46, 18);
+    m_editMaster.setGeometry(34, 100, 48, 18);
     m_btnMute.move(37, 204);
     m_sliderPair.move(0, 48);
-    m_editPair.setGeometry(19, 180, 46, 18);
+    m_editPair.setGeometry(4, 180, 76, 18);
     m_btnMode.move(8, 22);
     m_btnMode.raise();
 
@@ -60,8 +61,8 @@ bool CGainDlg::OnInitDialog()
     m_editPair.SetType(23, QStringLiteral("dB"));
     m_spinPair.SetRange32(0, kPairMax);
     m_editPair.SetLimitText(6);
-    if (g_fontArial14)
-        m_editPair.setFont(*g_fontArial14);
+    m_editPair.setFont(g_fontArial14 ? *g_fontArial14 : MakeFont(QStringLiteral("Arial"), -14));
+    m_editMaster.setFont(m_editPair.font());
 
     m_sliderPair.SetChannelBitmaps(912, 912, false, CBitmapSlider::kColorFromPixel);
     m_sliderPair.SetThumbBitmaps(358, 282, true, CBitmapSlider::kColorFromPixel);
@@ -75,7 +76,8 @@ bool CGainDlg::OnInitDialog()
     m_editPair.Show(SW_HIDE);
 
     m_sliderMaster.SetRange(0, kMasterMax, false);
-    m_sliderMaster.SetMargins(33, 3, 1, 3);
+    // Our groove and thumb are drawn for a thumb at the groove's left edge.
+    m_sliderMaster.SetMargins(1, 3, 1, 3);
 
     m_btnMute.SetBitmaps(814, 815, 816, 816, 817, 814);
     m_btnMode.SetCheck(0);

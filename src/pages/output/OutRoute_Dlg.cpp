@@ -67,6 +67,17 @@ bool COutRoute_Dlg::OnInitDialog()
     for (int k = 0; k < kMixSwitches; ++k)
         BindControl(IDC_STRIP_MIX1 + k, m_btnMix[k]);
 
+    // The strip is laid out in pixels: the view sizes it to 129 x 240.
+    m_btnSelect.move(17, 5);
+    m_sliderLevel.move(6, 34);
+    m_editLevel.setGeometry(60, 52, 64, 18);
+    m_btnPolarity.move(66, 76);
+    m_btnOn.move(66, 102);
+    for (int k = 0; k < 4; ++k)
+        m_btnMix[k].move(40, 130 + 19 * k);
+    m_editDelay.setGeometry(94, 168, 34, 18);
+    m_btnLink.move(62, 212);
+
     m_btnOn.SetBitmaps(529, 530, 531, 526, 527, 528);
     m_btnOn.SetDisabledBitmaps(4376, 4377);
 
@@ -76,15 +87,15 @@ bool COutRoute_Dlg::OnInitDialog()
     m_editLevel.SetType(23, QString());
     m_spinLevel.SetRange32(0, kLevelMax);
     m_editLevel.SetLimitText(6);
-    if (g_fontArial14)
-        m_editLevel.setFont(*g_fontArial14);
+    m_editLevel.setFont(g_fontArial14 ? *g_fontArial14 : MakeFont(QStringLiteral("Arial"), -14));
     m_editLevel.SetBuddySlider(&m_sliderLevel);
 
     m_sliderLevel.SetChannelBitmaps(281, 281, false, CBitmapSlider::kColorFromPixel);
     m_sliderLevel.SetThumbBitmaps(358, 282, true, CBitmapSlider::kColorFromPixel);
     m_sliderLevel.SetThumbOverlayBitmap(358);
     m_sliderLevel.SetRange(0, kLevelMax, false);
-    m_sliderLevel.SetMargins(26, 11, 1, 9);
+    // Our groove and thumb are drawn for a thumb at the groove's left edge.
+    m_sliderLevel.SetMargins(1, 11, 1, 9);
     m_sliderLevel.SetBuddyEdit(&m_editLevel);
     m_sliderLevel.SetMoveNotify(1);
 
@@ -103,6 +114,7 @@ bool COutRoute_Dlg::OnInitDialog()
     m_spinDelay.SetType(CNumSpin::kKindDelay);
     m_spinDelay.SetPos(0);
     m_editDelay.SetLimitText(5);
+    m_editDelay.setFont(MakeFont(QStringLiteral("Arial"), -12));
 
     for (int s = 0; s < 8; ++s) {
         m_nLinkBmpCn[s] = 837 + s;
@@ -149,10 +161,12 @@ void COutRoute_Dlg::SetLevel(int code)
 void COutRoute_Dlg::SetOnState(int on)
 {
     m_bOnShown = on ? 1 : 0;
+    // On: the lit faces. Off: our artwork draws 528 as a lit face, so the
+    // off state shows the unlit faces the button starts with.
     if (m_bOnShown)
         m_btnOn.SetBitmaps(526, 527, 528, 526, 527, 528);
     else
-        m_btnOn.SetBitmaps(528, 528, 526, 526, 527, 528);
+        m_btnOn.SetBitmaps(529, 530, 531, 526, 527, 528);
     // The faces carry the state; the check follows so both agree.
     m_btnOn.SetCheck(m_bOnShown);
 }
@@ -654,8 +668,10 @@ void COutRoute_Dlg::paintEvent(QPaintEvent*)
                    QString::fromLatin1(kMixNames[k]));
     }
     const QRect delay = m_editDelay.geometry();
-    p.drawText(QRect(delay.left() - 6, delay.top() - 15, delay.width() + 12, 14), Qt::AlignCenter,
+    p.drawText(QRect(delay.left() - 4, delay.top() - 16, delay.width() + 4, 14), Qt::AlignCenter,
                Tr("Delay", "延时"));
+    // A rule between the mix switches and the delay.
+    p.drawLine(92, 132, 92, 204);
     const QRect level = m_editLevel.geometry();
     p.drawText(QRect(level.left() - 6, level.top() - 15, level.width() + 12, 14), Qt::AlignCenter,
                Tr("Level", "电平"));
