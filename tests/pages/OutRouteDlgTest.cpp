@@ -328,6 +328,22 @@ TEST_F(StripTest, DelayEditPostsTheCodeAndFollowsTheUnit)
     EXPECT_EQ(posted.back().lParam, 144);
 }
 
+TEST_F(StripTest, ValuesBeyondTheControlsShowClampedWithoutPromptOrRecordChange)
+{
+    TestStrip& s = Strip(6);
+    Rec(6).SetDelay(500); // a record value no strip control can show
+    s.SetDelayValue(500);
+    s.SetLevel(700);
+    Events();
+    EXPECT_EQ(s.m_spinDelay.GetPos(), 384);
+    EXPECT_EQ(s.m_editDelay.text(), "8.000");
+    EXPECT_EQ(s.LevelPos(), 600);
+    EXPECT_EQ(s.m_editLevel.text(), "0.0dB");
+    EXPECT_EQ(Rec(6).GetDelay(), 500);
+    EXPECT_TRUE(Boxes::texts.empty());
+    EXPECT_TRUE(host.view.Messages().empty());
+}
+
 TEST_F(StripTest, EnterEscapeAndTabInTheEditsMoveTheFocusToTheStrip)
 {
     TestStrip& s = Strip(0);
