@@ -36,6 +36,7 @@ protected:
     {
         testing_gui::EnsureApp();
         g_bChinese = 0;
+        g_nDelayUnit = 0;
         view.resize(300, 300);
         panel = new CDelayDlg(&view);
         panel->Create(&view);
@@ -78,6 +79,7 @@ TEST_F(DelayPanelTest, UnitButtonsSelectOneUnitAndPostItsCode)
         const auto posted = Posted(WM_DELAY_UNIT_CHANGED);
         ASSERT_EQ(posted.size(), 1u);
         EXPECT_EQ(posted[0].lParam, c.unit);
+        EXPECT_EQ(g_nDelayUnit, c.unit); // the program's one delay unit
         EXPECT_EQ(panel->m_bMs, c.ms);
         EXPECT_EQ(panel->m_bCm, c.cm);
         EXPECT_EQ(panel->m_bInch, c.inch);

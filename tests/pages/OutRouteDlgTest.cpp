@@ -75,6 +75,7 @@ protected:
         g_nLinkSelGroup = -1;
         g_bLinkGroupStarted = 0;
         g_bLinkOn = 0;
+        g_nDelayUnit = 0;
         ResetCopyState(g_CopyState);
         for (auto& b : g_CurrentImage.out)
             b.bytes[kOutLinkGroupByte] = 0;
@@ -326,6 +327,12 @@ TEST_F(StripTest, DelayEditPostsTheCodeAndFollowsTheUnit)
     ASSERT_FALSE(posted.empty());
     EXPECT_EQ(posted.back().wParam, 1u);
     EXPECT_EQ(posted.back().lParam, 144);
+
+    // Strips made later show the program's delay unit.
+    g_nDelayUnit = 1;
+    Build(8);
+    EXPECT_EQ(Strip(0).m_editDelay.GetType(), 2);
+    g_nDelayUnit = 0;
 }
 
 TEST_F(StripTest, ValuesBeyondTheControlsShowClampedWithoutPromptOrRecordChange)

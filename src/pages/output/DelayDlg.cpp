@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include "model/Globals.h"
+#include "model/SendDataQueue.h"
 #include "platform/UserMessages.h"
 #include "resources/ArtPainter.h"
 #include "resources/DialogTemplates.h"
@@ -30,9 +31,10 @@ bool CDelayDlg::OnInitDialog()
     m_btnMs.move(16, 120);
     m_btnCm.move(16, 150);
     m_btnInch.move(16, 180);
-    SetMsCheck(m_bMs);
-    SetCmCheck(m_bCm);
-    SetInchCheck(m_bInch);
+    // g_nDelayUnit is the program's one delay unit: show it.
+    SetMsCheck(g_nDelayUnit == kUnitMs);
+    SetCmCheck(g_nDelayUnit == kUnitCm);
+    SetInchCheck(g_nDelayUnit == kUnitInch);
     ApplyMixerFaces();
     m_bmpBackCn = resources::BitmapArt(809);
     m_bmpBackEn = resources::BitmapArt(810);
@@ -94,6 +96,10 @@ void CDelayDlg::SelectUnit(int unit)
     SetMsCheck(unit == kUnitMs);
     SetCmCheck(unit == kUnitCm);
     SetInchCheck(unit == kUnitInch);
+    {
+        std::lock_guard lock(g_csSend);
+        g_nDelayUnit = unit;
+    }
     Post(WM_DELAY_UNIT_CHANGED, unit);
 }
 

@@ -115,6 +115,7 @@ bool COutRoute_Dlg::OnInitDialog()
     m_spinDelay.SetPos(0);
     m_editDelay.SetLimitText(5);
     m_editDelay.setFont(MakeFont(QStringLiteral("Arial"), -12));
+    SetDelayUnit(g_nDelayUnit);
 
     for (int s = 0; s < 8; ++s) {
         m_nLinkBmpCn[s] = 837 + s;
