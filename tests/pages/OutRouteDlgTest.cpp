@@ -549,6 +549,26 @@ TEST_F(StripTest, PasteOntoALinkedOutputIsRefusedInBothLanguages)
     EXPECT_EQ(Boxes::texts.size(), 2u);
 }
 
+TEST_F(StripTest, HiddenRoleButtonOffersFreeRolesAndReportsAChange)
+{
+    TestStrip& s = Strip(3);
+    EXPECT_FALSE(s.m_btnRole.isVisible());
+    const std::vector<uint8_t> before(std::begin(g_byRoleState), std::end(g_byRoleState));
+    s.menuAnswer = 4100 + 5;
+    s.SendMessage(WM_COMMAND, IDC_STRIP_ROLE, 0);
+    Events();
+    EXPECT_EQ(s.menus, 1);
+    const auto posted = Posted(WM_OUTPUT_ROLE_CHANGED);
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0].wParam, 3u);
+    EXPECT_EQ(posted[0].lParam, 5);
+    EXPECT_EQ(std::vector<uint8_t>(std::begin(g_byRoleState), std::end(g_byRoleState)), before);
+    s.menuAnswer = 4100 + OutputRole(3); // its own role: nothing to report
+    s.SendMessage(WM_COMMAND, IDC_STRIP_ROLE, 0);
+    Events();
+    EXPECT_EQ(Posted(WM_OUTPUT_ROLE_CHANGED).size(), 1u);
+}
+
 TEST_F(StripTest, CurrentOutputIsFramedInGreen)
 {
     g_nCurOutput = 2;

@@ -1,5 +1,8 @@
 #include "pages/output/OutRoute_Dlg.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -238,6 +241,7 @@ bool COutRoute_Dlg::OnCommand(int id, int code, QWidget* control)
             m_pNotifyWnd->PostMessage(WM_SELECT_OUTPUT, WPARAM(m_nChannel), 0);
         return true;
     case IDC_STRIP_LINK: return true; // clicks arrive as WM_BUTTON_CLICK_KIND
+    case IDC_STRIP_ROLE: OnRoleButton(); return true;
     case ID_CHANNEL_COPY: OnCopy(); return true;
     case ID_CHANNEL_PASTE: OnPaste(true); return true;
     default: break;
@@ -609,6 +613,45 @@ void COutRoute_Dlg::ShowCopyMenu(const QPoint& globalPos)
         OnCopy();
     else if (command == ID_CHANNEL_PASTE && paste->isEnabled())
         OnPaste(true);
+}
+
+void COutRoute_Dlg::OnRoleButton()
+{
+    if (!ValidOutput(m_nChannel))
+        return;
+    const int own = OutputRole(m_nChannel);
+    {
+        // The menu's states as if this output's role were free; the
+        // program's own states stay as they are.
+        std::lock_guard lock(g_csSend);
+        uint8_t saved[kRoleStateSize];
+        std::copy(std::begin(g_byRoleState), std::end(g_byRoleState), saved);
+        ReleaseRole(own, m_nChannel);
+        std::copy(std::begin(g_byRoleState), std::end(g_byRoleState), m_byRoleMenuState);
+        std::copy(std::begin(saved), std::end(saved), std::begin(g_byRoleState));
+    }
+    QMenu menu(this);
+    for (int r = 0; r < kRoleCount; ++r) {
+        QAction* entry = menu.addAction(RoleName(r, g_bChinese != 0));
+        entry->setData(4100 + r);
+        entry->setCheckable(true);
+        if (r == 0) {
+            entry->setEnabled(true);
+        } else if (r == own) {
+            entry->setChecked(true);
+        } else {
+            const uint8_t state = m_byRoleMenuState[r];
+            entry->setChecked(state == kRoleTaken);
+            entry->setEnabled(state == kRoleFree);
+        }
+    }
+    m_bRoleMenuOpen = 1;
+    const QRect button = m_btnRole.geometry();
+    const int command = RunCopyMenu(menu, mapToGlobal(QPoint(button.left(), button.bottom() + 2)));
+    m_bRoleMenuOpen = 0;
+    const int role = command - 4100;
+    if (role >= 0 && role < kRoleCount && role != own && m_pNotifyWnd)
+        m_pNotifyWnd->PostMessage(WM_OUTPUT_ROLE_CHANGED, WPARAM(m_nChannel), LPARAM(role));
 }
 
 // --- Mouse, keys, painting

@@ -78,6 +78,8 @@ public:
     int m_nLinkBmpCn[10] = {};
     int m_nLinkBmpEn[10] = {};
     int m_nClickKind = 0;
+    uint8_t m_byRoleMenuState[36] = {};
+    int m_bRoleMenuOpen = 0;
 
 protected:
     bool OnInitDialog() override;
@@ -86,8 +88,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    // Shows the copy menu at a screen position and returns the chosen
-    // command (0 for none); tests answer it without a popup.
+    // Shows the copy or role menu at a screen position and returns the
+    // chosen command (0 for none); tests answer it without a popup.
     virtual int RunCopyMenu(QMenu& menu, const QPoint& globalPos);
 
 private:
@@ -112,6 +114,8 @@ private:
     void OnCopy();
     void OnPaste(bool fromMenu);
     void ShowCopyMenu(const QPoint& globalPos);
+    // The hidden role button: the role menu with this output's own role free.
+    void OnRoleButton();
 
     CPageHost* m_pHost = nullptr;
     QPixmap m_bmpBackCn;
