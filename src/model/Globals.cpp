@@ -248,3 +248,4 @@ QString FormatElapsed(int64_t ticks)
 
 int g_bLinkTypeUnchanged = 0;
 std::atomic<uint32_t> g_nSourceChangeSeq{0};
+int g_bLinkGroupStarted = 0;

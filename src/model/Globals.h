@@ -211,3 +211,6 @@ extern int g_bLinkTypeUnchanged;
 // report with the count current when it arrived, so a report that predates a
 // choice can be recognised and dropped.
 extern std::atomic<uint32_t> g_nSourceChangeSeq;
+// A link group has been started (or selected) on the strips: further single
+// clicks on unlinked outputs join it.
+extern int g_bLinkGroupStarted;

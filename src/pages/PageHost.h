@@ -49,4 +49,24 @@ public:
     virtual void OnAdvancedSetting() {}
     // The current setting's name on the preset-name button; flag goes to g_bSendName.
     virtual void ShowPresetName(int flag) {}
+    // Strips and panels.
+    // The output page mutes (1) or restores (0) every output of output i's
+    // link group on the device, around a copy into a joining output.
+    virtual void MuteLinkedGroup(int output, int mute) {}
+    // The output page reloads output i, which just became current.
+    virtual void RefreshOutputPageFrom(int output) {}
+    // The output page's equaliser graph redraws with that band selected (-1: none).
+    virtual void RedrawOutputGraph(int band) {}
+    // The output page's window (a strip's paste goes there); null before it exists.
+    virtual platform::MessageTarget* OutputPageWindow() { return nullptr; }
+    // Checks or unchecks output i's select button.
+    virtual void SetStripSelected(int output, int selected) {}
+    // Output i's strip shows that on state.
+    virtual void SetStripOnState(int output, int on) {}
+    // Output i's strip fader position; -1 when there is no such strip.
+    virtual int StripLevel(int output) const { return -1; }
+    // The master panel's output-pair fader, edit and spin show the code.
+    virtual void SetPairLevel(int code) {}
+    // Repaints the view and its children (the current output changed).
+    virtual void RepaintView() {}
 };

@@ -420,6 +420,9 @@ std::vector<ArtEntry> BuildTable()
     b.Face(B, 9703, S::Disabled, 120, 40, "", "", false);
     b.Face(B, 9704, S::Checked, 120, 40, "", "", false);
     b.Face(B, 9705, S::Normal, 120, 40, "", "", false, ArtKind::Mask);
+    // Master panel mute button: normal, hover, pressed, checked hover.
+    b.Trio(B, 814, 815, 816, false, 46, 26, "Mute", "静音", false);
+    b.Face(B, 817, S::CheckedHover, 46, 26, "Mute", "静音", false);
     return std::move(b.rows);
 }
 

@@ -192,3 +192,49 @@ constexpr int IDC_CONNECT_PORTS = 1896;
 constexpr int IDD_LEVEL_DELAY = 522;
 constexpr int IDD_MIX_PAGE = 823;
 constexpr int IDD_MIX_STRIP = 824;
+// Output strip.
+constexpr int IDD_OUT_ROUTE = 110;
+constexpr int IDC_STRIP_SELECT = 2815;
+constexpr int IDC_STRIP_FADER = 4005;
+constexpr int IDC_STRIP_LEVEL_EDIT = 4002;
+constexpr int IDC_STRIP_POLARITY = 4001;
+constexpr int IDC_STRIP_ON = 1001;
+constexpr int IDC_STRIP_LEVEL_SPIN = 4003;
+constexpr int IDC_STRIP_MIX1 = 2836; // .. 2841 for mix switches 1..6
+constexpr int IDC_STRIP_DELAY_EDIT = 2842;
+constexpr int IDC_STRIP_DELAY_SPIN = 2843;
+constexpr int IDC_STRIP_LINK = 2818;
+constexpr int IDC_STRIP_ROLE = 2636;
+constexpr int ID_CHANNEL_COPY = 200;
+constexpr int ID_CHANNEL_PASTE = 201;
+
+// Master volume panel.
+constexpr int IDD_GAIN = 786;
+constexpr int IDC_GAIN_MASTER_FADER = 2571;
+constexpr int IDC_GAIN_MASTER_EDIT = 2572;
+constexpr int IDC_GAIN_MASTER_SPIN = 2573;
+constexpr int IDC_GAIN_MUTE = 2574;
+constexpr int IDC_GAIN_PAIR_EDIT = 2575;
+constexpr int IDC_GAIN_PAIR_SPIN = 2576;
+constexpr int IDC_GAIN_MODE = 2848;
+constexpr int IDC_GAIN_PAIR_FADER = 2849;
+
+// Delay-unit panel.
+constexpr int IDD_DELAY_UNIT = 787;
+constexpr int IDC_DELAY_MS = 2683;
+constexpr int IDC_DELAY_CM = 2684;
+constexpr int IDC_DELAY_INCH = 2685;
+constexpr int IDC_DELAY_MIXER = 2835;
+
+// L/R-link, map-reset and channel-pair dialogs.
+constexpr int IDD_ALL_LINK = 369;
+constexpr int IDC_ALL_LINK_PROMPT = 2754;
+constexpr int IDC_ALL_LINK_FIRST = 2251;
+constexpr int IDC_ALL_LINK_SECOND = 2252;
+constexpr int IDD_REMAP = 711;
+constexpr int IDC_REMAP_TEXT = 2769;
+constexpr int IDC_REMAP_DEFAULT = 2768;
+constexpr int IDD_CH_LINK = 370;
+constexpr int IDC_CH_LINK_FIRST = 2259;
+constexpr int IDC_CH_LINK_SECOND = 2258;
+constexpr int IDC_CH_LINK_TEXT = 2260;

@@ -44,6 +44,8 @@ bool SaveGraphScreens(const QString& folder);
 bool SaveFirmwareScreens(const QString& folder);
 // The level and delay page and the mix page (LevelMixScreens.cpp).
 bool SaveLevelMixScreens(const QString& folder);
+// Output strips, master volume and delay-unit panels, link and map dialogs (StripScreens.cpp).
+bool SaveStripScreens(const QString& folder);
 
 namespace {
 
@@ -223,6 +225,7 @@ int main(int argc, char** argv)
     ok &= SaveGraphScreens(dir.path());
     ok &= SaveFirmwareScreens(dir.path());
     ok &= SaveLevelMixScreens(dir.path());
+    ok &= SaveStripScreens(dir.path());
     if (!ok) {
         std::fprintf(stderr, "screens: could not write the pictures\n");
         return 1;
