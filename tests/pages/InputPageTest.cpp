@@ -130,6 +130,15 @@ TEST_F(InputPageTest, BandEditsReachTheRecordAndAreDirtyOnlyOnline)
     EXPECT_EQ(Band(6).GetGainCode(), before + 1);
     EXPECT_EQ(page->GainSpin(6).GetPos(), before + 1);
 
+    // A gain beyond the controls' +-12 dB shows clamped; selecting the band
+    // by a click is no edit of it.
+    if (FilterEdit f = Record().EditFilter(7))
+        f->SetGainCode(330);
+    page->RefreshFromRecord();
+    EXPECT_EQ(page->GainSpin(7).GetPos(), 320);
+    Type(page->GainEdit(7), page->GainEdit(7).text());
+    EXPECT_EQ(Band(7).GetGainCode(), 330);
+
     // Typing the value the band already holds writes nothing.
     Band(6).SetDirty(0);
     Type(page->GainEdit(6), page->GainEdit(6).text());

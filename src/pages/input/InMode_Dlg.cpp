@@ -19,20 +19,23 @@ struct ConnectorSpec {
     int x, y;                   // place on the picture
 };
 
-// Connector places follow the drawn panel: the fixed inputs on the left, the
-// AUX jacks of each layout on the right.
+// The drawn panel has nine sockets in a row; each connector sits on its socket.
+constexpr int kButtonSize = 64;
+constexpr int Socket(int i) { return 860 * (2 * i + 1) / 18 - kButtonSize / 2; }
+constexpr int kSocketY = 101 - kButtonSize / 2;
+
 constexpr ConnectorSpec kSpecs[CInMode_Dlg::kConnectors] = {
-    {CInMode_Dlg::IDC_CONN_DIGITAL, 0, 673, 674, 675, 4448, 40, 70},
-    {CInMode_Dlg::IDC_CONN_HIGH, 1, 676, 677, 678, 4451, 140, 70},
-    {CInMode_Dlg::IDC_CONN_BLUETOOTH, 2, 688, 689, 690, 4454, 240, 70},
-    {CInMode_Dlg::IDC_CONN_AUX1, 3, 655, 656, 657, 4430, 420, 70},
-    {CInMode_Dlg::IDC_CONN_AUX2, 4, 658, 659, 660, 4433, 540, 70},
-    {CInMode_Dlg::IDC_CONN_AUX3, 5, 661, 662, 663, 4436, 660, 70},
-    {CInMode_Dlg::IDC_CONN_4CH, 3, 667, 668, 669, 4439, 460, 70},
-    {CInMode_Dlg::IDC_CONN_4CH_AUX2, 4, 700, 701, 702, 4442, 620, 70},
-    {CInMode_Dlg::IDC_CONN_6CH, 3, 670, 671, 672, 4445, 540, 70},
-    {CInMode_Dlg::IDC_CONN_HIDDEN5, 5, 703, 704, 705, 0, 740, 70},
-    {CInMode_Dlg::IDC_CONN_HIDDEN4, 4, 710, 711, 712, 0, 760, 70},
+    {CInMode_Dlg::IDC_CONN_DIGITAL, 0, 673, 674, 675, 4448, Socket(0), kSocketY},
+    {CInMode_Dlg::IDC_CONN_HIGH, 1, 676, 677, 678, 4451, Socket(1), kSocketY},
+    {CInMode_Dlg::IDC_CONN_BLUETOOTH, 2, 688, 689, 690, 4454, Socket(2), kSocketY},
+    {CInMode_Dlg::IDC_CONN_AUX1, 3, 655, 656, 657, 4430, Socket(3), kSocketY},
+    {CInMode_Dlg::IDC_CONN_AUX2, 4, 658, 659, 660, 4433, Socket(4), kSocketY},
+    {CInMode_Dlg::IDC_CONN_AUX3, 5, 661, 662, 663, 4436, Socket(5), kSocketY},
+    {CInMode_Dlg::IDC_CONN_4CH, 3, 667, 668, 669, 4439, Socket(3), kSocketY},
+    {CInMode_Dlg::IDC_CONN_4CH_AUX2, 4, 700, 701, 702, 4442, Socket(4), kSocketY},
+    {CInMode_Dlg::IDC_CONN_6CH, 3, 670, 671, 672, 4445, Socket(3), kSocketY},
+    {CInMode_Dlg::IDC_CONN_HIDDEN5, 5, 703, 704, 705, 0, Socket(6), kSocketY},
+    {CInMode_Dlg::IDC_CONN_HIDDEN4, 4, 710, 711, 712, 0, Socket(7), kSocketY},
 };
 
 const ConnectorSpec* SpecOf(int id)

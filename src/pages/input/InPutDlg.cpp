@@ -1,5 +1,7 @@
 #include "pages/input/InPutDlg.h"
 
+#include <algorithm>
+
 #include <QCursor>
 #include <QKeyEvent>
 #include <QPainter>
@@ -25,13 +27,17 @@ constexpr int kColumnX = 20;
 constexpr int kColumnPitch = 64;
 constexpr int kEditWidth = 56;
 constexpr int kEditHeight = 20;
-constexpr int kLabelY = 154;
-constexpr int kFreqY = 174;
-constexpr int kBwY = 196;
-constexpr int kGainY = 218;
-constexpr int kFaderY = 240;
+constexpr int kLabelY = 160;
+constexpr int kFreqY = 178;
+constexpr int kBwY = 200;
+constexpr int kGainY = 222;
+constexpr int kFaderY = 244;
 constexpr int kPeqChannelHeight = 196; // the GEQ channel (240) reaches up to the bandwidth row
-constexpr int kBypassY = 440;
+constexpr int kBypassY = 443;
+
+// What a control shows of a record value: values the record may hold but the
+// control cannot show are shown clamped, and showing them is no edit.
+int Shown(int value, int min, int max) { return std::clamp(value, min, max); }
 
 } // namespace
 
@@ -46,8 +52,13 @@ CInPutDlg::CInPutDlg(QWidget* parent) : Dialog(nullptr, parent), m_dlgInMode(nul
         w.setParent(this);
         platform::SetControlId(&w, id);
         w.setGeometry(r);
+        // Skinned push buttons draw their own faces, as their template would say.
+        if (auto* button = dynamic_cast<CBitButton*>(&w)) {
+            button->SetStyle(WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON);
+            static_cast<platform::Wnd*>(button)->PreSubclassWindow();
+        }
     };
-    place(m_graph, IDC_GRAPH, QRect(16, 8, 900, 140));
+    place(m_graph, IDC_GRAPH, QRect(16, 36, 900, 120));
     place(m_btnEqMode, IDC_EQ_MODE, QRect(940, 16, 72, 22));
     place(m_btnBypassAll, IDC_BYPASS_ALL, QRect(1024, 16, 60, 22));
     place(m_btnResetAll, IDC_RESET_ALL, QRect(1096, 16, 60, 22));
@@ -331,7 +342,7 @@ void CInPutDlg::OnFreqChanged(int band)
         return;
     const int value = m_spinFreq[band].GetPos();
     if (FilterEdit f = m_pCurMusic->EditFilter(band)) {
-        if (f->GetFreq() != value)
+        if (Shown(f->GetFreq(), 20, 20000) != value)
             f->SetFreq(value, true);
     }
     m_graph.Redraw(band);
@@ -345,7 +356,7 @@ void CInPutDlg::OnBwChanged(int band)
         return;
     const int value = m_spinBw[band].GetPos();
     if (FilterEdit f = m_pCurMusic->EditFilter(band)) {
-        if (f->GetBwCode() != value)
+        if (Shown(f->GetBwCode(), 0, 295) != value)
             f->SetBwCode(value);
     }
     m_graph.Redraw(band);
@@ -362,7 +373,7 @@ void CInPutDlg::OnGainChanged(int band)
     bool changed = false;
     int off = 0;
     if (FilterEdit f = m_pCurMusic->EditFilter(band)) {
-        if (f->GetGainCode() != value) {
+        if (Shown(f->GetGainCode(), 80, 320) != value) {
             f->SetGainCode(value);
             changed = true;
         }
@@ -385,7 +396,7 @@ void CInPutDlg::OnFaderChanged(int band)
     bool changed = false;
     int off = 0;
     if (FilterEdit f = m_pCurMusic->EditFilter(band)) {
-        if (f->GetGainCode() != value) {
+        if (Shown(f->GetGainCode(), 80, 320) != value) {
             m_spinGain[band].SetPos(value);
             f->SetGainCode(value);
             changed = true;
