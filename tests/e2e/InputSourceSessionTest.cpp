@@ -120,6 +120,20 @@ TEST_F(InputSourceSessionTest, SourceAndLayoutChoicesSendItemTwo)
     items = Items(Sent(), SYS_ITEM_INPUT);
     ASSERT_EQ(items.size(), 1u);
     EXPECT_EQ(items[0].payload[0], 3);
+
+    // With the source-mode flag set, the same source's button sends only the
+    // cleared flag (item 5).
+    g_SysLevel.modeFlag = 1;
+    page->RefreshFromRecord();
+    core.ClearLog();
+    QTest::mouseClick(&page->Button(CInPutDlg::IDC_SOURCE + 3), Qt::LeftButton);
+    const std::vector<devsim::Frame> sent = Sent();
+    EXPECT_TRUE(Items(sent, SYS_ITEM_INPUT).empty());
+    const std::vector<devsim::Frame> level = Items(sent, SYS_ITEM_LEVEL);
+    ASSERT_EQ(level.size(), 1u);
+    ASSERT_GE(level[0].payload.size(), 5u);
+    EXPECT_EQ(level[0].payload[4], 0);
+    EXPECT_EQ(g_SysLevel.modeFlag, 0);
 }
 
 TEST_F(InputSourceSessionTest, DeclinedPromptsAndFlatRestoreSendNothing)
