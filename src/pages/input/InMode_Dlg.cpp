@@ -11,7 +11,7 @@ using namespace platform;
 
 namespace {
 
-struct ConnectorSpec {
+struct ConnectorInfo {
     int id;
     int source;
     int normal, hover, pressed; // checked faces: `pressed` for all three
@@ -24,7 +24,7 @@ constexpr int kButtonSize = 64;
 constexpr int Socket(int i) { return 860 * (2 * i + 1) / 18 - kButtonSize / 2; }
 constexpr int kSocketY = 101 - kButtonSize / 2;
 
-constexpr ConnectorSpec kSpecs[CInMode_Dlg::kConnectors] = {
+constexpr ConnectorInfo kConnectorTable[CInMode_Dlg::kConnectors] = {
     {CInMode_Dlg::IDC_CONN_DIGITAL, 0, 673, 674, 675, 4448, Socket(0), kSocketY},
     {CInMode_Dlg::IDC_CONN_HIGH, 1, 676, 677, 678, 4451, Socket(1), kSocketY},
     {CInMode_Dlg::IDC_CONN_BLUETOOTH, 2, 688, 689, 690, 4454, Socket(2), kSocketY},
@@ -38,9 +38,9 @@ constexpr ConnectorSpec kSpecs[CInMode_Dlg::kConnectors] = {
     {CInMode_Dlg::IDC_CONN_HIDDEN4, 4, 710, 711, 712, 0, Socket(7), kSocketY},
 };
 
-const ConnectorSpec* SpecOf(int id)
+const ConnectorInfo* InfoOf(int id)
 {
-    for (const ConnectorSpec& s : kSpecs)
+    for (const ConnectorInfo& s : kConnectorTable)
         if (s.id == id)
             return &s;
     return nullptr;
@@ -55,8 +55,8 @@ CInMode_Dlg::CInMode_Dlg(QWidget* parent) : Dialog(nullptr, parent)
     setFocusPolicy(Qt::ClickFocus);
     for (int k = 0; k < kConnectors; ++k) {
         m_btn[k].setParent(this);
-        m_btn[k].SetDlgCtrlID(kSpecs[k].id);
-        m_btn[k].move(kSpecs[k].x, kSpecs[k].y);
+        m_btn[k].SetDlgCtrlID(kConnectorTable[k].id);
+        m_btn[k].move(kConnectorTable[k].x, kConnectorTable[k].y);
     }
     // Never visible: these jacks exist on the picture only.
     Connector(IDC_CONN_HIDDEN5)->ShowWindow(SW_HIDE);
@@ -77,7 +77,7 @@ bool CInMode_Dlg::OnInitDialog()
 void CInMode_Dlg::LoadButtonImages()
 {
     for (int k = 0; k < kConnectors; ++k) {
-        const ConnectorSpec& s = kSpecs[k];
+        const ConnectorInfo& s = kConnectorTable[k];
         m_btn[k].LoadImages(s.normal, s.hover, s.pressed);
         m_btn[k].LoadCheckedImages(s.pressed, s.pressed, s.pressed);
         if (s.chinese)
@@ -89,14 +89,14 @@ void CInMode_Dlg::LoadButtonImages()
 CBtnPng* CInMode_Dlg::Connector(int id)
 {
     for (int k = 0; k < kConnectors; ++k)
-        if (kSpecs[k].id == id)
+        if (kConnectorTable[k].id == id)
             return &m_btn[k];
     return nullptr;
 }
 
 int CInMode_Dlg::SourceOf(int id)
 {
-    const ConnectorSpec* s = SpecOf(id);
+    const ConnectorInfo* s = InfoOf(id);
     return s ? s->source : -1;
 }
 

@@ -130,7 +130,6 @@ void CInPutDlg::RefreshSource()
         m_btnSource[s].SetCheck(s == source);
 }
 
-// RefreshFromRecord runs RefreshSource; the band refresh reads the record.
 void CInPutDlg::StoreSource(int source, int layout)
 {
     ModelLock lock(g_csSend);
@@ -458,5 +457,5 @@ void CInPutDlg::SetLayoutAndSource(int layout, int source)
         m_btnSource[g_nCurInput].SetCheck(0);
     StoreSource(source, layout);
     QueueSysInput();
-    RefreshSource();
+    RefreshFromRecord();
 }
