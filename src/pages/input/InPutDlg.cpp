@@ -437,6 +437,22 @@ void CInPutDlg::OnBandBypass(int band)
     m_editGain[band].setFocus(Qt::OtherFocusReason);
 }
 
+// Faders of the hidden rows and other controls' notices are not band edits.
+void CInPutDlg::OnSliderMoving(int id)
+{
+    if (id >= IDC_FADER && id <= IDC_FADER + 30)
+        OnFaderChanged(id - IDC_FADER);
+}
+
+void CInPutDlg::OnSliderMoved(int id)
+{
+    if (id < IDC_FADER || id > IDC_FADER + 30)
+        return;
+    OnFaderChanged(id - IDC_FADER);
+    if (m_pHighlightEdit)
+        m_pHighlightEdit->setFocus(Qt::OtherFocusReason);
+}
+
 void CInPutDlg::LoadBand(int band)
 {
     CFilter* f = m_pCurMusic ? m_pCurMusic->GetFilter(band) : nullptr;
@@ -571,23 +587,15 @@ bool CInPutDlg::OnCommand(int id, int code, QWidget* control)
 LRESULT CInPutDlg::OnMessage(const Message& message)
 {
     switch (message.msg) {
-    case WM_SLIDER_MOVING:
-    case WM_SLIDER_MOVED: {
-        const int id = int(message.wParam);
-        if (id < IDC_FADER || id > IDC_FADER + 30)
-            return 0;
-        OnFaderChanged(id - IDC_FADER);
-        if (message.msg == WM_SLIDER_MOVED && m_pHighlightEdit)
-            m_pHighlightEdit->setFocus(Qt::OtherFocusReason);
-        return 0;
-    }
+    case WM_SLIDER_MOVING: OnSliderMoving(int(message.wParam)); return 0;
+    case WM_SLIDER_MOVED: OnSliderMoved(int(message.wParam)); return 0;
     case WM_EQ_POINT_DRAGGED: OnEqPointDragged(int(message.wParam), int(message.lParam)); return 0;
     case WM_EQ_SELECT_BAND: OnEqSelectBand(int(message.wParam), int(message.lParam)); return 0;
     case WM_FOCUS_NEXT: OnFocusNext(int(message.wParam), int(message.lParam)); return 0;
     case WM_EDIT_ENTER: OnEditEnter(int(message.wParam)); return 0;
     case WM_CONTROL_HOVER: return 0;
-    case WM_INPUT_SOURCE_SELECTED: ChooseSource(int(message.lParam), true); return 0;
-    case WM_INPUT_SOURCE_CHANGED: SwitchToSource(int(message.lParam)); return 0;
+    case WM_INPUT_SOURCE_SELECTED: OnInputSourceSelected(int(message.lParam)); return 0;
+    case WM_INPUT_SOURCE_CHANGED: OnInputSourceChanged(int(message.lParam)); return 0;
     case WM_INPUT_SOURCE_SYNC: OnInputSourceSync(int(message.wParam), int(message.lParam)); return 0;
     default: break;
     }

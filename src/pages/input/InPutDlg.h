@@ -138,6 +138,8 @@ private:
     void OnGainChanged(int band);
     void OnFaderChanged(int band);
     void OnBandBypass(int band);
+    void OnSliderMoving(int id);
+    void OnSliderMoved(int id);
     void OnEqPointDragged(int band, int channel);
     void OnEqSelectBand(int band, int channel);
     void OnFocusNext(int id, int key);
@@ -147,6 +149,8 @@ private:
     void ClearModeFlag();
     void ApplyModeFlag();
     void ChooseSource(int source, bool fromPanel);
+    void OnInputSourceSelected(int source) { ChooseSource(source, true); }
+    void OnInputSourceChanged(int source) { SwitchToSource(source); }
     void SwitchToSource(int source);
     void OnInputSourceSync(int oldFlag, int oldSource);
     // Stores the main source and AUX layout in the globals and item 2.
