@@ -46,6 +46,8 @@ bool SaveFirmwareScreens(const QString& folder);
 bool SaveLevelMixScreens(const QString& folder);
 // Output strips, master volume and delay-unit panels, link and map dialogs (StripScreens.cpp).
 bool SaveStripScreens(const QString& folder);
+// The input page and its connector panel (InputPageScreens.cpp).
+bool SaveInputPageScreens(const QString& folder);
 
 namespace {
 
@@ -226,6 +228,7 @@ int main(int argc, char** argv)
     ok &= SaveFirmwareScreens(dir.path());
     ok &= SaveLevelMixScreens(dir.path());
     ok &= SaveStripScreens(dir.path());
+    ok &= SaveInputPageScreens(dir.path());
     if (!ok) {
         std::fprintf(stderr, "screens: could not write the pictures\n");
         return 1;
