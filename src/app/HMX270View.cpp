@@ -53,19 +53,6 @@ CHMX270View::CHMX270View(CHMX270Doc& doc, std::shared_ptr<devlink::HidBackend> h
     setFixedSize(kWidth, kHeight);
 }
 
-CHMX270View::~CHMX270View()
-{
-    // Nothing may post to a view that is going away.
-    if (g_pMsgWnd == this)
-        g_pMsgWnd = nullptr;
-    if (g_pMainView == this)
-        g_pMainView = nullptr;
-    if (g_pDisplayDlg == m_displayDlg) {
-        g_pDisplayDlg = nullptr;
-        g_pProgressBar = nullptr;
-    }
-}
-
 void CHMX270View::OnInitialUpdate()
 {
     if (m_bInitialised)
@@ -158,11 +145,7 @@ void CHMX270View::CreateChildren()
     m_btnMinimize->SetBitmaps(4946, 4947, 4947);
     m_btnClose->SetBitmaps(4948, 4949, 4949);
 
-    // The data-lock cover page sits in the page frame, hidden until the data is locked.
-    m_lockPage = new CLockedPageDlg;
-    m_lockPage->Create(m_pageFrame);
-    m_lockPage->setGeometry(m_pageFrame->rect());
-    m_lockPage->ShowWindow(SW_HIDE);
+    CreatePages();
 
     m_fontText = MakeFont("Arial", 16, 400);
     if (m_editName)
@@ -172,6 +155,8 @@ void CHMX270View::CreateChildren()
 
     for (int i = 0; i < g_nOutChannels && i < kMaxOutputs; ++i)
         g_nLinkGroup[i] = 0;
+
+    CreatePanelsAndStrips();
 
     m_displayDlg = new CDisplayDlg(this);
     m_displayDlg->Create();
@@ -262,7 +247,7 @@ LRESULT CHMX270View::OnMessage(const Message& m)
     case WM_OUTPUT_MAP_READY:
         OnOutputMapReady(m.data.data(), m.data.size());
         return 0;
-    case WM_DEVICE_STATUS: OnDeviceStatus(int(m.lParam)); return 0;
+    case WM_DEVICE_STATUS: OnDeviceStatus(uint32_t(m.wParam), int(m.lParam)); return 0;
     case WM_PRESET_MODIFIED: OnPresetModified(); return 0;
     case WM_WIFI_REACHABLE:
         if (ConnectNet())
@@ -283,7 +268,8 @@ LRESULT CHMX270View::OnMessage(const Message& m)
     }
     if (OnLinkMessage(m))
         return 0;
-    OnStripMessage(m);
+    if (OnPageMessage(m))
+        return 0;
     return Dialog::OnMessage(m);
 }
 

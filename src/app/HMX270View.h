@@ -11,8 +11,10 @@
 
 #include "app/HMX270Doc.h"
 #include "app/RegistrySettings.h"
+#include "app/ViewSourcePort.h"
 #include "link/LinkSession.h"
 #include "model/LinkGroupTable.h"
+#include "model/PresetImage.h"
 #include "pages/PageHost.h"
 #include "platform/gui/Dialog.h"
 #include "resources/ResourceIds.h"
@@ -26,6 +28,12 @@ class CGradientProgressCtrl;
 class CDisplayDlg;
 class CMsgBox;
 class CLockedPageDlg;
+class COutRoute_Dlg;
+class CGainDlg;
+class CDelayDlg;
+class CLevel_Delay_Dlg;
+class CMixInPutCom;
+class CInPutDlg;
 namespace platform {
 class Static;
 }
@@ -62,6 +70,14 @@ public:
     void RefreshOutputStrips() override;
     void SaveLineSetSetting() override;
     void ShowPresetName(int sendFlag) override;
+    void SyncLinkedStrips(int output, int groupKey) override;
+    void SetStripLevel(int output, int gain) override;
+    void SetStripSelected(int output, int selected) override;
+    void SetStripOnState(int output, int on) override;
+    int StripLevel(int output) const override;
+    void SetPairLevel(int code) override;
+    void RepaintView() override { update(); }
+    void RefreshInputPage() override;
 
     // Pages, language, title and the top row's commands.
     void ShowPage(int page, bool hideOld);
@@ -94,7 +110,7 @@ public:
     void OnOutputMapReady(const uint8_t* map, size_t size);
     void ReloadOutputMap(bool keepLock);
     void ApplyOutputRoles();
-    void OnDeviceStatus(int count);
+    void OnDeviceStatus(uint32_t stamp, int count);
     void OnDelayPanelToggle(int state);
     void OnOutputCount();
     void OnLockStateChanged();
@@ -129,6 +145,12 @@ public:
     QWidget* PageFrame() const { return m_pageFrame; }
     CLockedPageDlg* LockPage() const { return m_lockPage; }
     QMenu* ModeMenu() const { return m_menuMode; }
+    COutRoute_Dlg* Strip(int i) const { return (i >= 0 && i < kMaxOutputs) ? m_strips[i] : nullptr; }
+    CGainDlg* GainPanel() const { return m_gainPanel; }
+    CDelayDlg* DelayPanel() const { return m_delayPanel; }
+    CLevel_Delay_Dlg* LevelPage() const { return m_levelPage; }
+    CMixInPutCom* MixPage() const { return m_mixPage; }
+    CInPutDlg* InputPage() const { return m_inPage; }
     QMenu* SystemMenu() const { return m_menuSystem; }
     int CurrentBackground() const;
     bool IsDragging() const { return m_bDragging != 0; }
@@ -152,14 +174,20 @@ protected:
     void LoadDownloadedImage(int slot) override;
     void CloseMainWindow() override;
     void SetLockButtonChecked(bool checked) override;
+    void RefreshStrips() override;
+    void RefreshInputBands() override;
     bool ChooseAllPresetsFile() override;
     void WriteAllPresetsFile() override;
 
 private:
     void CreateChildren();
+    void CreatePages();
+    void CreatePanelsAndStrips();
+    void LayoutStrips();
+    void ApplyStripLanguage();
+    bool OnPageMessage(const platform::Message& message);
     void CreateMenus();
     int RunPopup(QMenu& menu, QWidget* below);
-    void OnStripMessage(const platform::Message& message);
     void ShowOutputOrMixPage(bool locked);
     QString ChooseFile(bool save, int folderKind, const QString& filter);
     void ShowFileError(CHMX270Doc::FileKind kind, bool saving);
@@ -187,6 +215,13 @@ private:
     QLineEdit* m_editName = nullptr;
     QWidget* m_pageFrame = nullptr;
     CLockedPageDlg* m_lockPage = nullptr;
+    CLevel_Delay_Dlg* m_levelPage = nullptr;
+    CMixInPutCom* m_mixPage = nullptr;
+    CInPutDlg* m_inPage = nullptr;
+    CGainDlg* m_gainPanel = nullptr;
+    CDelayDlg* m_delayPanel = nullptr;
+    COutRoute_Dlg* m_strips[kMaxOutputs] = {};
+    std::unique_ptr<CViewSourcePort> m_sourcePort;
     CDisplayDlg* m_displayDlg = nullptr;
     CMsgBox* m_msgBox = nullptr;
 

@@ -33,12 +33,6 @@ uint8_t* LockRow() { return reinterpret_cast<uint8_t*>(&g_CurrentImage) + CHMX27
 constexpr size_t kScrambledBytes = 288;
 } // namespace
 
-void CHMX270View::RefreshAllControls()
-{
-    ClassifyChannelRoles();
-    update();
-}
-
 void CHMX270View::RefreshOutputStrips() { CLinkSession::RefreshOutputStrips(); }
 
 void CHMX270View::SaveLineSetSetting() { m_settings.SaveLineSetSetting(); }
@@ -64,12 +58,6 @@ void CHMX270View::DecodeLockedImage()
         password[k] = char(row[2 + k] ^ dev::kDataLockMask);
     g_strLockPassword = QString::fromLatin1(password, 6).trimmed();
     g_bDataLocked = 1;
-}
-
-void CHMX270View::ShowOutputOrMixPage(bool locked)
-{
-    if (m_lockPage)
-        m_lockPage->ShowWindow(locked ? SW_SHOW : SW_HIDE);
 }
 
 void CHMX270View::ShowLockOrPages()
@@ -216,32 +204,6 @@ void CHMX270View::OnOutputMapReady(const uint8_t* map, size_t size)
     // The current name goes back to the device.
     if (auto frame = BuildSysFrame(SYS_ITEM_NAME, 0))
         Command().AddCommand(std::move(frame));
-}
-
-void CHMX270View::OnDeviceStatus(int count)
-{
-    if (!IsConnected())
-        return;
-    if (count == 16 && g_nDevStatus[14] != g_nCurInput) {
-        std::lock_guard lock(g_csSend);
-        g_SysLevel.modeFlag = 0;
-        g_SysInput.secondSource = uint8_t(g_nDevStatus[15]);
-        SelectRoutePreset(g_SourceMatrix, g_nDevStatus[14], g_SysInput.auxLayout);
-        g_SourceMatrix.nCurSecond = g_SysInput.secondSource >= 255 ? kSecondSourceNone : g_SysInput.secondSource;
-    }
-}
-
-void CHMX270View::OnDelayPanelToggle(int state)
-{
-    ShowOutputOrMixPage(m_btnDataLock->GetCheck() != 0);
-    update();
-}
-
-void CHMX270View::OnOutputCount()
-{
-    if (QAction* password = m_menuSystem ? m_menuSystem->actions().value(1) : nullptr)
-        password->setEnabled(!g_bOldDevice);
-    update();
 }
 
 void CHMX270View::SetConnectedUI(bool connected)

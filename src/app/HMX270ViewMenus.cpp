@@ -222,6 +222,8 @@ void CHMX270View::ApplyLanguage()
     if (QAction* password = ActionOf(m_menuSystem, ID_DEVICE_PASSWORD))
         password->setEnabled(!g_bOldDevice);
 
+    ApplyStripLanguage();
+
     if (g_bOnline && g_byCurPreset == 0) {
         const QString shown = m_btnPresetName->GetWindowText();
         if (cn && shown == g_strCustomName)
@@ -328,26 +330,4 @@ void CHMX270View::LockOrUnlockData(bool lock)
     }
     if (dlg.m_bResetRequest)
         ResetOutputsToDefaults();
-}
-
-void CHMX270View::OnStripMessage(const Message& m)
-{
-    if (!m_pData || int(m.wParam) < 0 || int(m.wParam) >= g_nOutChannels)
-        return;
-    CKTV_OutData* out = m_pData->GetOutData(int(m.wParam));
-    if (!out)
-        return;
-    switch (m.msg) {
-    case WM_STRIP_VALUE_CHANGED:
-        if (out->GetDelay() != int(m.lParam))
-            out->SetDelay(int(m.lParam));
-        break;
-    case WM_STRIP_LEVEL_CHANGED:
-        if (out->GetGain() != int(m.lParam)) {
-            out->SetGain(int(m.lParam));
-            out->SetOn(1);
-        }
-        break;
-    default: break;
-    }
 }

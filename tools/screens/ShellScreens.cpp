@@ -9,6 +9,10 @@
 #include <cstring>
 
 #include "app/AboutDlg.h"
+#include "app/HMX270App.h"
+#include "app/MainFrm.h"
+#include "model/InitData.h"
+#include "app/HMX270View.h"
 #include "app/SaveData_Dlg.h"
 #include "app/VersionDlg.h"
 #include "app/WarnDlg.h"
@@ -65,6 +69,20 @@ QImage CoverPagePicture(bool chinese)
     return img;
 }
 
+// The whole main window, offline, as it starts.
+QImage MainWindowPicture(bool chinese)
+{
+    CHMX270App app;
+    app.InitInstance({"screens"}, nullptr, nullptr, false);
+    g_bChinese = chinese ? 1 : 0;
+    app.View()->ToggleLanguage(false);
+    app.View()->KillTimer(CHMX270View::IDT_AUTO_CONNECT);
+    QImage img = app.MainFrame()->grab().toImage();
+    app.ExitInstance();
+    g_bChinese = 0;
+    return img;
+}
+
 } // namespace
 
 bool SaveShellScreens(const QString& folder)
@@ -75,6 +93,7 @@ bool SaveShellScreens(const QString& folder)
         const QString lang = chinese ? "cn" : "en";
         ok &= ShellDialogsPicture(chinese).save(dir.filePath("shell_dialogs_" + lang + ".png"));
         ok &= CoverPagePicture(chinese).save(dir.filePath("data_lock_cover_" + lang + ".png"));
+        ok &= MainWindowPicture(chinese).save(dir.filePath("main_window_" + lang + ".png"));
     }
     return ok;
 }

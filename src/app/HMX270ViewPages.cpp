@@ -1,0 +1,411 @@
+// The view's pages, panels and strips: creating and placing them, the
+// messages they send the view, and refreshing them from the records.
+#include <QMenu>
+
+#include "app/HMX270View.h"
+#include "app/ViewSourcePort.h"
+#include "app/DisplayDlg.h"
+#include "controls/BitmapSlider.h"
+#include "controls/NumEdit.h"
+#include "controls/NumSpin.h"
+#include "model/Globals.h"
+#include "model/KTV_OutData.h"
+#include "model/SendDataQueue.h"
+#include "model/SpeakerRoles.h"
+#include "pages/input/GainDlg.h"
+#include "pages/input/InPutDlg.h"
+#include "pages/input/InputSourcePort.h"
+#include "pages/input/MixInPutCom.h"
+#include "pages/input/RouteMixCom.h"
+#include "pages/input/SourceController.h"
+#include "pages/output/DelayDlg.h"
+#include "pages/output/Level_Delay_Dlg.h"
+#include "pages/output/OutRoute_Dlg.h"
+#include "platform/UserMessages.h"
+#include "presets/LockedPageDlg.h"
+#include "widgets/BitButton.h"
+
+using namespace platform;
+
+
+CHMX270View::~CHMX270View()
+{
+    // Nothing may post to a view that is going away.
+    if (g_pMsgWnd == this)
+        g_pMsgWnd = nullptr;
+    if (g_pMainView == this)
+        g_pMainView = nullptr;
+    if (g_pDisplayDlg == m_displayDlg) {
+        g_pDisplayDlg = nullptr;
+        g_pProgressBar = nullptr;
+    }
+}
+
+void CViewSourcePort::SyncLevelPage(int modeFlag, int oldSource)
+{
+    if (CLevel_Delay_Dlg* level = m_view.LevelPage())
+        level->PostMessage(WM_INPUT_SOURCE_SYNC, WPARAM(modeFlag), LPARAM(oldSource));
+}
+
+void CViewSourcePort::SourceChosenByUser() { ++g_nSourceChangeSeq; }
+
+void CHMX270View::CreatePages()
+{
+    const QRect area = m_pageFrame->rect();
+    auto place = [&area](Dialog* page) {
+        page->MoveWindow(area);
+        page->ShowWindow(SW_HIDE);
+    };
+    m_inPage = new CInPutDlg;
+    m_inPage->SetHost(this);
+    m_inPage->Create(m_pageFrame);
+    m_inPage->SetSourceRecords(m_pData);
+    m_sourcePort = std::make_unique<CViewSourcePort>(*this);
+    m_inPage->SetSourcePort(m_sourcePort.get());
+    place(m_inPage);
+
+    m_lockPage = new CLockedPageDlg;
+    m_lockPage->Create(m_pageFrame);
+    place(m_lockPage);
+
+    m_levelPage = new CLevel_Delay_Dlg;
+    m_levelPage->SetView(this);
+    m_levelPage->SetDataRoot(m_pData);
+    m_levelPage->Create(m_pageFrame);
+    place(m_levelPage);
+
+    m_mixPage = new CMixInPutCom;
+    m_mixPage->SetView(this);
+    m_mixPage->SetDataRoot(m_pData);
+    m_mixPage->InitPage(m_pageFrame);
+    place(m_mixPage);
+}
+
+void CHMX270View::CreatePanelsAndStrips()
+{
+    m_gainPanel = new CGainDlg(this);
+    m_gainPanel->SetBackBitmap(818);
+    m_gainPanel->Create(this);
+    m_gainPanel->SetHost(this);
+    m_gainPanel->SetDataRoot(m_pData);
+    m_gainPanel->SetSliderBitmaps(357);
+    m_gainPanel->SetThumbBitmaps(358, 282);
+    m_gainPanel->SetSliderRange(0, 75);
+    m_gainPanel->MoveWindow(10, 479, 84, 236);
+    m_gainPanel->ShowWindow(SW_SHOW);
+    m_gainPanel->SetVolume(g_wMasterVolume);
+
+    m_delayPanel = new CDelayDlg(this);
+    m_delayPanel->Create(this);
+    m_delayPanel->MoveWindow(112, 481, 89, 240);
+    m_delayPanel->ShowWindow(SW_SHOW);
+    m_delayPanel->RefreshButtons(g_nDelayUnit == 0, g_nDelayUnit == 2, g_nDelayUnit == 1);
+
+    for (int i = 0; i < kMaxOutputs; ++i) {
+        auto* strip = new COutRoute_Dlg(this);
+        strip->m_nChannel = i;
+        strip->m_pOutData = m_pData ? m_pData->GetOutData(i) : nullptr;
+        strip->SetHost(this);
+        strip->Create(this);
+        strip->m_btnSelect.SetBitmaps(400 + i, 420 + i, 410 + i, 410 + i, 420 + i, 400 + i);
+        strip->SetSelected(0);
+        m_strips[i] = strip;
+    }
+    LayoutStrips();
+    if (COutRoute_Dlg* cur = Strip(g_nCurOutput))
+        cur->SetSelected(1);
+    RefreshAllControls();
+}
+
+void CHMX270View::LayoutStrips()
+{
+    const bool six = IsSixOutputs();
+    for (int i = 0; i < kMaxOutputs; ++i) {
+        COutRoute_Dlg* strip = m_strips[i];
+        if (!strip)
+            continue;
+        if (i >= g_nOutChannels) {
+            strip->ShowWindow(SW_HIDE);
+            continue;
+        }
+        strip->MoveWindow(six ? i * 179 + 225 : i * 134 + 205, 479, 129, 240);
+        strip->ShowWindow(SW_SHOW);
+    }
+    if (m_mixPage)
+        m_mixPage->LayoutStrips();
+}
+
+void CHMX270View::OnOutputCount()
+{
+    LayoutStrips();
+    if (QAction* password = m_menuSystem ? m_menuSystem->actions().value(1) : nullptr)
+        password->setEnabled(!g_bOldDevice);
+    update();
+}
+
+void CHMX270View::ShowOutputOrMixPage(bool locked)
+{
+    // The cover page replaces the output and mix pages while the data is
+    // locked; otherwise the delay panel's switch chooses between them. The
+    // input and level pages are left alone.
+    if (!m_lockPage || !m_mixPage)
+        return;
+    const bool mix = m_delayPanel && m_delayPanel->m_btnMixer.GetCheck();
+    m_lockPage->ShowWindow(locked ? SW_SHOW : SW_HIDE);
+    m_mixPage->ShowWindow(!locked && mix ? SW_SHOW : SW_HIDE);
+}
+
+void CHMX270View::OnDelayPanelToggle(int)
+{
+    ShowOutputOrMixPage(m_btnDataLock->GetCheck() != 0);
+    update();
+}
+
+void CHMX270View::RefreshAllControls()
+{
+    ClassifyChannelRoles();
+    if (m_mixPage)
+        m_mixPage->RefreshStrips();
+    if (m_levelPage)
+        m_levelPage->RefreshFromRecords();
+    if (m_inPage)
+        m_inPage->RefreshAll();
+    if (m_gainPanel) {
+        m_gainPanel->SetVolume(g_wMasterVolume);
+        m_gainPanel->SetMuteCheck(g_byMasterOn == 0);
+    }
+    for (int i = 0; i < g_nOutChannels && i < kMaxOutputs; ++i) {
+        COutRoute_Dlg* strip = m_strips[i];
+        CKTV_OutData* out = m_pData ? m_pData->GetOutData(i) : nullptr;
+        if (!strip || !out)
+            continue;
+        strip->SetLevel(out->GetGain());
+        strip->SetDelayValue(out->GetDelay());
+        strip->SetOnState(out->GetOn());
+        strip->SetPolarityState(out->GetPolarity());
+        for (int k = 1; k <= COutRoute_Dlg::kMixSwitches; ++k)
+            strip->SetMixOn(k, uint8_t(out->GetMixLevel(k)) != 0);
+    }
+    update();
+}
+
+void CHMX270View::RefreshStrips()
+{
+    for (COutRoute_Dlg* strip : m_strips)
+        if (strip)
+            strip->SetSelected(0);
+    const int cur = g_nCurOutput;
+    const int curGroup = (cur >= 0 && cur < kMaxOutputs) ? g_nLinkGroup[cur] : 0;
+    m_groups.Clear();
+    for (int i = 0; i < g_nOutChannels && i < kMaxOutputs; ++i) {
+        const int group = g_nLinkGroup[i];
+        if (group > 0 && group <= kLinkGroupSlots) {
+            const int slot = group - 1;
+            m_groups.m_nGroupInUse[slot] = 1;
+            ++m_groups.m_nGroupCount[slot];
+            m_groups.m_nGroupMask[slot] |= 1 << i;
+            m_groups.m_OutGroupRef[i] = {0, slot};
+        }
+        if (COutRoute_Dlg* strip = m_strips[i]) {
+            strip->SetSelected(i == cur || (curGroup != 0 && group == curGroup));
+            strip->m_btnLink.SetCheck(group != 0);
+            strip->UpdateLinkFaces();
+        }
+    }
+    if (COutRoute_Dlg* strip = Strip(cur))
+        g_bLinkGroupStarted = strip->IsLinkChecked();
+}
+
+void CHMX270View::RefreshInputBands()
+{
+    if (m_inPage)
+        m_inPage->RefreshFromRecord();
+}
+
+void CHMX270View::RefreshInputPage()
+{
+    if (g_nCurPage == 0 && m_inPage)
+        m_inPage->UpdateSecondSourceButton();
+}
+
+void CHMX270View::SyncLinkedStrips(int output, int groupKey)
+{
+    if (groupKey == 0 || !Strip(output))
+        return;
+    bool anySelected = false;
+    for (int i = 0; i < g_nOutChannels && i < kMaxOutputs; ++i)
+        if (g_nLinkGroup[i] == groupKey && m_strips[i])
+            anySelected |= m_strips[i]->IsSelected() != 0;
+    CKTV_OutData* source = m_pData ? m_pData->GetOutData(output) : nullptr;
+    for (int i = 0; i < g_nOutChannels && i < kMaxOutputs; ++i) {
+        if (g_nLinkGroup[i] != groupKey || !m_strips[i])
+            continue;
+        m_strips[i]->SetSelected(anySelected ? 1 : 0);
+        if (i != output && source)
+            m_strips[i]->SetLevel(source->GetGain());
+    }
+}
+
+void CHMX270View::SetStripLevel(int output, int gain)
+{
+    if (COutRoute_Dlg* s = Strip(output))
+        s->SetLevel(gain);
+}
+
+void CHMX270View::SetStripSelected(int output, int selected)
+{
+    if (COutRoute_Dlg* s = Strip(output))
+        s->SetSelected(selected);
+}
+
+void CHMX270View::SetStripOnState(int output, int on)
+{
+    if (COutRoute_Dlg* s = Strip(output))
+        s->SetOnState(on);
+}
+
+int CHMX270View::StripLevel(int output) const
+{
+    const COutRoute_Dlg* s = Strip(output);
+    return s ? s->LevelPos() : -1;
+}
+
+void CHMX270View::SetPairLevel(int code)
+{
+    if (m_gainPanel)
+        m_gainPanel->SetPairValue(code);
+}
+
+void CHMX270View::OnDeviceStatus(uint32_t stamp, int count)
+{
+    if (!IsConnected())
+        return;
+    if (m_levelPage && m_levelPage->isVisible())
+        m_levelPage->UpdateLevelMeters();
+    if (count == 16)
+        CSourceController::Instance().OnDeviceSource(stamp, g_nDevStatus[14], g_nDevStatus[15]);
+}
+
+void CHMX270View::ApplyStripLanguage()
+{
+    for (int i = 0; i < g_nOutChannels && i < kMaxOutputs; ++i) {
+        COutRoute_Dlg* strip = m_strips[i];
+        if (!strip)
+            continue;
+        strip->UpdateLinkFaces();
+        if (CKTV_OutData* out = m_pData ? m_pData->GetOutData(i) : nullptr)
+            strip->SetPolarityState(out->GetPolarity());
+        strip->update();
+    }
+    if (m_gainPanel) {
+        m_gainPanel->SetBackBitmap(g_bChinese ? 818 : 854);
+        m_gainPanel->UpdateLanguage();
+    }
+    if (m_delayPanel)
+        m_delayPanel->RefreshButtons(g_nDelayUnit == 0, g_nDelayUnit == 2, g_nDelayUnit == 1);
+    if (m_mixPage)
+        m_mixPage->UpdateLanguage();
+    if (m_levelPage)
+        m_levelPage->UpdateLanguage();
+    if (m_inPage)
+        m_inPage->UpdateLanguage();
+}
+
+bool CHMX270View::OnPageMessage(const Message& m)
+{
+    switch (m.msg) {
+    case WM_SELECT_OUTPUT: {
+        const int ch = int(m.wParam);
+        if (ch < 0 || ch >= g_nOutChannels)
+            return true;
+        auto mark = [this](int output, int on) {
+            const int group = (output >= 0 && output < kMaxOutputs) ? g_nLinkGroup[output] : 0;
+            for (int i = 0; i < g_nOutChannels && i < kMaxOutputs; ++i)
+                if ((group != 0 && g_nLinkGroup[i] == group) || i == output)
+                    SetStripSelected(i, on);
+        };
+        mark(g_nCurOutput, 0);
+        g_nCurOutput = ch;
+        mark(ch, 1);
+        if (m_strips[ch]->IsLinkChecked()) {
+            g_bLinkEditMode = 1;
+            g_nLinkSelOutput = ch;
+            g_nLinkSelGroup = g_nLinkGroup[ch] - 1;
+        }
+        update();
+        return true;
+    }
+    case WM_STRIP_LEVEL_CHANGED: {
+        const int ch = int(m.wParam);
+        CKTV_OutData* out = (m_pData && ch >= 0 && ch < g_nOutChannels) ? m_pData->GetOutData(ch) : nullptr;
+        if (!out)
+            return true;
+        if (out->GetGain() != int(m.lParam)) {
+            out->SetGain(int(m.lParam));
+            out->SetOn(1);
+        }
+        const int group = g_nLinkGroup[ch];
+        for (int i = 0; i < g_nOutChannels && i < kMaxOutputs; ++i)
+            if (i != ch && group != 0 && g_nLinkGroup[i] == group)
+                SetStripLevel(i, out->GetGain());
+        return true;
+    }
+    case WM_STRIP_VALUE_CHANGED: {
+        const int ch = int(m.wParam);
+        CKTV_OutData* out = (m_pData && ch >= 0 && ch < g_nOutChannels) ? m_pData->GetOutData(ch) : nullptr;
+        if (out && out->GetDelay() != int(m.lParam))
+            out->SetDelay(int(m.lParam));
+        return true;
+    }
+    case WM_MIX_TOGGLE_FWD: {
+        const int row = MixToggleRow(m.wParam);
+        if (COutRoute_Dlg* s = Strip(MixToggleOutput(m.wParam)); s && row >= 1 && row <= 4)
+            s->SetMixOn(row, m.lParam != 0);
+        return true;
+    }
+    case WM_MASTER_LEVEL_CHANGED: {
+        if (!m_gainPanel)
+            return true;
+        const int v = m_gainPanel->GetVolume();
+        if (v != g_wMasterVolume) {
+            {
+                std::lock_guard lock(g_csSend);
+                g_wMasterVolume = uint16_t(v);
+                if (g_byMasterOn == 0)
+                    g_byMasterOn = 1;
+            }
+            m_gainPanel->SetMuteCheck(0);
+            SetMasterPending(1);
+        }
+        return true;
+    }
+    case WM_DELAY_UNIT_CHANGED:
+        for (int i = 0; i < g_nOutChannels && i < kMaxOutputs; ++i)
+            if (m_strips[i])
+                m_strips[i]->SetDelayUnit(int(m.lParam));
+        if (m_levelPage)
+            m_levelPage->ApplyDelayUnit();
+        return true;
+    case WM_OUTPUT_ROLE_CHANGED:
+    case WM_STRIP_TOGGLE_1 + 4:
+    case WM_STRIP_TOGGLE_1 + 5: return true;
+    default: break;
+    }
+    if (m.msg >= WM_STRIP_TOGGLE_1 && m.msg < WM_STRIP_TOGGLE_1 + 4) {
+        const int k = int(m.msg - WM_STRIP_TOGGLE_1) + 1;
+        const int ch = int(m.wParam);
+        CKTV_OutData* out = (m_pData && ch >= 0 && ch < g_nOutChannels) ? m_pData->GetOutData(ch) : nullptr;
+        CRouteMixCom* mix = m_mixPage ? m_mixPage->Strip(ch) : nullptr;
+        if (!out)
+            return true;
+        const int level = m.lParam ? (mix && mix->Level(k) ? mix->Level(k) : 100) : 0;
+        if (mix) {
+            mix->Edit(k).SetValue(level);
+            mix->Spin(k).SetPos(level);
+            mix->Fader(k).SetPos(level);
+        }
+        out->SetMixLevel(k, uint8_t(level));
+        return true;
+    }
+    return false;
+}
