@@ -13,7 +13,10 @@
 #include "model/DataDefine.h"
 #include "model/Globals.h"
 #include "model/InitData.h"
+#include "platform/SettingsStore.h"
 #include "platform/gui/Fonts.h"
+
+#include <arpa/inet.h>
 
 namespace {
 CShellLinkUi& ShellUi()
@@ -45,6 +48,17 @@ bool CHMX270App::IsRegistrationSwitch(const QStringList& arguments)
 
 int CHMX270App::ChineseFromLocale(const QString& localeName) { return localeName == "zh_CN" ? 1 : 0; }
 
+void CHMX270App::ReadNetSetting(CHMX270View& view)
+{
+    // The WiFi module's address and port; anything but a dotted IPv4 address
+    // or a port outside 1..65535 keeps the factory values.
+    const QString address = platform::SettingsStore::GetString("Link", "WifiAddress", g_strWifiIP);
+    const int port = platform::SettingsStore::GetInt("Link", "WifiPort", g_nTcpPort);
+    in_addr parsed{};
+    if (inet_pton(AF_INET, address.toLatin1().constData(), &parsed) == 1 && port >= 1 && port <= 65535)
+        view.NetSocket().SetTarget(address.toStdString(), uint16_t(port));
+}
+
 void CHMX270App::CreateSharedObjects()
 {
     auto font = [](int height, int weight) { return new QFont(platform::MakeFont("Arial", height, weight)); };
@@ -64,6 +78,10 @@ bool CHMX270App::InitInstance(const QStringList& arguments, std::shared_ptr<devl
 {
     if (IsRegistrationSwitch(arguments))
         return false;
+    // A settings file of its own (a try-out or a second installation).
+    const QByteArray settingsFile = qgetenv("DSP_SETTINGS_FILE");
+    if (!settingsFile.isEmpty())
+        platform::SettingsStore::SetFileForTesting(QString::fromLocal8Bit(settingsFile));
     InitData();
     CreateSharedObjects();
     g_lcidSystem = QLocale::system().name() == "zh_CN" ? 0x804 : 0x409;
@@ -76,6 +94,7 @@ bool CHMX270App::InitInstance(const QStringList& arguments, std::shared_ptr<devl
     m_frame = std::make_unique<CMainFrame>();
     m_view = new CHMX270View(*m_doc, std::move(hid), std::move(probe), m_frame.get());
     m_frame->SetView(m_view);
+    ReadNetSetting(*m_view);
     m_view->OnInitialUpdate();
     ShellUi().SetProgressWindow(g_pDisplayDlg);
     m_frame->CentreOnScreen();

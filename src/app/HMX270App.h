@@ -38,6 +38,7 @@ public:
 
 private:
     void CreateSharedObjects();
+    static void ReadNetSetting(CHMX270View& view);
 
     std::unique_ptr<CHMX270Doc> m_doc;
     std::unique_ptr<CMainFrame> m_frame;
