@@ -1,0 +1,273 @@
+// The whole program as it starts: the application, the main window and its
+// view, driven as a user would, against the simulated processor over
+// loopback TCP.
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "app/DisplayDlg.h"
+#include "app/HMX270App.h"
+#include "app/HMX270View.h"
+#include "app/MainFrm.h"
+#include "controls/NumEdit.h"
+#include "devsim/FakeHidBackend.h"
+#include "devsim/TcpServer.h"
+#include "link/LinkGlobals.h"
+#include "link/UsbDeviceLock.h"
+#include "model/Globals.h"
+#include "model/KTV_OutData.h"
+#include "pages/input/MixInPutCom.h"
+#include "pages/output/DelayDlg.h"
+#include "pages/output/OutRoute_Dlg.h"
+#include "platform/SettingsStore.h"
+#include "platform/UserMessages.h"
+#include "presets/DataLockDlg.h"
+#include "presets/LockedPageDlg.h"
+#include "support/GuiTestHooks.h"
+#include "support/LinkTestSupport.h"
+#include "support/MessageBoxAnswers.h"
+#include "widgets/BitButton.h"
+#include "widgets/XPButton.h"
+
+using namespace platform;
+
+namespace {
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        testing_gui::EnsureApp();
+        ASSERT_TRUE(dir.isValid());
+        devlink::UsbDeviceLock::SetDirectoryForTesting(linktest::MakeTempDir());
+        ASSERT_TRUE(server.Start("127.0.0.1", 0));
+        // The WiFi module is the simulator from the first moment on.
+        SettingsStore::SetFileForTesting(dir.filePath("settings.ini"));
+        SettingsStore::SetString("Link", "WifiAddress", "127.0.0.1");
+        SettingsStore::SetInt("Link", "WifiPort", server.Port());
+        g_bOnline = 0;
+        g_bChinese = 0;
+        g_nConnectType = 0;
+        g_bLinkOpen = 0;
+        bus = std::make_shared<devsim::FakeHidBackend>();
+        ASSERT_TRUE(app.InitInstance({"dspcontrol"}, bus, std::make_shared<linktest::TcpConnectProbe>(), false));
+        g_bChinese = 0;
+        view = app.View();
+        view->ToggleLanguage(false);
+        app.MainFrame()->show();
+        testing_gui::ProcessEvents();
+    }
+    void TearDown() override
+    {
+        CHMX270View::SetPopupRunnerForTesting({});
+        CHMX270View::SetFileChooserForTesting({});
+        app.ExitInstance();
+        server.Stop();
+        SettingsStore::SetFileForTesting({});
+        devlink::UsbDeviceLock::SetDirectoryForTesting({});
+        ClearLinkState();
+        g_bOnline = 0;
+        g_bChinese = 0;
+        g_bDataLocked = 0;
+    }
+
+    bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 8000)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        return true;
+    }
+    void Connect()
+    {
+        view->NetSocket().SetReachable(1);
+        ASSERT_TRUE(view->ConnectNet());
+        ASSERT_TRUE(PumpUntil([] { return g_bOnline == 1; }));
+        // The progress window hides itself on its timer once the download is done.
+        ASSERT_TRUE(PumpUntil([&] {
+            timers.Fire(*g_pDisplayDlg, CDisplayDlg::kTimer);
+            return !g_pDisplayDlg->isVisible() && view->isEnabled();
+        }));
+    }
+    // Chooses `command` from the next popup the view shows.
+    static void ChooseFromPopup(int command)
+    {
+        CHMX270View::SetPopupRunnerForTesting([command](QMenu& menu, QPoint) {
+            for (QAction* a : menu.actions())
+                if (a->data().toInt() == command)
+                    return a->isEnabled() ? command : 0;
+            return 0;
+        });
+    }
+    static QStringList MenuTexts(QMenu* menu)
+    {
+        QStringList texts;
+        for (QAction* a : menu->actions())
+            if (!a->isSeparator())
+                texts << a->text();
+        return texts;
+    }
+    bool DeviceGot(int command, int type, int channel, int row = -1) const
+    {
+        for (const devsim::Frame& f : core.ReceivedFrames())
+            if (f.command == command && f.type == type && f.channel == channel && (row < 0 || f.row == row))
+                return true;
+        return false;
+    }
+
+    QTemporaryDir dir;
+    testing_gui::ManualTimers timers;
+    testing_gui::MessageBoxAnswers boxes;
+    linktest::ScopedTiming timing{devlink::LinkTiming{}.Scaled(20)};
+    devsim::DeviceCore core;
+    devsim::TcpServer server{core};
+    std::shared_ptr<devsim::FakeHidBackend> bus;
+    CHMX270App app;
+    CHMX270View* view = nullptr;
+};
+
+TEST_F(MainWindowTest, StartsOfflineLaidOutAsDesigned)
+{
+    EXPECT_EQ(app.MainFrame()->size(), QSize(1284, 734));
+    EXPECT_EQ(view->CurrentBackground(), CHMX270View::kBackgroundNever);
+    for (int i = 0; i < 8; ++i) {
+        ASSERT_TRUE(view->Strip(i)->isVisible());
+        EXPECT_EQ(view->Strip(i)->geometry(), QRect(205 + 134 * i, 479, 129, 240)) << i;
+    }
+    EXPECT_TRUE(timers.IsRunning(*view, CHMX270View::IDT_AUTO_CONNECT));
+    // The settings popup never offers the advanced dialog; its second entry is the password.
+    EXPECT_EQ(MenuTexts(view->SystemMenu()),
+              QStringList({"Chinese", "Set Password", "Firmware Update", "Help(&F)", "About(&A)"}));
+    // Offline the machine-preset and all-presets entries are greyed, the PC file entries are not.
+    QStringList enabled;
+    CHMX270View::SetPopupRunnerForTesting([&](QMenu& menu, QPoint) {
+        for (QAction* a : menu.actions())
+            if (!a->isSeparator() && a->isEnabled())
+                enabled << a->text();
+        return 0;
+    });
+    QTest::mouseClick(view->GetDlgItem(IDC_MODE_BUTTON), Qt::LeftButton);
+    EXPECT_EQ(enabled, QStringList({"Load PC Presets File(&O)", "Save As PC Presets File(&S)"}));
+}
+
+TEST_F(MainWindowTest, ConnectingWritesBackTheNameAndEditsReachTheDevice)
+{
+    Connect();
+    // After the download the view sends the current name back (after the output map).
+    ASSERT_TRUE(PumpUntil([&] { return DeviceGot(0xA1, 9, SYS_ITEM_NAME); }));
+    EXPECT_EQ(view->CurrentBackground(), CHMX270View::kBackgroundEight);
+
+    // A level typed on strip 3 goes out as row 31 of output 2.
+    COutRoute_Dlg* strip = view->Strip(2);
+    core.ClearLog();
+    strip->m_editLevel.setFocus();
+    strip->m_editLevel.selectAll();
+    QTest::keyClicks(&strip->m_editLevel, "-10");
+    QTest::keyClick(&strip->m_editLevel, Qt::Key_Return);
+    ASSERT_TRUE(PumpUntil([&] { return DeviceGot(0xA1, 4, 2, kOutRowBasic); }));
+    EXPECT_EQ(app.Document()->m_data.GetOutData(2)->GetGain(), 500);
+}
+
+TEST_F(MainWindowTest, LanguageSwitchTwiceReturnsEveryText)
+{
+    const QStringList english = MenuTexts(view->ModeMenu());
+    ChooseFromPopup(ID_LANGUAGE);
+    QTest::mouseClick(view->GetDlgItem(IDC_SETTINGS_BUTTON), Qt::LeftButton);
+    EXPECT_EQ(g_bChinese, 1);
+    EXPECT_EQ(MenuTexts(view->ModeMenu()).front(), QString::fromUtf8("加载 机器预置场景(&E)"));
+    EXPECT_EQ(MenuTexts(view->SystemMenu()).front(), "English");
+    QTest::mouseClick(view->GetDlgItem(IDC_SETTINGS_BUTTON), Qt::LeftButton);
+    EXPECT_EQ(g_bChinese, 0);
+    EXPECT_EQ(MenuTexts(view->ModeMenu()), english);
+}
+
+TEST_F(MainWindowTest, PresetFileSavedAndLoadedBackAndADamagedFileChangesNothing)
+{
+    CKTV_OutData* out = app.Document()->m_data.GetOutData(1);
+    out->SetGain(345);
+    const QString path = dir.filePath("Living room");
+    CHMX270View::SetFileChooserForTesting([&](bool, const QString&, const QString&) { return path; });
+    ChooseFromPopup(ID_SAVE_PRESET_FILE);
+    QTest::mouseClick(view->GetDlgItem(IDC_MODE_BUTTON), Qt::LeftButton);
+    ASSERT_TRUE(QFile::exists(path + ".qzds"));
+    EXPECT_EQ(view->PresetNameButton()->GetWindowText(), "Living room");
+
+    out->SetGain(100);
+    CHMX270View::SetFileChooserForTesting([&](bool, const QString&, const QString&) { return path + ".qzds"; });
+    ChooseFromPopup(ID_LOAD_PRESET_FILE);
+    QTest::mouseClick(view->GetDlgItem(IDC_MODE_BUTTON), Qt::LeftButton);
+    EXPECT_EQ(out->GetGain(), 345);
+    EXPECT_EQ(view->Strip(1)->LevelPos(), 345);
+
+    QFile damaged(dir.filePath("damaged.qzds"));
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write("TRV350_File_3.0 but far too short");
+    damaged.close();
+    CHMX270View::SetFileChooserForTesting([&](bool, const QString&, const QString&) { return damaged.fileName(); });
+    QTest::mouseClick(view->GetDlgItem(IDC_MODE_BUTTON), Qt::LeftButton);
+    ASSERT_GE(boxes.Count(), 1);
+    EXPECT_EQ(boxes.Last().text, "Read presets file  error!");
+    EXPECT_EQ(out->GetGain(), 345);
+}
+
+TEST_F(MainWindowTest, DataLockCoversThePagesUntilTheRightPasswordUnlocks)
+{
+    testing_gui::ModalScript script;
+    auto typeAndOk = [](const char* text) {
+        return [text](Dialog& d) {
+            auto& dlg = static_cast<CDataLockDlg&>(d);
+            QTest::keyClicks(dlg.Edit(), text);
+            QTest::keyClick(dlg.Edit(), Qt::Key_Return);
+            return IDCANCEL;
+        };
+    };
+    script.Then(typeAndOk("s3cret")).Then(typeAndOk("wrong!")).Then(typeAndOk("s3cret"));
+    view->LockOrUnlockData(true);
+    EXPECT_EQ(g_bDataLocked, 1);
+    EXPECT_TRUE(view->LockPage()->isVisible());
+    // The delay panel's page switch keeps the cover page while locked.
+    QTest::mouseClick(&view->DelayPanel()->m_btnMixer, Qt::LeftButton);
+    testing_gui::ProcessEvents();
+    EXPECT_TRUE(view->LockPage()->isVisible());
+    EXPECT_FALSE(view->MixPage()->isVisible());
+
+    view->LockOrUnlockData(false);
+    EXPECT_EQ(g_bDataLocked, 1);
+    EXPECT_EQ(boxes.Last().text, "Password and enter the password to encrypt the file does not match!");
+    view->LockOrUnlockData(false);
+    EXPECT_EQ(g_bDataLocked, 0);
+    EXPECT_EQ(g_bClearLockMark, 1);
+    EXPECT_FALSE(view->LockPage()->isVisible());
+    EXPECT_EQ(view->DataLockButton()->GetCheck(), 0);
+}
+
+TEST_F(MainWindowTest, ExitPromptCancelStaysAndNoLeaves)
+{
+    Connect();
+    testing_gui::ModalScript script;
+    script.ThenAnswer(IDCANCEL);
+    QTest::mouseClick(view->GetDlgItem(IDC_CLOSE), Qt::LeftButton);
+    testing_gui::ProcessEvents();
+    EXPECT_TRUE(app.MainFrame()->isVisible());
+    EXPECT_TRUE(view->IsConnected());
+
+    script.Then([](Dialog& d) {
+        QTest::mouseClick(d.GetDlgItem(IDC_SAVE_DATA_NO), Qt::LeftButton);
+        return IDOK;
+    });
+    QTest::mouseClick(view->GetDlgItem(IDC_CLOSE), Qt::LeftButton);
+    ASSERT_TRUE(PumpUntil([&] { return !app.MainFrame()->isVisible(); }));
+    EXPECT_FALSE(view->IsCommThreadAlive());
+    EXPECT_TRUE(view->IsExiting());
+}
+
+} // namespace
