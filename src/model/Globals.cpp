@@ -247,3 +247,5 @@ QString FormatElapsed(int64_t ticks)
 }
 
 int g_bLinkTypeUnchanged = 0;
+
+int g_bLockedDataLoaded = 0;

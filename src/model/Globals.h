@@ -207,3 +207,6 @@ QString FormatElapsed(int64_t ticks);
 
 // The link-choice dialog's OK: 1 when the chosen link type was already in force.
 extern int g_bLinkTypeUnchanged;
+
+// Preset data arrived while the data lock was on: the delay-link switches stay hidden.
+extern int g_bLockedDataLoaded;

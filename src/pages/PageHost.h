@@ -49,4 +49,8 @@ public:
     virtual void OnAdvancedSetting() {}
     // The current setting's name on the preset-name button; flag goes to g_bSendName.
     virtual void ShowPresetName(int flag) {}
+    // The L/R-link dialog: the copy direction chosen, or -1 for Cancel.
+    virtual int AskLinkDirection() { return -1; }
+    // The map-reset dialog: 0 Cancel, 1 Emptied, 2 Default.
+    virtual int AskMapReset() { return 0; }
 };
