@@ -40,6 +40,8 @@ bool SaveWidgetScreens(const QString& folder);
 bool SaveGraphScreens(const QString& folder);
 // The firmware update dialog, trace window and link-choice dialog (FirmwareScreens.cpp).
 bool SaveFirmwareScreens(const QString& folder);
+// The output page (OutputPageScreens.cpp).
+bool SaveOutputPageScreens(const QString& folder);
 
 namespace {
 
@@ -217,6 +219,7 @@ int main(int argc, char** argv)
     ok &= SaveWidgetScreens(dir.path());
     ok &= SaveGraphScreens(dir.path());
     ok &= SaveFirmwareScreens(dir.path());
+    ok &= SaveOutputPageScreens(dir.path());
     if (!ok) {
         std::fprintf(stderr, "screens: could not write the pictures\n");
         return 1;

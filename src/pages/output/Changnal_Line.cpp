@@ -10,7 +10,7 @@ using namespace platform;
 
 namespace {
 // Tops of the eight toggles, output 0 first (template rows 1..83 in dialog units).
-constexpr int kButtonTop[8] = {2, 23, 41, 60, 80, 99, 119, 137};
+constexpr int kButtonTop[8] = {2, 25, 47, 70, 93, 116, 140, 161};
 constexpr int kButtonHeight = 16;
 }
 
@@ -29,6 +29,7 @@ bool CChangnal_Line::OnInitDialog()
         CBitButton& b = ButtonOf(i);
         b.setParent(this);
         b.SetDlgCtrlID(kFirstButton + i);
+        static_cast<platform::Wnd&>(b).PreSubclassWindow(); // owner-drawn, as a template button
         b.SetBitmaps(875 + 3 * i, 876 + 3 * i, 877 + 3 * i, 877 + 3 * i, 877 + 3 * i, 877 + 3 * i);
         b.setGeometry(0, kButtonTop[i], kWidth, kButtonHeight);
         b.show();

@@ -14,6 +14,7 @@
 #include "model/SpeakerRoles.h"
 #include "platform/MessageBoxTypes.h"
 #include "platform/UserMessages.h"
+#include "platform/gui/Fonts.h"
 #include "resources/ArtPainter.h"
 
 using namespace platform;
@@ -38,6 +39,18 @@ constexpr int kEditH = 20;
 const QString kTypeEn[3] = {"Link_Ril", "Bessel", "Butter_W"};
 const QString kTypeCn[3] = {QStringLiteral("宁克"), QStringLiteral("贝塞尔"), QStringLiteral("巴特沃斯")};
 const QString kSlopes[4] = {"6dB/Oct", "12dB/Oct", "18dB/Oct", "24dB/Oct"};
+
+// The shell's shared page fonts, or the same faces where the shell made none.
+const QFont* Arial14()
+{
+    static const QFont font = platform::MakeFont(QStringLiteral("Arial"), -14);
+    return g_fontArial14 ? g_fontArial14 : &font;
+}
+const QFont* Arial14Bold()
+{
+    static const QFont font = platform::MakeFont(QStringLiteral("Arial"), -14, 700);
+    return g_fontArial14b ? g_fontArial14b : &font;
+}
 
 } // namespace
 
@@ -70,9 +83,13 @@ bool COutputDlg::OnInitDialog()
 
 void COutputDlg::InitControls()
 {
+    // A control made in code: child of the page with its id, set up as a
+    // template control would be (owner-drawn buttons take their faces).
     auto adopt = [this](QWidget& w, int id) {
         w.setParent(this);
         SetControlId(&w, id);
+        if (auto* wnd = dynamic_cast<platform::Wnd*>(&w))
+            wnd->PreSubclassWindow();
     };
     m_btnMap[0].SetBitmaps(600, 599, 597, 597, 597, 597);
     m_btnMap[1].SetBitmaps(604, 603, 601, 601, 601, 601);
@@ -91,7 +108,7 @@ void COutputDlg::InitControls()
         }
         list.CreateDropList(this, notify);
         list.SetMoveNotify(true);
-        list.SetFonts(g_fontArial14, g_fontArial14);
+        list.SetFonts(Arial14(), Arial14());
     };
     setupXoverList(m_cbHpfType, IDC_HPF_TYPE, ID_HPF_TYPE, true);
     setupXoverList(m_cbHpfSlope, IDC_HPF_SLOPE, ID_HPF_SLOPE, false);
@@ -106,8 +123,9 @@ void COutputDlg::InitControls()
         spin.SetRange32(20, 20000);
         edit.SetType(displaytypes::kFreqHz, QString());
         spin.SetType(displaytypes::kFreqHz);
-        edit.setFont(*g_fontArial14);
+        edit.setFont(*Arial14());
         edit.SetLimitText(7);
+        spin.hide(); // the edit steps by keys and wheel; the spin carries the value
     };
     setupXoverEdit(m_editLpf, m_spinLpf, IDC_LPF, IDC_LPF_SPIN);
     setupXoverEdit(m_editHpf, m_spinHpf, IDC_HPF, IDC_HPF_SPIN);
@@ -156,12 +174,13 @@ void COutputDlg::InitControls()
         m_editGain[i].SetOffset(20.0);
         m_editGain[i].SetType(displaytypes::kDbPlain, QString());
         for (CNumEdit* e : {&m_editFreq[i], &m_editBw[i], &m_editGain[i]})
-            e->setFont(*g_fontArial14b);
+            e->setFont(*Arial14Bold());
         for (CNumSpin* s : {&m_spinFreq[i], &m_spinBw[i], &m_spinGain[i]})
             s->hide(); // the edits step by keys and wheel; the spins only carry the value
 
         CBitmapSlider& f = m_fader[i];
         adopt(f, IDC_FADER + i);
+        f.resize(22, 240); // band 1's groove takes the fader's size
         f.SetChannelBitmaps(i == 0 ? 615 : 610, 0, false, 0);
         f.SetThumbBitmaps(611, 613, false, 0);
         f.SetRange(0, 240);
@@ -231,7 +250,7 @@ void COutputDlg::InitControls()
         CNumEdit& e = m_editDelay[k];
         adopt(e, IDC_DELAY + k);
         adopt(m_spinDelay[k], IDC_DELAY_SPIN + k);
-        e.setFont(*g_fontArial14b);
+        e.setFont(*Arial14Bold());
         e.CreateSpinButton(IDC_DELAY_ARROWS + k);
         e.BindSpin(IDC_DELAY_SPIN + k, &m_spinDelay[k]);
         m_spinDelay[k].SetBuddy(&e);
@@ -245,6 +264,14 @@ void COutputDlg::InitControls()
         e.hide();
     }
     PlaceControls();
+    // The drop lists take their width from the placed buttons.
+    m_cbHpfType.CreateDropList(this, ID_HPF_TYPE);
+    m_cbHpfSlope.CreateDropList(this, ID_HPF_SLOPE);
+    m_cbLpfType.CreateDropList(this, ID_LPF_TYPE);
+    m_cbLpfSlope.CreateDropList(this, ID_LPF_SLOPE);
+    m_cbLowShelf.CreateDropList(this, ID_LOW_SHELF_SLOPE);
+    m_cbHighShelf.CreateDropList(this, ID_HIGH_SHELF_SLOPE);
+    m_cbB8Shelf.CreateDropList(this, ID_B8_SHELF_SLOPE);
     for (int i = 0; i < 3; ++i)
         m_rcCentre[i] = m_btnSlot[i].geometry();
     UpdateLanguage();
@@ -273,10 +300,10 @@ void COutputDlg::PlaceControls()
     m_btnB1Peak.setGeometry(800, 378, 40, 18);
     m_btnB1Shelf.setGeometry(844, 378, 40, 18);
     m_cbLowShelf.setGeometry(888, 378, 60, 20);
-    m_btnB10Peak.setGeometry(964, 378, 40, 18);
-    m_btnB10Shelf.setGeometry(1008, 378, 40, 18);
-    m_cbHighShelf.setGeometry(1052, 378, 60, 20);
-    m_cbB8Shelf.setGeometry(1052, 378, 60, 20);
+    m_btnB10Peak.setGeometry(1014, 378, 40, 18);
+    m_btnB10Shelf.setGeometry(1058, 378, 40, 18);
+    m_cbHighShelf.setGeometry(1102, 378, 60, 20);
+    m_cbB8Shelf.setGeometry(1102, 378, 60, 20);
     m_btnEqMode.setGeometry(800, 408, 96, 26);
     m_btnAllBypass.setGeometry(904, 408, 96, 26);
     m_btnResetEq.setGeometry(1008, 408, 96, 26);
@@ -360,6 +387,15 @@ void COutputDlg::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.fillRect(rect(), Qt::black);
     p.drawPixmap(0, 0, resources::BitmapArt(BackgroundId()));
+    if (g_bDataLocked == 1 && m_pView && m_pView->EverConnected())
+        return; // the locked background has no crossover panel
+    // Captions of the crossover rows and the shelf-band switches.
+    p.setFont(*Arial14Bold());
+    p.setPen(QColor(0xC8, 0xD2, 0xDC));
+    p.drawText(QRect(744, 312, 52, 20), Qt::AlignVCenter | Qt::AlignLeft, Tr(QStringLiteral("HPF"), QStringLiteral("高通")));
+    p.drawText(QRect(744, 344, 52, 20), Qt::AlignVCenter | Qt::AlignLeft, Tr(QStringLiteral("LPF"), QStringLiteral("低通")));
+    p.drawText(QRect(744, 378, 52, 18), Qt::AlignVCenter | Qt::AlignLeft, Tr(QStringLiteral("EQ1"), QStringLiteral("均衡1")));
+    p.drawText(QRect(956, 378, 56, 18), Qt::AlignVCenter | Qt::AlignLeft, Tr(QStringLiteral("EQ10"), QStringLiteral("均衡10")));
 }
 
 void COutputDlg::ShowBandRowVisible(int i, bool show)

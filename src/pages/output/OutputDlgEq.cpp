@@ -629,7 +629,8 @@ void COutputDlg::ShowDelayLinkSwitches()
 {
     for (CBtnPng& b : m_btnLink)
         b.hide();
-    if (g_bLockedDataLoaded)
+    // Locked data hides the delay edits, so their link switches go too.
+    if (g_bLockedDataLoaded || g_bDataLocked == 1)
         return;
     for (int group = 0; group < 6; ++group) {
         const int state = g_RoleGroups.G[kGroupValid[group]];
