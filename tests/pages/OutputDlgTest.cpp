@@ -356,4 +356,75 @@ TEST_F(OutputDlgTest, LanguageSwitchKeepsListSelections)
     g_bChinese = 0;
 }
 
+TEST_F(OutputDlgTest, KeyboardWalkFollowsTheBandRows)
+{
+    struct Step {
+        bool lowShelf;
+        int from;
+        int key; // 39 VK_RIGHT (and Tab), 37 VK_LEFT
+        int to;
+    };
+    const Step steps[] = {
+        {false, 5200, 39, 5201}, {false, 5209, 39, 4500}, {true, 5209, 39, 4501}, {true, 4501, 37, 5209},
+        {false, 4501, 37, 4500}, {false, 5009, 39, 1004}, {false, 1004, 39, 1005}, {false, 5000, 37, 4509},
+    };
+    for (const Step& s : steps) {
+        page->SendMessage(WM_COMMAND, WPARAM(s.lowShelf ? COutputDlg::IDC_B1_SHELF : COutputDlg::IDC_B1_PEAK), 0);
+        page->SendMessage(WM_FOCUS_NEXT, WPARAM(s.from), s.key);
+        Events();
+        EXPECT_EQ(ControlId(QApplication::focusWidget()), s.to) << s.from << " key " << s.key;
+    }
+}
+
+TEST_F(OutputDlgTest, TabInAnEditWalksAndEnterGoesDownTheBand)
+{
+    page->m_editFreq[2].setFocus();
+    QTest::keyClick(&page->m_editFreq[2], Qt::Key_Return);
+    Events();
+    EXPECT_EQ(QApplication::focusWidget(), &page->m_editBw[2]);
+    EXPECT_EQ(page->m_label[2].PaintTextColor(), COutputDlg::kLabelRed);
+    QTest::keyClick(&page->m_editBw[2], Qt::Key_Tab);
+    Events();
+    EXPECT_EQ(QApplication::focusWidget(), &page->m_editBw[3]);
+}
+
+TEST_F(OutputDlgTest, MapLockRefusesAnEmptyMapAndAsksBeforeUnlocking)
+{
+    ClearRoles();
+    page->SendMessage(WM_COMMAND, WPARAM(COutputDlg::IDC_MAP_LOCK), 0);
+    ASSERT_EQ(g_prompts.size(), 1u);
+    EXPECT_EQ(g_prompts.back(), QStringLiteral("All output map is empty, the output map could not be locked."));
+    EXPECT_EQ(g_bMapLocked, 0);
+
+    SetOutputRole(2, kRoleFLWoofer);
+    g_answers = {IDYES};
+    page->SendMessage(WM_COMMAND, WPARAM(COutputDlg::IDC_MAP_LOCK), 0);
+    EXPECT_EQ(g_bMapLocked, 1);
+    EXPECT_EQ(page->CheckMapLock(), 2); // the first output with a role
+    page->SendMessage(WM_COMMAND, WPARAM(COutputDlg::IDC_MAP_LOCK), 0); // No: stays locked
+    EXPECT_EQ(g_prompts.back(), QStringLiteral("Whether unlocked output map?"));
+    EXPECT_EQ(g_bMapLocked, 1);
+    ClearRoles();
+    EXPECT_EQ(page->CheckMapLock(), -1); // a locked map with no role unlocks itself
+    EXPECT_EQ(g_bMapLocked, 0);
+}
+
+TEST_F(OutputDlgTest, DelayEditsFollowTheProgramsDelayUnit)
+{
+    ClearRoles();
+    SetOutputRole(0, kRoleFLTweeter);
+    Out(0).SetDelay(48);
+    page->RelayoutRoleMap();
+    const int k = RoleSlot(kRoleFLTweeter).delay;
+    const QString ms = page->m_editDelay[k].text();
+    page->SendMessage(WM_DELAY_UNIT_CHANGED, 2, 0);
+    EXPECT_EQ(g_nDelayUnit, 2);
+    EXPECT_EQ(page->m_editDelay[k].GetType(), displaytypes::kDelayCm);
+    EXPECT_NE(page->m_editDelay[k].text(), ms);
+    g_nDelayUnit = 0; // changed elsewhere: the next refresh follows
+    page->RefreshFromChannel();
+    EXPECT_EQ(page->m_editDelay[k].GetType(), displaytypes::kDelayMs);
+    EXPECT_EQ(Out(0).GetDelay(), 48);
+}
+
 } // namespace

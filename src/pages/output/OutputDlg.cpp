@@ -54,6 +54,11 @@ const QFont* Arial14Bold()
 
 } // namespace
 
+int COutputDlg::DelayTypeOf(int unit)
+{
+    return unit == 0 ? displaytypes::kDelayMs : unit == 2 ? displaytypes::kDelayCm : displaytypes::kDelayInch;
+}
+
 COutputDlg::COutputDlg(CPageHost* host, QWidget* parent) : Dialog(nullptr, parent), m_pView(host)
 {
     SetKeyMode(kSwallowKeys);
@@ -256,8 +261,7 @@ void COutputDlg::InitControls()
         m_spinDelay[k].SetBuddy(&e);
         m_spinDelay[k].SetRange32(0, 384);
         m_spinDelay[k].SetType(CNumSpin::kKindDelay);
-        e.SetType(g_nDelayUnit == 0 ? displaytypes::kDelayMs
-                  : g_nDelayUnit == 2 ? displaytypes::kDelayCm : displaytypes::kDelayInch, QString());
+        e.SetType(DelayTypeOf(g_nDelayUnit), QString());
         e.SetLimitText(10);
         e.SetValue(0);
         m_spinDelay[k].hide();
@@ -279,7 +283,7 @@ void COutputDlg::InitControls()
 
 void COutputDlg::PlaceControls()
 {
-    m_graph.setGeometry(10, 12, 1060, 278);
+    m_graph.setGeometry(10, 24, 1060, 266); // below the background's title
     for (int i = 0; i < kBandControls; ++i) {
         const int x = kBandX0 + (i % kShownBands) * kBandDx;
         m_label[i].setGeometry(x + 20, kLabelY, 24, 18);
@@ -423,6 +427,9 @@ void COutputDlg::RefreshFromChannel()
     RefreshCrossovers();
     ClearHighlights();
     ShowPolarity(m_pOut->GetPolarity());
+    // The delay edits follow the program's one delay unit.
+    if (m_editDelay[0].GetType() != DelayTypeOf(g_nDelayUnit))
+        SetDelayUnit(g_nDelayUnit);
     for (int ch = 0; ch < g_nOutChannels && ch < 8; ++ch)
         if (m_pDelaySpinOf[ch])
             if (CKTV_OutData* out = m_pData->GetOutData(ch))
@@ -735,6 +742,9 @@ LRESULT COutputDlg::OnMessage(const Message& m)
         return 0;
     case WM_EDIT_ENTER:
         OnEditEnter(int(m.wParam));
+        return 0;
+    case WM_DELAY_UNIT_CHANGED:
+        SetDelayUnit(int(m.wParam));
         return 0;
     case WM_EQ_GRAPH_RELEASED:
     case WM_CONTROL_HOVER:

@@ -117,6 +117,8 @@ public:
     CBtnPng* m_pSlotOf[8] = {};
 
     int BackgroundId() const;
+    // The delay edits' display type for a delay unit (0 ms, 1 inch, 2 cm).
+    static int DelayTypeOf(int unit);
     int LastSlotOutput() const { return m_nLastSlotOutput; }
 
 protected:

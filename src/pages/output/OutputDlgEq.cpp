@@ -654,10 +654,11 @@ void COutputDlg::HideDelayEdits()
 
 void COutputDlg::SetDelayUnit(int unit)
 {
+    if (unit < 0 || unit > 2)
+        return;
     g_nDelayUnit = unit;
-    const int type = unit == 0 ? displaytypes::kDelayMs : unit == 2 ? displaytypes::kDelayCm : displaytypes::kDelayInch;
     for (CNumEdit& e : m_editDelay)
-        e.SetType(type, QString());
+        e.SetType(DelayTypeOf(unit), QString());
 }
 
 void COutputDlg::OnPolarityClicked()
