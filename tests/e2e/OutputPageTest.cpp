@@ -172,6 +172,11 @@ TEST_F(OutputPageTest, ModeChangeAsksFirstAndResetsTheGroup)
     Connect();
     g_nLinkGroup[0] = g_nLinkGroup[1] = 1;
     OpenConnected();
+    for (int channel : {0, 1})
+        if (FilterEdit band = data->GetOutData(channel)->EditFilter(4))
+            band->SetGainCode(240);
+    Settle(300);
+    core.ClearLog();
     QTest::mouseClick(&page->m_btnEqMode, Qt::LeftButton);
     Settle(300);
     EXPECT_EQ(g_boxes, 1);
@@ -184,6 +189,16 @@ TEST_F(OutputPageTest, ModeChangeAsksFirstAndResetsTheGroup)
     ASSERT_TRUE(PumpUntilQueueEmpty());
     Settle(300);
     EXPECT_EQ(data->GetOutData(0)->GetEqMode(), 1);
+    // Each output of the group is uploaded whole with flat bands.
+    for (int channel : {0, 1}) {
+        bool block = false;
+        for (const devsim::Frame& f : OutFrames(channel))
+            block |= f.payload.size() == kOutBlockSize;
+        EXPECT_TRUE(block) << "output " << channel;
+        EXPECT_EQ(data->GetOutData(channel)->GetFilter(4)->GetGainCode(), 200);
+        EXPECT_EQ(core.ImageBytes(0, kOutBlockOffset + channel * kOutBlockSize, kOutBlockSize),
+                  Bytes(g_CurrentImage.out[channel].bytes, kOutBlockSize));
+    }
     EXPECT_FALSE(OutFrames(0).empty());
     EXPECT_FALSE(OutFrames(1).empty());
     EXPECT_TRUE(OutFrames(2).empty());

@@ -427,4 +427,34 @@ TEST_F(OutputDlgTest, DelayEditsFollowTheProgramsDelayUnit)
     EXPECT_EQ(Out(0).GetDelay(), 48);
 }
 
+TEST_F(OutputDlgTest, SelectingAnOutputShowsItsOwnEqModeLayout)
+{
+    Out(1).SetEqMode(1);
+    g_nCurOutput = 1;
+    page->RefreshFromChannel();
+    EXPECT_FALSE(page->m_editFreq[3].isVisibleTo(page.get()));
+    EXPECT_EQ(page->m_btnEqMode.GetCheck(), 1);
+    g_nCurOutput = 0;
+    page->RefreshFromChannel();
+    EXPECT_TRUE(page->m_editFreq[3].isVisibleTo(page.get()));
+}
+
+TEST_F(OutputDlgTest, MuteLinkedGroupQueuesTheGroupsBasicRowsAndRestoresOnStates)
+{
+    g_nLinkGroup[0] = g_nLinkGroup[5] = 3;
+    Out(5).SetOn(0);
+    page->MuteLinkedGroup(0, 1); // offline: nothing happens
+    EXPECT_EQ(Out(0).GetOn(), 1);
+    g_bOnline = 1;
+    const int queued = session->Command().GetQueueCount();
+    page->MuteLinkedGroup(0, 1);
+    EXPECT_EQ(Out(0).GetOn(), 0);
+    EXPECT_EQ(Out(0).GetBasicDirty(), 0);
+    EXPECT_EQ(session->Command().GetQueueCount(), queued + 2);
+    page->MuteLinkedGroup(0, 0);
+    EXPECT_EQ(Out(0).GetOn(), 1);
+    EXPECT_EQ(Out(5).GetOn(), 0); // restored to what it was
+    EXPECT_EQ(Out(1).GetOn(), 1);
+}
+
 } // namespace

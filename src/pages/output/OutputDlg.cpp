@@ -423,6 +423,9 @@ void COutputDlg::RefreshFromChannel()
     m_pOut = CurOut();
     if (!m_pOut)
         return;
+    // Show the layout of this output's equaliser mode (outputs may differ).
+    if (m_pOut->GetEqMode() != m_nLayoutMode)
+        ApplyEqModeLayout(m_pOut->GetEqMode());
     LoadBands(true);
     RefreshCrossovers();
     ClearHighlights();
