@@ -457,4 +457,44 @@ TEST_F(OutputDlgTest, MuteLinkedGroupQueuesTheGroupsBasicRowsAndRestoresOnStates
     EXPECT_EQ(Out(1).GetOn(), 1);
 }
 
+TEST_F(OutputDlgTest, MapResetEmptiesOrRestoresTheDefaultRoles)
+{
+    ClearRoles();
+    for (int o = 0; o < 8; ++o)
+        g_byRoleStateCopy[kRoleCodeEntry + o] = uint8_t(o == 1 ? kRoleFRWoofer : 0);
+    SetOutputRole(0, kRoleFLTweeter);
+    page->RelayoutRoleMap();
+    host->mapResetChoice = 1; // Emptied
+    page->SendMessage(WM_COMMAND, WPARAM(COutputDlg::IDC_MAP_RESET), 0);
+    EXPECT_EQ(OutputRole(0), 0);
+    for (int s = 0; s < COutputDlg::kRoleSlots; ++s)
+        EXPECT_FALSE(page->m_btnSlot[s].isVisibleTo(page.get())) << s;
+    for (int o = 0; o < 8; ++o)
+        EXPECT_EQ(page->m_pDelayEditOf[o], nullptr) << o;
+
+    host->mapResetChoice = 2; // Default
+    page->SendMessage(WM_COMMAND, WPARAM(COutputDlg::IDC_MAP_RESET), 0);
+    EXPECT_EQ(OutputRole(1), kRoleFRWoofer);
+    EXPECT_EQ(Out(1).GetRole(), kRoleFRWoofer);
+    EXPECT_TRUE(page->m_btnSlot[RoleSlot(kRoleFRWoofer).slot].isVisibleTo(page.get()));
+    EXPECT_EQ(page->m_pDelayEditOf[1], &page->m_editDelay[RoleSlot(kRoleFRWoofer).delay]);
+}
+
+TEST_F(OutputDlgTest, LrLinkSwitchesOffWithoutPrompt)
+{
+    g_bLinkOn = 1;
+    page->SendMessage(WM_COMMAND, WPARAM(COutputDlg::IDC_LR_LINK), 0);
+    EXPECT_EQ(g_bLinkOn, 0);
+    EXPECT_TRUE(g_prompts.empty());
+    EXPECT_EQ(host->stripRefreshes, 1);
+}
+
+TEST_F(OutputDlgTest, PasteWithOutputsOutOfRangeIsIgnored)
+{
+    const int gain = Out(0).GetFilter(0)->GetGainCode();
+    page->SendMessage(WM_CHANNEL_PASTE, WPARAM(-1), 9);
+    page->SendMessage(WM_CHANNEL_PASTE, 0, 8);
+    EXPECT_EQ(Out(0).GetFilter(0)->GetGainCode(), gain);
+}
+
 } // namespace

@@ -735,7 +735,8 @@ LRESULT COutputDlg::OnMessage(const Message& m)
         OnOutputRoleChanged(int(m.wParam), int(m.lParam));
         return 0;
     case WM_CHANNEL_PASTE:
-        if (m_pView) {
+        if (m_pView && int(m.wParam) >= 0 && int(m.wParam) < g_nOutChannels && int(m.lParam) >= 0
+            && int(m.lParam) < g_nOutChannels) {
             m_pView->Link().CopyOutputChannel(int(m.wParam), int(m.lParam));
             RefreshFromChannel();
         }
