@@ -389,10 +389,9 @@ int COutputDlg::BackgroundId() const
 void COutputDlg::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.fillRect(rect(), Qt::black);
+    // The locked background is smaller than the page: the rest takes the panel colour.
+    p.fillRect(rect(), resources::ArtColors::Panel());
     p.drawPixmap(0, 0, resources::BitmapArt(BackgroundId()));
-    if (g_bDataLocked == 1 && m_pView && m_pView->EverConnected())
-        return; // the locked background has no crossover panel
     // Captions of the crossover rows and the shelf-band switches.
     p.setFont(*Arial14Bold());
     p.setPen(QColor(0xC8, 0xD2, 0xDC));
