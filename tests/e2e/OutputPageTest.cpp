@@ -138,6 +138,8 @@ TEST_F(OutputPageTest, GraphDragOnALinkedOutputWritesTheBandForTheWholeGroup)
     EXPECT_NEAR(band.GetGainCode(), 260, 8);
     EXPECT_EQ(data->GetOutData(3)->GetFilter(1)->GetGainCode(), band.GetGainCode());
     EXPECT_EQ(page->m_spinGain[1].GetPos(), band.GetGainCode());
+    EXPECT_EQ(QApplication::focusWidget(), &page->m_editGain[1]); // the release hands the band's gain the focus
+    EXPECT_EQ(graph.m_bClickEnded, 0);
     for (int channel : {2, 3}) {
         const auto frames = OutFrames(channel, 1);
         ASSERT_FALSE(frames.empty()) << "output " << channel;
