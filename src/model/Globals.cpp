@@ -249,3 +249,5 @@ QString FormatElapsed(int64_t ticks)
 int g_bLinkTypeUnchanged = 0;
 std::atomic<uint32_t> g_nSourceChangeSeq{0};
 int g_bLinkGroupStarted = 0;
+
+int g_bLockedDataLoaded = 0;

@@ -214,3 +214,6 @@ extern std::atomic<uint32_t> g_nSourceChangeSeq;
 // A link group has been started (or selected) on the strips: further single
 // clicks on unlinked outputs join it.
 extern int g_bLinkGroupStarted;
+
+// Preset data arrived while the data lock was on: the delay-link switches stay hidden.
+extern int g_bLockedDataLoaded;

@@ -69,4 +69,8 @@ public:
     virtual void SetPairLevel(int code) {}
     // Repaints the view and its children (the current output changed).
     virtual void RepaintView() {}
+    // The L/R-link dialog: the copy direction chosen, or -1 for Cancel.
+    virtual int AskLinkDirection() { return -1; }
+    // The map-reset dialog: 0 Cancel, 1 Emptied, 2 Default.
+    virtual int AskMapReset() { return 0; }
 };

@@ -48,6 +48,8 @@ bool SaveLevelMixScreens(const QString& folder);
 bool SaveStripScreens(const QString& folder);
 // The input page and its connector panel (InputPageScreens.cpp).
 bool SaveInputPageScreens(const QString& folder);
+// The output page (OutputPageScreens.cpp).
+bool SaveOutputPageScreens(const QString& folder);
 
 namespace {
 
@@ -229,6 +231,7 @@ int main(int argc, char** argv)
     ok &= SaveLevelMixScreens(dir.path());
     ok &= SaveStripScreens(dir.path());
     ok &= SaveInputPageScreens(dir.path());
+    ok &= SaveOutputPageScreens(dir.path());
     if (!ok) {
         std::fprintf(stderr, "screens: could not write the pictures\n");
         return 1;
