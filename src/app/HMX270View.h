@@ -34,6 +34,7 @@ class CDelayDlg;
 class CLevel_Delay_Dlg;
 class CMixInPutCom;
 class CInPutDlg;
+class COutputDlg;
 namespace platform {
 class Static;
 }
@@ -78,6 +79,10 @@ public:
     void SetPairLevel(int code) override;
     void RepaintView() override { update(); }
     void RefreshInputPage() override;
+    void MuteLinkedGroup(int output, int mute) override;
+    void RefreshOutputPageFrom(int output) override;
+    void RedrawOutputGraph(int band) override;
+    platform::MessageTarget* OutputPageWindow() override;
 
     // Pages, language, title and the top row's commands.
     void ShowPage(int page, bool hideOld);
@@ -151,6 +156,7 @@ public:
     CLevel_Delay_Dlg* LevelPage() const { return m_levelPage; }
     CMixInPutCom* MixPage() const { return m_mixPage; }
     CInPutDlg* InputPage() const { return m_inPage; }
+    COutputDlg* OutputPage() const { return m_outPage; }
     QMenu* SystemMenu() const { return m_menuSystem; }
     int CurrentBackground() const;
     bool IsDragging() const { return m_bDragging != 0; }
@@ -176,6 +182,7 @@ protected:
     void SetLockButtonChecked(bool checked) override;
     void RefreshStrips() override;
     void RefreshInputBands() override;
+    void RefreshOutputFilters() override;
     bool ChooseAllPresetsFile() override;
     void WriteAllPresetsFile() override;
 
@@ -218,6 +225,7 @@ private:
     CLevel_Delay_Dlg* m_levelPage = nullptr;
     CMixInPutCom* m_mixPage = nullptr;
     CInPutDlg* m_inPage = nullptr;
+    COutputDlg* m_outPage = nullptr;
     CGainDlg* m_gainPanel = nullptr;
     CDelayDlg* m_delayPanel = nullptr;
     COutRoute_Dlg* m_strips[kMaxOutputs] = {};

@@ -22,6 +22,7 @@
 #include "model/SpeakerRoles.h"
 #include "link/KTVCommand.h"
 #include "platform/UserMessages.h"
+#include "pages/output/OutputDlg.h"
 #include "presets/LockedPageDlg.h"
 #include "widgets/BitButton.h"
 
@@ -201,6 +202,8 @@ void CHMX270View::OnOutputMapReady(const uint8_t* map, size_t size)
     g_nCurInput = g_SysInput.source;
     g_nAuxLayout = g_SysInput.auxLayout;
     SetSourceType(g_SysInput.source, false);
+    if (m_outPage)
+        m_outPage->RelayoutRoleMap();
     // The current name goes back to the device.
     if (auto frame = BuildSysFrame(SYS_ITEM_NAME, 0))
         Command().AddCommand(std::move(frame));

@@ -18,6 +18,9 @@
 #include "model/SendScheduler.h"
 #include "platform/UserMessages.h"
 #include "platform/gui/Static.h"
+#include "pages/input/InPutDlg.h"
+#include "pages/output/Level_Delay_Dlg.h"
+#include "pages/output/OutputDlg.h"
 #include "presets/DataLockDlg.h"
 #include "resources/ArtPainter.h"
 #include "widgets/BitButton.h"
@@ -134,7 +137,23 @@ void CHMX270View::ShowPage(int page, bool hideOld)
         button(g_nCurPage)->SetCheck(0);
         g_nCurPage = page;
     }
+    auto show = [this](int p, bool on) {
+        if (p == 1 && m_outPage) {
+            m_outPage->ShowPage(on);
+            if (on)
+                m_outPage->RefreshFromChannel();
+        } else if (p == 0 && m_inPage) {
+            m_inPage->ShowWindow(on ? SW_SHOW : SW_HIDE);
+        } else if (p == 2 && m_levelPage) {
+            m_levelPage->ShowWindow(on ? SW_SHOW : SW_HIDE);
+        }
+    };
+    if (hideOld)
+        for (int p = 0; p < 3; ++p)
+            if (p != g_nCurPage)
+                show(p, false);
     button(g_nCurPage)->SetCheck(1);
+    show(g_nCurPage, true);
 }
 
 void CHMX270View::SetSourceType(int type, bool store)

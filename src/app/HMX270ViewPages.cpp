@@ -20,6 +20,7 @@
 #include "pages/input/SourceController.h"
 #include "pages/output/DelayDlg.h"
 #include "pages/output/Level_Delay_Dlg.h"
+#include "pages/output/OutputDlg.h"
 #include "pages/output/OutRoute_Dlg.h"
 #include "platform/UserMessages.h"
 #include "presets/LockedPageDlg.h"
@@ -63,6 +64,15 @@ void CHMX270View::CreatePages()
     m_sourcePort = std::make_unique<CViewSourcePort>(*this);
     m_inPage->SetSourcePort(m_sourcePort.get());
     place(m_inPage);
+
+    m_outPage = new COutputDlg(this);
+    m_outPage->Create(m_pageFrame);
+    m_outPage->AttachGraph(m_pData);
+    m_outPage->m_pData = m_pData;
+    m_outPage->MoveWindow(area);
+    m_outPage->ShowPage(false);
+    m_outPage->RelayoutRoleMap();
+    m_outPage->Refresh();
 
     m_lockPage = new CLockedPageDlg;
     m_lockPage->Create(m_pageFrame);
@@ -153,6 +163,8 @@ void CHMX270View::ShowOutputOrMixPage(bool locked)
     const bool mix = m_delayPanel && m_delayPanel->m_btnMixer.GetCheck();
     m_lockPage->ShowWindow(locked ? SW_SHOW : SW_HIDE);
     m_mixPage->ShowWindow(!locked && mix ? SW_SHOW : SW_HIDE);
+    if (m_outPage)
+        m_outPage->ShowPage(!locked && !mix);
 }
 
 void CHMX270View::OnDelayPanelToggle(int)
@@ -164,6 +176,8 @@ void CHMX270View::OnDelayPanelToggle(int)
 void CHMX270View::RefreshAllControls()
 {
     ClassifyChannelRoles();
+    if (m_outPage)
+        m_outPage->Refresh();
     if (m_mixPage)
         m_mixPage->RefreshStrips();
     if (m_levelPage)
@@ -284,6 +298,8 @@ void CHMX270View::OnDeviceStatus(uint32_t stamp, int count)
         m_levelPage->UpdateLevelMeters();
     if (count == 16)
         CSourceController::Instance().OnDeviceSource(stamp, g_nDevStatus[14], g_nDevStatus[15]);
+    if (m_outPage)
+        m_outPage->ShowInputSource(g_nDevStatus[14]);
 }
 
 void CHMX270View::ApplyStripLanguage()
@@ -303,6 +319,8 @@ void CHMX270View::ApplyStripLanguage()
     }
     if (m_delayPanel)
         m_delayPanel->RefreshButtons(g_nDelayUnit == 0, g_nDelayUnit == 2, g_nDelayUnit == 1);
+    if (m_outPage)
+        m_outPage->UpdateLanguage();
     if (m_mixPage)
         m_mixPage->UpdateLanguage();
     if (m_levelPage)
@@ -332,6 +350,8 @@ bool CHMX270View::OnPageMessage(const Message& m)
             g_nLinkSelOutput = ch;
             g_nLinkSelGroup = g_nLinkGroup[ch] - 1;
         }
+        if (m_outPage)
+            m_outPage->RefreshFromChannel();
         update();
         return true;
     }
@@ -385,6 +405,8 @@ bool CHMX270View::OnPageMessage(const Message& m)
                 m_strips[i]->SetDelayUnit(int(m.lParam));
         if (m_levelPage)
             m_levelPage->ApplyDelayUnit();
+        if (m_outPage)
+            m_outPage->SetDelayUnit(int(m.lParam));
         return true;
     case WM_OUTPUT_ROLE_CHANGED:
     case WM_STRIP_TOGGLE_1 + 4:
@@ -408,4 +430,30 @@ bool CHMX270View::OnPageMessage(const Message& m)
         return true;
     }
     return false;
+}
+
+void CHMX270View::MuteLinkedGroup(int output, int mute)
+{
+    if (m_outPage)
+        m_outPage->MuteLinkedGroup(output, mute);
+}
+
+void CHMX270View::RefreshOutputPageFrom(int)
+{
+    if (m_outPage)
+        m_outPage->RefreshFromChannel();
+}
+
+void CHMX270View::RedrawOutputGraph(int band)
+{
+    if (m_outPage)
+        m_outPage->m_graph.Redraw(band);
+}
+
+platform::MessageTarget* CHMX270View::OutputPageWindow() { return m_outPage; }
+
+void CHMX270View::RefreshOutputFilters()
+{
+    if (m_outPage)
+        m_outPage->RefreshFilters();
 }

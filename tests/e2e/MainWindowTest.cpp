@@ -169,10 +169,13 @@ TEST_F(MainWindowTest, ConnectingWritesBackTheNameAndEditsReachTheDevice)
     // A level typed on strip 3 goes out as row 31 of output 2.
     COutRoute_Dlg* strip = view->Strip(2);
     core.ClearLog();
-    strip->m_editLevel.setFocus();
+    QApplication::setActiveWindow(app.MainFrame());
+    strip->m_editLevel.setFocus(Qt::MouseFocusReason);
+    testing_gui::ProcessEvents();
     strip->m_editLevel.selectAll();
     QTest::keyClicks(&strip->m_editLevel, "-10");
-    QTest::keyClick(&strip->m_editLevel, Qt::Key_Return);
+    strip->setFocus(Qt::OtherFocusReason); // the edit commits when it loses the focus
+    testing_gui::ProcessEvents();
     ASSERT_TRUE(PumpUntil([&] { return DeviceGot(0xA1, 4, 2, kOutRowBasic); }));
     EXPECT_EQ(app.Document()->m_data.GetOutData(2)->GetGain(), 500);
 }
