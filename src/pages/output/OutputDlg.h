@@ -138,6 +138,7 @@ private:
     // Records of the outputs in the current output's link group, itself excluded.
     std::vector<CKTV_OutData*> LinkedOuts() const;
     void MarkEdited();
+    void EndXoverEdit(bool high);
 
     // Bands.
     void LoadBands(bool lockAware);

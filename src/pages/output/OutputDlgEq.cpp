@@ -319,6 +319,23 @@ void COutputDlg::OnResetEqClicked()
         m_pGraph->Redraw(-1);
 }
 
+// The high-pass (high) or low-pass filter of an output, opened for editing.
+static FilterEdit XoverEdit(CKTV_OutData* out, bool high)
+{
+    return out->EditFilter(high ? out->GetHPFIndex() : out->GetLPFIndex());
+}
+
+// After a crossover edit: the graph shows that marker and the label goes back to white.
+void COutputDlg::EndXoverEdit(bool high)
+{
+    if (m_pGraph)
+        m_pGraph->Redraw(high ? CFStatic::kHpfIndex : CFStatic::kLpfIndex);
+    if (m_pHotLabel)
+        m_pHotLabel->SetTextColor(kLabelWhite);
+    m_pHotLabel = nullptr;
+    MarkEdited();
+}
+
 void COutputDlg::ApplyGraphEdit(int band)
 {
     m_pOut = CurOut();
@@ -365,7 +382,7 @@ void COutputDlg::ApplyGraphEdit(int band)
     const int hz = f->GetFreq();
     (high ? m_spinHpf : m_spinLpf).SetPos(hz);
     for (CKTV_OutData* out : LinkedOuts())
-        if (FilterEdit e = out->EditFilter(high ? out->GetHPFIndex() : out->GetLPFIndex()))
+        if (FilterEdit e = XoverEdit(out, high))
             e->SetFreq(hz, true);
     UpdateFaderThumbs();
     if (m_pGraph)
@@ -447,19 +464,14 @@ void COutputDlg::OnXoverFreqChanged(bool high)
             hz = other->GetFreq();
             spin.SetPos(hz);
         }
-        if (FilterEdit e = m_pOut->EditFilter(high ? m_pOut->GetHPFIndex() : m_pOut->GetLPFIndex()))
+        if (FilterEdit e = XoverEdit(m_pOut, high))
             e->SetFreq(hz, true);
         UpdateFaderThumbs();
         for (CKTV_OutData* out : LinkedOuts())
-            if (FilterEdit e = out->EditFilter(high ? out->GetHPFIndex() : out->GetLPFIndex()))
+            if (FilterEdit e = XoverEdit(out, high))
                 e->SetFreq(hz, true);
     }
-    if (m_pGraph)
-        m_pGraph->Redraw(high ? CFStatic::kHpfIndex : CFStatic::kLpfIndex);
-    if (m_pHotLabel)
-        m_pHotLabel->SetTextColor(kLabelWhite);
-    m_pHotLabel = nullptr;
-    MarkEdited();
+    EndXoverEdit(high);
 }
 
 void COutputDlg::OnXoverTypeChosen(bool high)
@@ -470,18 +482,13 @@ void COutputDlg::OnXoverTypeChosen(bool high)
     CFilter* f = high ? m_pOut->GetHPF() : m_pOut->GetLPF();
     const int code = (high ? m_cbHpfType : m_cbLpfType).GetCurSel();
     if (f && code >= 0 && code != f->GetXoverType()) {
-        if (FilterEdit e = m_pOut->EditFilter(high ? m_pOut->GetHPFIndex() : m_pOut->GetLPFIndex()))
+        if (FilterEdit e = XoverEdit(m_pOut, high))
             e->SetXoverType(code, true);
         for (CKTV_OutData* out : LinkedOuts())
-            if (FilterEdit e = out->EditFilter(high ? out->GetHPFIndex() : out->GetLPFIndex()))
+            if (FilterEdit e = XoverEdit(out, high))
                 e->SetXoverType(code, true);
     }
-    if (m_pGraph)
-        m_pGraph->Redraw(high ? CFStatic::kHpfIndex : CFStatic::kLpfIndex);
-    if (m_pHotLabel)
-        m_pHotLabel->SetTextColor(kLabelWhite);
-    m_pHotLabel = nullptr;
-    MarkEdited();
+    EndXoverEdit(high);
 }
 
 void COutputDlg::OnXoverSlopeChosen(bool high)
@@ -493,20 +500,15 @@ void COutputDlg::OnXoverSlopeChosen(bool high)
     CComBoxBtn& type = high ? m_cbHpfType : m_cbLpfType;
     const int code = (high ? m_cbHpfSlope : m_cbLpfSlope).GetCurSel();
     if (f && code >= 0 && code != f->GetSlope()) {
-        if (FilterEdit e = m_pOut->EditFilter(high ? m_pOut->GetHPFIndex() : m_pOut->GetLPFIndex()))
+        if (FilterEdit e = XoverEdit(m_pOut, high))
             e->SetSlope(code, true);
         type.EnableCombo(code != 0);
         type.SetCurSel(f->GetXoverType());
         for (CKTV_OutData* out : LinkedOuts())
-            if (FilterEdit e = out->EditFilter(high ? out->GetHPFIndex() : out->GetLPFIndex()))
+            if (FilterEdit e = XoverEdit(out, high))
                 e->SetSlope(code, true);
     }
-    if (m_pGraph)
-        m_pGraph->Redraw(high ? CFStatic::kHpfIndex : CFStatic::kLpfIndex);
-    if (m_pHotLabel)
-        m_pHotLabel->SetTextColor(kLabelWhite);
-    m_pHotLabel = nullptr;
-    MarkEdited();
+    EndXoverEdit(high);
 }
 
 // Delays and polarity.
