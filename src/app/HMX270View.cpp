@@ -20,6 +20,7 @@
 #include "platform/gui/Fonts.h"
 #include "platform/gui/Static.h"
 #include "presets/LockedPageDlg.h"
+#include "presets/PasswordPrompt.h"
 #include "resources/ArtPainter.h"
 #include "resources/DialogTemplates.h"
 #include "widgets/BitButton.h"
@@ -81,6 +82,8 @@ void CHMX270View::OnInitialUpdate()
     UpdateTitle();
     g_pCommand = &Command();
     g_pMsgWnd = this;
+
+    CPasswordPrompt::Install(*this, this);
 
     m_msgBox = new CMsgBox;
     m_msgBox->setParent(this);

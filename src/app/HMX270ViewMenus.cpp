@@ -21,7 +21,10 @@
 #include "pages/input/InPutDlg.h"
 #include "pages/output/Level_Delay_Dlg.h"
 #include "pages/output/OutputDlg.h"
+#include "app/UpgradeDlg.h"
 #include "presets/DataLockDlg.h"
+#include "presets/ProgramDlg.h"
+#include "presets/ProgramDlgOwner.h"
 #include "resources/ArtPainter.h"
 #include "widgets/BitButton.h"
 #include "widgets/XPButton.h"
@@ -82,6 +85,24 @@ QAction* ActionOf(QMenu* menu, int id)
     return nullptr;
 }
 
+// The machine-preset dialog reaches the view's batches and message box through this.
+class ViewPresetOwner final : public CProgramDlgOwner {
+public:
+    explicit ViewPresetOwner(CHMX270View& view) : m_view(view) {}
+    void DownloadPreset(int preset, int) override { m_view.DownloadPreset(preset); }
+    void UploadPreset(int preset, int flag) override { m_view.UploadPreset(preset, flag); }
+    void ShowPresetName(int flag) override { m_view.ShowPresetName(flag); }
+    void SendCommand(int item, int value) override { m_view.SendCommand(item, value); }
+    void DeleteCurrentPreset(int preset) override { m_view.DeleteCurrentPreset(preset); }
+    int MessageBox(const QString& text, unsigned type, int captionCode) override
+    {
+        return AppMessageBox(&m_view, text, QString(), type, 0, captionCode);
+    }
+
+private:
+    CHMX270View& m_view;
+};
+
 } // namespace
 
 void CHMX270View::CreateMenus()
@@ -115,6 +136,18 @@ void CHMX270View::OnSettingsButton()
 void CHMX270View::OnMenuCommand(int id)
 {
     switch (id) {
+    case ID_MODE_EXPORT:
+    case ID_MODE_IMPORT:
+    case ID_MODE_DELETE: {
+        ViewPresetOwner owner(*this);
+        CProgramDlg dlg(this);
+        dlg.m_pView = &owner;
+        dlg.m_nMode = id - ID_MODE_EXPORT;
+        dlg.DoModal();
+        g_pProgramDlg = nullptr;
+        break;
+    }
+    case ID_FIRMWARE_UPDATE: CUpgradeDlg::RunModal(*this, this); break;
     case ID_LOAD_PRESET_FILE: LoadPresetFile(); break;
     case ID_SAVE_PRESET_FILE: SavePresetFile(); break;
     case ID_LOAD_ALL_FILE: LoadAllPresetsFile(); break;

@@ -26,7 +26,10 @@
 #include "pages/output/OutRoute_Dlg.h"
 #include "platform/SettingsStore.h"
 #include "platform/UserMessages.h"
+#include "model/DataDefine.h"
+#include "presets/ComboGridCtrl.h"
 #include "presets/DataLockDlg.h"
+#include "presets/ProgramDlg.h"
 #include "presets/LockedPageDlg.h"
 #include "support/GuiTestHooks.h"
 #include "support/LinkTestSupport.h"
@@ -271,6 +274,25 @@ TEST_F(MainWindowTest, ExitPromptCancelStaysAndNoLeaves)
     ASSERT_TRUE(PumpUntil([&] { return !app.MainFrame()->isVisible(); }));
     EXPECT_FALSE(view->IsCommThreadAlive());
     EXPECT_TRUE(view->IsExiting());
+}
+
+TEST_F(MainWindowTest, PresetMenuOpensTheMachinePresetDialogWithTheDeviceNames)
+{
+    Connect();
+    ChooseFromPopup(ID_MODE_EXPORT);
+    testing_gui::ModalScript script;
+    QString firstName;
+    script.Then([&](Dialog& d) {
+        auto* dlg = dynamic_cast<CProgramDlg*>(&d);
+        EXPECT_NE(dlg, nullptr);
+        if (dlg)
+            firstName = dlg->Grid()->GetItemText(1, 1);
+        return IDCANCEL;
+    });
+    QTest::mouseClick(view->GetDlgItem(IDC_MODE_BUTTON), Qt::LeftButton);
+    EXPECT_EQ(script.Shown(), 1);
+    EXPECT_EQ(firstName, FixedToCString(reinterpret_cast<const char*>(g_PresetImages[0].name), int(kImageNameSize)));
+    EXPECT_EQ(g_pProgramDlg, nullptr);
 }
 
 } // namespace
