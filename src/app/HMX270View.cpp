@@ -287,6 +287,7 @@ bool CHMX270View::OnCommand(int id, int code, QWidget* control)
     case IDC_MINIMIZE: OnMinimize(); return true;
     case IDC_CLOSE: OnCloseButton(); return true;
     case IDC_DATA_LOCK: OnDataLockButton(); return true;
+    case IDC_SYSTEM_BUTTON: OnSystemButton(); return true;
     case IDC_PAGE_OUTPUT:
         if (g_nCurPage != 1)
             ShowPage(1, true);

@@ -79,6 +79,9 @@ public:
     void SetPairLevel(int code) override;
     void RepaintView() override { update(); }
     void RefreshInputPage() override;
+    void OnSystemButton() override;
+    void OnAdvancedSetting() override;
+    void OnReportButton();
     void MuteLinkedGroup(int output, int mute) override;
     void RefreshOutputPageFrom(int output) override;
     void RedrawOutputGraph(int band) override;

@@ -22,7 +22,10 @@
 #include "pages/output/Level_Delay_Dlg.h"
 #include "pages/output/OutputDlg.h"
 #include "app/UpgradeDlg.h"
+#include "pages/input/Adv_Seting.h"
+#include "pages/input/CurSYSDlg.h"
 #include "presets/DataLockDlg.h"
+#include "presets/DataViewDlg.h"
 #include "presets/ProgramDlg.h"
 #include "presets/ProgramDlgOwner.h"
 #include "resources/ArtPainter.h"
@@ -148,6 +151,7 @@ void CHMX270View::OnMenuCommand(int id)
         break;
     }
     case ID_FIRMWARE_UPDATE: CUpgradeDlg::RunModal(*this, this); break;
+    case ID_ADVANCED: OnAdvancedSetting(); break;
     case ID_LOAD_PRESET_FILE: LoadPresetFile(); break;
     case ID_SAVE_PRESET_FILE: SavePresetFile(); break;
     case ID_LOAD_ALL_FILE: LoadAllPresetsFile(); break;
@@ -382,4 +386,27 @@ void CHMX270View::LockOrUnlockData(bool lock)
     }
     if (dlg.m_bResetRequest)
         ResetOutputsToDefaults();
+}
+
+void CHMX270View::OnSystemButton()
+{
+    CCurSYSDlg dlg(this);
+    dlg.SetData(m_pData);
+    dlg.DoModal();
+}
+
+void CHMX270View::OnAdvancedSetting()
+{
+    CAdv_Seting dlg(this);
+    dlg.SetHost(this);
+    dlg.SetData(m_pData);
+    dlg.DoModal();
+    g_pAdvDlg = nullptr;
+}
+
+void CHMX270View::OnReportButton()
+{
+    CDataViewDlg dlg;
+    dlg.SetData(m_pData);
+    dlg.DoModal();
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/AboutDlg.h"
+#include "app/HMX270App.h"
 #include "app/HyLink.h"
 #include "app/SaveData_Dlg.h"
 #include "app/VersionDlg.h"
@@ -175,6 +176,25 @@ TEST_F(ShellDialogsTest, LinkLabelTurnsRedUnderTheMouseAndOpensItsText)
     EXPECT_EQ(opened, "www.example.com");
     EXPECT_FALSE(link.IsHovering());
     CHyLink::SetOpenerForTesting({});
+}
+
+TEST_F(ShellDialogsTest, RegistrationSwitchCountsOnlyAsTheLastWord)
+{
+    struct Case {
+        QStringList args;
+        bool ends;
+    } cases[] = {
+        {{"dspcontrol", "-RegServer"}, true},
+        {{"dspcontrol", "/unregserver"}, true},
+        {{"dspcontrol", "-REGSERVER", "more"}, false},
+        {{"dspcontrol", "RegServer"}, false},
+        {{"dspcontrol"}, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CHMX270App::IsRegistrationSwitch(c.args), c.ends) << c.args.join(' ').toStdString();
+    EXPECT_EQ(CHMX270App::ChineseFromLocale("zh_CN"), 1);
+    EXPECT_EQ(CHMX270App::ChineseFromLocale("zh_TW"), 0);
+    EXPECT_EQ(CHMX270App::ChineseFromLocale("en_US"), 0);
 }
 
 } // namespace

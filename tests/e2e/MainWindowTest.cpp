@@ -27,7 +27,10 @@
 #include "platform/SettingsStore.h"
 #include "platform/UserMessages.h"
 #include "model/DataDefine.h"
+#include "pages/input/Adv_Seting.h"
+#include "pages/input/CurSYSDlg.h"
 #include "presets/ComboGridCtrl.h"
+#include "presets/DataViewDlg.h"
 #include "presets/DataLockDlg.h"
 #include "presets/ProgramDlg.h"
 #include "presets/LockedPageDlg.h"
@@ -293,6 +296,27 @@ TEST_F(MainWindowTest, PresetMenuOpensTheMachinePresetDialogWithTheDeviceNames)
     EXPECT_EQ(script.Shown(), 1);
     EXPECT_EQ(firstName, FixedToCString(reinterpret_cast<const char*>(g_PresetImages[0].name), int(kImageNameSize)));
     EXPECT_EQ(g_pProgramDlg, nullptr);
+}
+
+TEST_F(MainWindowTest, HiddenCommandsOpenTheSystemPageAdvancedDialogAndReport)
+{
+    testing_gui::ModalScript script;
+    std::vector<std::string> opened;
+    auto record = [&](Dialog& d) {
+        if (dynamic_cast<CCurSYSDlg*>(&d))
+            opened.push_back("system");
+        else if (dynamic_cast<CAdv_Seting*>(&d))
+            opened.push_back("advanced");
+        else if (dynamic_cast<CDataViewDlg*>(&d))
+            opened.push_back("report");
+        return IDCANCEL;
+    };
+    script.Then(record).Then(record).Then(record);
+    view->OnSystemButton();
+    view->OnMenuCommand(ID_ADVANCED);
+    view->OnReportButton();
+    EXPECT_EQ(opened, (std::vector<std::string>{"system", "advanced", "report"}));
+    EXPECT_EQ(g_pAdvDlg, nullptr);
 }
 
 } // namespace
