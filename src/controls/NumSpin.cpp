@@ -259,7 +259,9 @@ void CNumSpin::OnTimer(UINT id)
 
 bool CNumSpin::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_pBuddy && event->type() == QEvent::KeyPress && (GetStyle() & UDS_ARROWKEYS)) {
+    // Only key presses matter; the type is tested first because the buddy may
+    // be half destroyed when its last events arrive.
+    if (event->type() == QEvent::KeyPress && watched == m_pBuddy && (GetStyle() & UDS_ARROWKEYS)) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Up || key == Qt::Key_Down) {
             OnDeltaPos(key == Qt::Key_Up ? +1 : -1);
