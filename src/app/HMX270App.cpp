@@ -61,6 +61,9 @@ void CHMX270App::ReadNetSetting(CHMX270View& view)
 
 void CHMX270App::CreateSharedObjects()
 {
+    // Process-wide objects: made once, kept for the whole run.
+    if (g_fontArial16)
+        return;
     auto font = [](int height, int weight) { return new QFont(platform::MakeFont("Arial", height, weight)); };
     g_fontArial16 = font(16, 400);
     g_fontArial108 = font(108, 400);

@@ -170,6 +170,12 @@ TEST_F(LevelMixPagesTest, AnOffOutputTurnsOnWhenItsLevelChangesAndLinkedOutputsF
     const size_t before = core.CountFrames(basic2);
     Type(level->OutputEdit(2), QStringLiteral("-12"));
     ASSERT_TRUE(WaitFrames(basic2, before + 1));
+    // The gain and the on state may leave as two writes of the row: wait for
+    // the row that carries both.
+    PumpAsView([&] {
+        const auto f = Last(basic2);
+        return f && f->payload[0] == 1 && (f->payload[2] | (f->payload[3] << 8)) == 480;
+    });
     ASSERT_TRUE(PumpUntilQueueEmpty());
     const auto frame = Last(basic2);
     EXPECT_EQ(frame->payload[0], 1); // on
