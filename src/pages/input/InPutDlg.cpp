@@ -370,34 +370,27 @@ void CInPutDlg::OnGainChanged(int band)
         return;
     const int value = m_spinGain[band].GetPos();
     m_fader[band].SetPos(value);
-    bool changed = false;
-    int off = 0;
-    if (FilterEdit f = m_pCurMusic->EditFilter(band)) {
-        if (Shown(f->GetGainCode(), 80, 320) != value) {
-            f->SetGainCode(value);
-            changed = true;
-        }
-        off = f->IsOff();
-    }
-    if (changed) {
-        ShowBandState(off, band);
-        RefreshBypassAllButton();
-    }
-    m_graph.Redraw(band);
-    SelectBandLabel(band, 1);
-    HighlightEdit(band, 2, 1);
+    ApplyBandGain(band, value, false);
 }
 
 void CInPutDlg::OnFaderChanged(int band)
 {
     if (!m_pCurMusic || band < 0 || band >= kShownBands)
         return;
-    const int value = m_fader[band].GetPos();
+    ApplyBandGain(band, m_fader[band].GetPos(), true);
+}
+
+// A band gain from its spin or its fader: the record takes it when it differs
+// from what the controls show (the spin follows a fader move), and the band's
+// state, the bypass button, the graph and the labels follow.
+void CInPutDlg::ApplyBandGain(int band, int value, bool syncSpin)
+{
     bool changed = false;
     int off = 0;
     if (FilterEdit f = m_pCurMusic->EditFilter(band)) {
         if (Shown(f->GetGainCode(), 80, 320) != value) {
-            m_spinGain[band].SetPos(value);
+            if (syncSpin)
+                m_spinGain[band].SetPos(value);
             f->SetGainCode(value);
             changed = true;
         }

@@ -137,6 +137,7 @@ private:
     void OnBwChanged(int band);
     void OnGainChanged(int band);
     void OnFaderChanged(int band);
+    void ApplyBandGain(int band, int value, bool syncSpin);
     void OnBandBypass(int band);
     void OnSliderMoving(int id);
     void OnSliderMoved(int id);
