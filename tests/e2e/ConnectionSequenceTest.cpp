@@ -283,6 +283,22 @@ TEST_F(ConnectionSequenceTest, ConnectButtonWithNothingToOpenSaysSo)
     EXPECT_EQ(g_nConnectType, 0);
 }
 
+// A processor the user may not open (no udev rule, or another program holds
+// it) is listed but refuses to open: the USB failure text, no link.
+TEST_F(ConnectionSequenceTest, UsbDeviceThatRefusesToOpenShowsTheUsbFailureText)
+{
+    bus->Attach(core, "fake-hid-1");
+    const auto heldElsewhere = bus->Open("fake-hid-1");
+    ASSERT_TRUE(heldElsewhere);
+    session->NetSocket().SetReachable(0);
+    session->OnConnect();
+    ASSERT_EQ(ui.Messages().size(), 1u);
+    EXPECT_EQ(ui.Messages()[0], "Connection failure!");
+    EXPECT_EQ(g_nConnectType, 0);
+    EXPECT_EQ(g_bLinkOpen, 0);
+    EXPECT_TRUE(session->IsDevicePathFree("fake-hid-1"));
+}
+
 TEST_F(ConnectionSequenceTest, AutoConnectLeavesAnOpenWifiLinkAlone)
 {
     ConnectTcp();
