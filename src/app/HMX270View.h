@@ -86,6 +86,9 @@ public:
     void RefreshOutputPageFrom(int output) override;
     void RedrawOutputGraph(int band) override;
     platform::MessageTarget* OutputPageWindow() override;
+    // The output page's L/R-link and map-reset questions, asked modally over the view.
+    int AskLinkDirection() override;
+    int AskMapReset() override;
 
     // Pages, language, title and the top row's commands.
     void ShowPage(int page, bool hideOld);

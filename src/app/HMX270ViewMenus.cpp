@@ -19,8 +19,10 @@
 #include "platform/UserMessages.h"
 #include "platform/gui/Static.h"
 #include "pages/input/InPutDlg.h"
+#include "pages/output/All_Link_Dlg.h"
 #include "pages/output/Level_Delay_Dlg.h"
 #include "pages/output/OutputDlg.h"
+#include "pages/output/ReMap_Dlg.h"
 #include "app/UpgradeDlg.h"
 #include "pages/input/Adv_Seting.h"
 #include "pages/input/CurSYSDlg.h"
@@ -402,6 +404,23 @@ void CHMX270View::OnAdvancedSetting()
     dlg.SetData(m_pData);
     dlg.DoModal();
     g_pAdvDlg = nullptr;
+}
+
+int CHMX270View::AskLinkDirection()
+{
+    CAll_Link_Dlg dlg(this);
+    if (dlg.DoModal() != IDOK)
+        return -1;
+    return dlg.m_nDirection;
+}
+
+int CHMX270View::AskMapReset()
+{
+    CReMap_Dlg dlg(this);
+    // Emptied and Default both end with IDOK; any other way out changes nothing.
+    if (dlg.DoModal() != IDOK)
+        return CReMap_Dlg::kCancelled;
+    return dlg.m_nResult;
 }
 
 void CHMX270View::OnReportButton()

@@ -12,6 +12,7 @@
 #include <QRadialGradient>
 
 #include "platform/gui/Fonts.h"
+#include "resources/OutputPageArt.h"
 
 namespace resources {
 
@@ -449,6 +450,10 @@ QPixmap Render(const ArtEntry* e, QSize size)
     }
     if (e->type == ArtType::Png && e->kind == ArtKind::Button) {
         PaintPngFace(p, *e, size);
+        return pm;
+    }
+    if (e->kind == ArtKind::Background && IsOutputPageBackground(e->id)) {
+        PaintOutputPageBackground(p, *e, size);
         return pm;
     }
     switch (e->kind) {

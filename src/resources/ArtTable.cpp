@@ -386,6 +386,9 @@ std::vector<ArtEntry> BuildTable()
     // Equaliser fader grooves whose size the page's layout gives.
     for (int id : {615, 623, 624, 625})
         b.Symbol(id, ArtKind::FaderChannel, ArtSymbol::None, 0, 0);
+    // Output page fader grooves (bands 2 to 10 in PEQ, band 1 and the others in GEQ), sized by the page.
+    for (int id : {617, 618, 619})
+        b.Symbol(id, ArtKind::FaderChannel, ArtSymbol::None, 0, 0);
     // Advanced settings dialog.
     b.Face(B, 704, S::Normal, 128, 12, "Curve overlay", "曲线叠加", false);
     b.Face(B, 705, S::Checked, 128, 12, "Curve overlay", "曲线叠加", false);

@@ -1,5 +1,5 @@
 // Pictures of the output page, in English and in Chinese: with 8 and 6
-// outputs, with the data lock on and before any connection.
+// outputs, in GEQ mode, with the data lock on and before any connection.
 // Called by the screenshot program's main:
 //   bool SaveOutputPageScreens(const QString& folder);
 // writes output_page_<state>_<lang>.png into the folder.
@@ -32,7 +32,7 @@ private:
     CLinkGroupTable m_groups;
 };
 
-void LoadData(CKTV_Data& data)
+void LoadData(CKTV_Data& data, int geq)
 {
     static const int gains[10] = {260, 140, 230, 180, 250, 200, 170, 240, 210, 150};
     static const int roles[8] = {kRoleFLTweeter, 2, kRoleFLWoofer, kRoleFRTweeter, 8, kRoleFRWoofer, kRoleLSub, kRoleRSub};
@@ -47,10 +47,15 @@ void LoadData(CKTV_Data& data)
         out.SetDelay(24 * o + 12);
     }
     data.GetOutData(0)->SetPolarity(1);
+    if (geq) {
+        // GEQ with a low shelf on band 1, so the shelf's slope list shows too.
+        data.GetOutData(0)->SetEqMode(1);
+        data.GetOutData(0)->EditFilter(0)->SetFilterType(CFilter::LowShelf);
+    }
     g_bCurveOverlay[2] = 1;
 }
 
-QImage PagePicture(bool chinese, int outputs, int locked, int connected)
+QImage PagePicture(bool chinese, int outputs, int locked, int connected, int geq = 0)
 {
     g_bChinese = chinese ? 1 : 0;
     g_bOnline = 0;
@@ -60,7 +65,7 @@ QImage PagePicture(bool chinese, int outputs, int locked, int connected)
     InitData();
     g_bDataLocked = locked;
     CKTV_Data data;
-    LoadData(data);
+    LoadData(data, geq);
     ScreenHost host(connected);
     COutputDlg page(&host);
     page.Create(nullptr);
@@ -91,6 +96,7 @@ bool SaveOutputPageScreens(const QString& folder)
         ok &= PagePicture(chinese, 6, 0, 1).save(dir.filePath("output_page_6out_" + lang + ".png"));
         ok &= PagePicture(chinese, 8, 1, 1).save(dir.filePath("output_page_locked_" + lang + ".png"));
         ok &= PagePicture(chinese, 8, 0, 0).save(dir.filePath("output_page_offline_" + lang + ".png"));
+        ok &= PagePicture(chinese, 8, 0, 1, 1).save(dir.filePath("output_page_geq_" + lang + ".png"));
     }
     g_bChinese = 0;
     return ok;

@@ -16,25 +16,17 @@
 #include "platform/UserMessages.h"
 #include "platform/gui/Fonts.h"
 #include "resources/ArtPainter.h"
+#include "resources/OutputPageArt.h"
+#include "resources/OutputPageLayout.h"
 
 using namespace platform;
 
 namespace {
 
-// Band columns: x of band i's column, rows from top to bottom.
-constexpr int kBandX0 = 24;
-constexpr int kBandDx = 72;
-constexpr int kLabelY = 300;
-constexpr int kFreqY = 322;
-constexpr int kBwY = 346;
-constexpr int kGainY = 370;
-constexpr int kFaderY = 396;
-constexpr int kOffY = 640;
-// Where the gain row and faders stand once the frequency and bandwidth rows are hidden.
-constexpr int kGeqGainY = 322;
-constexpr int kGeqFaderY = 348;
-constexpr int kEditW = 62;
-constexpr int kEditH = 20;
+namespace lay = resources::outpage;
+
+// Fader grooves: band 1 and the other bands, in PEQ and GEQ; sized by the layout.
+constexpr int kGroovePeqFirst = 615, kGroovePeq = 617, kGrooveGeqFirst = 618, kGrooveGeq = 619;
 
 const QString kTypeEn[3] = {"Link_Ril", "Bessel", "Butter_W"};
 const QString kTypeCn[3] = {QStringLiteral("宁克"), QStringLiteral("贝塞尔"), QStringLiteral("巴特沃斯")};
@@ -185,8 +177,8 @@ void COutputDlg::InitControls()
 
         CBitmapSlider& f = m_fader[i];
         adopt(f, IDC_FADER + i);
-        f.resize(22, 240); // band 1's groove takes the fader's size
-        f.SetChannelBitmaps(i == 0 ? 615 : 610, 0, false, 0);
+        f.resize(lay::kFaderW, lay::kFaderH); // the groove takes the fader's size
+        f.SetChannelBitmaps(i == 0 ? kGroovePeqFirst : kGroovePeq, 0, false, 0);
         f.SetThumbBitmaps(611, 613, false, 0);
         f.SetRange(0, 240);
         f.SetMargins(5, 1, 1, 1);
@@ -283,51 +275,57 @@ void COutputDlg::InitControls()
 
 void COutputDlg::PlaceControls()
 {
-    m_graph.setGeometry(10, 24, 1060, 266); // below the background's title
+    m_graph.setGeometry(lay::kGraph);
     for (int i = 0; i < kBandControls; ++i) {
-        const int x = kBandX0 + (i % kShownBands) * kBandDx;
-        m_label[i].setGeometry(x + 20, kLabelY, 24, 18);
-        m_editFreq[i].setGeometry(x, kFreqY, kEditW, kEditH);
-        m_editBw[i].setGeometry(x, kBwY, kEditW, kEditH);
-        m_editGain[i].setGeometry(x, kGainY, kEditW, kEditH);
-        m_fader[i].move(x + 20, kFaderY);
-        m_btnOff[i].setGeometry(x + 20, kOffY, 22, 22);
+        const int x = lay::BandX(i % kShownBands);
+        m_label[i].setGeometry(x + (lay::kBandEditW - 26) / 2, lay::kLabelY, 26, lay::kLabelH);
+        m_editFreq[i].setGeometry(x, lay::kFreqY, lay::kBandEditW, lay::kBandEditH);
+        m_editBw[i].setGeometry(x, lay::kBwY, lay::kBandEditW, lay::kBandEditH);
+        m_editGain[i].setGeometry(x, lay::kGainY, lay::kBandEditW, lay::kBandEditH);
+        m_fader[i].move(x + lay::kFaderDx, lay::kFaderY);
+        m_btnOff[i].setGeometry(x + (lay::kBandEditW - lay::kOffW) / 2, lay::kOffY, lay::kOffW, lay::kOffH);
     }
-    m_btnGeqLegend.setGeometry(kBandX0 + 4 * kBandDx, 296, 120, 20);
-    // Crossovers and band kinds to the right of the band columns.
-    m_editHpf.setGeometry(800, 312, 80, kEditH);
-    m_cbHpfType.setGeometry(890, 312, 96, 20);
-    m_cbHpfSlope.setGeometry(994, 312, 96, 20);
-    m_editLpf.setGeometry(800, 344, 80, kEditH);
-    m_cbLpfType.setGeometry(890, 344, 96, 20);
-    m_cbLpfSlope.setGeometry(994, 344, 96, 20);
-    m_btnB1Peak.setGeometry(800, 378, 40, 18);
-    m_btnB1Shelf.setGeometry(844, 378, 40, 18);
-    m_cbLowShelf.setGeometry(888, 378, 60, 20);
-    m_btnB10Peak.setGeometry(1014, 378, 40, 18);
-    m_btnB10Shelf.setGeometry(1058, 378, 40, 18);
-    m_cbHighShelf.setGeometry(1102, 378, 60, 20);
-    m_cbB8Shelf.setGeometry(1102, 378, 60, 20);
-    m_btnEqMode.setGeometry(800, 408, 96, 26);
-    m_btnAllBypass.setGeometry(904, 408, 96, 26);
-    m_btnResetEq.setGeometry(1008, 408, 96, 26);
-    m_picNormal.setGeometry(1128, 14, 122, 111);
-    m_picInverted.setGeometry(1128, 14, 122, 111);
-    m_btnPolarity.setGeometry(1159, 132, 60, 22);
-    m_btnSource.setGeometry(1124, 166, 131, 26);
-    m_btnLevelPage.setGeometry(1141, 200, 96, 26);
-    m_picLink.setGeometry(1150, 240, 24, 24);
+    m_btnGeqLegend.setGeometry(lay::kGeqLegend);
+    // Crossovers, band kinds and the equaliser commands right of the graph.
+    const int hpfY = lay::kXoverY[0], lpfY = lay::kXoverY[1];
+    m_editHpf.setGeometry(lay::kXoverEditX, hpfY, lay::kXoverEditW, lay::kBandEditH);
+    m_cbHpfType.setGeometry(lay::kXoverTypeX, hpfY, lay::kXoverListW, 20);
+    m_cbHpfSlope.setGeometry(lay::kXoverSlopeX, hpfY, lay::kXoverListW, 20);
+    m_editLpf.setGeometry(lay::kXoverEditX, lpfY, lay::kXoverEditW, lay::kBandEditH);
+    m_cbLpfType.setGeometry(lay::kXoverTypeX, lpfY, lay::kXoverListW, 20);
+    m_cbLpfSlope.setGeometry(lay::kXoverSlopeX, lpfY, lay::kXoverListW, 20);
+    const int b1Y = lay::kShelfY[0], b10Y = lay::kShelfY[1];
+    m_btnB1Peak.setGeometry(lay::kShelfPeakX, b1Y + 1, lay::kShelfKindW, lay::kShelfKindH);
+    m_btnB1Shelf.setGeometry(lay::kShelfKindX, b1Y + 1, lay::kShelfKindW, lay::kShelfKindH);
+    m_cbLowShelf.setGeometry(lay::kShelfSlopeX, b1Y, lay::kShelfSlopeW, 20);
+    m_btnB10Peak.setGeometry(lay::kShelfPeakX, b10Y + 1, lay::kShelfKindW, lay::kShelfKindH);
+    m_btnB10Shelf.setGeometry(lay::kShelfKindX, b10Y + 1, lay::kShelfKindW, lay::kShelfKindH);
+    m_cbHighShelf.setGeometry(lay::kShelfSlopeX, b10Y, lay::kShelfSlopeW, 20);
+    m_cbB8Shelf.setGeometry(lay::kShelfSlopeX, b10Y, lay::kShelfSlopeW, 20);
+    m_btnEqMode.setGeometry(lay::kCommandX[0], lay::kCommandY, lay::kCommandW, lay::kCommandH);
+    m_btnAllBypass.setGeometry(lay::kCommandX[1], lay::kCommandY, lay::kCommandW, lay::kCommandH);
+    m_btnResetEq.setGeometry(lay::kCommandX[2], lay::kCommandY, lay::kCommandW, lay::kCommandH);
+    // Right column: polarity, input source, level page; the hidden map buttons under them.
+    m_picNormal.setGeometry(lay::kPolarityPicture);
+    m_picInverted.setGeometry(lay::kPolarityPicture);
+    m_btnPolarity.setGeometry(lay::kPolarityButton);
+    m_btnSource.setGeometry(lay::kSource);
+    m_btnLevelPage.setGeometry(lay::kLevelPage);
+    m_picLink.setGeometry(lay::kLinkPicture);
     for (int i = 0; i < 5; ++i)
-        m_btnMap[i].setGeometry(1128 + (i % 2) * 66, 240 + (i / 2) * 30, 62, 26);
-    // Speaker picture: a slot per role, its delay edit under it.
+        m_btnMap[i].setGeometry(lay::MapButton(i));
+    // Speaker picture: a slot per role, its delay edit under it (moved there
+    // when an output takes the role).
     for (int role = 1; role < kRoleCount; ++role) {
         const RoleSlotInfo& r = RoleSlot(role);
-        m_btnSlot[r.slot].setGeometry(r.x, r.y, 48, 48);
+        m_btnSlot[r.slot].setGeometry(r.x, r.y, lay::kSlotSize, lay::kSlotSize);
     }
-    for (int k = 0; k < kDelayEdits; ++k)
-        m_editDelay[k].setGeometry(800 + (k % 8) * 60, 470 + (k / 8) * 74, 59, 16);
+    for (int role = kRoleCount - 1; role >= 1; --role) {
+        const RoleSlotInfo& r = RoleSlot(role);
+        m_editDelay[r.delay].setGeometry(r.x + lay::kDelayDx, r.y + lay::kDelayDy, lay::kDelayW, lay::kDelayH);
+    }
     for (int i = 0; i < kLinkSwitches; ++i)
-        m_btnLink[i].setGeometry(RoleLinkSwitchPos(i).x(), RoleLinkSwitchPos(i).y(), 24, 24);
+        m_btnLink[i].setGeometry(QRect(RoleLinkSwitchPos(i), QSize(24, 24)));
 }
 
 void COutputDlg::FillXoverLists()
@@ -391,14 +389,9 @@ void COutputDlg::paintEvent(QPaintEvent*)
     QPainter p(this);
     // The locked background is smaller than the page: the rest takes the panel colour.
     p.fillRect(rect(), resources::ArtColors::Panel());
-    p.drawPixmap(0, 0, resources::BitmapArt(BackgroundId()));
-    // Captions of the crossover rows and the shelf-band switches.
-    p.setFont(*Arial14Bold());
-    p.setPen(QColor(0xC8, 0xD2, 0xDC));
-    p.drawText(QRect(744, 312, 52, 20), Qt::AlignVCenter | Qt::AlignLeft, Tr(QStringLiteral("HPF"), QStringLiteral("高通")));
-    p.drawText(QRect(744, 344, 52, 20), Qt::AlignVCenter | Qt::AlignLeft, Tr(QStringLiteral("LPF"), QStringLiteral("低通")));
-    p.drawText(QRect(744, 378, 52, 18), Qt::AlignVCenter | Qt::AlignLeft, Tr(QStringLiteral("EQ1"), QStringLiteral("均衡1")));
-    p.drawText(QRect(956, 378, 56, 18), Qt::AlignVCenter | Qt::AlignLeft, Tr(QStringLiteral("EQ10"), QStringLiteral("均衡10")));
+    const QPixmap back = resources::BitmapArt(BackgroundId());
+    p.drawPixmap(0, 0, back);
+    resources::PaintOutputPageOverhang(p, g_bChinese != 0, back.width());
 }
 
 void COutputDlg::ShowBandRowVisible(int i, bool show)
@@ -533,13 +526,15 @@ void COutputDlg::ApplyEqModeLayout(int mode)
 {
     m_nLayoutMode = mode;
     for (int i = 0; i < kShownBands; ++i) {
-        const int x = kBandX0 + i * kBandDx;
+        const int x = lay::BandX(i);
         const bool shelfHidesBw = (i == 0 && m_btnB1Shelf.GetCheck()) || (i == 9 && m_btnB10Shelf.GetCheck());
         m_editFreq[i].setVisible(mode == 0 && m_label[i].isVisibleTo(this));
         m_editBw[i].setVisible(mode == 0 && !shelfHidesBw && m_label[i].isVisibleTo(this));
-        m_editGain[i].move(x, mode ? kGeqGainY : kGainY);
-        m_fader[i].move(x + 20, mode ? kGeqFaderY : kFaderY);
-        m_fader[i].SetChannelBitmaps(mode ? (i == 0 ? 616 : 614) : (i == 0 ? 615 : 610), 0, false, 0);
+        m_editGain[i].move(x, mode ? lay::kGeqGainY : lay::kGainY);
+        m_fader[i].setGeometry(x + lay::kFaderDx, mode ? lay::kGeqFaderY : lay::kFaderY, lay::kFaderW,
+                               mode ? lay::kGeqFaderH : lay::kFaderH);
+        m_fader[i].SetChannelBitmaps(mode ? (i == 0 ? kGrooveGeqFirst : kGrooveGeq)
+                                          : (i == 0 ? kGroovePeqFirst : kGroovePeq), 0, false, 0);
     }
     m_btnGeqLegend.setVisible(mode == 1);
 }

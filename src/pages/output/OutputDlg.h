@@ -33,7 +33,8 @@ class COutputDlg : public platform::Dialog {
 public:
     static constexpr int IDD = 136;
     static constexpr int kPageWidth = 1280;
-    static constexpr int kPageHeight = 675;
+    // The main window's page area; the backgrounds are taller and drawn clipped.
+    static constexpr int kPageHeight = 413;
     static constexpr int kBandControls = 15; // bound per family; bands 0..9 are shown
     static constexpr int kShownBands = 10;
     static constexpr int kDelayEdits = 15;

@@ -11,6 +11,7 @@
 #include "pages/output/OutputDlg.h"
 #include "platform/MessageBoxTypes.h"
 #include "platform/UserMessages.h"
+#include "resources/OutputPageLayout.h"
 
 using namespace platform;
 
@@ -41,7 +42,7 @@ void COutputDlg::LayoutRoleSlot(int role, int selected, int ch)
             m_pDelaySpinOf[other] = nullptr;
         }
     spin.SetChannel(ch);
-    edit.move(r.x - 5, r.y + 50);
+    edit.move(r.x + resources::outpage::kDelayDx, r.y + resources::outpage::kDelayDy);
     if (m_pData)
         if (CKTV_OutData* out = m_pData->GetOutData(ch))
             spin.SetPos(out->GetDelay());
