@@ -48,12 +48,12 @@ protected:
         g_bOnline = 1;
         CSourceController::Instance().AddListener(&watcher);
 
-        window.resize(1248, 652);
+        window.resize(1280, 413); // the main window's page frame
         page = std::make_unique<CLevel_Delay_Dlg>();
         page->SetView(&host);
         page->SetDataRoot(data.get());
         page->Create(&window);
-        page->MoveWindow(0, 0, 1248, 652);
+        page->MoveWindow(0, 0, 1280, 413);
         window.show();
         page->ShowWindow(SW_SHOW);
         QApplication::setActiveWindow(&window);
