@@ -136,6 +136,10 @@ void CHMX270View::CreateChildren()
     m_logo = GetDlgItemAs<Static>(IDC_LOGO);
     m_editName = qobject_cast<QLineEdit*>(GetDlgItem(IDC_PRESET_NAME_EDIT));
     m_pageFrame = GetDlgItem(IDC_PAGE_FRAME);
+    // The page frame in pixels, as the template's Arial 8 units (6 x 14)
+    // give it: the pages are laid out for 1280 x 413 and the strips start
+    // below it at y 479, whatever line height the installed font reports.
+    m_pageFrame->setGeometry(0, 56, 1280, 413);
 
     m_progress->SetBkColor(RGB(0x80, 0x80, 0x80));
     m_btnPresetName->SetDisabledBitmaps(716, 718);

@@ -1,5 +1,6 @@
 #include "resources/ArtPainter.h"
 
+#include <algorithm>
 #include <iterator>
 #include <list>
 #include <map>
@@ -183,6 +184,14 @@ void PaintButton(QPainter& p, const ArtEntry& e, const QSize& size, bool plate)
     DrawLabel(p, box, label, text, maxPixels, !plate);
 }
 
+// The level page's backgrounds keep their size, but the main window's page
+// frame shows only their top 413 rows: the frame closes there.
+int VisibleBackgroundHeight(const ArtEntry& e, const QSize& size)
+{
+    const bool levelPage = e.type == ArtType::Bitmap && (e.id == 523 || e.id == 7030);
+    return levelPage ? std::min(size.height(), 413) : size.height();
+}
+
 void PaintBackground(QPainter& p, const ArtEntry& e, const QSize& size)
 {
     QLinearGradient g(0, 0, 0, size.height());
@@ -201,7 +210,7 @@ void PaintBackground(QPainter& p, const ArtEntry& e, const QSize& size)
     }
     p.setPen(QPen(ArtColors::Frame(), 1));
     p.setBrush(Qt::NoBrush);
-    p.drawRoundedRect(QRectF(2.5, 2.5, size.width() - 5.0, size.height() - 5.0), 6, 6);
+    p.drawRoundedRect(QRectF(2.5, 2.5, size.width() - 5.0, VisibleBackgroundHeight(e, size) - 5.0), 6, 6);
     if (!title.isEmpty()) {
         const int barHeight = large ? 30 : 22;
         QLinearGradient bar(0, 0, size.width(), 0);

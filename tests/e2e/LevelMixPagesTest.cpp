@@ -36,7 +36,7 @@ protected:
         level->SetView(hostPtr.get());
         level->SetDataRoot(data.get());
         level->Create(&window);
-        level->MoveWindow(0, 0, 1248, 652);
+        level->MoveWindow(0, 0, 1280, 413);
         mix = std::make_unique<CMixInPutCom>();
         mix->SetView(hostPtr.get());
         mix->SetDataRoot(data.get());

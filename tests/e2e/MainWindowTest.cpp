@@ -23,6 +23,8 @@
 #include "model/KTV_OutData.h"
 #include "pages/input/MixInPutCom.h"
 #include "pages/output/DelayDlg.h"
+#include "pages/output/Level_Delay_Dlg.h"
+#include "pages/output/OutputDlg.h"
 #include "pages/output/OutRoute_Dlg.h"
 #include "platform/SettingsStore.h"
 #include "platform/UserMessages.h"
@@ -163,6 +165,33 @@ TEST_F(MainWindowTest, StartsOfflineLaidOutAsDesigned)
     });
     QTest::mouseClick(view->GetDlgItem(IDC_MODE_BUTTON), Qt::LeftButton);
     EXPECT_EQ(enabled, QStringList({"Load PC Presets File(&O)", "Save As PC Presets File(&S)"}));
+}
+
+TEST_F(MainWindowTest, LevelPageFromTheOutputPageLiesInsideThePageFrame)
+{
+    // The output page's Level/Delay button brings the level page up on the
+    // page frame, whose client rectangle is 1280 x 413 above the strips.
+    QWidget* frame = view->PageFrame();
+    EXPECT_EQ(frame->geometry(), QRect(0, 56, 1280, 413));
+    QWidget* levelButton = view->OutputPage()->GetDlgItem(COutputDlg::IDC_LEVEL_PAGE);
+    ASSERT_NE(levelButton, nullptr);
+    QTest::mouseClick(levelButton, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    testing_gui::ProcessEvents();
+    CLevel_Delay_Dlg* level = view->LevelPage();
+    ASSERT_TRUE(level->isVisible());
+    EXPECT_EQ(g_nCurPage, 2);
+    EXPECT_TRUE(frame->rect().contains(level->geometry()));
+    int shown = 0;
+    for (QWidget* w : level->findChildren<QWidget*>()) {
+        if (!w->isVisible())
+            continue;
+        ++shown;
+        const QRect inFrame(w->mapTo(frame, QPoint(0, 0)), w->size());
+        EXPECT_TRUE(frame->rect().contains(inFrame))
+            << w->metaObject()->className() << " id " << ControlId(w) << " at " << inFrame.x() << ", " << inFrame.y();
+    }
+    EXPECT_GT(shown, 0);
+    EXPECT_LE(frame->geometry().bottom(), view->Strip(0)->geometry().top());
 }
 
 TEST_F(MainWindowTest, ConnectingWritesBackTheNameAndEditsReachTheDevice)

@@ -16,6 +16,7 @@
 #include "pages/PageTestHost.h"
 #include "platform/UserMessages.h"
 #include "support/GuiTestHooks.h"
+#include "support/GuiWidgetProbe.h"
 
 using namespace platform;
 using testing_pages::PageTestHost;
@@ -48,12 +49,12 @@ protected:
         g_bOnline = 1;
         CSourceController::Instance().AddListener(&watcher);
 
-        window.resize(1248, 652);
+        window.resize(1280, 413); // the main window's page frame
         page = std::make_unique<CLevel_Delay_Dlg>();
         page->SetView(&host);
         page->SetDataRoot(data.get());
         page->Create(&window);
-        page->MoveWindow(0, 0, 1248, 652);
+        page->MoveWindow(0, 0, 1280, 413);
         window.show();
         page->ShowWindow(SW_SHOW);
         QApplication::setActiveWindow(&window);
@@ -198,10 +199,31 @@ TEST_F(LevelDelayDlgTest, MasterFaderStoresTheVolumeAndSwitchesTheMasterOn)
 
 TEST_F(LevelDelayDlgTest, InputLevelGoesIntoTheMusicRecord)
 {
-    Type(page->InputEdit(3), QStringLiteral("-6"));
-    EXPECT_EQ(data->GetMusicData(3)->GetGain(), 540);
+    // A tenth of a dB is kept although the short fader has fewer pixels than codes.
+    Type(page->InputEdit(3), QStringLiteral("-6.3"));
+    EXPECT_EQ(data->GetMusicData(3)->GetGain(), 537);
     EXPECT_EQ(data->GetMusicData(3)->GetBasicDirty(), 1);
-    EXPECT_EQ(page->InputFader(3).GetPos(), 540);
+    EXPECT_EQ(page->InputFader(3).GetPos(), 537);
+}
+
+TEST_F(LevelDelayDlgTest, ShortInputFaderDraggedReachesBothEndsOfTheRange)
+{
+    CBitmapSlider& fader = page->InputFader(2);
+    const int x = 45; // on the thumb
+    const struct {
+        int y;
+        int code;
+        const char* shown;
+    } ends[] = {{0, 600, "0.0dB"}, {fader.height() - 1, 0, "OFF"}};
+    for (const auto& end : ends) {
+        SCOPED_TRACE(end.y);
+        QTest::mousePress(&fader, Qt::LeftButton, Qt::NoModifier, QPoint(x, fader.PixelOf(fader.GetRawPos())));
+        testing_gui::MoveMouse(&fader, QPoint(x, end.y), Qt::LeftButton);
+        QTest::mouseRelease(&fader, Qt::LeftButton, Qt::NoModifier, QPoint(x, end.y));
+        Events();
+        EXPECT_EQ(data->GetMusicData(2)->GetGain(), end.code);
+        EXPECT_EQ(page->InputEdit(2).text(), QString::fromLatin1(end.shown));
+    }
 }
 
 TEST_F(LevelDelayDlgTest, SourceButtonsFollowTheSourceRules)

@@ -1,13 +1,17 @@
 // Pictures of the level and delay page and of the mix page with data loaded,
-// for eight and for six outputs, in English and in Chinese. Called by the
-// screenshot program's main:
+// for eight and for six outputs, in English and in Chinese, and of the main
+// window with the level page current. Called by the screenshot program's main:
 //   bool SaveLevelMixScreens(const QString& folder);
-// writes level_delay_<8|6>_<en|cn>.png and mix_<8|6>_<en|cn>.png.
+// writes level_delay_<8|6>_<en|cn>.png, mix_<8|6>_<en|cn>.png and
+// main_window_level_<en|cn>.png.
 #include <memory>
 
 #include <QDir>
 #include <QImage>
 
+#include "app/HMX270App.h"
+#include "app/HMX270View.h"
+#include "app/MainFrm.h"
 #include "link/LinkSession.h"
 #include "model/Globals.h"
 #include "model/InitData.h"
@@ -19,6 +23,7 @@
 #include "pages/PageHost.h"
 #include "pages/input/MixInPutCom.h"
 #include "pages/output/Level_Delay_Dlg.h"
+#include "platform/UserMessages.h"
 
 namespace {
 
@@ -78,12 +83,12 @@ QImage LevelPicture(int outputs, bool chinese)
     auto data = LoadedData(outputs);
     ScreenHost host;
     QWidget window;
-    window.resize(1248, 652);
+    window.resize(1280, 413); // the main window's page frame
     CLevel_Delay_Dlg page;
     page.SetView(&host);
     page.SetDataRoot(data.get());
     page.Create(&window);
-    page.MoveWindow(0, 0, 1248, 652);
+    page.MoveWindow(0, 0, 1280, 413);
     page.ShowWindow(platform::SW_SHOW);
     page.UpdateLanguage();
     page.RefreshFromRecords(); // as the view does after a data load
@@ -112,6 +117,23 @@ QImage MixPicture(int outputs, bool chinese)
     return img;
 }
 
+// The main window as it starts, offline, after the output page's Level/Delay
+// button: the level page on the page frame.
+QImage MainWindowLevelPicture(bool chinese)
+{
+    CHMX270App app;
+    app.InitInstance({"screens"}, nullptr, nullptr, false);
+    g_bChinese = chinese ? 1 : 0;
+    CHMX270View* view = app.View();
+    view->ToggleLanguage(false);
+    view->KillTimer(CHMX270View::IDT_AUTO_CONNECT);
+    view->SendMessage(WM_SHOW_LEVEL_PAGE, 0, 0);
+    QImage img = app.MainFrame()->grab().toImage();
+    app.ExitInstance();
+    g_bChinese = 0;
+    return img;
+}
+
 } // namespace
 
 bool SaveLevelMixScreens(const QString& folder)
@@ -126,5 +148,8 @@ bool SaveLevelMixScreens(const QString& folder)
         }
     }
     g_nOutChannels = 8;
+    for (bool chinese : {false, true})
+        ok &= MainWindowLevelPicture(chinese).save(
+            dir.filePath(QStringLiteral("main_window_level_%1.png").arg(chinese ? "cn" : "en")));
     return ok;
 }

@@ -70,25 +70,65 @@ int GroupOfRole(int role)
     return -1;
 }
 
-// Layout of the page in pixels (1248 x 652).
-constexpr int kSectionY = 38;
-constexpr int kMasterX = 14;
-constexpr int kInputX = 124;
-constexpr int kInputStep = 88;
-constexpr int kOutputX = 672;
-constexpr int kOutputStep = 71;
-constexpr int kPictureTop = 404;
+// Layout of the page in pixels. The view shows the page on its page frame,
+// 1280 x 413; everything stays inside the background's frame (1248 wide).
+// Master and delay unit on the left, the music inputs above the speaker
+// picture in the middle, the outputs at full height on the right.
+constexpr int kTop = 36;         // below the background's title bar
+constexpr int kBottom = 405;     // bottom line of every group frame
+constexpr int kMasterX = 6;
+constexpr int kMasterWidth = 86;
+constexpr int kUnitTop = 309;    // delay unit group under the master
+constexpr int kInputX = 98;
+constexpr int kInputStep = 102;
+constexpr int kInputBottom = 220;
+constexpr int kMiddleWidth = 612; // inputs and picture
+constexpr int kOutputX = 714;
+constexpr int kOutputsWidth = 520;
+constexpr int kOutputColumn = 64; // the controls' width in an output column
+constexpr int kPictureTop = 226;
+constexpr int kFrontRowY = 245;
+constexpr int kRearRowY = 336;
+constexpr int kDelayEditDy = 50; // a delay edit sits under its role button
+constexpr int kSlotX = 142;      // first speaker slot, after the row legends
+constexpr int kSlotStep = 58;
+
+// The output columns share the outputs' group evenly: the step between
+// columns and the left edge of column i's controls.
+int OutputStep(int outputs) { return (kOutputsWidth - 8) / std::clamp(outputs, 6, kMaxOutputs); }
+int OutputColumnX(int i, int outputs)
+{
+    const int step = OutputStep(outputs);
+    return kOutputX + 4 + step * i + (step - kOutputColumn) / 2;
+}
+
+// Speaker slots of the picture: the front row holds left, centre and right,
+// the delay-link switches in narrow cells between the groups.
+constexpr int Slot(int k) { return kSlotX + kSlotStep * k; }
+constexpr int kFlLinkX = Slot(3);             // after the front-left slots
+constexpr int kCentreX = Slot(3) + 26;        // centre tweeter, woofer
+constexpr int kCentreLinkX = kCentreX + 2 * kSlotStep;
+constexpr int kFrLinkX = kCentreLinkX + 36;
+constexpr int kFrontRightX = kFrLinkX + 26;   // right woofer, midrange, tweeter
+constexpr int kSubX = 331;                     // left, mono, right subwoofer
+constexpr int kSubLinkX = kSubX + 3 * kSlotStep;
 
 QPoint RoleButtonPos(int b)
 {
-    // Front row, rear row; the mid-range family of a side shares one place.
-    static const QPoint pos[CLevel_Delay_Dlg::kRoleButtons] = {
-        {220, 424}, {284, 424}, {348, 424}, {284, 424}, {284, 424}, {284, 424},  // FL: T, M, W, MT, MW, full
-        {934, 424}, {870, 424}, {806, 424}, {870, 424}, {870, 424}, {870, 424},  // FR
-        {546, 424}, {610, 424}, {610, 424},                                      // C: T, W, full
-        {220, 540}, {284, 540}, {284, 540},                                      // RL: T, W, full
-        {934, 540}, {870, 540}, {870, 540},                                      // RR
-        {482, 556}, {674, 556}, {578, 556},                                      // subs: L, R, mono
+    // Buttons are 48 wide in 58-pixel slots; the mid-range family of a side
+    // shares one place.
+    const int fl[3] = {Slot(0) + 5, Slot(1) + 5, Slot(2) + 5};
+    const int fr[3] = {kFrontRightX + 2 * kSlotStep + 5, kFrontRightX + kSlotStep + 5, kFrontRightX + 5};
+    const int c[2] = {kCentreX + 5, kCentreX + kSlotStep + 5};
+    const QPoint pos[CLevel_Delay_Dlg::kRoleButtons] = {
+        {fl[0], kFrontRowY}, {fl[1], kFrontRowY}, {fl[2], kFrontRowY},                        // FL: T, M, W
+        {fl[1], kFrontRowY}, {fl[1], kFrontRowY}, {fl[1], kFrontRowY},                        // FL: MT, MW, full
+        {fr[0], kFrontRowY}, {fr[1], kFrontRowY}, {fr[2], kFrontRowY},                        // FR: T, M, W
+        {fr[1], kFrontRowY}, {fr[1], kFrontRowY}, {fr[1], kFrontRowY},                        // FR: MT, MW, full
+        {c[0], kFrontRowY},  {c[1], kFrontRowY},  {c[1], kFrontRowY},                         // C: T, W, full
+        {fl[0], kRearRowY},  {fl[1], kRearRowY},  {fl[1], kRearRowY},                         // RL: T, W, full
+        {fr[0], kRearRowY},  {fr[1], kRearRowY},  {fr[1], kRearRowY},                         // RR
+        {kSubX + 5, kRearRowY}, {kSubX + 2 * kSlotStep + 5, kRearRowY}, {kSubX + kSlotStep + 5, kRearRowY}, // subs: L, R, mono
     };
     return pos[b];
 }
@@ -97,16 +137,17 @@ QRect DelayEditRect(int j)
 {
     static const int buttonOf[CLevel_Delay_Dlg::kDelayEdits] = {0, 1, 2, 6, 7, 8, 12, 13, 15, 16, 18, 19, 21, 22, 23};
     const QPoint b = RoleButtonPos(buttonOf[j]);
-    return QRect(b.x() - 6, b.y() + 52, 60, 18);
+    return QRect(b.x() - 3, b.y() + kDelayEditDy, 54, 18);
 }
 
 QPoint LinkSwitchPos(int k)
 {
-    static const QPoint pos[CLevel_Delay_Dlg::kLinkSwitches] = {
-        {408, 436}, {408, 436}, {408, 436}, {408, 436},  // front left, by layout kind
-        {760, 436}, {760, 436}, {760, 436}, {760, 436},  // front right
-        {346, 552}, {822, 552},                          // rear left, rear right
-        {680, 436}, {744, 568},                          // centre, subwoofers
+    const int front = kFrontRowY + 12, rear = kRearRowY + 12;
+    const QPoint pos[CLevel_Delay_Dlg::kLinkSwitches] = {
+        {kFlLinkX + 1, front}, {kFlLinkX + 1, front}, {kFlLinkX + 1, front}, {kFlLinkX + 1, front}, // front left, by kind
+        {kFrLinkX + 1, front}, {kFrLinkX + 1, front}, {kFrLinkX + 1, front}, {kFrLinkX + 1, front}, // front right
+        {Slot(2) + 1, rear}, {kFrontRightX + kSlotStep - 25, rear},                                // rear left, rear right
+        {kCentreLinkX + 1, front}, {kSubLinkX + 1, rear},                                          // centre, subwoofers
     };
     return pos[k];
 }
@@ -224,21 +265,21 @@ void CLevel_Delay_Dlg::CreateControls()
     // Master.
     SetUpLevel(m_editMaster, m_spinMaster, m_faderMaster, IDC_MASTER_EDIT, IDC_MASTER_SPIN, IDC_MASTER_FADER,
                kMasterMax, 1.0, displaytypes::kDbVolume, 357, 358, QMargins(4, 0, 1, 2));
-    m_faderMaster.move(kMasterX + 34, kSectionY + 40);
-    m_editMaster.setGeometry(kMasterX + 14, kSectionY + 236, 70, 20);
-    m_btnMaster.Create("", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, QRect(kMasterX + 16, kSectionY + 264, 66, 30), this,
+    m_faderMaster.move(kMasterX + 28, kTop + 20);
+    m_editMaster.setGeometry(kMasterX + 8, kTop + 213, 70, 20);
+    m_btnMaster.Create("", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, QRect(kMasterX + 10, kTop + 236, 66, 30), this,
                        IDC_MASTER_SWITCH);
     m_btnMaster.SetMoveNotify(true);
 
     // Music inputs.
     for (int i = 0; i < kInputs; ++i) {
         InputColumn& c = m_in[size_t(i)];
-        const int x = kInputX + kInputStep * i;
+        const int x = kInputX + 2 + kInputStep * i;
         SetUpLevel(c.edit, c.spin, c.fader, InputEditId(i), InputSpinId(i), InputFaderId(i), kLevelMax, 0.1,
                    displaytypes::kDbLevel, 388, 387, QMargins(38, 0, 1, 2));
-        c.fader.move(x + 12, kSectionY + 54);
-        c.edit.setGeometry(x + 12, kSectionY + 258, 60, 20);
-        c.source.Create("", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, QRect(x + 2, kSectionY + 20, 84, 28), this,
+        c.fader.move(x + 21, kTop + 36);
+        c.edit.setGeometry(x + 21, kInputBottom - 24, 60, 20);
+        c.source.Create("", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, QRect(x + 9, kTop + 4, 84, 28), this,
                         SourceButtonId(i));
         c.source.SetBitmaps(4810 + i, 4820 + i, 4830 + i, 4830 + i, 4830 + i, 4830 + i);
         c.source.SetMoveNotify(true);
@@ -247,30 +288,25 @@ void CLevel_Delay_Dlg::CreateControls()
     // Outputs (all eight exist; the refresh shows those the device has).
     for (int i = 0; i < kMaxOutputs; ++i) {
         OutputColumn& c = m_out[size_t(i)];
-        const int x = kOutputX + kOutputStep * i;
         SetUpLevel(c.edit, c.spin, c.fader, OutputEditId(i), OutputSpinId(i), OutputFaderId(i), kLevelMax, 0.1,
                    displaytypes::kDbLevel, 539, 538, QMargins(35, 4, 1, 4));
-        c.roleLabel.Create("", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, QRect(x + 5, kSectionY + 18, 61, 42), this,
-                           RoleLabelId(i));
+        c.roleLabel.Create("", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, QRect(0, 0, 61, 42), this, RoleLabelId(i));
         c.roleLabel.SetDisabledBitmaps(4200, 4200);
         c.roleLabel.EnableWindow(false);
-        c.fader.move(x + 5, kSectionY + 62);
-        c.edit.setGeometry(x + 5, kSectionY + 264, 60, 20);
-        c.on.Create("", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, QRect(x + 10, kSectionY + 288, 50, 22), this, OnOffId(i));
+        c.on.Create("", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, QRect(0, 0, 50, 22), this, OnOffId(i));
         c.on.SetBitmaps(529, 530, 531, 526, 527, 528);
         c.on.SetDisabledBitmaps(4376, 4377);
         c.on.SetMoveNotify(true);
-        c.polarity.Create("", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, QRect(x + 10, kSectionY + 313, 50, 22), this,
-                          PolarityId(i));
+        c.polarity.Create("", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, QRect(0, 0, 50, 22), this, PolarityId(i));
         c.polarity.SetBitmaps(4370, 4371, 4372, 4373, 4374, 4375);
         c.polarity.SetDisabledBitmaps(4378, 4379);
         c.polarity.SetMoveNotify(true);
         c.lamp.setParent(this);
         c.lamp.SetDlgCtrlID(LampId(i));
-        c.lamp.setGeometry(x + 5, kSectionY + 340, 60, 12);
+        c.lamp.resize(60, 12);
         c.lamp.InitLayout();
         c.lamp.show();
-        c.plate.Create("", WS_CHILD | BS_PUSHBUTTON, QRect(x + 5, kSectionY + 140, 61, 42), this, PlateId(i));
+        c.plate.Create("", WS_CHILD | BS_PUSHBUTTON, QRect(0, 0, 61, 42), this, PlateId(i));
         c.plate.SetDisabledBitmaps(4200, 4200);
         c.plate.EnableWindow(false);
         c.plate.ShowWindow(SW_HIDE);
@@ -312,8 +348,8 @@ void CLevel_Delay_Dlg::CreateControls()
     // Delay unit buttons, by unit code.
     const int unitIds[3] = {IDC_UNIT_MS, IDC_UNIT_INCH, IDC_UNIT_CM};
     for (int u = 0; u < 3; ++u)
-        m_unit[size_t(u)].Create("", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, QRect(1150, 430 + 26 * u, 56, 20), this,
-                                 unitIds[u]);
+        m_unit[size_t(u)].Create("", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON,
+                                 QRect(kMasterX + 15, kUnitTop + 21 + 24 * u, 56, 20), this, unitIds[u]);
 
     // Delay-link switches.
     for (int k = 0; k < kLinkSwitches; ++k) {
@@ -325,6 +361,8 @@ void CLevel_Delay_Dlg::CreateControls()
         sw.ShowWindow(SW_HIDE);
     }
 
+    LayoutOutputColumns();
+
     int n = 0;
     m_nFocusOrder[size_t(n++)] = IDC_MASTER_EDIT;
     for (int i = 0; i < kInputs; ++i)
@@ -333,6 +371,22 @@ void CLevel_Delay_Dlg::CreateControls()
         m_nFocusOrder[size_t(n++)] = DelayEditId(j);
     for (int i = 0; i < kMaxOutputs; ++i)
         m_nFocusOrder[size_t(n++)] = OutputEditId(i);
+}
+
+void CLevel_Delay_Dlg::LayoutOutputColumns()
+{
+    const int outputs = std::clamp(g_nOutChannels, 0, kMaxOutputs);
+    for (int i = 0; i < kMaxOutputs; ++i) {
+        OutputColumn& c = m_out[size_t(i)];
+        const int x = OutputColumnX(i, outputs);
+        c.roleLabel.move(x + 1, kTop + 22);
+        c.plate.move(x + 1, kTop + 144);
+        c.fader.move(x + 2, kTop + 68);
+        c.edit.setGeometry(x + 2, kTop + 272, 60, 20);
+        c.on.move(x + 7, kTop + 297);
+        c.polarity.move(x + 7, kTop + 323);
+        c.lamp.move(x + 2, kTop + 351);
+    }
 }
 
 // ---- views of the model ---------------------------------------------------------
@@ -418,6 +472,7 @@ void CLevel_Delay_Dlg::RefreshFromRecords()
         b.ShowWindow(SW_HIDE);
     }
 
+    LayoutOutputColumns();
     const int outputs = std::clamp(g_nOutChannels, 0, kMaxOutputs);
     for (int i = 0; i < kMaxOutputs; ++i) {
         OutputColumn& c = m_out[size_t(i)];
@@ -482,7 +537,7 @@ void CLevel_Delay_Dlg::PlaceCentreControls()
     const int y = RoleButtonPos(12).y();
     auto place = [&](int b, int j, int x) {
         m_roleButton[size_t(b)].move(x, y);
-        m_delayEdit[size_t(j)].move(x - 6, y + 52);
+        m_delayEdit[size_t(j)].move(x - 3, y + kDelayEditDy);
     };
     if (tweeter && !woofer) {
         place(12, 6, middle);
@@ -1086,42 +1141,51 @@ void CLevel_Delay_Dlg::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     const bool cn = g_bChinese != 0;
+    // The page frame is wider than the background: the rest is plain panel.
+    p.fillRect(rect(), resources::ArtColors::Panel());
     p.drawPixmap(0, 0, m_bmpBack[cn ? 0 : 1]);
     auto tr = [cn](const char* en, const char* zh) { return cn ? QString::fromUtf8(zh) : QString::fromUtf8(en); };
+
+    // Frames of the level groups, the delay unit and the listening position.
+    const int outputs = std::clamp(g_nOutChannels, 0, kMaxOutputs);
+    p.setPen(QPen(resources::ArtColors::Frame(), 1));
+    p.setBrush(Qt::NoBrush);
+    auto frame = [&p](int x, int y, int w, int bottom, qreal radius = 5) {
+        p.drawRoundedRect(QRectF(x + 0.5, y + 0.5, w, bottom - y), radius, radius);
+    };
+    frame(kMasterX, kTop, kMasterWidth, kUnitTop - 4);
+    frame(kMasterX, kUnitTop, kMasterWidth, kBottom);
+    frame(kInputX, kTop, kMiddleWidth, kInputBottom);
+    frame(kOutputX, kTop, kOutputsWidth, kBottom);
+    frame(kInputX, kPictureTop, kMiddleWidth, kBottom, 10);
 
     QFont f = font();
     f.setPixelSize(13);
     f.setBold(true);
     p.setFont(f);
     p.setPen(resources::ArtColors::Text());
-    p.drawText(QRect(kMasterX, kSectionY, 96, 18), Qt::AlignCenter, tr("Master", "总音量"));
-    const int outputs = std::clamp(g_nOutChannels, 0, kMaxOutputs);
+    p.drawText(QRect(kMasterX, kTop + 3, kMasterWidth, 16), Qt::AlignCenter, tr("Master", "总音量"));
+    const int step = OutputStep(outputs);
     for (int i = 0; i < outputs; ++i)
-        p.drawText(QRect(kOutputX + kOutputStep * i, kSectionY, kOutputStep, 18), Qt::AlignCenter,
+        p.drawText(QRect(OutputColumnX(i, outputs) - (step - kOutputColumn) / 2, kTop + 3, step, 16), Qt::AlignCenter,
                    tr("Output %1", "输出 %1").arg(i + 1));
-
-    // Frames of the three level groups and of the listening position.
-    p.setPen(QPen(resources::ArtColors::Frame(), 1));
-    p.setBrush(Qt::NoBrush);
-    p.drawRoundedRect(QRectF(kMasterX - 6.5, kSectionY - 4.5, 110, 360), 5, 5);
-    p.drawRoundedRect(QRectF(kInputX - 6.5, kSectionY - 4.5, kInputStep * kInputs + 10, 360), 5, 5);
-    p.drawRoundedRect(QRectF(kOutputX - 4.5, kSectionY - 4.5, kOutputStep * outputs + 8, 360), 5, 5);
-    p.drawRoundedRect(QRectF(160.5, kPictureTop - 2.5, 900, 240), 14, 14);
 
     f.setPixelSize(12);
     p.setFont(f);
     p.setPen(resources::ArtColors::DimText());
-    p.drawText(QRect(12, kPictureTop + 8, 140, 40), Qt::AlignLeft | Qt::TextWordWrap,
+    p.drawText(QRect(kMasterX, kUnitTop + 3, kMasterWidth, 16), Qt::AlignCenter, tr("Delay unit", "延时单位"));
+    p.drawText(QRect(kInputX + 8, kPictureTop + 3, kMiddleWidth - 16, 15), Qt::AlignLeft | Qt::AlignVCenter,
                tr("Speaker positions and delays", "扬声器位置与延时"));
-    p.drawText(QRect(1130, 408, 100, 18), Qt::AlignCenter, tr("Delay unit", "延时单位"));
-    f.setBold(false);
-    f.setPixelSize(11);
+    f.setPixelSize(10);
     p.setFont(f);
-    p.drawText(QRect(170, kPictureTop + 2, 200, 16), Qt::AlignLeft, tr("FRONT", "前"));
-    p.drawText(QRect(170, kPictureTop + 220, 200, 16), Qt::AlignLeft, tr("REAR", "后"));
-    // The listener in the middle of the picture.
+    const int legendWidth = kSlotX - kInputX - 6;
+    p.drawText(QRect(kInputX + 4, kFrontRowY, legendWidth, 48), Qt::AlignCenter, tr("FRONT", "前"));
+    p.drawText(QRect(kInputX + 4, kRearRowY, legendWidth, 48), Qt::AlignCenter, tr("REAR", "后"));
+    // The listener between the rows, behind the centre speakers.
+    const qreal cx = kSubX + 1.5 * kSlotStep;
+    const qreal gapTop = kFrontRowY + kDelayEditDy + 18;
     p.setPen(QPen(resources::ArtColors::DimText(), 1.5));
     p.setRenderHint(QPainter::Antialiasing);
-    p.drawEllipse(QPointF(602, 508), 9, 9);
-    p.drawArc(QRectF(586, 519, 32, 26), 0, 180 * 16);
+    p.drawEllipse(QPointF(cx, gapTop + 6), 4.5, 4.5);
+    p.drawArc(QRectF(cx - 10, gapTop + 12, 20, 14), 0, 180 * 16);
 }

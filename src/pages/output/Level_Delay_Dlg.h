@@ -152,6 +152,9 @@ private:
     };
 
     void CreateControls();
+    // Spreads the output columns over the outputs' group for the device's
+    // output count.
+    void LayoutOutputColumns();
     void SetUpLevel(CNumEdit& edit, CNumSpin& spin, CBitmapSlider& fader, int editId, int spinId, int faderId,
                     int maxCode, double step, int type, int channel, int thumb, QMargins margins);
 
