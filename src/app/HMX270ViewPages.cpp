@@ -52,9 +52,6 @@ void CViewSourcePort::SourceChosenByUser() { ++g_nSourceChangeSeq; }
 
 void CHMX270View::CreatePages()
 {
-    // The page frame's pixel rectangle: the pages are laid out for 1280 x 413
-    // at y 56, whatever line height the template font gives here.
-    m_pageFrame->setGeometry(0, 56, 1280, 413);
     const QRect area = m_pageFrame->rect();
     auto place = [&area](Dialog* page) {
         page->MoveWindow(area);
