@@ -9,6 +9,7 @@
 #include <QPainter>
 
 #include "app/DisplayDlg.h"
+#include "app/LockDataDlg.h"
 #include "app/MsgBox.h"
 #include "controls/GradientProgressCtrl.h"
 #include "controls/Show_Link.h"
@@ -82,6 +83,13 @@ void CHMX270View::OnInitialUpdate()
     UpdateTitle();
     g_pCommand = &Command();
     g_pMsgWnd = this;
+
+    // The frame trace window exists from the start, owned by the view, hidden.
+    m_traceDlg = new CLockDataDlg(this);
+    m_traceDlg->Create(nullptr);
+    m_traceDlg->setParent(this, Qt::Dialog);
+    m_traceDlg->hide();
+    g_pLockDataDlg = m_traceDlg;
 
     CPasswordPrompt::Install(*this, this);
 

@@ -26,6 +26,7 @@ class CXPButton;
 class CShow_Link;
 class CGradientProgressCtrl;
 class CDisplayDlg;
+class CLockDataDlg;
 class CMsgBox;
 class CLockedPageDlg;
 class COutRoute_Dlg;
@@ -237,6 +238,7 @@ private:
     COutRoute_Dlg* m_strips[kMaxOutputs] = {};
     std::unique_ptr<CViewSourcePort> m_sourcePort;
     CDisplayDlg* m_displayDlg = nullptr;
+    CLockDataDlg* m_traceDlg = nullptr;
     CMsgBox* m_msgBox = nullptr;
 
     QMenu* m_menuMode = nullptr;

@@ -36,6 +36,8 @@ CHMX270View::~CHMX270View()
         g_pMsgWnd = nullptr;
     if (g_pMainView == this)
         g_pMainView = nullptr;
+    if (g_pLockDataDlg == m_traceDlg)
+        g_pLockDataDlg = nullptr;
     if (g_pDisplayDlg == m_displayDlg) {
         g_pDisplayDlg = nullptr;
         g_pProgressBar = nullptr;
@@ -182,8 +184,10 @@ void CHMX270View::RefreshAllControls()
         m_mixPage->RefreshStrips();
     if (m_levelPage)
         m_levelPage->RefreshFromRecords();
-    if (m_inPage)
+    if (m_inPage) {
         m_inPage->RefreshAll();
+        m_inPage->RefreshSource(); // RefreshAll unmarks the current source's button
+    }
     if (m_gainPanel) {
         m_gainPanel->SetVolume(g_wMasterVolume);
         m_gainPanel->SetMuteCheck(g_byMasterOn == 0);

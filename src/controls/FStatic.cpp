@@ -274,6 +274,7 @@ CFStatic::ChannelView CFStatic::ShownChannel() const
 void CFStatic::RenderPlot()
 {
     m_bPlotStale = 0;
+    m_nPlotLanguage = g_bChinese ? 1 : 0;
     if (!m_bLaidOut || m_rcPlot.Width() <= 0 || m_rcPlot.Height() <= 0)
         return;
     if (m_imgPlot.size() != QSize(m_rcPlot.Width(), m_rcPlot.Height()))
@@ -587,8 +588,10 @@ void CFStatic::paintEvent(QPaintEvent*)
         return;
     }
     p.drawImage(0, 0, m_imgLabels);
-    if (m_bPlotStale)
-        RenderPlot(); // a show or mode change held back while the lock mark was cleared
+    // A show or mode change held back while the lock mark was cleared, or a
+    // language switch since the plot was drawn (the bypass banner is a text).
+    if (m_bPlotStale || m_nPlotLanguage != (g_bChinese ? 1 : 0))
+        RenderPlot();
     if (!m_imgPlot.isNull())
         p.drawImage(m_rcPlot.left, m_rcPlot.top, m_imgPlot);
     if (m_bShowLink && !m_bmpLink.isNull())

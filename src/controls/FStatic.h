@@ -131,4 +131,5 @@ private:
     std::vector<float> m_overlayKey;
     QImage m_imgBanner; // "All Bypass" on transparent, for the language below
     int m_nBannerLanguage = -1;
+    int m_nPlotLanguage = -1; // the language the plot image was drawn in
 };

@@ -3,13 +3,13 @@
 // opened from the output page, and the mix page behind the delay panel's
 // switch. The view itself plays the pages' host here.
 #include <QApplication>
-#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <optional>
 
+#include "MainWindowFixture.h"
 #include "app/DisplayDlg.h"
 #include "app/HMX270App.h"
 #include "app/HMX270View.h"
@@ -38,65 +38,17 @@ using namespace platform;
 
 namespace {
 
-class MainWindowScenariosTest : public ::testing::Test {
+class MainWindowScenariosTest : public e2e::MainWindowFixture {
 protected:
     void SetUp() override
     {
-        testing_gui::EnsureApp();
-        ASSERT_TRUE(dir.isValid());
-        devlink::UsbDeviceLock::SetDirectoryForTesting(linktest::MakeTempDir());
-        ASSERT_TRUE(server.Start("127.0.0.1", 0));
-        SettingsStore::SetFileForTesting(dir.filePath("settings.ini"));
-        SettingsStore::SetString("Link", "WifiAddress", "127.0.0.1");
-        SettingsStore::SetInt("Link", "WifiPort", server.Port());
-        g_bOnline = 0;
-        g_bChinese = 0;
-        g_nConnectType = 0;
-        g_bLinkOpen = 0;
-        bus = std::make_shared<devsim::FakeHidBackend>();
-        ASSERT_TRUE(app.InitInstance({"dspcontrol"}, bus, std::make_shared<linktest::TcpConnectProbe>(), false));
-        view = app.View();
-        view->ToggleLanguage(false);
-        app.MainFrame()->show();
-        QApplication::setActiveWindow(app.MainFrame());
-        testing_gui::ProcessEvents();
+        MainWindowFixture::SetUp();
+        QApplication::setActiveWindow(app->MainFrame());
         Connect();
-    }
-    void TearDown() override
-    {
-        app.ExitInstance();
-        server.Stop();
-        SettingsStore::SetFileForTesting({});
-        devlink::UsbDeviceLock::SetDirectoryForTesting({});
-        ClearLinkState();
-        g_bOnline = 0;
-        g_bChinese = 0;
-    }
-
-    bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 8000)
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            QCoreApplication::sendPostedEvents();
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        }
-        return true;
-    }
-    void Connect()
-    {
-        view->NetSocket().SetReachable(1);
-        ASSERT_TRUE(view->ConnectNet());
-        ASSERT_TRUE(PumpUntil([] { return g_bOnline == 1; }));
-        ASSERT_TRUE(PumpUntil([&] {
-            timers.Fire(*g_pDisplayDlg, CDisplayDlg::kTimer);
-            return !g_pDisplayDlg->isVisible() && view->isEnabled();
-        }));
         ASSERT_TRUE(PumpUntil([&] { return view->Command().GetQueueCount() == 0; }));
         core.ClearLog();
     }
-    CKTV_OutData& Out(int i) { return *app.Document()->m_data.GetOutData(i); }
+    CKTV_OutData& Out(int i) { return *app->Document()->m_data.GetOutData(i); }
     void Click(QWidget& w)
     {
         QTest::mouseClick(&w, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
@@ -104,7 +56,7 @@ protected:
     }
     void Type(CNumEdit& edit, const QString& text)
     {
-        QApplication::setActiveWindow(app.MainFrame());
+        QApplication::setActiveWindow(app->MainFrame());
         edit.setFocus(Qt::MouseFocusReason);
         testing_gui::ProcessEvents();
         edit.selectAll();
@@ -131,15 +83,6 @@ protected:
     }
     static int Word(const devsim::Frame& f, int at) { return f.payload[size_t(at)] | (f.payload[size_t(at) + 1] << 8); }
 
-    QTemporaryDir dir;
-    testing_gui::ManualTimers timers;
-    testing_gui::MessageBoxAnswers boxes;
-    linktest::ScopedTiming timing{devlink::LinkTiming{}.Scaled(20)};
-    devsim::DeviceCore core;
-    devsim::TcpServer server{core};
-    std::shared_ptr<devsim::FakeHidBackend> bus;
-    CHMX270App app;
-    CHMX270View* view = nullptr;
 };
 
 // Single clicks on the link buttons of outputs 2 and 5: both muted, output 5

@@ -10,9 +10,12 @@
 
 #include <chrono>
 
+#include "MainWindowFixture.h"
 #include "app/DisplayDlg.h"
 #include "app/HMX270App.h"
 #include "app/HMX270View.h"
+#include "app/LockDataDlg.h"
+#include "resources/DialogTemplates.h"
 #include "app/MainFrm.h"
 #include "controls/NumEdit.h"
 #include "devsim/FakeHidBackend.h"
@@ -46,106 +49,11 @@ using namespace platform;
 
 namespace {
 
-class MainWindowTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        testing_gui::EnsureApp();
-        ASSERT_TRUE(dir.isValid());
-        devlink::UsbDeviceLock::SetDirectoryForTesting(linktest::MakeTempDir());
-        ASSERT_TRUE(server.Start("127.0.0.1", 0));
-        // The WiFi module is the simulator from the first moment on.
-        SettingsStore::SetFileForTesting(dir.filePath("settings.ini"));
-        SettingsStore::SetString("Link", "WifiAddress", "127.0.0.1");
-        SettingsStore::SetInt("Link", "WifiPort", server.Port());
-        g_bOnline = 0;
-        g_bChinese = 0;
-        g_nConnectType = 0;
-        g_bLinkOpen = 0;
-        bus = std::make_shared<devsim::FakeHidBackend>();
-        ASSERT_TRUE(app.InitInstance({"dspcontrol"}, bus, std::make_shared<linktest::TcpConnectProbe>(), false));
-        g_bChinese = 0;
-        view = app.View();
-        view->ToggleLanguage(false);
-        app.MainFrame()->show();
-        testing_gui::ProcessEvents();
-    }
-    void TearDown() override
-    {
-        CHMX270View::SetPopupRunnerForTesting({});
-        CHMX270View::SetFileChooserForTesting({});
-        app.ExitInstance();
-        server.Stop();
-        SettingsStore::SetFileForTesting({});
-        devlink::UsbDeviceLock::SetDirectoryForTesting({});
-        ClearLinkState();
-        g_bOnline = 0;
-        g_bChinese = 0;
-        g_bDataLocked = 0;
-    }
-
-    bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 8000)
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            QCoreApplication::sendPostedEvents();
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        }
-        return true;
-    }
-    void Connect()
-    {
-        view->NetSocket().SetReachable(1);
-        ASSERT_TRUE(view->ConnectNet());
-        ASSERT_TRUE(PumpUntil([] { return g_bOnline == 1; }));
-        // The progress window hides itself on its timer once the download is done.
-        ASSERT_TRUE(PumpUntil([&] {
-            timers.Fire(*g_pDisplayDlg, CDisplayDlg::kTimer);
-            return !g_pDisplayDlg->isVisible() && view->isEnabled();
-        }));
-    }
-    // Chooses `command` from the next popup the view shows.
-    static void ChooseFromPopup(int command)
-    {
-        CHMX270View::SetPopupRunnerForTesting([command](QMenu& menu, QPoint) {
-            for (QAction* a : menu.actions())
-                if (a->data().toInt() == command)
-                    return a->isEnabled() ? command : 0;
-            return 0;
-        });
-    }
-    static QStringList MenuTexts(QMenu* menu)
-    {
-        QStringList texts;
-        for (QAction* a : menu->actions())
-            if (!a->isSeparator())
-                texts << a->text();
-        return texts;
-    }
-    bool DeviceGot(int command, int type, int channel, int row = -1) const
-    {
-        for (const devsim::Frame& f : core.ReceivedFrames())
-            if (f.command == command && f.type == type && f.channel == channel && (row < 0 || f.row == row))
-                return true;
-        return false;
-    }
-
-    QTemporaryDir dir;
-    testing_gui::ManualTimers timers;
-    testing_gui::MessageBoxAnswers boxes;
-    linktest::ScopedTiming timing{devlink::LinkTiming{}.Scaled(20)};
-    devsim::DeviceCore core;
-    devsim::TcpServer server{core};
-    std::shared_ptr<devsim::FakeHidBackend> bus;
-    CHMX270App app;
-    CHMX270View* view = nullptr;
-};
+using MainWindowTest = e2e::MainWindowFixture;
 
 TEST_F(MainWindowTest, StartsOfflineLaidOutAsDesigned)
 {
-    EXPECT_EQ(app.MainFrame()->size(), QSize(1284, 734));
+    EXPECT_EQ(app->MainFrame()->size(), QSize(1284, 734));
     EXPECT_EQ(view->CurrentBackground(), CHMX270View::kBackgroundNever);
     for (int i = 0; i < 8; ++i) {
         ASSERT_TRUE(view->Strip(i)->isVisible());
@@ -194,6 +102,22 @@ TEST_F(MainWindowTest, LevelPageFromTheOutputPageLiesInsideThePageFrame)
     EXPECT_LE(frame->geometry().bottom(), view->Strip(0)->geometry().top());
 }
 
+TEST_F(MainWindowTest, TraceWindowIsBuiltHiddenAtStartUpAndStaysHidden)
+{
+    CLockDataDlg* trace = g_pLockDataDlg;
+    ASSERT_NE(trace, nullptr);
+    EXPECT_TRUE(trace->IsCreated());
+    EXPECT_EQ(trace->GetTemplate(), &resources::DialogTemplateFor(IDD_LOCK_DATA));
+    EXPECT_EQ(trace->parentWidget(), view);
+    EXPECT_NE(g_pLockDataEditA, nullptr);
+    EXPECT_FALSE(trace->isVisible());
+    // Start-up goes on: the auto-connect timer, then a connection and its download.
+    EXPECT_TRUE(timers.Fire(*view, CHMX270View::IDT_AUTO_CONNECT));
+    Connect();
+    EXPECT_EQ(g_pLockDataDlg, trace);
+    EXPECT_FALSE(trace->isVisible());
+}
+
 TEST_F(MainWindowTest, ConnectingWritesBackTheNameAndEditsReachTheDevice)
 {
     Connect();
@@ -204,7 +128,7 @@ TEST_F(MainWindowTest, ConnectingWritesBackTheNameAndEditsReachTheDevice)
     // A level typed on strip 3 goes out as row 31 of output 2.
     COutRoute_Dlg* strip = view->Strip(2);
     core.ClearLog();
-    QApplication::setActiveWindow(app.MainFrame());
+    QApplication::setActiveWindow(app->MainFrame());
     strip->m_editLevel.setFocus(Qt::MouseFocusReason);
     testing_gui::ProcessEvents();
     strip->m_editLevel.selectAll();
@@ -212,7 +136,7 @@ TEST_F(MainWindowTest, ConnectingWritesBackTheNameAndEditsReachTheDevice)
     strip->setFocus(Qt::OtherFocusReason); // the edit commits when it loses the focus
     testing_gui::ProcessEvents();
     ASSERT_TRUE(PumpUntil([&] { return DeviceGot(0xA1, 4, 2, kOutRowBasic); }));
-    EXPECT_EQ(app.Document()->m_data.GetOutData(2)->GetGain(), 500);
+    EXPECT_EQ(app->Document()->m_data.GetOutData(2)->GetGain(), 500);
 }
 
 TEST_F(MainWindowTest, LanguageSwitchTwiceReturnsEveryText)
@@ -230,7 +154,7 @@ TEST_F(MainWindowTest, LanguageSwitchTwiceReturnsEveryText)
 
 TEST_F(MainWindowTest, PresetFileSavedAndLoadedBackAndADamagedFileChangesNothing)
 {
-    CKTV_OutData* out = app.Document()->m_data.GetOutData(1);
+    CKTV_OutData* out = app->Document()->m_data.GetOutData(1);
     out->SetGain(345);
     const QString path = dir.filePath("Living room");
     CHMX270View::SetFileChooserForTesting([&](bool, const QString&, const QString&) { return path; });
@@ -295,7 +219,7 @@ TEST_F(MainWindowTest, ExitPromptCancelStaysAndNoLeaves)
     script.ThenAnswer(IDCANCEL);
     QTest::mouseClick(view->GetDlgItem(IDC_CLOSE), Qt::LeftButton);
     testing_gui::ProcessEvents();
-    EXPECT_TRUE(app.MainFrame()->isVisible());
+    EXPECT_TRUE(app->MainFrame()->isVisible());
     EXPECT_TRUE(view->IsConnected());
 
     script.Then([](Dialog& d) {
@@ -303,7 +227,7 @@ TEST_F(MainWindowTest, ExitPromptCancelStaysAndNoLeaves)
         return IDOK;
     });
     QTest::mouseClick(view->GetDlgItem(IDC_CLOSE), Qt::LeftButton);
-    ASSERT_TRUE(PumpUntil([&] { return !app.MainFrame()->isVisible(); }));
+    ASSERT_TRUE(PumpUntil([&] { return !app->MainFrame()->isVisible(); }));
     EXPECT_FALSE(view->IsCommThreadAlive());
     EXPECT_TRUE(view->IsExiting());
 }

@@ -1,10 +1,10 @@
 // The output page inside the real main window: everything it shows lies in
 // the page frame's client rectangle, and the view answers the page's L/R-link
 // and map-reset questions with the real dialogs.
-#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "MainWindowFixture.h"
 #include "app/HMX270App.h"
 #include "app/HMX270Doc.h"
 #include "app/HMX270View.h"
@@ -30,45 +30,23 @@ using namespace platform;
 
 namespace {
 
-class OutputPageInWindowTest : public ::testing::Test {
+class OutputPageInWindowTest : public e2e::MainWindowFixture {
 protected:
     void SetUp() override
     {
-        testing_gui::EnsureApp();
-        ASSERT_TRUE(dir.isValid());
-        devlink::UsbDeviceLock::SetDirectoryForTesting(linktest::MakeTempDir());
-        ASSERT_TRUE(server.Start("127.0.0.1", 0));
-        SettingsStore::SetFileForTesting(dir.filePath("settings.ini"));
-        SettingsStore::SetString("Link", "WifiAddress", "127.0.0.1");
-        SettingsStore::SetInt("Link", "WifiPort", server.Port());
-        g_bOnline = 0;
-        g_bChinese = 0;
-        g_nConnectType = 0;
-        g_bLinkOpen = 0;
         g_bLinkOn = 0;
         g_bMapLocked = 0;
-        bus = std::make_shared<devsim::FakeHidBackend>();
-        ASSERT_TRUE(app.InitInstance({"dspcontrol"}, bus, std::make_shared<linktest::TcpConnectProbe>(), false));
-        view = app.View();
-        view->ToggleLanguage(false);
-        app.MainFrame()->show();
-        testing_gui::ProcessEvents();
+        MainWindowFixture::SetUp();
         page = view->OutputPage();
         ASSERT_NE(page, nullptr);
     }
     void TearDown() override
     {
-        app.ExitInstance();
-        server.Stop();
-        SettingsStore::SetFileForTesting({});
-        devlink::UsbDeviceLock::SetDirectoryForTesting({});
-        ClearLinkState();
-        g_bOnline = 0;
-        g_bChinese = 0;
+        MainWindowFixture::TearDown();
         g_bLinkOn = 0;
         g_bMapLocked = 0;
     }
-    CKTV_OutData& Out(int i) { return *app.Document()->m_data.GetOutData(i); }
+    CKTV_OutData& Out(int i) { return *app->Document()->m_data.GetOutData(i); }
     void SetRoles(std::initializer_list<int> roles)
     {
         int o = 0;
@@ -99,14 +77,6 @@ protected:
         EXPECT_GT(checked, 40) << state;
     }
 
-    QTemporaryDir dir;
-    testing_gui::ManualTimers timers;
-    testing_gui::MessageBoxAnswers boxes;
-    devsim::DeviceCore core;
-    devsim::TcpServer server{core};
-    std::shared_ptr<devsim::FakeHidBackend> bus;
-    CHMX270App app;
-    CHMX270View* view = nullptr;
     COutputDlg* page = nullptr;
 };
 

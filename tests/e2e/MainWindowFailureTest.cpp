@@ -1,0 +1,148 @@
+// A link lost half-way through a download, through the main window: over
+// TCP the module closes or goes silent, over USB the device is unplugged.
+// The window stays usable, says what happened, keeps the model it had, and a
+// later connect downloads as usual.
+#include <vector>
+
+#include "MainWindowFixture.h"
+#include "controls/Show_Link.h"
+#include "model/KTV_Data.h"
+#include "model/KTV_OutData.h"
+#include "model/PresetImage.h"
+#include "pages/input/InPutDlg.h"
+#include "pages/output/OutRoute_Dlg.h"
+
+namespace {
+
+std::vector<uint8_t> StoredImages()
+{
+    const auto* b = reinterpret_cast<const uint8_t*>(g_PresetImages);
+    return {b, b + sizeof g_PresetImages};
+}
+std::vector<uint8_t> CurrentImage()
+{
+    const auto* b = reinterpret_cast<const uint8_t*>(&g_CurrentImage);
+    return {b, b + sizeof g_CurrentImage};
+}
+
+// Requests of the third stored preset: half-way through an all-presets download.
+devsim::FrameFilter ThirdPreset() { return {.command = 0xA2, .slot = 3}; }
+
+class FailureChecks : public e2e::MainWindowFixture {
+protected:
+    // Starts the all-presets download into a file that already exists.
+    void StartAllPresetsDownload()
+    {
+        QFile old(target);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("an earlier file");
+        old.close();
+        AnswerFileDialogs(target);
+        boxes.Clear();
+        PresetMenu(ID_SAVE_ALL_FILE);
+        ASSERT_EQ(g_bBusy, 1);
+    }
+    // The window after the loss: disconnected, told, usable, and the model
+    // and the earlier file untouched.
+    void ExpectUsableAndTold()
+    {
+        ASSERT_TRUE(PumpUntil([&] { return !view->IsConnected() && boxes.Count() > 0; }));
+        testing_gui::ProcessEvents();
+        EXPECT_EQ(boxes.Last().text, "Connection failure!");
+        EXPECT_EQ(view->LinkText()->GetWindowText(), "Not connected devices");
+        EXPECT_EQ(g_bBusy, 0);
+        EXPECT_EQ(g_bOnline, 0);
+        EXPECT_FALSE(g_pDisplayDlg->isVisible());
+        EXPECT_TRUE(view->isEnabled());
+        EXPECT_EQ(ReadFile(target), QByteArray("an earlier file"));
+        // Pages and menus answer.
+        QTest::mouseClick(view->GetDlgItem(IDC_PAGE_INPUT), Qt::LeftButton);
+        EXPECT_TRUE(view->InputPage()->isVisible());
+        QTest::mouseClick(view->GetDlgItem(IDC_PAGE_OUTPUT), Qt::LeftButton);
+        EXPECT_FALSE(view->InputPage()->isVisible());
+        QStringList enabled;
+        CHMX270View::SetPopupRunnerForTesting([&](QMenu& menu, QPoint) {
+            for (QAction* a : menu.actions())
+                if (!a->isSeparator() && a->isEnabled())
+                    enabled << a->text();
+            return 0;
+        });
+        QTest::mouseClick(view->GetDlgItem(IDC_MODE_BUTTON), Qt::LeftButton);
+        EXPECT_EQ(enabled, QStringList({"Load PC Presets File(&O)", "Save As PC Presets File(&S)"}));
+    }
+    // Every strip shows what its record holds.
+    void ExpectStripsShowTheRecords()
+    {
+        for (int o = 0; o < g_nOutChannels; ++o)
+            EXPECT_EQ(view->Strip(o)->LevelPos(), app->Document()->m_data.GetOutData(o)->GetGain()) << o;
+    }
+
+    QString target = dir.filePath("All.qzda");
+};
+
+using MainWindowLinkLossTest = FailureChecks;
+
+TEST_F(MainWindowLinkLossTest, TcpLossDuringADownloadKeepsTheModelAndAReconnectDownloads)
+{
+    const struct {
+        const char* name;
+        devsim::FailureMode mode;
+    } cases[] = {
+        {"the module closes the connection", devsim::FailureMode::DropConnection},
+        {"the device stops answering", devsim::FailureMode::Silence},
+    };
+    // The device's stored presets differ from what the program holds: a
+    // half-done download would show.
+    for (int slot = 1; slot <= kPresetSlots; ++slot)
+        PutDeviceGain(slot, 0, 300 + slot);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Connect();
+        // An edit made before the download (it renames the setting "Custom").
+        core.ClearLog();
+        app->Document()->m_data.GetOutData(4)->SetGain(222);
+        view->RefreshAllControls();
+        ASSERT_TRUE(EditReachedTheDevice(4));
+        const std::vector<uint8_t> stored = StoredImages();
+        const std::vector<uint8_t> current = CurrentImage();
+
+        core.AddFault({c.mode, -1, ThirdPreset()});
+        StartAllPresetsDownload();
+        ExpectUsableAndTold();
+        EXPECT_EQ(StoredImages(), stored);
+        EXPECT_EQ(CurrentImage(), current);
+        EXPECT_EQ(app->Document()->m_data.GetOutData(4)->GetGain(), 222);
+        ExpectStripsShowTheRecords();
+
+        core.ClearFaults();
+        Connect();
+        EXPECT_EQ(view->LinkText()->GetWindowText(), "Connected device");
+        EXPECT_EQ(view->Strip(4)->LevelPos(), 222);
+        view->DisconnectNet();
+    }
+}
+
+TEST_F(MainWindowLinkLossTest, UsbUnplugDuringADownloadKeepsTheStoredPresetsAndAReplugConnects)
+{
+    for (int slot = 1; slot <= kPresetSlots; ++slot)
+        PutDeviceGain(slot, 0, 300 + slot);
+    ConnectUsb();
+    const std::vector<uint8_t> stored = StoredImages();
+
+    core.AddFault({devsim::FailureMode::DropConnection, 1, ThirdPreset()});
+    StartAllPresetsDownload();
+    ExpectUsableAndTold();
+    EXPECT_EQ(StoredImages(), stored);
+    ExpectStripsShowTheRecords();
+    EXPECT_EQ(g_nConnectType, 0);
+
+    // Plugged in again, the device is found and downloaded by itself.
+    bus->Attach(core, "fake-hid-1");
+    ASSERT_TRUE(PumpUntil([] { return g_bOnline == 1; }));
+    ASSERT_TRUE(PumpUntilIdle());
+    EXPECT_EQ(view->LinkText()->GetWindowText(), "Connected device");
+    EXPECT_EQ(g_nConnectType, 1);
+    ExpectStripsShowTheRecords();
+}
+
+} // namespace

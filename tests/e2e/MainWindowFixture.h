@@ -1,0 +1,201 @@
+#pragma once
+// The whole program as it starts: the application, the main window and its
+// view, against the simulated processor over loopback TCP (and, for USB, the
+// in-process fake HID bus). Tests drive it as a user would: clicks on the top
+// row's buttons, popup choices, scripted file choosers and message-box answers.
+#include <QFile>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <vector>
+
+#include "app/DisplayDlg.h"
+#include "app/HMX270App.h"
+#include "app/HMX270View.h"
+#include "app/MainFrm.h"
+#include "devsim/FakeHidBackend.h"
+#include "devsim/TcpServer.h"
+#include "link/LinkGlobals.h"
+#include "link/UsbDeviceLock.h"
+#include "model/DataDefine.h"
+#include "model/Globals.h"
+#include "model/KTV_Data.h"
+#include "model/KTV_OutData.h"
+#include "model/PresetImage.h"
+#include "model/SendScheduler.h"
+#include "platform/SettingsStore.h"
+#include "platform/UserMessages.h"
+#include "support/GuiTestHooks.h"
+#include "support/LinkTestSupport.h"
+#include "support/MessageBoxAnswers.h"
+
+namespace e2e {
+
+class MainWindowFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        testing_gui::EnsureApp();
+        ASSERT_TRUE(dir.isValid());
+        devlink::UsbDeviceLock::SetDirectoryForTesting(linktest::MakeTempDir());
+        ASSERT_TRUE(server.Start("127.0.0.1", 0));
+        // The WiFi module is the simulator from the first moment on.
+        platform::SettingsStore::SetFileForTesting(dir.filePath("settings.ini"));
+        platform::SettingsStore::SetString("Link", "WifiAddress", "127.0.0.1");
+        platform::SettingsStore::SetInt("Link", "WifiPort", server.Port());
+        bus = std::make_shared<devsim::FakeHidBackend>();
+        StartProgram();
+    }
+    void TearDown() override
+    {
+        CHMX270View::SetPopupRunnerForTesting({});
+        CHMX270View::SetFileChooserForTesting({});
+        app->ExitInstance();
+        server.Stop();
+        platform::SettingsStore::SetFileForTesting({});
+        devlink::UsbDeviceLock::SetDirectoryForTesting({});
+        ClearLinkState();
+        g_bOnline = 0;
+        g_bChinese = 0;
+        g_bDataLocked = 0;
+    }
+
+    // Starts the program afresh: a new application, window and model, as at start-up.
+    void StartProgram()
+    {
+        if (app)
+            app->ExitInstance();
+        app = std::make_unique<CHMX270App>();
+        ClearLinkState();
+        g_bOnline = 0;
+        g_bChinese = 0;
+        g_nConnectType = 0;
+        g_bLinkOpen = 0;
+        g_bDataLocked = 0;
+        g_strLockPassword.clear();
+        ASSERT_TRUE(app->InitInstance({"dspcontrol"}, bus, std::make_shared<linktest::TcpConnectProbe>(), false));
+        g_bChinese = 0;
+        view = app->View();
+        view->ToggleLanguage(false);
+        app->MainFrame()->show();
+        testing_gui::ProcessEvents();
+    }
+
+    bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 8000)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        return true;
+    }
+    // The progress window hides itself on its timer once a batch is done.
+    bool PumpUntilIdle()
+    {
+        return PumpUntil([&] {
+            timers.Fire(*g_pDisplayDlg, CDisplayDlg::kTimer);
+            return g_bBusy == 0 && !g_pDisplayDlg->isVisible() && view->isEnabled();
+        });
+    }
+    void Connect()
+    {
+        view->NetSocket().SetReachable(1);
+        ASSERT_TRUE(view->ConnectNet());
+        ASSERT_TRUE(PumpUntil([] { return g_bOnline == 1; }));
+        ASSERT_TRUE(PumpUntilIdle());
+    }
+    // Plugs the simulator in as a USB device and opens it; no WiFi module then.
+    void ConnectUsb(const std::string& path = "fake-hid-1")
+    {
+        view->NetSocket().SetTarget("127.0.0.1", 1);
+        bus->Attach(core, path);
+        ASSERT_TRUE(view->ConnectUsb(QString::fromStdString(path)));
+        ASSERT_TRUE(PumpUntil([] { return g_bOnline == 1; }));
+        ASSERT_TRUE(PumpUntilIdle());
+    }
+    // Chooses `command` from the next popup the view shows.
+    static void ChooseFromPopup(int command)
+    {
+        CHMX270View::SetPopupRunnerForTesting([command](QMenu& menu, QPoint) {
+            for (QAction* a : menu.actions())
+                if (a->data().toInt() == command)
+                    return a->isEnabled() ? command : 0;
+            return 0;
+        });
+    }
+    // Clicks the preset button and chooses `command` from its popup.
+    void PresetMenu(int command)
+    {
+        ChooseFromPopup(command);
+        QTest::mouseClick(view->GetDlgItem(IDC_MODE_BUTTON), Qt::LeftButton);
+        testing_gui::ProcessEvents();
+    }
+    // The file dialogs answer `path` from now on.
+    static void AnswerFileDialogs(const QString& path)
+    {
+        CHMX270View::SetFileChooserForTesting([path](bool, const QString&, const QString&) { return path; });
+    }
+    static QStringList MenuTexts(QMenu* menu)
+    {
+        QStringList texts;
+        for (QAction* a : menu->actions())
+            if (!a->isSeparator())
+                texts << a->text();
+        return texts;
+    }
+    bool DeviceGot(int command, int type, int channel, int row = -1) const
+    {
+        for (const devsim::Frame& f : core.ReceivedFrames())
+            if (f.command == command && f.type == type && f.channel == channel && (row < 0 || f.row == row))
+                return true;
+        return false;
+    }
+    // Gives the device's preset `slot` (0 the current setting) its own gain on
+    // `output`, written by a record so the block holds what the device would.
+    void PutDeviceGain(int slot, int output, int gain)
+    {
+        CKTV_OutData* out = app->Document()->m_data.GetOutData(output);
+        const int before = out->GetGain();
+        out->SetGain(gain);
+        out->WriteToImage();
+        const uint8_t* block = g_CurrentImage.out[output].bytes;
+        core.SetImageBytes(slot, kOutBlockOffset + kOutBlockSize * size_t(output),
+                           std::vector<uint8_t>(block, block + kOutBlockSize));
+        out->SetGain(before);
+        out->WriteToImage();
+        out->SetAllDirty(0);
+    }
+    // Waits until an edit of `output`'s level made while connected has reached
+    // the device, with the rename of the setting to "Custom" that follows it.
+    bool EditReachedTheDevice(int output)
+    {
+        return PumpUntil([&] {
+            return DeviceGot(0xA1, 4, output, kOutRowBasic) && g_bSendName == 0
+                && FixedToCString(reinterpret_cast<const char*>(g_CurrentImage.name), int(kImageNameSize)) == "Custom";
+        });
+    }
+    static QByteArray ReadFile(const QString& path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    QTemporaryDir dir;
+    testing_gui::ManualTimers timers;
+    testing_gui::MessageBoxAnswers boxes;
+    linktest::ScopedTiming timing{devlink::LinkTiming{}.Scaled(20)};
+    devsim::DeviceCore core;
+    devsim::TcpServer server{core};
+    std::shared_ptr<devsim::FakeHidBackend> bus;
+    std::unique_ptr<CHMX270App> app;
+    CHMX270View* view = nullptr;
+};
+
+} // namespace e2e

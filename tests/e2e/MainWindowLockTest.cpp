@@ -1,0 +1,154 @@
+// The data lock through the main window: what the device receives while the
+// setting is locked (scrambled output blocks, the lock record in output 0's
+// name row), that the image in memory stays plain, and plain uploads again
+// once the right password unlocks.
+#include <QLineEdit>
+
+#include <cstring>
+#include <vector>
+
+#include "MainWindowFixture.h"
+#include "model/DeviceConstants.h"
+#include "model/KTV_Data.h"
+#include "model/KTV_OutData.h"
+#include "model/PresetImage.h"
+#include "presets/DataLockDlg.h"
+#include "presets/LockedPageDlg.h"
+#include "widgets/BitButton.h"
+
+namespace {
+
+using MainWindowLockTest = e2e::MainWindowFixture;
+
+constexpr size_t kNameRow = kOutBlockSize - 8; // row 36 of an output block
+
+std::vector<uint8_t> OutBlock(int output)
+{
+    const uint8_t* b = g_CurrentImage.out[output].bytes;
+    return {b, b + kOutBlockSize};
+}
+
+// The last whole output blocks of the current setting the device received.
+std::vector<std::vector<uint8_t>> UploadedBlocks(const devsim::DeviceCore& core)
+{
+    std::vector<std::vector<uint8_t>> blocks(8);
+    for (const devsim::Frame& f : core.ReceivedFrames())
+        if (f.command == 0xA1 && f.type == 4 && f.slot == 0 && f.channel < 8 && f.payload.size() == kOutBlockSize)
+            blocks[f.channel] = f.payload;
+    return blocks;
+}
+
+// Each output block went out scrambled; output 0's name row carries "!",
+// one scrambled image byte and the scrambled password.
+void ExpectLockedUpload(const devsim::DeviceCore& core, const char* password)
+{
+    const auto blocks = UploadedBlocks(core);
+    for (int o = 0; o < 8; ++o) {
+        SCOPED_TRACE(o);
+        ASSERT_EQ(blocks[o].size(), kOutBlockSize);
+        std::vector<uint8_t> expected = OutBlock(o);
+        for (uint8_t& b : expected)
+            b ^= dev::kDataLockMask;
+        if (o == 0) {
+            expected[kNameRow] = '!';
+            for (int i = 0; i < 6; ++i)
+                expected[kNameRow + 2 + i] = uint8_t(password[i]) ^ dev::kDataLockMask;
+        }
+        EXPECT_EQ(blocks[o], expected);
+    }
+}
+
+// Every output block went out as the image holds it, output 0 with a blank marker.
+void ExpectPlainUpload(const devsim::DeviceCore& core)
+{
+    const auto blocks = UploadedBlocks(core);
+    for (int o = 0; o < 8; ++o) {
+        SCOPED_TRACE(o);
+        std::vector<uint8_t> expected = OutBlock(o);
+        if (o == 0)
+            expected[kNameRow] = ' ';
+        EXPECT_EQ(blocks[o], expected);
+    }
+}
+
+testing_gui::ModalScript::Step TypeAndEnter(const char* text)
+{
+    return [text](platform::Dialog& d) {
+        auto* dlg = dynamic_cast<CDataLockDlg*>(&d);
+        EXPECT_NE(dlg, nullptr);
+        if (!dlg)
+            return platform::IDCANCEL;
+        QTest::keyClicks(dlg->Edit(), text);
+        QTest::keyClick(dlg->Edit(), Qt::Key_Return);
+        return platform::IDCANCEL; // unless Enter ended the dialog
+    };
+}
+
+TEST_F(MainWindowLockTest, LockedUploadsAreScrambledAndTheRightPasswordMakesThemPlainAgain)
+{
+    Connect();
+    app->Document()->m_data.GetOutData(3)->SetGain(321);
+    ASSERT_TRUE(PumpUntil([&] { return DeviceGot(0xA1, 4, 3, kOutRowBasic); }));
+    const std::vector<uint8_t> plainImage(g_CurrentImage.out[0].bytes, g_CurrentImage.out[0].bytes + 8 * kOutBlockSize);
+
+    // Lock: the whole setting goes out locked at once.
+    testing_gui::ModalScript script;
+    script.Then(TypeAndEnter("s3 ret"));
+    core.ClearLog();
+    view->OnDataLockButton();
+    ASSERT_EQ(g_bDataLocked, 1);
+    ASSERT_TRUE(PumpUntilIdle());
+    ExpectLockedUpload(core, "s3 ret");
+    EXPECT_EQ(std::vector<uint8_t>(g_CurrentImage.out[0].bytes, g_CurrentImage.out[0].bytes + 8 * kOutBlockSize),
+              plainImage);
+    EXPECT_TRUE(view->LockPage()->isVisible());
+    EXPECT_EQ(view->DataLockButton()->GetCheck(), 1);
+
+    // A preset file saved and loaded while locked uploads locked too.
+    const QString path = dir.filePath("Locked");
+    AnswerFileDialogs(path);
+    PresetMenu(ID_SAVE_PRESET_FILE);
+    AnswerFileDialogs(path + ".qzds");
+    core.ClearLog();
+    PresetMenu(ID_LOAD_PRESET_FILE);
+    ASSERT_TRUE(PumpUntilIdle());
+    EXPECT_EQ(g_bDataLocked, 1);
+    ExpectLockedUpload(core, "s3 ret");
+    EXPECT_EQ(app->Document()->m_data.GetOutData(3)->GetGain(), 321);
+
+    // A wrong password changes nothing and sends nothing.
+    script.Then(TypeAndEnter("wrong!"));
+    core.ClearLog();
+    view->OnDataLockButton();
+    testing_gui::ProcessEvents();
+    EXPECT_EQ(boxes.Last().text, "Password and enter the password to encrypt the file does not match!");
+    EXPECT_EQ(g_bDataLocked, 1);
+    EXPECT_TRUE(view->LockPage()->isVisible());
+    EXPECT_EQ(UploadedBlocks(core)[0].size(), 0u);
+
+    // The right one sends the setting plain with a blank marker.
+    script.Then(TypeAndEnter("s3 ret"));
+    view->OnDataLockButton();
+    ASSERT_EQ(g_bDataLocked, 0);
+    ASSERT_TRUE(PumpUntilIdle());
+    ExpectPlainUpload(core);
+    EXPECT_FALSE(view->LockPage()->isVisible());
+    EXPECT_EQ(view->DataLockButton()->GetCheck(), 0);
+
+    // Later uploads stay plain.
+    AnswerFileDialogs(dir.filePath("Plain"));
+    PresetMenu(ID_SAVE_PRESET_FILE);
+    AnswerFileDialogs(dir.filePath("Plain.qzds"));
+    core.ClearLog();
+    PresetMenu(ID_LOAD_PRESET_FILE);
+    ASSERT_TRUE(PumpUntilIdle());
+    EXPECT_EQ(g_bDataLocked, 0);
+    ExpectPlainUpload(core);
+    EXPECT_EQ(app->Document()->m_data.GetOutData(3)->GetGain(), 321);
+    // The device ends up holding the setting as the image has it, its lock cleared.
+    std::vector<uint8_t> cleared(g_CurrentImage.out[0].bytes, g_CurrentImage.out[0].bytes + 8 * kOutBlockSize);
+    cleared[kNameRow] = ' ';
+    EXPECT_EQ(core.ImageBytes(0, kOutBlockOffset, 8 * kOutBlockSize), cleared);
+}
+
+} // namespace
