@@ -78,6 +78,15 @@ QString CHMX270Doc::LockPasswordFromImage(const PresetImage& image)
     return FixedToCStringN(reinterpret_cast<const char*>(image.Bytes() + kLockPasswordOffset), int(kLockPasswordLen));
 }
 
+void CHMX270Doc::DropLockPassword()
+{
+    uint8_t* img = g_CurrentImage.Bytes();
+    if (img[kOutNameRow] != kLockMarker)
+        return; // no lock record here
+    img[kOutNameRow] = kSpace;
+    std::memset(img + kLockPasswordOffset, 0, kLockPasswordLen);
+}
+
 bool CHMX270Doc::PutLockRecord()
 {
     uint8_t* img = g_CurrentImage.Bytes();

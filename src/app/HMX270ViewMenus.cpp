@@ -378,6 +378,7 @@ void CHMX270View::LockOrUnlockData(bool lock)
             std::lock_guard guard(g_csSend);
             g_bDataLocked = 0;
             g_bClearLockMark = 1;
+            CHMX270Doc::DropLockPassword();
         }
         UploadPreset(0, 1);
         RefreshAllControls();

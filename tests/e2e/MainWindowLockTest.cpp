@@ -135,9 +135,19 @@ TEST_F(MainWindowLockTest, LockedUploadsAreScrambledAndTheRightPasswordMakesThem
     EXPECT_FALSE(view->LockPage()->isVisible());
     EXPECT_EQ(view->DataLockButton()->GetCheck(), 0);
 
-    // Later uploads stay plain.
+    // Later uploads stay plain, and the old password is in neither the image nor a file.
     AnswerFileDialogs(dir.filePath("Plain"));
     PresetMenu(ID_SAVE_PRESET_FILE);
+    {
+        QFile saved(dir.filePath("Plain.qzds"));
+        ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+        const QByteArray bytes = saved.readAll();
+        EXPECT_FALSE(bytes.contains("s3 ret"));
+        QByteArray masked("s3 ret");
+        for (char& ch : masked)
+            ch = char(uint8_t(ch) ^ dev::kDataLockMask);
+        EXPECT_FALSE(bytes.contains(masked));
+    }
     AnswerFileDialogs(dir.filePath("Plain.qzds"));
     core.ClearLog();
     PresetMenu(ID_LOAD_PRESET_FILE);
