@@ -86,15 +86,7 @@ protected:
             },
             done, timeoutMs);
     }
-    // The last frame the device received that matches.
-    std::optional<devsim::Frame> Last(const devsim::FrameFilter& filter) const
-    {
-        std::optional<devsim::Frame> last;
-        for (const devsim::Frame& f : core.ReceivedFrames())
-            if (filter.Matches(f))
-                last = f;
-        return last;
-    }
+    std::optional<devsim::Frame> Last(const devsim::FrameFilter& filter) const { return core.LastFrame(filter); }
     // Makes an edit outside the pages and waits until its frame has reached the device.
     bool Settled(const devsim::FrameFilter& filter, const std::function<void()>& edit)
     {

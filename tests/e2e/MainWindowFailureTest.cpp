@@ -60,15 +60,7 @@ protected:
         EXPECT_TRUE(view->InputPage()->isVisible());
         QTest::mouseClick(view->GetDlgItem(IDC_PAGE_OUTPUT), Qt::LeftButton);
         EXPECT_FALSE(view->InputPage()->isVisible());
-        QStringList enabled;
-        CHMX270View::SetPopupRunnerForTesting([&](QMenu& menu, QPoint) {
-            for (QAction* a : menu.actions())
-                if (!a->isSeparator() && a->isEnabled())
-                    enabled << a->text();
-            return 0;
-        });
-        QTest::mouseClick(view->GetDlgItem(IDC_MODE_BUTTON), Qt::LeftButton);
-        EXPECT_EQ(enabled, QStringList({"Load PC Presets File(&O)", "Save As PC Presets File(&S)"}));
+        EXPECT_EQ(EnabledPresetMenuEntries(), QStringList({"Load PC Presets File(&O)", "Save As PC Presets File(&S)"}));
     }
     // Every strip shows what its record holds.
     void ExpectStripsShowTheRecords()

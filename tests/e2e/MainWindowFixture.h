@@ -142,6 +142,20 @@ protected:
     {
         CHMX270View::SetFileChooserForTesting([path](bool, const QString&, const QString&) { return path; });
     }
+    // The entries of the preset popup that can be chosen now.
+    QStringList EnabledPresetMenuEntries()
+    {
+        QStringList enabled;
+        CHMX270View::SetPopupRunnerForTesting([&](QMenu& menu, QPoint) {
+            for (QAction* a : menu.actions())
+                if (!a->isSeparator() && a->isEnabled())
+                    enabled << a->text();
+            return 0;
+        });
+        QTest::mouseClick(view->GetDlgItem(IDC_MODE_BUTTON), Qt::LeftButton);
+        CHMX270View::SetPopupRunnerForTesting({});
+        return enabled;
+    }
     static QStringList MenuTexts(QMenu* menu)
     {
         QStringList texts;

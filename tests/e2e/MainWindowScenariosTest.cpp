@@ -64,15 +64,7 @@ protected:
         edit.parentWidget()->setFocus(Qt::OtherFocusReason); // commits on focus loss
         testing_gui::ProcessEvents();
     }
-    // The last frame the device received that matches.
-    std::optional<devsim::Frame> Last(const devsim::FrameFilter& filter) const
-    {
-        std::optional<devsim::Frame> last;
-        for (const devsim::Frame& f : core.ReceivedFrames())
-            if (filter.Matches(f))
-                last = f;
-        return last;
-    }
+    std::optional<devsim::Frame> Last(const devsim::FrameFilter& filter) const { return core.LastFrame(filter); }
     bool WaitFrames(const devsim::FrameFilter& filter, size_t n)
     {
         return PumpUntil([&] { return core.CountFrames(filter) >= n; });

@@ -64,15 +64,7 @@ TEST_F(MainWindowTest, StartsOfflineLaidOutAsDesigned)
     EXPECT_EQ(MenuTexts(view->SystemMenu()),
               QStringList({"Chinese", "Set Password", "Firmware Update", "Help(&F)", "About(&A)"}));
     // Offline the machine-preset and all-presets entries are greyed, the PC file entries are not.
-    QStringList enabled;
-    CHMX270View::SetPopupRunnerForTesting([&](QMenu& menu, QPoint) {
-        for (QAction* a : menu.actions())
-            if (!a->isSeparator() && a->isEnabled())
-                enabled << a->text();
-        return 0;
-    });
-    QTest::mouseClick(view->GetDlgItem(IDC_MODE_BUTTON), Qt::LeftButton);
-    EXPECT_EQ(enabled, QStringList({"Load PC Presets File(&O)", "Save As PC Presets File(&S)"}));
+    EXPECT_EQ(EnabledPresetMenuEntries(), QStringList({"Load PC Presets File(&O)", "Save As PC Presets File(&S)"}));
 }
 
 TEST_F(MainWindowTest, LevelPageFromTheOutputPageLiesInsideThePageFrame)

@@ -602,6 +602,15 @@ size_t DeviceCore::CountFrames(const FrameFilter& filter) const
     return CountLocked(filter);
 }
 
+std::optional<Frame> DeviceCore::LastFrame(const FrameFilter& filter) const
+{
+    std::lock_guard lock(m_mutex);
+    for (auto it = m_log.rbegin(); it != m_log.rend(); ++it)
+        if (it->received && filter.Matches(it->frame))
+            return it->frame;
+    return std::nullopt;
+}
+
 size_t DeviceCore::DuplicateFrames() const
 {
     std::lock_guard lock(m_mutex);

@@ -20,6 +20,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,8 @@ public:
     size_t CountByCommand(uint8_t command) const;
     // Counts frames in the log (the log keeps the last 65,536 entries).
     size_t CountFrames(const FrameFilter& filter) const;
+    // The last received frame that matches, if any.
+    std::optional<Frame> LastFrame(const FrameFilter& filter) const;
     size_t DuplicateFrames() const; // a frame identical to the one before it
     size_t BadFrames() const;       // bad XOR, bad end byte or oversized length
     // Waits until at least n frames (in total, or matching the filter) have
