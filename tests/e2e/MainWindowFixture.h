@@ -32,6 +32,7 @@
 #include "support/GuiTestHooks.h"
 #include "support/LinkTestSupport.h"
 #include "support/MessageBoxAnswers.h"
+#include "widgets/BitButton.h"
 
 namespace e2e {
 
@@ -192,7 +193,8 @@ protected:
     {
         return PumpUntil([&] {
             return DeviceGot(0xA1, 4, output, kOutRowBasic) && g_bSendName == 0
-                && FixedToCString(reinterpret_cast<const char*>(g_CurrentImage.name), int(kImageNameSize)) == "Custom";
+                && FixedToCString(reinterpret_cast<const char*>(g_CurrentImage.name), int(kImageNameSize)) == "Custom"
+                && view->PresetNameButton()->GetWindowText() == "Custom"; // the view has shown it too
         });
     }
     static QByteArray ReadFile(const QString& path)
