@@ -194,9 +194,17 @@ protected:
         return PumpUntil([&] {
             return DeviceGot(0xA1, 4, output, kOutRowBasic) && g_bSendName == 0
                 && FixedToCString(reinterpret_cast<const char*>(g_CurrentImage.name), int(kImageNameSize)) == "Custom"
-                && view->PresetNameButton()->GetWindowText() == "Custom"; // the view has shown it too
+                && view->PresetNameButton()->GetWindowText() == "Custom" // the view has shown it too
+                && view->Command().GetQueueCount() == 0 && ImageGain(output) == RecordGain(output);
         });
     }
+    // The gain the current image holds for `output` (written when the device's reply is read).
+    static int ImageGain(int output)
+    {
+        const uint8_t* row = g_CurrentImage.out[output].bytes + size_t(kOutRowBasic) * kRowSize;
+        return row[2] | (row[3] << 8);
+    }
+    int RecordGain(int output) const { return app->Document()->m_data.GetOutData(output)->GetGain(); }
     static QByteArray ReadFile(const QString& path)
     {
         QFile f(path);
