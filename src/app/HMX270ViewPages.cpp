@@ -197,8 +197,9 @@ void CHMX270View::RefreshAllControls()
         strip->SetDelayValue(out->GetDelay());
         strip->SetOnState(out->GetOn());
         strip->SetPolarityState(out->GetPolarity());
+        // Switch k shows mix level k, byte k - 1 of the mix row.
         for (int k = 1; k <= COutRoute_Dlg::kMixSwitches; ++k)
-            strip->SetMixOn(k, uint8_t(out->GetMixLevel(k)) != 0);
+            strip->SetMixOn(k, uint8_t(out->GetMixLevel(k - 1)) != 0);
     }
     update();
 }
@@ -426,7 +427,7 @@ bool CHMX270View::OnPageMessage(const Message& m)
             mix->Spin(k).SetPos(level);
             mix->Fader(k).SetPos(level);
         }
-        out->SetMixLevel(k, uint8_t(level));
+        out->SetMixLevel(k - 1, uint8_t(level));
         return true;
     }
     return false;

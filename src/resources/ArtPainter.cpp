@@ -110,6 +110,10 @@ void DrawLabel(QPainter& p, const QRect& box, const QString& text, const QColor&
     p.drawText(box, int(align) | Qt::TextSingleLine, text);
 }
 
+// The preset name's plates: the view writes the name on them in dark blue
+// (0x850000), which needs a light face to be read.
+bool IsLightPlate(const ArtEntry& e) { return e.type == ArtType::Bitmap && (e.id == 716 || e.id == 718); }
+
 void PaintButton(QPainter& p, const ArtEntry& e, const QSize& size, bool plate)
 {
     const QRectF r = QRectF(0.5, 0.5, size.width() - 1.0, size.height() - 1.0);
@@ -122,6 +126,11 @@ void PaintButton(QPainter& p, const ArtEntry& e, const QSize& size, bool plate)
         bottom = QColor(0x1b, 0x20, 0x27);
         border = QColor(0x33, 0x3b, 0x46);
         text = IsChecked(e.state) ? ArtColors::Accent().lighter(130) : ArtColors::Text();
+        if (IsLightPlate(e)) {
+            top = QColor(0xe4, 0xe9, 0xf0);
+            bottom = QColor(0xc9, 0xd1, 0xdc);
+            border = ArtColors::Frame();
+        }
     } else if (disabled) {
         top = bottom = QColor(0x2a, 0x2e, 0x34);
         border = QColor(0x3a, 0x40, 0x48);
