@@ -3,6 +3,7 @@
 #include <iterator>
 #include <list>
 #include <map>
+#include <string>
 #include <tuple>
 
 #include <QFontMetrics>
@@ -29,7 +30,7 @@ namespace {
 // while walking every page in both languages does not keep every face alive.
 class FaceCache {
 public:
-    using Key = std::tuple<int, int, int, int>;
+    using Key = std::tuple<int, int, int, int, std::string>;
     const QPixmap* Find(const Key& key)
     {
         auto it = m_index.find(key);
@@ -200,12 +201,15 @@ void PaintBackground(QPainter& p, const ArtEntry& e, const QSize& size)
     const QString title = QString::fromUtf8(e.Label());
     const bool large = size.width() >= 400;
     if (large) {
-        // Faint grid as a technical backdrop.
-        p.setPen(QColor(255, 255, 255, 10));
+        // Faint grid as a technical backdrop, as one-pixel rectangles: the
+        // same pixels as pen lines, without the line rasteriser, which hands
+        // each batch of spans to worker threads and made the page
+        // backgrounds the slowest part of start-up.
+        const QColor line(255, 255, 255, 10);
         for (int x = 40; x < size.width(); x += 40)
-            p.drawLine(x, 36, x, size.height() - 6);
+            p.fillRect(QRect(x, 36, 1, size.height() - 41), line);
         for (int y = 76; y < size.height(); y += 40)
-            p.drawLine(6, y, size.width() - 6, y);
+            p.fillRect(QRect(6, y, size.width() - 11, 1), line);
     }
     p.setPen(QPen(ArtColors::Frame(), 1));
     p.setBrush(Qt::NoBrush);
@@ -494,7 +498,12 @@ QPixmap ArtPixmap(ArtType type, int id, QSize fallback)
 {
     const ArtEntry* e = FindArt(type, id);
     QSize size = e ? ArtSize(*e, fallback) : (fallback.isValid() && !fallback.isEmpty() ? fallback : QSize(80, 24));
-    const auto key = std::make_tuple(int(type), id, size.width(), size.height());
+    // Backgrounds are drawn from their size and label alone: ids that look
+    // the same (a page keeps one per state and language) share one drawing
+    // instead of holding a full-page copy each.
+    const bool byLook = e && e->kind == ArtKind::Background;
+    const auto key = std::make_tuple(int(type), byLook ? -1 : id, size.width(), size.height(),
+                                     byLook ? std::string(e->Label()) : std::string());
     FaceCache& cache = TheCache();
     if (const QPixmap* held = cache.Find(key))
         return *held;

@@ -93,11 +93,17 @@ void PutDeviceSetting(devsim::DeviceCore& core, const Scene& scene)
     CKTV_Data data;
     static const char* const names[8] = {"Tweet L", "Mid L", "Woof L", "Tweet R", "Mid R", "Woof R", "Sub L", "Sub R"};
     static const int gains[8] = {560, 520, 470, 470, 505, 455, 430, 415};
+    // The role map, kept by the device both in its map and in each output's
+    // basic row.
+    static const uint8_t roles8[8] = {kRoleFLTweeter, 2, kRoleFLWoofer, kRoleFRTweeter, 8, kRoleFRWoofer, kRoleLSub, kRoleRSub};
+    static const uint8_t roles6[8] = {kRoleFLTweeter, kRoleFLWoofer, kRoleFRTweeter, kRoleFRWoofer, kRoleCTweeter, kRoleSub, 0, 0};
+    const uint8_t* roles = scene.outputs == 6 ? roles6 : roles8;
     for (int o = 0; o < scene.outputs; ++o) {
         CKTV_OutData& out = *data.GetOutData(o);
         out.SetName(QString::fromLatin1(names[o]));
         out.SetGain(gains[o]);
         out.SetDelay(18 * o + 6);
+        out.SetRoleNoXover(roles[o]);
         for (int b = 0; b < 10; ++b) {
             FilterEdit band = out.EditFilter(b);
             band->SetGainCode(200 + ((b * 7 + o * 5) % 13 - 6) * 9);
@@ -143,10 +149,8 @@ void PutDeviceSetting(devsim::DeviceCore& core, const Scene& scene)
         std::memcpy(field.data(), n.data(), n.size());
         core.SetImageBytes(s, 0, field);
     }
-    static const uint8_t roles8[8] = {kRoleFLTweeter, 2, kRoleFLWoofer, kRoleFRTweeter, 8, kRoleFRWoofer, kRoleLSub, kRoleRSub};
-    static const uint8_t roles6[8] = {kRoleFLTweeter, kRoleFLWoofer, kRoleFRTweeter, kRoleFRWoofer, kRoleCTweeter, kRoleSub, 0, 0};
     core.Modify([&](devsim::DeviceState& s) {
-        std::memcpy(s.m_outputMap.data(), scene.outputs == 6 ? roles6 : roles8, s.m_outputMap.size());
+        std::memcpy(s.m_outputMap.data(), roles, s.m_outputMap.size());
         s.m_sysLevel[0] = 52; // master volume
         s.m_sysLevel[1] = 0;
     });
