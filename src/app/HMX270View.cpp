@@ -271,7 +271,21 @@ LRESULT CHMX270View::OnMessage(const Message& m)
     case WM_LOCK_STATE_CHANGED: OnLockStateChanged(); return 0;
     case WM_DELAY_PANEL_TOGGLE: OnDelayPanelToggle(int(m.lParam)); return 0;
     case WM_OUTPUT_COUNT: OnOutputCount(); return 0;
-    case WM_FILE_DATA_ERROR: OnFileDataError(); return 0;
+    case WM_FILE_DATA_ERROR:
+        // Asked later, once: the report may come from a refresh that holds
+        // the model lock (a download), and the prompt's "No" stops the
+        // transfer thread, which may be waiting for that lock.
+        if (!m_bFileErrorQueued) {
+            m_bFileErrorQueued = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    m_bFileErrorQueued = false;
+                    OnFileDataError();
+                },
+                Qt::QueuedConnection);
+        }
+        return 0;
     case WM_SHOW_LEVEL_PAGE: ShowPage(2, true); return 0;
     case WM_EFFECT_DATA_READY:
         if (m_pData) {

@@ -251,4 +251,5 @@ private:
     QPoint m_ptDragStart;
     QRect m_rcDragArea;
     bool m_bInitialised = false;
+    bool m_bFileErrorQueued = false;
 };

@@ -45,7 +45,9 @@ void CHMX270View::DecodeLockedImage()
         return;
     }
     uint8_t* row = LockRow();
-    if (row[0] == ' ') {
+    // Only the lock marker means locked: an unlocked device keeps output 0's
+    // name in this row, and its first letter is no marker.
+    if (row[0] != kLockMarker) {
         g_bDataLocked = 0;
         return;
     }

@@ -201,6 +201,7 @@ void CHMX270View::RefreshAllControls()
         strip->SetDelayValue(out->GetDelay());
         strip->SetOnState(out->GetOn());
         strip->SetPolarityState(out->GetPolarity());
+        // Switch k shows mix level k, byte k - 1 of the mix row.
         for (int k = 1; k <= COutRoute_Dlg::kMixSwitches; ++k)
             strip->SetMixOn(k, uint8_t(out->GetMixLevel(k - 1)) != 0);
     }

@@ -4,6 +4,7 @@
 #include <iterator>
 #include <list>
 #include <map>
+#include <string>
 #include <tuple>
 
 #include <QFontMetrics>
@@ -31,7 +32,7 @@ namespace {
 // while walking every page in both languages does not keep every face alive.
 class FaceCache {
 public:
-    using Key = std::tuple<int, int, int, int>;
+    using Key = std::tuple<int, int, int, int, std::string>;
     const QPixmap* Find(const Key& key)
     {
         auto it = m_index.find(key);
@@ -112,6 +113,10 @@ void DrawLabel(QPainter& p, const QRect& box, const QString& text, const QColor&
     p.drawText(box, int(align) | Qt::TextSingleLine, text);
 }
 
+// The preset name's plates: the view writes the name on them in dark blue
+// (0x850000), which needs a light face to be read.
+bool IsLightPlate(const ArtEntry& e) { return e.type == ArtType::Bitmap && (e.id == 716 || e.id == 718); }
+
 void PaintButton(QPainter& p, const ArtEntry& e, const QSize& size, bool plate)
 {
     const QRectF r = QRectF(0.5, 0.5, size.width() - 1.0, size.height() - 1.0);
@@ -124,6 +129,11 @@ void PaintButton(QPainter& p, const ArtEntry& e, const QSize& size, bool plate)
         bottom = QColor(0x1b, 0x20, 0x27);
         border = QColor(0x33, 0x3b, 0x46);
         text = IsChecked(e.state) ? ArtColors::Accent().lighter(130) : ArtColors::Text();
+        if (IsLightPlate(e)) {
+            top = QColor(0xe4, 0xe9, 0xf0);
+            bottom = QColor(0xc9, 0xd1, 0xdc);
+            border = ArtColors::Frame();
+        }
     } else if (disabled) {
         top = bottom = QColor(0x2a, 0x2e, 0x34);
         border = QColor(0x3a, 0x40, 0x48);
@@ -201,12 +211,15 @@ void PaintBackground(QPainter& p, const ArtEntry& e, const QSize& size)
     const QString title = QString::fromUtf8(e.Label());
     const bool large = size.width() >= 400;
     if (large) {
-        // Faint grid as a technical backdrop.
-        p.setPen(QColor(255, 255, 255, 10));
+        // Faint grid as a technical backdrop, as one-pixel rectangles: the
+        // same pixels as pen lines, without the line rasteriser, which hands
+        // each batch of spans to worker threads and made the page
+        // backgrounds the slowest part of start-up.
+        const QColor line(255, 255, 255, 10);
         for (int x = 40; x < size.width(); x += 40)
-            p.drawLine(x, 36, x, size.height() - 6);
+            p.fillRect(QRect(x, 36, 1, size.height() - 41), line);
         for (int y = 76; y < size.height(); y += 40)
-            p.drawLine(6, y, size.width() - 6, y);
+            p.fillRect(QRect(6, y, size.width() - 11, 1), line);
     }
     p.setPen(QPen(ArtColors::Frame(), 1));
     p.setBrush(Qt::NoBrush);
@@ -499,7 +512,12 @@ QPixmap ArtPixmap(ArtType type, int id, QSize fallback)
 {
     const ArtEntry* e = FindArt(type, id);
     QSize size = e ? ArtSize(*e, fallback) : (fallback.isValid() && !fallback.isEmpty() ? fallback : QSize(80, 24));
-    const auto key = std::make_tuple(int(type), id, size.width(), size.height());
+    // Backgrounds are drawn from their size and label alone: ids that look
+    // the same (a page keeps one per state and language) share one drawing
+    // instead of holding a full-page copy each.
+    const bool byLook = e && e->kind == ArtKind::Background;
+    const auto key = std::make_tuple(int(type), byLook ? -1 : id, size.width(), size.height(),
+                                     byLook ? std::string(e->Label()) : std::string());
     FaceCache& cache = TheCache();
     if (const QPixmap* held = cache.Find(key))
         return *held;

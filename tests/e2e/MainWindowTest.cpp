@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
+#include <thread>
 
 #include "MainWindowFixture.h"
 #include "app/DisplayDlg.h"
@@ -23,8 +25,12 @@
 #include "link/LinkGlobals.h"
 #include "link/UsbDeviceLock.h"
 #include "model/Globals.h"
+#include "model/KTV_Data.h"
 #include "model/KTV_OutData.h"
+#include "model/PresetImage.h"
+#include "model/SendScheduler.h"
 #include "pages/input/MixInPutCom.h"
+#include "pages/input/RouteMixCom.h"
 #include "pages/output/DelayDlg.h"
 #include "pages/output/Level_Delay_Dlg.h"
 #include "pages/output/OutputDlg.h"
@@ -262,6 +268,95 @@ TEST_F(MainWindowTest, HiddenCommandsOpenTheSystemPageAdvancedDialogAndReport)
     view->OnReportButton();
     EXPECT_EQ(opened, (std::vector<std::string>{"system", "advanced", "report"}));
     EXPECT_EQ(g_pAdvDlg, nullptr);
+}
+
+// The simulator's current setting as a record set writes it: output 0 named
+// (its name row carries the lock marker's byte when locked), distinct levels
+// and mix rows.
+void PutNamedDeviceSetting(devsim::DeviceCore& core, CKTV_Data& program)
+{
+    const PresetImage saved = g_CurrentImage;
+    {
+        CKTV_Data records;
+        for (int o = 0; o < 8; ++o) {
+            CKTV_OutData* out = records.GetOutData(o);
+            out->SetName(QString("Out %1").arg(o + 1));
+            out->SetGain(400 + 20 * o);
+            out->SetMixLevel(o % 4, 0); // mix level o % 4 + 1 off
+        }
+        records.WriteAllToImage();
+        for (int o = 0; o < 8; ++o)
+            records.GetOutData(o)->SendWholeChannel(0);
+        const char name[] = "Studio A";
+        std::memset(g_CurrentImage.name, 0, kImageNameSize);
+        std::memcpy(g_CurrentImage.name, name, sizeof name - 1);
+        const uint8_t* image = g_CurrentImage.Bytes();
+        core.SetImageBytes(0, 0, std::vector<uint8_t>(image, image + dev::kImageSize));
+    }
+    // The program's own records and links as they were.
+    g_CurrentImage = saved;
+    g_bEditedSinceLoad = 0;
+    program.InitLinks();
+}
+
+TEST_F(MainWindowTest, ANamedFirstOutputDownloadsUnlockedAndIsNotSentBack)
+{
+    PutNamedDeviceSetting(core, app->Document()->m_data);
+    const std::vector<uint8_t> outputs = core.ImageBytes(0, kOutBlockOffset, 8 * kOutBlockSize);
+    Connect();
+    ASSERT_TRUE(PumpUntil([&] { return DeviceGot(0xA1, 9, SYS_ITEM_NAME); }));
+    EXPECT_EQ(g_bDataLocked, 0);
+    EXPECT_FALSE(view->LockPage()->isVisible());
+    EXPECT_EQ(boxes.Count(), 0);
+    for (int o = 0; o < 8; ++o) {
+        const CKTV_OutData* out = app->Document()->m_data.GetOutData(o);
+        EXPECT_EQ(out->GetGain(), 400 + 20 * o) << o;
+        EXPECT_EQ(view->Strip(o)->LevelPos(), 400 + 20 * o) << o;
+        for (int k = 1; k <= 4; ++k)
+            EXPECT_EQ(view->Strip(o)->m_bMixOn[k - 1], k == o % 4 + 1 ? 0 : 1) << o << " switch " << k;
+        EXPECT_EQ(view->MixPage()->Strip(o)->Fader(o % 4 + 1).GetPos(), 0) << o;
+    }
+    // Showing the device's data is no edit: the outputs stay as the device
+    // holds them and the name is the device's.
+    core.ClearLog();
+    ASSERT_TRUE(core.WaitForFrames(3, 3000)); // a few turns of the status poll
+    for (const devsim::Frame& f : core.ReceivedFrames())
+        EXPECT_FALSE(f.command == 0xA1 && f.type == kBlockOut) << int(f.channel) << "/" << int(f.row);
+    EXPECT_EQ(core.ImageBytes(0, kOutBlockOffset, 8 * kOutBlockSize), outputs);
+    EXPECT_EQ(view->PresetNameButton()->GetWindowText(), "Studio A");
+
+    // Switching mix 2 of output 2 back on mixes music input 2 in: the second
+    // byte of its mix row, as the mix page's second fader shows.
+    QTest::mouseClick(&view->Strip(1)->m_btnMix[1], Qt::LeftButton);
+    testing_gui::ProcessEvents();
+    EXPECT_EQ(app->Document()->m_data.GetOutData(1)->GetMixLevel(1), 100);
+    EXPECT_EQ(view->MixPage()->Strip(1)->Fader(2).GetPos(), 100);
+    ASSERT_TRUE(PumpUntil([&] { return DeviceGot(0xA1, kBlockOut, 1, kOutRowMix); }));
+    EXPECT_EQ(core.ImageBytes(0, kOutBlockOffset + kOutBlockSize + kOutRowMix * kRowSize, 2),
+              (std::vector<uint8_t>{100, 100}));
+}
+
+TEST_F(MainWindowTest, CorruptDownloadAnsweredNoClosesTheWindowWithoutHanging)
+{
+    // A bandwidth code beyond the table in output 0's first band.
+    std::vector<uint8_t> band = core.ImageBytes(0, kOutBlockOffset, kRowSize);
+    EqBand row = EqBand::FromRow(band.data());
+    row.wBandwidth = 400;
+    row.ToRow(band.data());
+    core.SetImageBytes(0, kOutBlockOffset, band);
+    QStringList shown;
+    SetMessageBoxAnswerSource([&shown](const MessageBoxLook& look) {
+        shown << look.text;
+        // The user takes a moment to answer; the link keeps turning meanwhile.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        return IDNO;
+    });
+    view->NetSocket().SetReachable(1);
+    ASSERT_TRUE(view->ConnectNet());
+    ASSERT_TRUE(PumpUntil([&] { return !app->MainFrame()->isVisible(); }));
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown.front().startsWith("File Data Error!"));
+    EXPECT_FALSE(view->IsCommThreadAlive());
 }
 
 } // namespace

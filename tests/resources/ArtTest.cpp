@@ -111,6 +111,20 @@ TEST_F(ArtTest, UnknownIdsAndOpenSizesFallBackToTheControlRectangle)
     EXPECT_EQ(BitmapArt(529).cacheKey(), BitmapArt(529).cacheKey());
 }
 
+TEST_F(ArtTest, BackgroundsThatLookAlikeShareOneDrawing)
+{
+    ClearArtCache();
+    // The output page's English backgrounds 286, 902 and 759 carry the same
+    // label at the same size; the Chinese 287 and the offline 915 do not.
+    const QPixmap a = BitmapArt(286), b = BitmapArt(902), c = BitmapArt(759);
+    EXPECT_EQ(a.cacheKey(), b.cacheKey());
+    EXPECT_EQ(a.cacheKey(), c.cacheKey());
+    EXPECT_NE(a.cacheKey(), BitmapArt(287).cacheKey());
+    EXPECT_NE(a.toImage(), BitmapArt(287).toImage());
+    EXPECT_NE(a.toImage(), BitmapArt(915).toImage());
+    ClearArtCache();
+}
+
 } // namespace
 
 

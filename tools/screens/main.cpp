@@ -50,6 +50,8 @@ bool SaveStripScreens(const QString& folder);
 bool SaveInputPageScreens(const QString& folder);
 // The output page (OutputPageScreens.cpp).
 bool SaveOutputPageScreens(const QString& folder);
+// The whole main window connected to the simulator, in each state (MainWindowScreens.cpp).
+bool SaveMainWindowScreens(const QString& folder);
 
 namespace {
 
@@ -232,6 +234,7 @@ int main(int argc, char** argv)
     ok &= SaveStripScreens(dir.path());
     ok &= SaveInputPageScreens(dir.path());
     ok &= SaveOutputPageScreens(dir.path());
+    ok &= SaveMainWindowScreens(dir.path());
     if (!ok) {
         std::fprintf(stderr, "screens: could not write the pictures\n");
         return 1;
