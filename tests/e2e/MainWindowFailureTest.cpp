@@ -95,6 +95,7 @@ TEST_F(MainWindowLinkLossTest, TcpLossDuringADownloadKeepsTheModelAndAReconnectD
         app->Document()->m_data.GetOutData(4)->SetGain(222);
         view->RefreshAllControls();
         ASSERT_TRUE(EditReachedTheDevice(4));
+        ASSERT_TRUE(OutputWritesSettled());
         const std::vector<uint8_t> stored = StoredImages();
         const std::vector<uint8_t> current = CurrentImage();
 

@@ -100,6 +100,7 @@ TEST_F(MainWindowFilesTest, DamagedAllPresetsFileShowsTheErrorAndChangesNothing)
     app->Document()->m_data.GetOutData(2)->SetGain(111);
     view->RefreshAllControls();
     ASSERT_TRUE(EditReachedTheDevice(2));
+    ASSERT_TRUE(OutputWritesSettled());
 
     QByteArray foreignTag = whole;
     foreignTag[1] = 'X';

@@ -198,6 +198,23 @@ protected:
                 && view->Command().GetQueueCount() == 0 && ImageGain(output) == RecordGain(output);
         });
     }
+    // Pumps until no output write has reached the device for quietMs: a
+    // refresh after an edit may still send a row or two.
+    bool OutputWritesSettled(int quietMs = 300)
+    {
+        const devsim::FrameFilter writes{.command = 0xA1, .type = 4};
+        size_t seen = core.CountFrames(writes);
+        auto quietSince = std::chrono::steady_clock::now();
+        return PumpUntil([&] {
+            const size_t now = core.CountFrames(writes);
+            if (now != seen) {
+                seen = now;
+                quietSince = std::chrono::steady_clock::now();
+            }
+            return view->Command().GetQueueCount() == 0
+                && std::chrono::steady_clock::now() - quietSince >= std::chrono::milliseconds(quietMs);
+        });
+    }
     // The gain the current image holds for `output` (written when the device's reply is read).
     static int ImageGain(int output)
     {
