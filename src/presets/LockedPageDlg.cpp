@@ -3,7 +3,6 @@
 #include <QPainter>
 
 #include "model/Globals.h"
-#include "resources/ArtPainter.h"
 #include "resources/DialogTemplates.h"
 
 CLockedPageDlg::CLockedPageDlg(QWidget* parent) : Dialog(&resources::DialogTemplateFor(IDD), parent)

@@ -14,7 +14,6 @@
 #include "pages/PageHost.h"
 #include "platform/UserMessages.h"
 #include "platform/gui/Fonts.h"
-#include "resources/ArtPainter.h"
 #include "resources/DialogTemplates.h"
 
 using namespace platform;

@@ -11,7 +11,6 @@
 #include "model/Music_InData.h"
 #include "model/PresetImage.h"
 #include "platform/UserMessages.h"
-#include "resources/ArtPainter.h"
 
 using namespace platform;
 

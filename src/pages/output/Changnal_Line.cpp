@@ -4,7 +4,6 @@
 
 #include "model/Globals.h"
 #include "pages/output/OutputDlg.h"
-#include "resources/ArtPainter.h"
 
 using namespace platform;
 
