@@ -3,7 +3,6 @@
 #include <QPainter>
 
 #include "model/Globals.h"
-#include "resources/ArtPainter.h"
 #include "resources/DialogTemplates.h"
 
 CLockedPageDlg::CLockedPageDlg(QWidget* parent) : Dialog(&resources::DialogTemplateFor(IDD), parent)
@@ -13,13 +12,13 @@ CLockedPageDlg::CLockedPageDlg(QWidget* parent) : Dialog(&resources::DialogTempl
 
 bool CLockedPageDlg::OnInitDialog()
 {
-    m_bmpChinese = resources::BitmapArt(kPictureCn);
-    m_bmpEnglish = resources::BitmapArt(kPictureEn);
+    m_bmpChinese = resources::ArtFace::Bitmap(kPictureCn);
+    m_bmpEnglish = resources::ArtFace::Bitmap(kPictureEn);
     return true;
 }
 
 void CLockedPageDlg::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.drawPixmap(0, 0, g_bChinese ? m_bmpChinese : m_bmpEnglish);
+    p.drawPixmap(0, 0, (g_bChinese ? m_bmpChinese : m_bmpEnglish).Pixmap());
 }

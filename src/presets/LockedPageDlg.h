@@ -2,9 +2,9 @@
 // The cover page shown in place of the output and mix pages while the
 // outputs of the current setting are locked: one picture in the current
 // language, no controls, no input.
-#include <QPixmap>
 
 #include "platform/gui/Dialog.h"
+#include "resources/ArtFace.h"
 #include "resources/ResourceIds.h"
 
 class CLockedPageDlg : public platform::Dialog {
@@ -21,6 +21,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QPixmap m_bmpChinese;
-    QPixmap m_bmpEnglish;
+    resources::ArtFace m_bmpChinese;
+    resources::ArtFace m_bmpEnglish;
 };

@@ -145,4 +145,20 @@ TEST_F(DataLockDialogTest, CoverPageShowsThePictureOfTheLanguage)
     }
 }
 
+TEST_F(DataLockDialogTest, CoverPageDrawsItsPictureOnlyWhenPainted)
+{
+    // The cover is created hidden at start-up and may never be shown: it
+    // holds no picture until it paints.
+    resources::ClearArtCache();
+    QWidget parent;
+    CLockedPageDlg page;
+    ASSERT_TRUE(page.Create(&parent));
+    page.resize(1088, 386);
+    EXPECT_EQ(resources::ArtCacheBytes(), 0);
+    g_bChinese = 0;
+    page.grab();
+    EXPECT_GT(resources::ArtCacheBytes(), 0);
+    resources::ClearArtCache();
+}
+
 } // namespace

@@ -14,7 +14,6 @@
 #include "pages/PageHost.h"
 #include "platform/UserMessages.h"
 #include "platform/gui/Fonts.h"
-#include "resources/ArtPainter.h"
 #include "resources/DialogTemplates.h"
 
 using namespace platform;
@@ -82,7 +81,7 @@ bool CGainDlg::OnInitDialog()
     m_btnMute.SetBitmaps(814, 815, 816, 816, 817, 814);
     m_btnMode.SetCheck(0);
     m_btnMute.SetCheck(0);
-    m_bmpBack = resources::BitmapArt(m_nBackId);
+    m_bmpBack = resources::ArtFace::Bitmap(m_nBackId);
 
     for (QWidget* child : findChildren<QWidget*>())
         child->installEventFilter(this);
@@ -92,7 +91,7 @@ bool CGainDlg::OnInitDialog()
 void CGainDlg::SetBackBitmap(int id)
 {
     m_nBackId = id;
-    m_bmpBack = resources::BitmapArt(id);
+    m_bmpBack = resources::ArtFace::Bitmap(id);
     update();
 }
 
@@ -274,5 +273,5 @@ bool CGainDlg::eventFilter(QObject* watched, QEvent* event)
 void CGainDlg::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.drawPixmap(0, 0, m_bmpBack);
+    p.drawPixmap(0, 0, m_bmpBack.Pixmap());
 }

@@ -3,12 +3,12 @@
 // mode its fader, edit and mute button set the device's master volume and
 // master on byte; in output-pair mode a second fader and edit set the gain
 // of the last two outputs at once.
-#include <QPixmap>
 
 #include "controls/BitmapSlider.h"
 #include "controls/NumEdit.h"
 #include "controls/NumSpin.h"
 #include "platform/gui/Dialog.h"
+#include "resources/ArtFace.h"
 #include "resources/ResourceIds.h"
 #include "widgets/BitButton.h"
 
@@ -70,5 +70,5 @@ private:
     CPageHost* m_pHost = nullptr;
     CKTV_Data* m_pData = nullptr;
     int m_nBackId = 818;
-    QPixmap m_bmpBack;
+    resources::ArtFace m_bmpBack;
 };

@@ -5,7 +5,7 @@
 
 #include "model/Globals.h"
 #include "platform/UserMessages.h"
-#include "resources/ArtPainter.h"
+#include "resources/ArtFace.h"
 
 using namespace platform;
 
@@ -65,9 +65,9 @@ CInMode_Dlg::CInMode_Dlg(QWidget* parent) : Dialog(nullptr, parent)
 
 bool CInMode_Dlg::OnInitDialog()
 {
-    m_picture = resources::PngArt(kPicture);
-    m_nPicHeight = m_picture.height();
-    m_nPicWidth = m_picture.width();
+    m_picture = resources::ArtFace::Png(kPicture);
+    m_nPicHeight = m_picture.Size().height();
+    m_nPicWidth = m_picture.Size().width();
     SetWindowSize(m_nPicWidth, m_nPicHeight);
     m_pParentPage = nullptr;
     LoadButtonImages();
@@ -186,7 +186,7 @@ void CInMode_Dlg::paintEvent(QPaintEvent*)
     if (!m_background.isNull())
         p.drawPixmap(0, 0, m_background);
     p.setRenderHint(QPainter::Antialiasing);
-    p.drawPixmap(0, 0, m_nPicWidth, m_nPicHeight, m_picture);
+    p.drawPixmap(0, 0, m_nPicWidth, m_nPicHeight, m_picture.Pixmap());
 }
 
 void CInMode_Dlg::keyPressEvent(QKeyEvent* event)

@@ -6,6 +6,7 @@
 #include <QPixmap>
 
 #include "platform/gui/Dialog.h"
+#include "resources/ArtFace.h"
 #include "widgets/BtnPng.h"
 
 class CInPutDlg;
@@ -63,7 +64,7 @@ private:
     CInPutDlg* m_pParentPage = nullptr;
     CBtnPng m_btn[kConnectors];
     QPixmap m_background;
-    QPixmap m_picture;
+    resources::ArtFace m_picture;
     int m_nPicHeight = 0;
     int m_nPicWidth = 0;
 };

@@ -11,7 +11,6 @@
 #include "model/Music_InData.h"
 #include "model/PresetImage.h"
 #include "platform/UserMessages.h"
-#include "resources/ArtPainter.h"
 
 using namespace platform;
 
@@ -116,8 +115,8 @@ CInPutDlg::~CInPutDlg()
 
 bool CInPutDlg::OnInitDialog()
 {
-    m_bmpEnglish = resources::BitmapArt(kBackgroundEn);
-    m_bmpChinese = resources::BitmapArt(kBackgroundCn);
+    m_bmpEnglish = resources::ArtFace::Bitmap(kBackgroundEn);
+    m_bmpChinese = resources::ArtFace::Bitmap(kBackgroundCn);
     m_pSelLabel = nullptr;
     m_pHighlightEdit = nullptr;
     g_pInPutDlg = this;
@@ -620,7 +619,7 @@ bool CInPutDlg::eventFilter(QObject* watched, QEvent* event)
 void CInPutDlg::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    const QPixmap& bmp = g_bChinese ? m_bmpChinese : m_bmpEnglish;
+    const QPixmap bmp = (g_bChinese ? m_bmpChinese : m_bmpEnglish).Pixmap();
     p.drawPixmap(0, 0, bmp);
     m_dlgInMode.CaptureBackground(bmp);
 }

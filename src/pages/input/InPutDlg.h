@@ -5,7 +5,6 @@
 // connector panel. The view keeps it hidden, but it follows every source
 // change while hidden.
 #include <QMenu>
-#include <QPixmap>
 #include <QRect>
 
 #include "controls/BitmapSlider.h"
@@ -15,6 +14,7 @@
 #include "controls/NumSpin.h"
 #include "pages/input/InMode_Dlg.h"
 #include "platform/gui/Dialog.h"
+#include "resources/ArtFace.h"
 #include "widgets/BitButton.h"
 #include "widgets/XPButton.h"
 
@@ -184,7 +184,7 @@ private:
     CNumSpin m_spinBw[kBands];
     CNumEdit m_editFreq[kBands];
     CNumSpin m_spinFreq[kBands];
-    QPixmap m_bmpEnglish, m_bmpChinese;
+    resources::ArtFace m_bmpEnglish, m_bmpChinese;
 
     CKTV_Data* m_pData = nullptr;
     CMusic_InData* m_pCurMusic = nullptr;

@@ -29,10 +29,10 @@ bool CMixInPutCom::InitPage(QWidget* parent)
 {
     if (!IsCreated() && !Create(parent))
         return false;
-    m_bmpCnEight = resources::BitmapArt(825);
-    m_bmpEnEight = resources::BitmapArt(826);
-    m_bmpCnSix = resources::BitmapArt(870);
-    m_bmpEnSix = resources::BitmapArt(871);
+    m_bmpCnEight = resources::ArtFace::Bitmap(825);
+    m_bmpEnEight = resources::ArtFace::Bitmap(826);
+    m_bmpCnSix = resources::ArtFace::Bitmap(870);
+    m_bmpEnSix = resources::ArtFace::Bitmap(871);
     // Every output gets its strip, so a later device with more outputs than
     // the first finds them; only the first g_nOutChannels are shown.
     for (int i = 0; i < kMaxOutputs; ++i) {
@@ -105,7 +105,7 @@ void CMixInPutCom::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     const bool six = g_nOutChannels == 6;
-    const QPixmap& back = g_bChinese ? (six ? m_bmpCnSix : m_bmpCnEight) : (six ? m_bmpEnSix : m_bmpEnEight);
+    const QPixmap back = (g_bChinese ? (six ? m_bmpCnSix : m_bmpCnEight) : (six ? m_bmpEnSix : m_bmpEnEight)).Pixmap();
     p.drawPixmap(0, 0, back);
     // The legend of the strips' rows, left of the first strip.
     p.setPen(resources::ArtColors::Text());

@@ -6,11 +6,10 @@
 #include <array>
 #include <memory>
 
-#include <QPixmap>
-
 #include "model/PresetImage.h"
 #include "pages/input/RouteMixCom.h"
 #include "platform/gui/Dialog.h"
+#include "resources/ArtFace.h"
 
 class CKTV_Data;
 class CPageHost;
@@ -59,5 +58,5 @@ private:
     CPageHost* m_pView = nullptr;
     CKTV_Data* m_pData = nullptr;
     std::array<std::unique_ptr<CRouteMixCom>, kMaxOutputs> m_strips;
-    QPixmap m_bmpCnEight, m_bmpEnEight, m_bmpCnSix, m_bmpEnSix;
+    resources::ArtFace m_bmpCnEight, m_bmpEnEight, m_bmpCnSix, m_bmpEnSix;
 };

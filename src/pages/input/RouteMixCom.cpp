@@ -60,8 +60,8 @@ void CRouteMixCom::SetOutput(int index, CKTV_OutData* record)
 
 void CRouteMixCom::InitStrip()
 {
-    m_bmpEight = resources::BitmapArt(kBackEight);
-    m_bmpSix = resources::BitmapArt(kBackSix);
+    m_bmpEight = resources::ArtFace::Bitmap(kBackEight);
+    m_bmpSix = resources::ArtFace::Bitmap(kBackSix);
     for (int k = 1; k <= kRows; ++k) {
         const RowPlace at = PlaceOf(k);
         CBitmapSlider& fader = Fader(k);
@@ -204,7 +204,7 @@ void CRouteMixCom::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     const bool six = g_nOutChannels == 6;
-    p.drawPixmap(0, 0, six ? m_bmpSix : m_bmpEight);
+    p.drawPixmap(0, 0, (six ? m_bmpSix : m_bmpEight).Pixmap());
     p.setPen(resources::ArtColors::Text());
     QFont f = font();
     f.setPixelSize(13);

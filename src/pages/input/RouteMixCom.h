@@ -6,12 +6,11 @@
 // level as values) so the output strip's mix switch can follow.
 #include <array>
 
-#include <QPixmap>
-
 #include "controls/BitmapSlider.h"
 #include "controls/NumEdit.h"
 #include "controls/NumSpin.h"
 #include "platform/gui/Dialog.h"
+#include "resources/ArtFace.h"
 #include "widgets/BitButton.h"
 
 class CKTV_OutData;
@@ -69,6 +68,6 @@ private:
     std::array<CNumSpin, kRows> m_spin;
     std::array<CNumEdit, kRows> m_edit;
     std::array<CBitButton, kRows> m_button;
-    QPixmap m_bmpEight;
-    QPixmap m_bmpSix;
+    resources::ArtFace m_bmpEight;
+    resources::ArtFace m_bmpSix;
 };

@@ -4,7 +4,6 @@
 
 #include "model/Globals.h"
 #include "pages/output/OutputDlg.h"
-#include "resources/ArtPainter.h"
 
 using namespace platform;
 
@@ -23,7 +22,7 @@ CChangnal_Line::~CChangnal_Line() = default;
 
 bool CChangnal_Line::OnInitDialog()
 {
-    m_bmpBack = resources::BitmapArt(874, QSize(kWidth, kHeight));
+    m_bmpBack = resources::ArtFace::Bitmap(874, QSize(kWidth, kHeight));
     SetWindowSize(kWidth, kHeight);
     for (int i = 0; i < 8; ++i) {
         CBitButton& b = ButtonOf(i);
@@ -55,5 +54,5 @@ bool CChangnal_Line::OnCommand(int id, int code, QWidget* control)
 void CChangnal_Line::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.drawPixmap(0, 0, m_bmpBack);
+    p.drawPixmap(0, 0, m_bmpBack.Pixmap());
 }

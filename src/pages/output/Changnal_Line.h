@@ -2,9 +2,9 @@
 // A column of eight toggles beside the output graph: each switches whether
 // that output's response is drawn as a grey overlay (g_bCurveOverlay), so the
 // user can compare outputs with the one being edited.
-#include <QPixmap>
 
 #include "platform/gui/Dialog.h"
+#include "resources/ArtFace.h"
 #include "widgets/BitButton.h"
 
 class COutputDlg;
@@ -34,5 +34,5 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QPixmap m_bmpBack;
+    resources::ArtFace m_bmpBack;
 };

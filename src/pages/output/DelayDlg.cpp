@@ -36,8 +36,8 @@ bool CDelayDlg::OnInitDialog()
     SetCmCheck(g_nDelayUnit == kUnitCm);
     SetInchCheck(g_nDelayUnit == kUnitInch);
     ApplyMixerFaces();
-    m_bmpBackCn = resources::BitmapArt(809);
-    m_bmpBackEn = resources::BitmapArt(810);
+    m_bmpBackCn = resources::ArtFace::Bitmap(809);
+    m_bmpBackEn = resources::ArtFace::Bitmap(810);
     return true;
 }
 
@@ -131,7 +131,7 @@ void CDelayDlg::keyPressEvent(QKeyEvent* event)
 void CDelayDlg::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.drawPixmap(0, 0, g_bChinese ? m_bmpBackCn : m_bmpBackEn);
+    p.drawPixmap(0, 0, (g_bChinese ? m_bmpBackCn : m_bmpBackEn).Pixmap());
     // The skin's caption over the unit column.
     p.setPen(resources::ArtColors::DimText());
     p.drawText(QRect(4, 96, width() - 8, 18), Qt::AlignCenter, Tr("Delay unit", "延时单位"));

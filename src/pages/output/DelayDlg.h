@@ -3,9 +3,9 @@
 // unit buttons (milliseconds, centimetres, inches) and the mixer switch that
 // swaps the mix page and the output page. It changes nothing itself; it
 // posts the choice to the view.
-#include <QPixmap>
 
 #include "platform/gui/Dialog.h"
+#include "resources/ArtFace.h"
 #include "resources/ResourceIds.h"
 #include "widgets/BitButton.h"
 
@@ -46,6 +46,6 @@ private:
     void ApplyMixerFaces();
     void Post(uint32_t msg, int value);
 
-    QPixmap m_bmpBackCn;
-    QPixmap m_bmpBackEn;
+    resources::ArtFace m_bmpBackCn;
+    resources::ArtFace m_bmpBackEn;
 };

@@ -242,8 +242,8 @@ void CLevel_Delay_Dlg::SetUpLevel(CNumEdit& edit, CNumSpin& spin, CBitmapSlider&
 bool CLevel_Delay_Dlg::OnInitDialog()
 {
     Dialog::OnInitDialog();
-    m_bmpBack[0] = resources::BitmapArt(kBackCn);
-    m_bmpBack[1] = resources::BitmapArt(kBackEn);
+    m_bmpBack[0] = resources::ArtFace::Bitmap(kBackCn);
+    m_bmpBack[1] = resources::ArtFace::Bitmap(kBackEn);
     g_pLevelDlg = this;
     CreateControls();
     CSourceController::Instance().AddListener(this);
@@ -1143,7 +1143,7 @@ void CLevel_Delay_Dlg::paintEvent(QPaintEvent*)
     const bool cn = g_bChinese != 0;
     // The page frame is wider than the background: the rest is plain panel.
     p.fillRect(rect(), resources::ArtColors::Panel());
-    p.drawPixmap(0, 0, m_bmpBack[cn ? 0 : 1]);
+    p.drawPixmap(0, 0, m_bmpBack[cn ? 0 : 1].Pixmap());
     auto tr = [cn](const char* en, const char* zh) { return cn ? QString::fromUtf8(zh) : QString::fromUtf8(en); };
 
     // Frames of the level groups, the delay unit and the listening position.

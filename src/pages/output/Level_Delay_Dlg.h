@@ -9,7 +9,6 @@
 #include <array>
 
 #include <QLabel>
-#include <QPixmap>
 
 #include "controls/BitmapSlider.h"
 #include "controls/NumEdit.h"
@@ -18,6 +17,7 @@
 #include "model/PresetImage.h"
 #include "pages/input/SourceController.h"
 #include "platform/gui/Dialog.h"
+#include "resources/ArtFace.h"
 #include "widgets/BitButton.h"
 #include "widgets/BtnPng.h"
 
@@ -196,7 +196,7 @@ private:
     int m_nSelOutput = -1;
     std::array<Assignment, kMaxOutputs> m_Assign{};
     std::array<int, kFocusOrderSize> m_nFocusOrder{};
-    QPixmap m_bmpBack[2]; // 0 Chinese, 1 English
+    resources::ArtFace m_bmpBack[2]; // 0 Chinese, 1 English
 
     CNumEdit m_editMaster;
     CNumSpin m_spinMaster;

@@ -131,8 +131,8 @@ bool COutRoute_Dlg::OnInitDialog()
     SetOnState(0);
     SetPolarityState(0);
 
-    m_bmpBackCn = resources::BitmapArt(855);
-    m_bmpBackEn = resources::BitmapArt(856);
+    m_bmpBackCn = resources::ArtFace::Bitmap(855);
+    m_bmpBackEn = resources::ArtFace::Bitmap(856);
 
     // Keys and presses on the controls pass the strip's filter first.
     for (QWidget* child : findChildren<QWidget*>())
@@ -700,7 +700,7 @@ bool COutRoute_Dlg::eventFilter(QObject* watched, QEvent* event)
 void COutRoute_Dlg::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    const QPixmap& back = g_bChinese ? m_bmpBackCn : m_bmpBackEn;
+    const QPixmap back = (g_bChinese ? m_bmpBackCn : m_bmpBackEn).Pixmap();
     p.drawPixmap(0, 0, back);
     // The labels the skin carries beside its controls.
     p.setPen(resources::ArtColors::DimText());

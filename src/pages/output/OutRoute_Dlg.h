@@ -4,12 +4,12 @@
 // the link button that builds link groups. Edits go into the output's record
 // (whose setters mark the rows to send) and are reported to the view by
 // posted messages so it can mirror them on the other pages.
-#include <QPixmap>
 
 #include "controls/BitmapSlider.h"
 #include "controls/NumEdit.h"
 #include "controls/NumSpin.h"
 #include "platform/gui/Dialog.h"
+#include "resources/ArtFace.h"
 #include "resources/ResourceIds.h"
 #include "widgets/BitButton.h"
 
@@ -118,6 +118,6 @@ private:
     void OnRoleButton();
 
     CPageHost* m_pHost = nullptr;
-    QPixmap m_bmpBackCn;
-    QPixmap m_bmpBackEn;
+    resources::ArtFace m_bmpBackCn;
+    resources::ArtFace m_bmpBackEn;
 };

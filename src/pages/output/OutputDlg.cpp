@@ -65,7 +65,7 @@ bool COutputDlg::OnInitDialog()
 {
     const int ids[10] = {287, 286, 901, 902, 758, 759, 784, 785, 914, 915};
     for (int i = 0; i < 10; ++i)
-        m_bmpBack[i] = resources::BitmapArt(ids[i]);
+        m_bmpBack[i] = resources::ArtFace::Bitmap(ids[i]);
     m_pHotLabel = nullptr;
     m_pHotEdit = nullptr;
     SetWindowSize(kPageWidth, kPageHeight);

@@ -5,7 +5,6 @@
 // Every edit goes into the output's record (and its link group where the
 // behaviour says so); the records' dirty flags drive what is sent. The page
 // reaches the main view only through CPageHost.
-#include <QPixmap>
 #include <memory>
 #include <vector>
 
@@ -19,6 +18,7 @@
 #include "pages/output/RoleSlotTable.h"
 #include "platform/gui/Dialog.h"
 #include "platform/gui/Static.h"
+#include "resources/ArtFace.h"
 #include "widgets/BitButton.h"
 #include "widgets/BtnPng.h"
 #include "widgets/ComBoxBtn.h"
@@ -206,7 +206,7 @@ private:
 
     CKTV_OutData* m_pOut = nullptr;
     CFStatic* m_pGraph = nullptr;
-    QPixmap m_bmpBack[10];
+    resources::ArtFace m_bmpBack[10];
     CFontStatic* m_pHotLabel = nullptr;
     CNumEdit* m_pHotEdit = nullptr;
     int m_nEqMode = 0;
