@@ -263,7 +263,9 @@ TEST_F(UpgradeDlgTest, BusyDeviceIsRetriedUntilFreeOrGivenUp)
     // Never freed: twenty quiet attempts, then a last one that reports in the UI language.
     g_bChinese = 1;
     ui.messages.clear();
-    // (once the updated device is back from its restart)
+    // (once the updated device is back from its restart: a handle taken
+    // before it leaves the bus would hold the old one)
+    bus->WaitForRestarts();
     ASSERT_TRUE(RunUntil([&] { return (other = bus->Open("fake-hid-1")) != nullptr; }, 5000));
     Click(IDC_UPGRADE_UPDATE);
     ASSERT_TRUE(RunUntil([&] { return g_bUpgradeTimerOn == 0 && !ui.messages.empty(); }, 10000));

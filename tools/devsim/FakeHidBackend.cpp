@@ -21,6 +21,18 @@ FakeHidBackend::~FakeHidBackend()
     }
 }
 
+void FakeHidBackend::WaitForRestarts()
+{
+    std::vector<std::thread> running;
+    {
+        std::lock_guard threads(m_threadsMutex);
+        running.swap(m_restarts);
+    }
+    for (auto& t : running)
+        if (t.joinable())
+            t.join();
+}
+
 void FakeHidBackend::Restart(std::weak_ptr<FakeHidUnit> weak, DeviceCore* core, devlink::HidDeviceInfo info,
                              ReplyPlan::Restart kind, uint32_t ms)
 {
