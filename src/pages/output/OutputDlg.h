@@ -140,6 +140,7 @@ private:
     std::vector<CKTV_OutData*> LinkedOuts() const;
     void MarkEdited();
     void EndXoverEdit(bool high);
+    bool SetXoverChoice(bool high, int code, int (CFilter::*get)() const, void (CFilter::*set)(int, bool));
 
     // Bands.
     void LoadBands(bool lockAware);

@@ -474,20 +474,28 @@ void COutputDlg::OnXoverFreqChanged(bool high)
     EndXoverEdit(high);
 }
 
+// A crossover list's choice for the current output and its link group;
+// false when the current filter already had it.
+bool COutputDlg::SetXoverChoice(bool high, int code, int (CFilter::*get)() const, void (CFilter::*set)(int, bool))
+{
+    CFilter* f = high ? m_pOut->GetHPF() : m_pOut->GetLPF();
+    if (!f || code < 0 || code == (f->*get)())
+        return false;
+    if (FilterEdit e = XoverEdit(m_pOut, high))
+        ((*e).*set)(code, true);
+    for (CKTV_OutData* out : LinkedOuts())
+        if (FilterEdit e = XoverEdit(out, high))
+            ((*e).*set)(code, true);
+    return true;
+}
+
 void COutputDlg::OnXoverTypeChosen(bool high)
 {
     m_pOut = CurOut();
     if (!m_pOut)
         return;
-    CFilter* f = high ? m_pOut->GetHPF() : m_pOut->GetLPF();
     const int code = (high ? m_cbHpfType : m_cbLpfType).GetCurSel();
-    if (f && code >= 0 && code != f->GetXoverType()) {
-        if (FilterEdit e = XoverEdit(m_pOut, high))
-            e->SetXoverType(code, true);
-        for (CKTV_OutData* out : LinkedOuts())
-            if (FilterEdit e = XoverEdit(out, high))
-                e->SetXoverType(code, true);
-    }
+    SetXoverChoice(high, code, &CFilter::GetXoverType, &CFilter::SetXoverType);
     EndXoverEdit(high);
 }
 
@@ -496,17 +504,11 @@ void COutputDlg::OnXoverSlopeChosen(bool high)
     m_pOut = CurOut();
     if (!m_pOut)
         return;
-    CFilter* f = high ? m_pOut->GetHPF() : m_pOut->GetLPF();
     CComBoxBtn& type = high ? m_cbHpfType : m_cbLpfType;
     const int code = (high ? m_cbHpfSlope : m_cbLpfSlope).GetCurSel();
-    if (f && code >= 0 && code != f->GetSlope()) {
-        if (FilterEdit e = XoverEdit(m_pOut, high))
-            e->SetSlope(code, true);
+    if (SetXoverChoice(high, code, &CFilter::GetSlope, &CFilter::SetSlope)) {
         type.EnableCombo(code != 0);
-        type.SetCurSel(f->GetXoverType());
-        for (CKTV_OutData* out : LinkedOuts())
-            if (FilterEdit e = XoverEdit(out, high))
-                e->SetSlope(code, true);
+        type.SetCurSel((high ? m_pOut->GetHPF() : m_pOut->GetLPF())->GetXoverType());
     }
     EndXoverEdit(high);
 }
