@@ -110,6 +110,7 @@ public:
     // Queues the next update frame(s) when the queue is empty; false when
     // nothing is left.
     bool NextUpgradePacket();
+    CSendData* TakeUpgradeFrame(int& tries);
     const CFirmwareImage& Firmware() const { return m_firmware; }
     // Starts an update of the loaded file over USB (the device at path) or
     // WiFi: loads g_strFirmwarePath, closes any link and opens the chosen one

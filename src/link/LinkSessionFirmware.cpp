@@ -93,6 +93,24 @@ void CLinkSession::ShowUpgradeStatus(const char* en, const char* cn)
 
 // ----------------------------------------------------------------------- USB
 
+// The firmware frame to send now (the next packet is queued when the queue
+// is empty), with this try counted; nullptr after an idle pause when there is none.
+CSendData* CLinkSession::TakeUpgradeFrame(int& tries)
+{
+    if (m_command.GetQueueCount() == 0)
+        NextUpgradePacket();
+    CSendData* head = m_command.GetHeadCommand();
+    if (!head) {
+        Sleep(devlink::Timing().idleSleepMs);
+        return nullptr;
+    }
+    m_nFwStep = head->GetCmd();
+    g_nFwStepCode = m_nFwStep;
+    tries = head->GetTry() + 1;
+    head->SetTry(tries);
+    return head;
+}
+
 void CLinkSession::UsbFirmwareTransact()
 {
     m_liTxStart = platform::GetClock().NowMs();
@@ -111,17 +129,10 @@ int CLinkSession::UsbUpgradeWrite()
     if (!dev || !g_bLinkOpen)
         return 0;
     const devlink::LinkTiming& t = devlink::Timing();
-    if (m_command.GetQueueCount() == 0)
-        NextUpgradePacket();
-    CSendData* head = m_command.GetHeadCommand();
-    if (!head) {
-        Sleep(t.idleSleepMs);
+    int tries = 0;
+    CSendData* head = TakeUpgradeFrame(tries);
+    if (!head)
         return 0;
-    }
-    m_nFwStep = head->GetCmd();
-    g_nFwStepCode = m_nFwStep;
-    const int tries = head->GetTry() + 1;
-    head->SetTry(tries);
     if (tries >= (m_nFwStep == IAP_DSP_REQUEST_INFO ? 5 : 3)) {
         FailUpgrade();
         return 0;
@@ -232,17 +243,10 @@ int CLinkSession::NetUpgradeSend()
         return 0;
     const devlink::LinkTiming& t = devlink::Timing();
     const platform::ManualResetEvent* quit = &m_hCommEvent[COMM_EVT_QUIT];
-    if (m_command.GetQueueCount() == 0)
-        NextUpgradePacket();
-    CSendData* head = m_command.GetHeadCommand();
-    if (!head) {
-        Sleep(t.idleSleepMs);
+    int tries = 0;
+    CSendData* head = TakeUpgradeFrame(tries);
+    if (!head)
         return 0;
-    }
-    m_nFwStep = head->GetCmd();
-    g_nFwStepCode = m_nFwStep;
-    const int tries = head->GetTry() + 1;
-    head->SetTry(tries);
     if (tries > 2) {
         FailUpgrade();
         return 0;
