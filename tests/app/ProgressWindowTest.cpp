@@ -12,10 +12,7 @@ using testing_gui::ManualTimers;
 
 namespace {
 
-// The application must exist before the fixture's windows.
-struct AppFirst {
-    AppFirst() { testing_gui::EnsureApp(); }
-};
+using testing_gui::AppFirst;
 
 class ProgressWindowTest : public ::testing::Test, private AppFirst {
 protected:

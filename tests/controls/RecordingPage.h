@@ -30,8 +30,6 @@ protected:
     }
 };
 
-struct AppFirst {
-    AppFirst() { testing_gui::EnsureApp(); }
-};
+using testing_gui::AppFirst;
 
 } // namespace testing_controls

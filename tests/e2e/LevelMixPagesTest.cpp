@@ -100,9 +100,7 @@ protected:
     }
 
     std::unique_ptr<testing_pages::PageTestHost> hostPtr;
-    struct AppFirst {
-        AppFirst() { testing_gui::EnsureApp(); }
-    } appFirst;
+    testing_gui::AppFirst appFirst;
     QWidget window;
     std::unique_ptr<CLevel_Delay_Dlg> level;
     std::unique_ptr<CMixInPutCom> mix;

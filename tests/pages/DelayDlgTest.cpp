@@ -12,23 +12,10 @@ using namespace platform;
 
 namespace {
 
-class ViewWindow : public Dialog {
-public:
-    ViewWindow() : Dialog(nullptr) {}
-    std::vector<Message> log;
+// The view's window as the panel sees it: records what the panel posts.
+using ViewWindow = testing_gui::RecordingDialog;
 
-protected:
-    LRESULT OnMessage(const Message& m) override
-    {
-        log.push_back(m);
-        return Dialog::OnMessage(m);
-    }
-};
-
-// The application exists before the test's windows are made.
-struct AppFirst {
-    AppFirst() { testing_gui::EnsureApp(); }
-};
+using testing_gui::AppFirst;
 
 class DelayPanelTest : public ::testing::Test, private AppFirst {
 protected:

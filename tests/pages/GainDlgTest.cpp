@@ -24,23 +24,9 @@ using testing_gui::FakePageHost;
 namespace {
 
 // The view's window as the panel sees it: records what the panel posts.
-class ViewWindow : public Dialog {
-public:
-    ViewWindow() : Dialog(nullptr) {}
-    std::vector<Message> log;
+using ViewWindow = testing_gui::RecordingDialog;
 
-protected:
-    LRESULT OnMessage(const Message& m) override
-    {
-        log.push_back(m);
-        return Dialog::OnMessage(m);
-    }
-};
-
-// The application exists before the test's windows are made.
-struct AppFirst {
-    AppFirst() { testing_gui::EnsureApp(); }
-};
+using testing_gui::AppFirst;
 
 class GainPanelTest : public ::testing::Test, private AppFirst {
 protected:

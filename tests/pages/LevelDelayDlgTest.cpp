@@ -82,9 +82,7 @@ protected:
         Events();
     }
 
-    struct AppFirst {
-        AppFirst() { testing_gui::EnsureApp(); }
-    } appFirst;
+    testing_gui::AppFirst appFirst;
     CLinkSession link;
     PageTestHost host{link};
     std::unique_ptr<CKTV_Data> data;

@@ -120,9 +120,7 @@ protected:
         return shown;
     }
 
-    struct AppFirst {
-        AppFirst() { testing_gui::EnsureApp(); }
-    } appFirst;
+    testing_gui::AppFirst appFirst;
     CLinkSession link;
     testing_pages::PageTestHost host{link};
     std::unique_ptr<CKTV_Data> data;

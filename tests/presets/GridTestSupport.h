@@ -10,13 +10,6 @@
 #include "presets/GridCtrl.h"
 #include "support/GuiTestHooks.h"
 
-namespace testing_gui {
-// A fixture's first member, so that the application exists before its widgets.
-struct AppFirst {
-    AppFirst() { EnsureApp(); }
-};
-} // namespace testing_gui
-
 struct GridNote {
     int code;
     int row;

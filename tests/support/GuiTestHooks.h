@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <utility>
+#include <vector>
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -28,6 +29,26 @@ inline QApplication& EnsureApp()
     platform::InstallGuiDefaults();
     return *app;
 }
+
+// A fixture's first base or member, so that the application exists before
+// its widgets.
+struct AppFirst {
+    AppFirst() { EnsureApp(); }
+};
+
+// A parent window that records every message posted or sent to it.
+class RecordingDialog : public platform::Dialog {
+public:
+    RecordingDialog() : Dialog(nullptr) {}
+    std::vector<platform::Message> log;
+
+protected:
+    platform::LRESULT OnMessage(const platform::Message& m) override
+    {
+        log.push_back(m);
+        return Dialog::OnMessage(m);
+    }
+};
 
 // Runs the queued events (posted messages, repaints).
 inline void ProcessEvents()
