@@ -11,7 +11,7 @@
 #include <QScrollBar>
 
 #include "platform/gui/GuiSetup.h"
-#include "presets/GridCtrl.h"
+#include "widgets/grid/GridCtrl.h"
 
 namespace {
 

@@ -27,7 +27,7 @@
 #include "pages/input/Adv_Seting.h"
 #include "pages/input/CurSYSDlg.h"
 #include "presets/DataLockDlg.h"
-#include "presets/DataViewDlg.h"
+#include "report/DataViewDlg.h"
 #include "presets/ProgramDlg.h"
 #include "presets/ProgramDlgOwner.h"
 #include "resources/ArtPainter.h"

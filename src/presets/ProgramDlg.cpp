@@ -9,7 +9,7 @@
 #include "model/SendDataQueue.h"
 #include "platform/UserMessages.h"
 #include "platform/gui/Fonts.h"
-#include "presets/ComboGridCtrl.h"
+#include "widgets/grid/ComboGridCtrl.h"
 #include "presets/ProgramDlgOwner.h"
 #include "presets/SaveDlg.h"
 #include "resources/DialogTemplates.h"

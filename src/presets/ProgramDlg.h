@@ -8,7 +8,7 @@
 #include <QString>
 
 #include "platform/gui/Dialog.h"
-#include "presets/CellRef.h"
+#include "widgets/grid/CellRef.h"
 #include "resources/ResourceIds.h"
 
 class CComboGridCtrl;

@@ -7,7 +7,7 @@
 #include <QTest>
 
 #include "platform/gui/Button.h"
-#include "presets/ComboGridCtrl.h"
+#include "widgets/grid/ComboGridCtrl.h"
 #include "presets/ProgramDlg.h"
 #include "presets/SaveDlg.h"
 #include "support/GuiTestHooks.h"

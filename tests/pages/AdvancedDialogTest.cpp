@@ -20,7 +20,7 @@
 #include "model/SpeakerRoles.h"
 #include "pages/PageHost.h"
 #include "platform/UserMessages.h"
-#include "presets/ListCtrlCl.h"
+#include "report/ListCtrlCl.h"
 #include "support/GuiTestHooks.h"
 #include "widgets/BitButton.h"
 

@@ -15,7 +15,7 @@
 #include "model/InitData.h"
 #include "model/PresetImage.h"
 #include "platform/gui/Button.h"
-#include "presets/ComboGridCtrl.h"
+#include "widgets/grid/ComboGridCtrl.h"
 #include "presets/ProgramDlg.h"
 #include "presets/SaveDlg.h"
 #include "support/GuiTestHooks.h"

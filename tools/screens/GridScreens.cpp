@@ -12,8 +12,8 @@
 #include "model/Globals.h"
 #include "platform/gui/Dialog.h"
 #include "platform/gui/Fonts.h"
-#include "presets/ComboGridCtrl.h"
-#include "presets/InPlaceEdit.h"
+#include "widgets/grid/ComboGridCtrl.h"
+#include "widgets/grid/InPlaceEdit.h"
 
 using namespace platform;
 

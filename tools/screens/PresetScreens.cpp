@@ -14,7 +14,7 @@
 #include "model/Globals.h"
 #include "model/InitData.h"
 #include "model/PresetImage.h"
-#include "presets/ComboGridCtrl.h"
+#include "widgets/grid/ComboGridCtrl.h"
 #include "presets/ProgramDlg.h"
 #include "presets/SaveDlg.h"
 #include "widgets/ChEnEdit.h"

@@ -17,7 +17,7 @@
 #include "pages/input/Adv_Seting.h"
 #include "pages/input/CurSYSDlg.h"
 #include "platform/gui/Fonts.h"
-#include "presets/DataViewDlg.h"
+#include "report/DataViewDlg.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include "pages/input/Adv_ComBox.h"
 #include "platform/UserMessages.h"
 #include "platform/gui/Fonts.h"
-#include "presets/ListCtrlCl.h"
+#include "report/ListCtrlCl.h"
 #include "resources/ArtPainter.h"
 #include "resources/DialogTemplates.h"
 #include "widgets/BitButton.h"

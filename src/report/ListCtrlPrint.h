@@ -8,7 +8,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "presets/PrinterJob.h"
+#include "report/PrinterJob.h"
 
 class CListCtrlCl;
 class QRect;

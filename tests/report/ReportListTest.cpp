@@ -1,4 +1,4 @@
-#include "presets/ListCtrlCl.h"
+#include "report/ListCtrlCl.h"
 
 #include <memory>
 

@@ -21,7 +21,7 @@
 #include "platform/gui/DialogTemplate.h"
 #include "platform/gui/Fonts.h"
 #include "platform/gui/Painting.h"
-#include "presets/GridCtrl.h"
+#include "widgets/grid/GridCtrl.h"
 
 using namespace platform;
 

@@ -19,12 +19,12 @@
 
 #include "platform/gui/Notify.h"
 #include "platform/gui/Wnd.h"
-#include "presets/CellRef.h"
-#include "presets/CellSpan.h"
-#include "presets/GridDefs.h"
-#include "presets/GridDropTarget.h"
-#include "presets/GridItem.h"
-#include "presets/TitleTip.h"
+#include "widgets/grid/CellRef.h"
+#include "widgets/grid/CellSpan.h"
+#include "widgets/grid/GridDefs.h"
+#include "widgets/grid/GridDropTarget.h"
+#include "widgets/grid/GridItem.h"
+#include "widgets/grid/TitleTip.h"
 
 class QMenu;
 class QMimeData;

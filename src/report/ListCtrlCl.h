@@ -10,7 +10,7 @@
 #include <QTreeWidget>
 
 #include "platform/gui/WinDefs.h"
-#include "presets/HeaderCtrlCl.h"
+#include "report/HeaderCtrlCl.h"
 
 class CListCtrlCl : public QTreeWidget {
     Q_OBJECT

@@ -1,6 +1,6 @@
 #pragma once
 // An inclusive rectangle of grid cells.
-#include "presets/CellRef.h"
+#include "widgets/grid/CellRef.h"
 
 class CCellSpan {
 public:

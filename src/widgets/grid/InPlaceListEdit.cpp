@@ -1,10 +1,10 @@
-#include "presets/InPlaceListEdit.h"
+#include "widgets/grid/InPlaceListEdit.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>
 
 #include "platform/gui/Wnd.h"
-#include "presets/InPlaceList.h"
+#include "widgets/grid/InPlaceList.h"
 
 using namespace platform;
 

@@ -8,7 +8,7 @@
 
 #include <QStringList>
 
-#include "presets/GridCtrl.h"
+#include "widgets/grid/GridCtrl.h"
 
 class CComboGridCtrl : public CGridCtrl {
     Q_OBJECT

@@ -1,6 +1,6 @@
-#include "presets/ComboGridCtrl.h"
+#include "widgets/grid/ComboGridCtrl.h"
 
-#include "presets/InPlaceList.h"
+#include "widgets/grid/InPlaceList.h"
 
 CComboGridCtrl::CComboGridCtrl() : CGridCtrl(0, 0, 0, 0) {}
 

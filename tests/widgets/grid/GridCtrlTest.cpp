@@ -1,4 +1,4 @@
-#include "presets/GridCtrl.h"
+#include "widgets/grid/GridCtrl.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -14,8 +14,8 @@
 
 #include "model/Globals.h"
 #include "platform/SettingsStore.h"
-#include "presets/InPlaceEdit.h"
-#include "presets/GridTestSupport.h"
+#include "widgets/grid/InPlaceEdit.h"
+#include "widgets/grid/GridTestSupport.h"
 #include "support/LinkTestSupport.h"
 
 using namespace platform;

@@ -1,4 +1,4 @@
-#include "presets/InPlaceList.h"
+#include "widgets/grid/InPlaceList.h"
 
 #include <algorithm>
 
@@ -11,8 +11,8 @@
 #include <QStyle>
 
 #include "platform/gui/Wnd.h"
-#include "presets/GridDefs.h"
-#include "presets/InPlaceListEdit.h"
+#include "widgets/grid/GridDefs.h"
+#include "widgets/grid/InPlaceListEdit.h"
 
 using namespace platform;
 

@@ -10,8 +10,8 @@
 
 #include "model/Globals.h"
 #include "platform/gui/Dialog.h"
-#include "presets/GridCtrl.h"
-#include "presets/InPlaceEdit.h"
+#include "widgets/grid/GridCtrl.h"
+#include "widgets/grid/InPlaceEdit.h"
 
 using namespace platform;
 

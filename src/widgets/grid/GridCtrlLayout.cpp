@@ -12,7 +12,7 @@
 
 #include "controls/MyMemDC.h"
 #include "platform/gui/Painting.h"
-#include "presets/GridCtrl.h"
+#include "widgets/grid/GridCtrl.h"
 
 using namespace platform;
 

@@ -7,7 +7,7 @@
 
 #include <QString>
 
-#include "presets/PrintInfo.h"
+#include "report/PrintInfo.h"
 
 class QPaintDevice;
 class QPainter;

@@ -7,7 +7,7 @@
 #include <QTest>
 
 #include "platform/gui/Wnd.h"
-#include "presets/GridCtrl.h"
+#include "widgets/grid/GridCtrl.h"
 #include "support/GuiTestHooks.h"
 
 struct GridNote {

@@ -1,4 +1,4 @@
-#include "presets/ListCtrlPrint.h"
+#include "report/ListCtrlPrint.h"
 
 #include <algorithm>
 
@@ -7,7 +7,7 @@
 
 #include "platform/gui/Fonts.h"
 #include "platform/gui/Painting.h"
-#include "presets/ListCtrlCl.h"
+#include "report/ListCtrlCl.h"
 
 using namespace platform;
 

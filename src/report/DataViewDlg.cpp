@@ -1,4 +1,4 @@
-#include "presets/DataViewDlg.h"
+#include "report/DataViewDlg.h"
 
 #include <filesystem>
 #include <system_error>
@@ -22,8 +22,8 @@
 #include "model/RecordCommon.h"
 #include "model/SendDataQueue.h"
 #include "platform/gui/Button.h"
-#include "presets/ListCtrlCl.h"
-#include "presets/ListCtrlPrint.h"
+#include "report/ListCtrlCl.h"
+#include "report/ListCtrlPrint.h"
 #include "resources/DialogTemplates.h"
 #include "widgets/FileDialogST.h"
 

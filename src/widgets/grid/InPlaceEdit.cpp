@@ -1,11 +1,11 @@
-#include "presets/InPlaceEdit.h"
+#include "widgets/grid/InPlaceEdit.h"
 
 #include <QFocusEvent>
 #include <QFontMetrics>
 #include <QKeyEvent>
 
 #include "platform/gui/Wnd.h"
-#include "presets/GridDefs.h"
+#include "widgets/grid/GridDefs.h"
 
 using namespace platform;
 

@@ -1,4 +1,4 @@
-#include "presets/GridDropTarget.h"
+#include "widgets/grid/GridDropTarget.h"
 
 #include <QDebug>
 #include <QDragEnterEvent>
@@ -6,7 +6,7 @@
 #include <QDragMoveEvent>
 #include <QDropEvent>
 
-#include "presets/GridCtrl.h"
+#include "widgets/grid/GridCtrl.h"
 
 using namespace platform;
 

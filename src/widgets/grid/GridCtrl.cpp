@@ -1,6 +1,6 @@
 // The grid's data model: settings, cells, rows and columns, attributes,
 // fonts and colours, creation and destruction.
-#include "presets/GridCtrl.h"
+#include "widgets/grid/GridCtrl.h"
 
 #include <algorithm>
 

@@ -6,7 +6,7 @@
 #include <QFont>
 #include <QString>
 
-#include "presets/GridDefs.h"
+#include "widgets/grid/GridDefs.h"
 
 class CGridItem {
 public:

@@ -1,4 +1,4 @@
-#include "presets/HeaderCtrlCl.h"
+#include "report/HeaderCtrlCl.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "presets/PrinterJob.h"
+#include "report/PrinterJob.h"
 
 #include <algorithm>
 #include <memory>

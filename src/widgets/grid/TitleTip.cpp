@@ -1,4 +1,4 @@
-#include "presets/TitleTip.h"
+#include "widgets/grid/TitleTip.h"
 
 #include <QApplication>
 #include <QFontMetrics>

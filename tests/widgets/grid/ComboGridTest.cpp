@@ -1,4 +1,4 @@
-#include "presets/ComboGridCtrl.h"
+#include "widgets/grid/ComboGridCtrl.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -8,11 +8,11 @@
 #include <gtest/gtest.h>
 
 #include "model/Globals.h"
-#include "presets/GridDropTarget.h"
-#include "presets/GridTestSupport.h"
-#include "presets/InPlaceEdit.h"
-#include "presets/InPlaceList.h"
-#include "presets/TitleTip.h"
+#include "widgets/grid/GridDropTarget.h"
+#include "widgets/grid/GridTestSupport.h"
+#include "widgets/grid/InPlaceEdit.h"
+#include "widgets/grid/InPlaceList.h"
+#include "widgets/grid/TitleTip.h"
 
 using namespace platform;
 

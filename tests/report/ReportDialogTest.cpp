@@ -1,4 +1,4 @@
-#include "presets/DataViewDlg.h"
+#include "report/DataViewDlg.h"
 
 #include <zlib.h>
 
@@ -25,8 +25,8 @@
 #include "model/KTV_Data.h"
 #include "model/KTV_OutData.h"
 #include "model/Music_InData.h"
-#include "presets/ListCtrlCl.h"
-#include "presets/ListCtrlPrint.h"
+#include "report/ListCtrlCl.h"
+#include "report/ListCtrlPrint.h"
 #include "support/GuiTestHooks.h"
 #include "widgets/FileDialogST.h"
 
