@@ -301,10 +301,17 @@ void CHMX270View::OnDeviceStatus(uint32_t stamp, int count)
         return;
     if (m_levelPage && m_levelPage->isVisible())
         m_levelPage->UpdateLevelMeters();
+    // The transfer thread may be writing the next report meanwhile.
+    int source = 0, secondSource = 0;
+    {
+        std::lock_guard lock(g_csSend);
+        source = g_nDevStatus[14];
+        secondSource = g_nDevStatus[15];
+    }
     if (count == 16)
-        CSourceController::Instance().OnDeviceSource(stamp, g_nDevStatus[14], g_nDevStatus[15]);
+        CSourceController::Instance().OnDeviceSource(stamp, source, secondSource);
     if (m_outPage)
-        m_outPage->ShowInputSource(g_nDevStatus[14]);
+        m_outPage->ShowInputSource(source);
 }
 
 void CHMX270View::ApplyStripLanguage()

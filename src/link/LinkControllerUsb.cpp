@@ -19,7 +19,7 @@ bool CLinkController::EnumerateHidDevices()
             && info.releaseNumber == uint16_t(g_nUsbVer))
             found.append(QString::fromStdString(info.path));
     }
-    g_HidPaths = found;
+    devlink::SetHidPaths(found);
     if (!found.isEmpty())
         return true;
     ClearUsbLockKey();
@@ -32,7 +32,7 @@ bool CLinkController::IsDevicePathFree(const QString& path)
     return devlink::UsbDeviceLock::IsFree(path.toStdString());
 }
 
-bool CLinkController::LockDevicePath() { return m_usbLock.Lock(g_strHidPath.toStdString()); }
+bool CLinkController::LockDevicePath() { return m_usbLock.Lock(devlink::HidPath().toStdString()); }
 
 bool CLinkController::UnlockDevicePath()
 {
@@ -47,17 +47,18 @@ void CLinkController::CreateUsbLockKey() { devlink::UsbDeviceLock::EnsureDirecto
 
 bool CLinkController::ChooseHidDevice()
 {
-    if (!g_strHidPath.isEmpty() && IsDevicePathFree(g_strHidPath))
+    const QString remembered = devlink::HidPath();
+    if (!remembered.isEmpty() && IsDevicePathFree(remembered))
         return true;
     if (!EnumerateHidDevices())
         return false;
-    for (const QString& path : g_HidPaths) {
+    for (const QString& path : devlink::HidPaths()) {
         if (IsDevicePathFree(path)) {
-            g_strHidPath = path;
+            devlink::SetHidPath(path);
             return true;
         }
     }
-    g_strHidPath.clear();
+    devlink::SetHidPath(QString());
     return false;
 }
 
@@ -83,7 +84,7 @@ bool CLinkController::OpenHidDevice()
 {
     // The lock comes first: hidraw opens are not exclusive, the lock is what
     // keeps a second copy of the program off an open device.
-    const std::string path = g_strHidPath.toStdString();
+    const std::string path = devlink::HidPath().toStdString();
     if (path.empty() || !m_usbLock.Lock(path))
         return false;
     std::unique_ptr<devlink::HidDevice> dev = m_hid->Open(path);
@@ -111,16 +112,16 @@ bool CLinkController::OpenAnyHidDevice()
         g_nConnectType = 1;
         return true;
     }
-    for (const QString& path : g_HidPaths) {
+    for (const QString& path : devlink::HidPaths()) {
         if (!IsDevicePathFree(path))
             continue;
-        g_strHidPath = path;
+        devlink::SetHidPath(path);
         if (OpenHidDevice()) {
             g_nConnectType = 1;
             return true;
         }
     }
-    g_strHidPath.clear();
+    devlink::SetHidPath(QString());
     return false;
 }
 
@@ -173,7 +174,7 @@ bool CLinkController::OnDeviceChange(uint32_t event, const QString& path)
     }
     if (event != DBT_DEVICEREMOVECOMPLETE)
         return true;
-    const bool ours = g_nConnectType == 1 && path.compare(g_strHidPath, Qt::CaseInsensitive) == 0;
+    const bool ours = g_nConnectType == 1 && path.compare(devlink::HidPath(), Qt::CaseInsensitive) == 0;
     if (!ours) {
         EnumerateHidDevices();
         return true;
@@ -199,7 +200,7 @@ bool CLinkController::OnDeviceChange(uint32_t event, const QString& path)
     UnlockDevicePath();
     EnumerateHidDevices();
     g_bUpgradeMode = 0;
-    g_strHidPath.clear();
+    devlink::SetHidPath(QString());
     return true;
 }
 

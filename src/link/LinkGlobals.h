@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include <QString>
+#include <QStringList>
 
 #include "model/DeviceConstants.h"
 
@@ -22,8 +23,17 @@ extern std::atomic<int> g_bCommAbort;
 extern std::atomic<int> g_bUpgradeMode;
 extern std::atomic<int> g_bUpgradeTimerOn;
 extern std::atomic<int> g_bUpgradeDone;
-// The remembered or open processor's device path (empty when none).
+// The remembered or open processor's device path (empty when none). A
+// firmware update reopens the device on its own thread while the window
+// thread handles device changes: the link reads and writes the path, the
+// list of found paths (g_HidPaths) through these.
 extern QString g_strHidPath;
+namespace devlink {
+QString HidPath();
+void SetHidPath(const QString& path);
+QStringList HidPaths();
+void SetHidPaths(const QStringList& paths);
+} // namespace devlink
 // The last input report read over USB and the last TCP receive.
 extern uint8_t g_HidInReport[dev::kHidReportSize];
 constexpr int kNetRxBufferSize = 400;

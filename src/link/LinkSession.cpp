@@ -169,7 +169,7 @@ void CLinkSession::OnConnect()
     }
     EnumerateHidDevices();
     QStringList freePaths;
-    for (const QString& path : g_HidPaths)
+    for (const QString& path : devlink::HidPaths())
         if (IsDevicePathFree(path))
             freePaths.append(path);
     g_FreeHidPaths = freePaths;
@@ -236,7 +236,7 @@ bool CLinkSession::ConnectUsb(const QString& path)
 {
     if (path.isEmpty() || !IsDevicePathFree(path))
         return false;
-    g_strHidPath = path;
+    devlink::SetHidPath(path);
     if (!OpenHidDevice())
         return false;
     g_nConnectType = 1;
@@ -543,7 +543,7 @@ bool CLinkSession::OpenUsbForUpgrade(const QString& path)
 {
     if (path.isEmpty() || !IsDevicePathFree(path))
         return false;
-    g_strHidPath = path;
+    devlink::SetHidPath(path);
     if (!OpenHidDevice())
         return false;
     m_command.ClearQueue();

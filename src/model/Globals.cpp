@@ -20,7 +20,7 @@ int g_nLinkSelOutput = -1;
 int g_nLinkSelGroup = -1;
 
 int g_bOnline = 0;
-int g_nConnectType = 0;
+std::atomic<int> g_nConnectType{0};
 int g_bChinese = 0;
 int g_lcidSystem = 0;
 int g_nCurPage = 0;

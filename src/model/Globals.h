@@ -45,7 +45,7 @@ extern int g_nLinkSelGroup;
 
 // Link and selection state.
 extern int g_bOnline;
-extern int g_nConnectType; // 0 none, 1 USB, 2 WiFi, 3 serial
+extern std::atomic<int> g_nConnectType; // 0 none, 1 USB, 2 WiFi, 3 serial; a firmware update's thread sets it too
 extern int g_bChinese;
 extern int g_lcidSystem;
 extern int g_nCurPage;     // 0 input, 1 output, 2 level and delay

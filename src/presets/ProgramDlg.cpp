@@ -321,20 +321,23 @@ void CProgramDlg::SavePreset()
     char field[kImageNameSize] = {};
     if (!CStringToFixed(field, int(kImageNameSize), m_strName))
         return; // refused with its own message
-    {
-        std::lock_guard lock(g_csSend);
-        if (NameExists(preset - 1, field, 1, kNameCompareBytes)) {
-            Prompt("Have been the same machine preset name!", "已有相同的机器预置场景名!", kMbOk);
-            return;
-        }
+    std::unique_lock lock(g_csSend);
+    if (NameExists(preset - 1, field, 1, kNameCompareBytes)) {
+        lock.unlock();
+        Prompt("Have been the same machine preset name!", "已有相同的机器预置场景名!", kMbOk);
+        return;
     }
+    // The name, its display and the queued upload go together under one
+    // hold: a scheduler run in between would send the name as edited
+    // ("Custom") and leave no preset current. The upload sends the current
+    // name and number itself.
     StoreName(preset, field, true);
     m_pGrid->SetItemText(preset, 1, m_strName);
     m_pGrid->Invalidate();
     if (!m_pView)
         return;
-    // The upload below sends the current name and number itself; a second
-    // name send by the scheduler would mark the setting as no preset again.
+    if (!g_bOnline)
+        lock.unlock(); // nothing is sent; the upload only says there is no link
     m_pView->ShowPresetName(0);
     m_pView->UploadPreset(preset, 1);
 }

@@ -5,12 +5,15 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "controls/COM_EXT_LIMStatic.h"
 #include "controls/NumEdit.h"
 #include "controls/NumSpin.h"
+#include "link/Net_Socket.h"
 #include "e2e/SessionFixture.h"
 #include "model/DataDefine.h"
 #include "model/Globals.h"
@@ -195,9 +198,17 @@ TEST_F(AdvancedDialogTest, PortClampsAndApplyStoresTheAddressWithoutSending)
         Type(dlg, dlg.AddressEdit(), "127.0.0.2");
         PumpFor(250);
         const size_t frames = Traffic(core).size();
+        // The poll thread reads the target meanwhile (a race for ThreadSanitizer when unguarded).
+        std::atomic<bool> stop{false};
+        std::thread poller([&] {
+            while (!stop)
+                (void)(CNet_Socket::Address().size() + CNet_Socket::Port());
+        });
         Click(dlg, IDC_ADV_APPLY);
-        EXPECT_EQ(g_strWifiIP, "127.0.0.2");
-        EXPECT_EQ(g_nTcpPort, 9000);
+        stop = true;
+        poller.join();
+        EXPECT_EQ(CNet_Socket::Address(), "127.0.0.2");
+        EXPECT_EQ(CNet_Socket::Port(), 9000);
         EXPECT_TRUE(apply->isEnabled()); // apply stays possible
         PumpFor(250);
         EXPECT_EQ(Traffic(core).size(), frames);

@@ -21,6 +21,7 @@
 #include "support/GuiTestHooks.h"
 #include "support/KeyTyping.h"
 #include "support/MessageBoxAnswers.h"
+#include "support/ModalLockViolations.h"
 #include "support/RecordingPresetOwner.h"
 #include "widgets/ChEnEdit.h"
 
@@ -254,6 +255,7 @@ TEST_F(ProgramDlgTest, SaveAsChecksTheNameBeforeAnythingChanges)
         SetStoredName(3, "Cinema");
         owner.calls.clear();
         boxes.Clear();
+        testing_gui::ModalLockViolations violations; // the refusals show without the lock
         Run(CProgramDlg::kModeSaveAs, [&](CProgramDlg& dlg) {
             NameDialogTypes(c.typed);
             DoubleClick(dlg, 3, 0); // the number column names the row too
@@ -263,12 +265,15 @@ TEST_F(ProgramDlgTest, SaveAsChecksTheNameBeforeAnythingChanges)
         if (c.message.isEmpty()) {
             EXPECT_EQ(boxes.Count(), 0);
             EXPECT_EQ(owner.calls, (std::vector<Call>{{"show name", 0, 0}, {"upload", 3, 1}}));
+            // Stored name and upload under one hold: the scheduler cannot send "Custom" in between.
+            EXPECT_EQ(owner.uploadsUnderLock.back(), true);
             EXPECT_EQ(owner.shownNames.back(), c.stored.trimmed());
             EXPECT_EQ(std::memcmp(g_CurrentImage.name, g_PresetImages[2].name, kImageNameSize), 0);
         } else {
             ASSERT_EQ(boxes.Count(), 1);
             EXPECT_EQ(boxes.Last().text, c.message);
             EXPECT_TRUE(owner.calls.empty());
+            EXPECT_TRUE(violations.Seen().empty());
         }
     }
 }

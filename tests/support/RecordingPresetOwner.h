@@ -38,6 +38,7 @@ public:
     void UploadPreset(int preset, int flag) override
     {
         calls.push_back({"upload", preset, flag});
+        uploadsUnderLock.push_back(g_csSend.HeldByCurrentThread());
         if (m_session)
             m_session->UploadPreset(preset, flag);
     }
@@ -69,6 +70,7 @@ public:
 
     std::vector<Call> calls;
     std::vector<QString> shownNames;
+    std::vector<bool> uploadsUnderLock; // per upload: queued while the caller held g_csSend
 };
 
 } // namespace testing_gui

@@ -11,6 +11,7 @@
 #include "controls/NumEdit.h"
 #include "controls/NumSpin.h"
 #include "link/LinkSession.h"
+#include "link/Net_Socket.h"
 #include "model/DataDefine.h"
 #include "model/Globals.h"
 #include "model/KTV_Data.h"
@@ -647,8 +648,8 @@ void CAdv_Seting::OnApplyNetwork()
         return;
     }
     m_nPort = port;
-    g_strWifiIP = m_pIp->text();
-    g_nTcpPort = m_nPort;
+    // The poll and transfer threads read the target under its own lock.
+    CNet_Socket::SetTarget(m_pIp->text().toStdString(), uint16_t(m_nPort));
 }
 
 void CAdv_Seting::OnCurveOverlay()

@@ -166,7 +166,7 @@ void COutputDlg::InitControls()
         adopt(m_editGain[i], IDC_GAIN + i);
         adopt(m_spinGain[i], IDC_GAIN_SPIN + i);
         m_spinGain[i].SetBuddy(&m_editGain[i]);
-        m_spinGain[i].SetRange32(80, 320);
+        m_spinGain[i].SetRange32(kGainMin, kGainMax);
         m_editGain[i].SetStep(0.1);
         m_editGain[i].SetOffset(20.0);
         m_editGain[i].SetType(displaytypes::kDbPlain, QString());
@@ -479,8 +479,7 @@ void COutputDlg::LoadBands(bool lockAware)
             m_spinBw[i].SetPos(f->GetBwCode());
         }
         m_spinFreq[i].SetPos(f->GetFreq());
-        m_spinGain[i].SetPos(f->GetGainCode());
-        m_fader[i].SetPos(f->GetGainCode());
+        ShowBandGain(i, f->GetGainCode());
         ShowBandOff(f->IsOff(), i);
     }
 }

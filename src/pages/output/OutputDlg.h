@@ -37,6 +37,9 @@ public:
     static constexpr int kPageHeight = 413;
     static constexpr int kBandControls = 15; // bound per family; bands 0..9 are shown
     static constexpr int kShownBands = 10;
+    // Band gain codes (0.1 dB from -20 dB): what the spins show, what a record holds.
+    static constexpr int kGainMin = 80, kGainMax = 320;
+    static constexpr int kRecordGainMin = 0, kRecordGainMax = 400;
     static constexpr int kDelayEdits = 15;
     static constexpr int kRoleSlots = 24;
     static constexpr int kLinkSwitches = 12;
@@ -152,6 +155,7 @@ private:
     void OnBandFreqChanged(int i);
     void OnBandBwChanged(int i);
     void OnBandGainChanged(int i);
+    void ShowBandGain(int i, int code);
     void ApplyGain(int i, int code);
     void ApplyFaderMove(int i, bool moved);
     void OnBandOffClicked(int i);

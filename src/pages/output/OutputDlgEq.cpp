@@ -89,6 +89,16 @@ void COutputDlg::OnBandBwChanged(int i)
     MarkEdited();
 }
 
+void COutputDlg::ShowBandGain(int i, int code)
+{
+    // The record holds up to +-20 dB (a file or the device may bring it);
+    // the spin and the fader show +-12 dB clamped, without a prompt. Only a
+    // code beyond the record's own range reaches the spin, which reports it.
+    const int shown = code >= kRecordGainMin && code <= kRecordGainMax ? std::clamp(code, kGainMin, kGainMax) : code;
+    m_spinGain[i].SetPos(shown);
+    m_fader[i].SetPos(shown);
+}
+
 void COutputDlg::ApplyGain(int i, int code)
 {
     CFilter* f = m_pOut->GetFilter(i);
@@ -123,6 +133,12 @@ void COutputDlg::ApplyFaderMove(int i, bool moved)
     if (!m_pOut)
         return;
     const int code = m_fader[i].GetPos();
+    // A click on the fader of a band shown clamped leaves the record alone.
+    const CFilter* f = m_pOut->GetFilter(i);
+    if (f && f->GetGainCode() != code && code == std::clamp(f->GetGainCode(), kGainMin, kGainMax)) {
+        HighlightBand(i, 2);
+        return;
+    }
     m_spinGain[i].SetPos(code);
     ApplyGain(i, code);
     if (m_pGraph)
@@ -149,8 +165,7 @@ void COutputDlg::OnBandOffClicked(int i)
     if (f->IsOff()) {
         ShowBandOff(1, i);
     } else {
-        m_spinGain[i].SetPos(f->GetGainCode());
-        m_fader[i].SetPos(f->GetGainCode());
+        ShowBandGain(i, f->GetGainCode());
         m_btnOff[i].SetCheck(0);
     }
     for (CKTV_OutData* out : LinkedOuts())
@@ -264,8 +279,7 @@ void COutputDlg::ToggleAllBypass()
         if (!f)
             continue;
         if (!state) {
-            m_spinGain[i].SetPos(f->GetGainCode());
-            m_fader[i].SetPos(f->GetGainCode());
+            ShowBandGain(i, f->GetGainCode());
         }
         ShowBandOff(f->IsOff(), i);
     }
@@ -349,8 +363,7 @@ void COutputDlg::ApplyGraphEdit(int band)
         const int hz = f->GetFreq(), bw = f->GetBwCode(), gain = f->GetGainCode();
         m_spinFreq[band].SetPos(hz);
         m_spinBw[band].SetPos(bw);
-        m_spinGain[band].SetPos(gain);
-        m_fader[band].SetPos(gain);
+        ShowBandGain(band, gain);
         ShowBandOff(f->IsOff(), band);
         for (CKTV_OutData* out : LinkedOuts())
             if (FilterEdit e = out->EditFilter(band)) {
