@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 
@@ -73,9 +74,11 @@ bool CHMX270Doc::OnNewDocument()
     return true;
 }
 
-QString CHMX270Doc::LockPasswordFromImage(const PresetImage& image)
+QByteArray CHMX270Doc::LockPasswordFromImage(const PresetImage& image)
 {
-    return FixedToCStringN(reinterpret_cast<const char*>(image.Bytes() + kLockPasswordOffset), int(kLockPasswordLen));
+    // Bytes up to the first NUL, as typed: blanks are part of a password.
+    const char* field = reinterpret_cast<const char*>(image.Bytes() + kLockPasswordOffset);
+    return QByteArray(field, qsizetype(strnlen(field, kLockPasswordLen)));
 }
 
 void CHMX270Doc::DropLockPassword()
@@ -94,9 +97,9 @@ bool CHMX270Doc::PutLockRecord()
         img[kOutNameRow] = kSpace;
         return false;
     }
-    // Up to six characters, NUL-padded; byte 2313 keeps its value.
-    char field[kLockPasswordLen + 1] = {};
-    CStringToFixed(field, int(sizeof field), g_strLockPassword);
+    // Up to six bytes, NUL-padded; byte 2313 keeps its value.
+    char field[kLockPasswordLen] = {};
+    std::memcpy(field, g_strLockPassword.constData(), std::min(size_t(g_strLockPassword.size()), kLockPasswordLen));
     img[kOutNameRow] = kLockMarker;
     std::memcpy(img + kLockPasswordOffset, field, kLockPasswordLen);
     return true;

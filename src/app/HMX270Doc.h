@@ -72,7 +72,7 @@ public:
     // appended; an output map gets ".chac".
     static QString SaveName(FileKind kind, const QString& chosenPath);
     // The lock password carried in the current image's lock record.
-    static QString LockPasswordFromImage(const PresetImage& image);
+    static QByteArray LockPasswordFromImage(const PresetImage& image);
     // After an unlock: a lock record left in the current image (by a locked
     // save or a locked file) loses its password, so the old password never
     // reaches the device or a later file in the clear.

@@ -62,10 +62,10 @@ void CHMX270View::DecodeLockedImage()
         for (size_t k = 0; k < kScrambledBytes; ++k)
             block[k] ^= dev::kDataLockMask;
     }
-    char password[7] = {};
+    char password[6] = {};
     for (int k = 0; k < 6; ++k)
         password[k] = char(row[2 + k] ^ dev::kDataLockMask);
-    g_strLockPassword = QString::fromLatin1(password, 6).trimmed();
+    g_strLockPassword = QByteArray(password, qsizetype(strnlen(password, sizeof password)));
     g_bDataLocked = 1;
 }
 

@@ -35,7 +35,7 @@ int g_bMapLocked = 0;
 int g_bLinkEditMode = 0;
 int g_bDataLocked = 0;
 int g_bClearLockMark = 0;
-QString g_strLockPassword;
+QByteArray g_strLockPassword;
 int g_bDeviceDataLocked = 0;
 int g_bLockDlgFromView = 0;
 int g_nRetryCount = 0;

@@ -60,7 +60,7 @@ extern int g_bMapLocked;
 extern int g_bLinkEditMode;
 extern int g_bDataLocked;
 extern int g_bClearLockMark;
-extern QString g_strLockPassword;
+extern QByteArray g_strLockPassword; // the data-lock password as bytes (GBK where typed), never trimmed
 extern int g_bDeviceDataLocked;
 extern int g_bLockDlgFromView;
 extern int g_nRetryCount;

@@ -711,7 +711,7 @@ std::unique_ptr<CSendData> CKTV_OutData::SendWholeChannel(int slot)
     return BuildBlockFrame(slot, kBlockOut, m_nIndex, 1, 1);
 }
 
-std::unique_ptr<CSendData> CKTV_OutData::SendWholeIfNamed(const QString& password)
+std::unique_ptr<CSendData> CKTV_OutData::SendWholeIfNamed(const QByteArray& password)
 {
     if (password.isEmpty())
         return nullptr;

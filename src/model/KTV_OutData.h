@@ -169,7 +169,7 @@ public:
     std::unique_ptr<CSendData> SendName();
     // The whole block; nullptr (nothing written) when the name does not fit its field.
     std::unique_ptr<CSendData> SendWholeChannel(int slot);
-    std::unique_ptr<CSendData> SendWholeIfNamed(const QString& password);
+    std::unique_ptr<CSendData> SendWholeIfNamed(const QByteArray& password);
     // Rows 0..32, 34 and 35 without frames; mix row 33 and name row 36 stay.
     void WriteToImage();
     // Steps a dirty crossover one octave; true when either was dirty.

@@ -1,6 +1,7 @@
 #include "presets/DataLockDlg.h"
 
 #include <QLineEdit>
+#include <QStringEncoder>
 
 #include "model/DataDefine.h"
 #include "platform/MessageBoxTypes.h"
@@ -48,7 +49,10 @@ bool CDataLockDlg::OnInitDialog()
 
 void CDataLockDlg::OnOK()
 {
-    m_strPassword = m_pEdit ? m_pEdit->text() : QString();
+    // Six bytes, as they are stored and sent, not six characters.
+    QStringEncoder gbk("GBK");
+    const QString text = m_pEdit ? m_pEdit->text() : QString();
+    m_strPassword = gbk.isValid() ? QByteArray(gbk.encode(text)) : text.toLatin1();
     if (m_strPassword.size() == kPasswordLength) {
         EndDialog(IDOK);
         return;

@@ -24,7 +24,7 @@ public:
     // Set by the view before the dialog runs.
     int m_nMode = kLock;
     // Results read by the view after the dialog ends.
-    QString m_strPassword;
+    QByteArray m_strPassword; // as typed, in GBK bytes
     int m_bResetRequest = 0;
 
     QLineEdit* Edit() const { return m_pEdit; }

@@ -9,6 +9,7 @@
 #include "model/DeviceConstants.h"
 #include "model/KTV_OutData.h"
 #include "model/PresetImage.h"
+#include "presets/DataLockDlg.h"
 #include "presets/LockedPageDlg.h"
 
 namespace {
@@ -40,6 +41,27 @@ protected:
         ASSERT_TRUE(PumpUntil([&] { return !view->IsConnected(); }));
         g_bOnline = 0;
         Connect();
+    }
+    static testing_gui::ModalScript::Step TypeAndEnter(const QString& text)
+    {
+        return [text](platform::Dialog& d) {
+            auto* dlg = dynamic_cast<CDataLockDlg*>(&d);
+            EXPECT_NE(dlg, nullptr);
+            if (!dlg)
+                return platform::IDCANCEL;
+            QTest::keyClicks(dlg->Edit(), text);
+            QTest::keyClick(dlg->Edit(), Qt::Key_Return);
+            return platform::IDCANCEL; // unless Enter ended the dialog
+        };
+    }
+    // Output 0's block as the device last received it.
+    std::vector<uint8_t> SentBlock0() const
+    {
+        std::vector<uint8_t> last;
+        for (const devsim::Frame& f : core.ReceivedFrames())
+            if (f.command == 0xA1 && f.type == 4 && f.slot == 0 && f.channel == 0 && f.payload.size() == kOutBlockSize)
+                last = f.payload;
+        return last;
     }
     std::vector<uint8_t> ImageBlock(int output) const
     {
@@ -93,6 +115,55 @@ TEST_F(LockedDownloadTest, OldAllPresetsFileCountsForTheNextDownloadOnly)
     EXPECT_EQ(RecordGain(3), 321);
     EXPECT_TRUE(view->LockPage()->isVisible());
     EXPECT_EQ(boxes.Count(), 0); // no "File Data Error!"
+}
+
+TEST_F(LockedDownloadTest, PasswordWithBlanksAtItsEndsIsKeptAndUnlocks)
+{
+    PutLockedSetting(8, 321, " ab12 ");
+    Connect();
+    ASSERT_EQ(g_bDataLocked, 1);
+    EXPECT_EQ(g_strLockPassword, QByteArray(" ab12 "));
+
+    testing_gui::ModalScript script;
+    script.Then(TypeAndEnter(" ab12 "));
+    view->OnDataLockButton();
+    EXPECT_EQ(g_bDataLocked, 0);
+    EXPECT_FALSE(view->LockPage()->isVisible());
+}
+
+TEST_F(LockedDownloadTest, PasswordIsMeasuredAndSentAsBytes)
+{
+    Connect();
+    testing_gui::ModalScript script;
+    // Six characters but eight bytes: refused like any wrong length.
+    script.Then(TypeAndEnter(QStringLiteral("密码1234"))).ThenAnswer(platform::IDCANCEL);
+    view->OnDataLockButton();
+    ASSERT_GE(boxes.Count(), 1);
+    EXPECT_EQ(boxes.Last().text, "the password length is incorrect! Please enter a 6-digit password!");
+    EXPECT_EQ(g_bDataLocked, 0);
+
+    // Four characters in six bytes: the lock record carries them.
+    const QByteArray gbk("\xc3\xdc\xc2\xeb" "12"); // 密码12 in GBK
+    script.Then(TypeAndEnter(QStringLiteral("密码12")));
+    core.ClearLog();
+    view->OnDataLockButton();
+    ASSERT_EQ(g_bDataLocked, 1);
+    EXPECT_EQ(g_strLockPassword, gbk);
+    ASSERT_TRUE(PumpUntilIdle());
+    const std::vector<uint8_t> sent = SentBlock0();
+    ASSERT_EQ(sent.size(), kOutBlockSize);
+    EXPECT_EQ(sent[kNameRow], '!');
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(sent[kNameRow + 2 + i], uint8_t(gbk[i]) ^ dev::kDataLockMask) << i;
+
+    // A saved file keeps it, and loading the file gives it back.
+    AnswerFileDialogs(dir.filePath("Locked"));
+    PresetMenu(ID_SAVE_PRESET_FILE);
+    g_strLockPassword.clear();
+    AnswerFileDialogs(dir.filePath("Locked.qzds"));
+    PresetMenu(ID_LOAD_PRESET_FILE);
+    testing_gui::ProcessEvents();
+    EXPECT_EQ(g_strLockPassword, gbk);
 }
 
 } // namespace
