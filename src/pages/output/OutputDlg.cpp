@@ -696,7 +696,7 @@ LRESULT COutputDlg::OnMessage(const Message& m)
         return 1;
     }
     case WM_EQ_POINT_DRAGGED:
-        ApplyGraphEdit(int(m.wParam));
+        ApplyGraphEdit(int(m.wParam), int(m.lParam));
         return 0;
     case WM_EQ_SELECT_BAND: {
         const int band = int(m.wParam);
