@@ -225,6 +225,24 @@ TEST_F(OutputPageInWindowTest, DragReleasedJustBeforeAnotherOutputIsChosenReache
     EXPECT_TRUE(PumpUntil([&] { return DeviceGot(0xA1, 4, 1, 1); }));
     ASSERT_TRUE(OutputWritesSettled());
     EXPECT_FALSE(DeviceGot(0xA1, 4, 2, 1));
+
+    // Chosen instead: the partner itself, which the page then shows with the band.
+    QTest::mouseClick(view->Strip(0)->GetDlgItem(IDC_STRIP_SELECT), Qt::LeftButton);
+    testing_gui::ProcessEvents();
+    const QPoint second = MarkerCentre(0, 2);
+    QTest::mouseMove(&graph, second);
+    QTest::mousePress(&graph, Qt::LeftButton, {}, second);
+    QTest::mouseMove(&graph, At(3000, -6));
+    QTest::mouseRelease(&graph, Qt::LeftButton, {}, At(3000, -6));
+    QTest::mouseClick(view->Strip(1)->GetDlgItem(IDC_STRIP_SELECT), Qt::LeftButton);
+    testing_gui::ProcessEvents();
+    ASSERT_EQ(g_nCurOutput, 1);
+    GraphTick();
+    const int gain = Out(0).GetFilter(2)->GetGainCode();
+    EXPECT_NEAR(gain, 140, 8);
+    EXPECT_EQ(Out(1).GetFilter(2)->GetGainCode(), gain);
+    EXPECT_EQ(page->m_spinGain[2].GetPos(), gain);
+    EXPECT_EQ(page->m_fader[2].GetPos(), gain);
 }
 
 } // namespace
