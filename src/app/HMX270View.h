@@ -121,6 +121,8 @@ public:
     void OnPresetModified();
     void OnOutputMapReady(const uint8_t* map, size_t size);
     void ReloadOutputMap(bool keepLock);
+    // Clears the map lock and has the output page show the unlocked map.
+    void UnlockOutputMap();
     void ApplyOutputRoles();
     void OnDeviceStatus(uint32_t stamp, int count);
     void OnDelayPanelToggle(int state);

@@ -189,7 +189,14 @@ void CHMX270View::ReloadOutputMap(bool keepLock)
             g_byOutputMap[i] = g_byRoleState[kRoleCodeEntry + i];
     RefreshRoleState();
     if (!keepLock && g_bMapLocked)
-        g_bMapLocked = 0;
+        UnlockOutputMap();
+}
+
+void CHMX270View::UnlockOutputMap()
+{
+    g_bMapLocked = 0;
+    if (m_outPage)
+        m_outPage->ApplyMapLock();
 }
 
 void CHMX270View::OnOutputMapReady(const uint8_t* map, size_t size)
@@ -210,7 +217,7 @@ void CHMX270View::OnOutputMapReady(const uint8_t* map, size_t size)
     ApplyOutputRoles();
     RefreshRoleState();
     if (g_bMapLocked)
-        g_bMapLocked = 0;
+        UnlockOutputMap();
     g_nCurInput = g_SysInput.source;
     g_nAuxLayout = g_SysInput.auxLayout;
     SetSourceType(g_SysInput.source, false);
