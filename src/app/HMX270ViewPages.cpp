@@ -186,7 +186,9 @@ void CHMX270View::RefreshAllControls()
         m_levelPage->RefreshFromRecords();
     if (m_inPage) {
         m_inPage->RefreshAll();
-        m_inPage->RefreshSource(); // RefreshAll unmarks the current source's button
+        // RefreshAll unmarks the current source's button; this marks it again
+        // and shows the current input's bands.
+        m_inPage->RefreshFromRecord();
     }
     if (m_gainPanel) {
         m_gainPanel->SetVolume(g_wMasterVolume);
