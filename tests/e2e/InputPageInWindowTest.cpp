@@ -78,9 +78,12 @@ TEST_F(InputPageInWindowTest, FollowsTheSourceTheLevelPageOrTheDeviceChooses)
     testing_gui::ProcessEvents();
     CLevel_Delay_Dlg* level = view->LevelPage();
     ASSERT_TRUE(level->isVisible());
+    core.ClearLog();
     QTest::mouseClick(&level->SourceButton(2), Qt::LeftButton);
     ASSERT_EQ(g_nCurInput, 2);
     EXPECT_EQ(WhatThePageShows(), (Shown{250, 1250, 2}));
+    // The choice has reached the device before the device changes it again.
+    ASSERT_TRUE(PumpUntil([&] { return DeviceGot(0xA1, 9, 2) && view->Command().GetQueueCount() == 0; }));
 
     // The device switches to AUX1 by itself.
     core.SetInputSource(3, 255);
