@@ -25,6 +25,7 @@
 #include "platform/UserMessages.h"
 #include "presets/LockedPageDlg.h"
 #include "widgets/BitButton.h"
+#include "widgets/EnTabCtrl.h"
 
 using namespace platform;
 
