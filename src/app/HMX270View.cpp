@@ -25,6 +25,7 @@
 #include "resources/ArtPainter.h"
 #include "resources/DialogTemplates.h"
 #include "widgets/BitButton.h"
+#include "widgets/EnTabCtrl.h"
 #include "widgets/XPButton.h"
 
 using namespace platform;
@@ -143,11 +144,19 @@ void CHMX270View::CreateChildren()
     BindControl(IDC_VIEW_PROGRESS, *m_progress);
     m_logo = GetDlgItemAs<Static>(IDC_LOGO);
     m_editName = qobject_cast<QLineEdit*>(GetDlgItem(IDC_PRESET_NAME_EDIT));
-    m_pageFrame = GetDlgItem(IDC_PAGE_FRAME);
+    m_pageFrame = new CEnTabCtrl(this);
+    BindControl(IDC_PAGE_FRAME, *m_pageFrame);
     // The page frame in pixels, as the template's Arial 8 units (6 x 14)
     // give it: the pages are laid out for 1280 x 413 and the strips start
     // below it at y 479, whatever line height the installed font reports.
     m_pageFrame->setGeometry(0, 56, 1280, 413);
+    // A tab control without tabs: the painted frame and background behind the pages.
+    m_pageFrame->SetBkgndColor(RGB(227, 228, 238));
+    m_pageFrame->EnableDraw(2);
+    CEnTabCtrl::EnableCustomLook(true, CEnTabCtrl::ETC_FLAT | CEnTabCtrl::ETC_COLOR | CEnTabCtrl::ETC_SELECTION |
+                                           CEnTabCtrl::ETC_GRADIENT | CEnTabCtrl::ETC_BACKTABS);
+    m_pageFrame->update();
+    m_pageFrame->SetItemSize(QSize(-1, -20));
 
     m_progress->SetBkColor(RGB(0x80, 0x80, 0x80));
     m_btnPresetName->SetDisabledBitmaps(716, 718);

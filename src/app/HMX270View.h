@@ -22,6 +22,7 @@
 class QLineEdit;
 class QMenu;
 class CBitButton;
+class CEnTabCtrl;
 class CXPButton;
 class CShow_Link;
 class CGradientProgressCtrl;
@@ -121,6 +122,8 @@ public:
     void OnPresetModified();
     void OnOutputMapReady(const uint8_t* map, size_t size);
     void ReloadOutputMap(bool keepLock);
+    // Clears the map lock and has the output page show the unlocked map.
+    void UnlockOutputMap();
     void ApplyOutputRoles();
     void OnDeviceStatus(uint32_t stamp, int count);
     void OnDelayPanelToggle(int state);
@@ -154,7 +157,7 @@ public:
     CXPButton* ConnectButton() const { return m_btnConnect; }
     CBitButton* DataLockButton() const { return m_btnDataLock; }
     CShow_Link* LinkText() const { return m_linkText; }
-    QWidget* PageFrame() const { return m_pageFrame; }
+    CEnTabCtrl* PageFrame() const { return m_pageFrame; }
     CLockedPageDlg* LockPage() const { return m_lockPage; }
     QMenu* ModeMenu() const { return m_menuMode; }
     COutRoute_Dlg* Strip(int i) const { return (i >= 0 && i < kMaxOutputs) ? m_strips[i] : nullptr; }
@@ -227,7 +230,7 @@ private:
     CGradientProgressCtrl* m_progress = nullptr;
     platform::Static* m_logo = nullptr;
     QLineEdit* m_editName = nullptr;
-    QWidget* m_pageFrame = nullptr;
+    CEnTabCtrl* m_pageFrame = nullptr; // the tab control the pages lie on
     CLockedPageDlg* m_lockPage = nullptr;
     CLevel_Delay_Dlg* m_levelPage = nullptr;
     CMixInPutCom* m_mixPage = nullptr;

@@ -12,6 +12,7 @@
 #include "model/InitData.h"
 #include "model/SendDataQueue.h"
 #include "model/SendScheduler.h"
+#include "pages/output/OutputDlg.h"
 #include "platform/UserMessages.h"
 #include "widgets/BitButton.h"
 
@@ -92,6 +93,8 @@ bool CHMX270View::LoadPresetFile()
         SetPresetNameFromFile(QFileInfo(path).completeBaseName());
         if (IsConnected())
             UploadPreset(0, 0);
+        if (m_outPage)
+            m_outPage->CheckMapLock();
         ResetCopyState(g_CopyState);
     }
     PostMessage(WM_LOCK_STATE_CHANGED, 0, 0);
@@ -118,6 +121,8 @@ bool CHMX270View::LoadAllPresetsFile()
     ReloadOutputMap(false);
     if (IsConnected())
         UploadAll();
+    if (m_outPage)
+        m_outPage->CheckMapLock();
     ResetCopyState(g_CopyState);
     ShowOutputOrMixPage(g_bDataLocked != 0);
     SetLockButtonChecked(g_bDataLocked != 0);

@@ -31,7 +31,15 @@ using namespace platform;
 namespace {
 // Output 0's name row: the lock marker and the six password bytes.
 uint8_t* LockRow() { return reinterpret_cast<uint8_t*>(&g_CurrentImage) + CHMX270Doc::kLockMarkerOffset; }
-constexpr size_t kScrambledBytes = 288;
+
+// A locked upload scrambles the whole block, name row included, so a read
+// unscrambles it all: only output 0's marker and its password bytes, which
+// the lock record put there, stay as they came.
+bool KeepsScrambled(int output, size_t byte)
+{
+    return output == 0 && (byte == kOutLockMarkerByte ||
+                           (byte >= kOutLockPasswordByte && byte < kOutLockPasswordByte + kLockPasswordLen));
+}
 } // namespace
 
 void CHMX270View::RefreshOutputStrips() { CLinkSession::RefreshOutputStrips(); }
@@ -51,10 +59,12 @@ void CHMX270View::DecodeLockedImage()
         g_bDataLocked = 0;
         return;
     }
-    for (int i = 0; i < kMaxOutputs; ++i) {
+    // Outputs the device does not have were not read and are plain already.
+    for (int i = 0; i < g_nOutChannels && i < kMaxOutputs; ++i) {
         auto* block = reinterpret_cast<uint8_t*>(&g_CurrentImage.out[i]);
-        for (size_t k = 0; k < kScrambledBytes; ++k)
-            block[k] ^= dev::kDataLockMask;
+        for (size_t k = 0; k < kOutBlockSize; ++k)
+            if (!KeepsScrambled(i, k))
+                block[k] ^= dev::kDataLockMask;
     }
     char password[7] = {};
     for (int k = 0; k < 6; ++k)
@@ -179,7 +189,14 @@ void CHMX270View::ReloadOutputMap(bool keepLock)
             g_byOutputMap[i] = g_byRoleState[kRoleCodeEntry + i];
     RefreshRoleState();
     if (!keepLock && g_bMapLocked)
-        g_bMapLocked = 0;
+        UnlockOutputMap();
+}
+
+void CHMX270View::UnlockOutputMap()
+{
+    g_bMapLocked = 0;
+    if (m_outPage)
+        m_outPage->ApplyMapLock();
 }
 
 void CHMX270View::OnOutputMapReady(const uint8_t* map, size_t size)
@@ -200,7 +217,7 @@ void CHMX270View::OnOutputMapReady(const uint8_t* map, size_t size)
     ApplyOutputRoles();
     RefreshRoleState();
     if (g_bMapLocked)
-        g_bMapLocked = 0;
+        UnlockOutputMap();
     g_nCurInput = g_SysInput.source;
     g_nAuxLayout = g_SysInput.auxLayout;
     SetSourceType(g_SysInput.source, false);

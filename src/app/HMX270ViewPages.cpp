@@ -25,6 +25,7 @@
 #include "platform/UserMessages.h"
 #include "presets/LockedPageDlg.h"
 #include "widgets/BitButton.h"
+#include "widgets/EnTabCtrl.h"
 
 using namespace platform;
 
@@ -186,7 +187,9 @@ void CHMX270View::RefreshAllControls()
         m_levelPage->RefreshFromRecords();
     if (m_inPage) {
         m_inPage->RefreshAll();
-        m_inPage->RefreshSource(); // RefreshAll unmarks the current source's button
+        // RefreshAll unmarks the current source's button; this marks it again
+        // and shows the current input's bands.
+        m_inPage->RefreshFromRecord();
     }
     if (m_gainPanel) {
         m_gainPanel->SetVolume(g_wMasterVolume);

@@ -245,4 +245,85 @@ TEST_F(OutputPageInWindowTest, DragReleasedJustBeforeAnotherOutputIsChosenReache
     EXPECT_EQ(page->m_fader[2].GetPos(), gain);
 }
 
+TEST_F(OutputPageInWindowTest, MapLockIsLiftedByTheDeviceMapAndByAFileWithoutRoles)
+{
+    // The program starts with the map locked; the device's map lifts the lock
+    // and the page's lock button shows it.
+    ASSERT_EQ(g_bMapLocked, 1);
+    ASSERT_EQ(page->m_btnMap[0].GetCheck(), 1);
+    Connect();
+    EXPECT_EQ(g_bMapLocked, 0);
+    EXPECT_EQ(page->m_btnMap[0].GetCheck(), 0);
+
+    // A preset file loaded while the map is locked keeps the lock while an
+    // output holds a role and lifts it when none does.
+    AnswerFileDialogs(dir.filePath("Setting"));
+    PresetMenu(ID_SAVE_PRESET_FILE);
+    AnswerFileDialogs(dir.filePath("Setting.qzds"));
+    SetRoles({kRoleFLTweeter});
+    boxes.Answer(IDYES);
+    page->SendMessage(WM_COMMAND, WPARAM(COutputDlg::IDC_MAP_LOCK), 0);
+    ASSERT_EQ(g_bMapLocked, 1);
+    ASSERT_EQ(page->m_btnMap[0].GetCheck(), 1);
+    for (int roles : {1, 0}) {
+        SetRoles(roles ? std::initializer_list<int>{kRoleFLTweeter} : std::initializer_list<int>{});
+        PresetMenu(ID_LOAD_PRESET_FILE);
+        ASSERT_TRUE(PumpUntilIdle());
+        EXPECT_EQ(g_bMapLocked, roles) << roles;
+        EXPECT_EQ(page->m_btnMap[0].GetCheck(), roles) << roles;
+    }
+}
+
+TEST_F(OutputPageInWindowTest, LoadedMapGivesTheOutputsTheFilesRolesAndCrossoversAndSendsThem)
+{
+    Connect();
+    SetRoles({kRoleFLTweeter, kRoleFRTweeter, kRoleSub});
+    for (int o = 0; o < 8; ++o)
+        g_byOutputMap[o] = uint8_t(OutputRole(o));
+    auto setXover = [&](int o, int hpf, int lpf) {
+        Out(o).EditFilter(Out(o).GetHPFIndex())->SetFreq(hpf, false);
+        Out(o).EditFilter(Out(o).GetLPFIndex())->SetFreq(lpf, false);
+    };
+    setXover(0, 2500, 18000);
+    setXover(2, 30, 90);
+    AnswerFileDialogs(dir.filePath("Speakers"));
+    page->SendMessage(WM_COMMAND, WPARAM(COutputDlg::IDC_MAP_SAVE), 0);
+    ASSERT_TRUE(QFile::exists(dir.filePath("Speakers.chac")));
+
+    // Other roles and crossovers since; the file brings its own back.
+    SetRoles({kRoleFRTweeter, kRoleFLTweeter});
+    for (int o = 0; o < 8; ++o)
+        g_byOutputMap[o] = uint8_t(OutputRole(o));
+    setXover(0, 100, 5000);
+    setXover(2, 20, 20000);
+    ASSERT_TRUE(OutputWritesSettled());
+    core.ClearLog();
+    AnswerFileDialogs(dir.filePath("Speakers.chac"));
+    page->SendMessage(WM_COMMAND, WPARAM(COutputDlg::IDC_MAP_LOAD), 0);
+    EXPECT_EQ(OutputRole(0), kRoleFLTweeter);
+    EXPECT_EQ(OutputRole(2), kRoleSub);
+    EXPECT_EQ(Out(0).GetRole(), kRoleFLTweeter);
+    EXPECT_EQ(Out(0).GetHPF()->GetFreq(), 2500);
+    EXPECT_EQ(Out(0).GetLPF()->GetFreq(), 18000);
+    EXPECT_EQ(Out(2).GetHPF()->GetFreq(), 30);
+    EXPECT_EQ(Out(2).GetLPF()->GetFreq(), 90);
+    // The current output's crossover edits show the file's values.
+    ASSERT_EQ(g_nCurOutput, 0);
+    EXPECT_EQ(page->m_editHpf.text(), "2500Hz");
+
+    // The device ends up with the file's crossovers.
+    ASSERT_TRUE(OutputWritesSettled());
+    for (int o : {0, 2}) {
+        XoverRecord want{};
+        Out(o).GetXoverRecord(want);
+        const std::vector<uint8_t> row =
+            core.ImageBytes(0, kOutBlockOffset + kOutBlockSize * size_t(o) + size_t(kOutRowXover) * kRowSize, kRowSize);
+        XoverRecord got = XoverRecord::FromRow(row.data());
+        EXPECT_EQ(got.wHpfFreq, want.wHpfFreq) << o;
+        EXPECT_EQ(got.wLpfFreq, want.wLpfFreq) << o;
+    }
+    EXPECT_EQ(core.ImageBytes(0, kOutBlockOffset + size_t(kOutRowXover) * kRowSize, 2),
+              (std::vector<uint8_t>{2500 & 0xFF, 2500 >> 8}));
+}
+
 } // namespace

@@ -108,6 +108,7 @@ CInPutDlg::CInPutDlg(QWidget* parent) : Dialog(nullptr, parent), m_dlgInMode(nul
 
 CInPutDlg::~CInPutDlg()
 {
+    CSourceController::Instance().RemoveListener(this);
     if (g_pInPutDlg == this)
         g_pInPutDlg = nullptr;
     m_graph.StopGraphTimer();
@@ -121,6 +122,7 @@ bool CInPutDlg::OnInitDialog()
     m_pHighlightEdit = nullptr;
     g_pInPutDlg = this;
     InitControls();
+    CSourceController::Instance().AddListener(this);
     return true;
 }
 
@@ -201,6 +203,8 @@ void CInPutDlg::SetSourceRecords(CKTV_Data* data)
     m_graph.ShowMusicInput(0);
     m_graph.SetMode(CFStatic::kMusic);
     m_pGraph = &m_graph;
+    if (IsCreated())
+        RefreshFromRecord();
 }
 
 CBitButton& CInPutDlg::Button(int id)
