@@ -8,6 +8,7 @@
 // routes the link's private messages through OnLinkMessage.
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include <QString>
@@ -99,6 +100,11 @@ public:
     bool OpenUsbForUpgrade(const QString& path);
     bool OpenNetForUpgrade();
     bool ConnectForUpgrade(bool retrying);
+    // The update dialog was quit: a connect attempt still under way closes
+    // what it opened instead of starting the update, and returns false. True
+    // when an attempt had already started the update (the caller stops it).
+    // The next StartUsbUpdate or StartWifiUpdate clears it.
+    bool CancelUpgradeStart();
     void OnUpgradeFailed();
     void OnUpdateFailed(uintptr_t wParam = 0, intptr_t lParam = 0);
 
@@ -222,5 +228,8 @@ private:
     std::unique_ptr<PresetImage[]> m_savedPresets;
     platform::ManualResetEvent m_uiStop;
     CFirmwareImage m_firmware;
+    // Orders a connect attempt's start of the update against a quit.
+    std::mutex m_fwStartMutex;
+    bool m_bFwStartCancelled = false;
     int m_nFwStep = 0; // code of the update frame in flight
 };

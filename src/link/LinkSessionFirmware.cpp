@@ -46,6 +46,10 @@ bool CLinkSession::NextUpgradePacket() { return m_firmware.NextUpgradePacket(m_c
 CLinkSession::UpdateStart CLinkSession::StartUsbUpdate(const QString& path)
 {
     g_bCommAbort = 0;
+    {
+        std::lock_guard lock(m_fwStartMutex);
+        m_bFwStartCancelled = false;
+    }
     g_bUpgradeTimerOn = 0;
     g_bUpgradeSucceeded = 0;
     g_nFwStepCode = 0;
@@ -59,6 +63,10 @@ CLinkSession::UpdateStart CLinkSession::StartUsbUpdate(const QString& path)
 CLinkSession::UpdateStart CLinkSession::StartWifiUpdate()
 {
     g_bCommAbort = 0;
+    {
+        std::lock_guard lock(m_fwStartMutex);
+        m_bFwStartCancelled = false;
+    }
     g_bUpgradeTimerOn = 0;
     g_bUpgradeSucceeded = 0;
     g_nFwStepCode = 0;

@@ -327,12 +327,13 @@ TEST_F(UpgradeDlgTest, BrowseKeepsOnlyABinFileAsChosen)
         int result;
         const char* shown;
     } cases[] = {
-        {"", 0, "/old/update.bin"},           // Cancel
+        {"", 0, "/typed/update.bin"},        // Cancel keeps what the edit holds
         {"/fw/new.BIN", 0, "/fw/new.BIN"},   // stored, but the extension is case-sensitive
         {"/fw/new.bin", 1, "/fw/new.bin"},
     };
     for (const Case& c : cases) {
         g_strFirmwarePath = "/old/update.bin";
+        dlg->PathEdit()->setText("/typed/update.bin");
         dlg->chosenFile = QString::fromUtf8(c.chosen);
         EXPECT_EQ(dlg->SelectFirmwareFile(), c.result) << c.chosen;
         dlg->chosenFile = QString::fromUtf8(c.chosen);

@@ -12,6 +12,7 @@
 
 #include "app/ConnectDlg.h"
 #include "app/LockDataDlg.h"
+#include "app/ShellLinkUi.h"
 #include "app/UpgradeDlg.h"
 #include "link/LinkSession.h"
 #include "model/Globals.h"
@@ -53,9 +54,11 @@ QImage UpdatePicture(bool chinese)
     CUpgradeDlg busy(session);
     busy.Create(nullptr);
     busy.Progress().SetRange(0, 200);
-    busy.Progress().SetPos(83);
-    busy.Status().SetWindowText(chinese ? QString::fromUtf8("数据传输中 请勿中断")
-                                        : QStringLiteral("Programming Do not interrupt"));
+    // Mid-update, as the link shows it through the program's own link UI.
+    CShellLinkUi ui;
+    ui.SetUpgradeProgress(83);
+    ui.SetUpgradeStatus(chinese ? QString::fromUtf8("数据传输中 请勿中断")
+                                : QStringLiteral("Programming Do not interrupt"));
     CUpgradeDlg failed(session);
     failed.Create(nullptr);
     failed.Progress().SetRange(0, 200);
