@@ -117,6 +117,8 @@ public:
     // nothing is left.
     bool NextUpgradePacket();
     CSendData* TakeUpgradeFrame(int& tries);
+    // The transfer thread is asked to stop, or the update dialog forces a quit.
+    bool Stopping() const;
     const CFirmwareImage& Firmware() const { return m_firmware; }
     // Starts an update of the loaded file over USB (the device at path) or
     // WiFi: loads g_strFirmwarePath, closes any link and opens the chosen one
