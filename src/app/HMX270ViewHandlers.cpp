@@ -22,6 +22,7 @@
 #include "model/SpeakerRoles.h"
 #include "link/KTVCommand.h"
 #include "platform/UserMessages.h"
+#include "pages/input/Adv_Seting.h"
 #include "pages/output/OutputDlg.h"
 #include "presets/LockedPageDlg.h"
 #include "widgets/BitButton.h"
@@ -91,6 +92,8 @@ void CHMX270View::LoadDownloadedImage(int slot)
     RefreshOutputStrips();
     RefreshAllControls();
     RefreshPresetName();
+    if (g_pAdvDlg)
+        g_pAdvDlg->RefreshFromGlobals();
     ResetCopyState(g_CopyState);
     SetFileKinds();
 }

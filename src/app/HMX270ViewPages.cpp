@@ -12,6 +12,7 @@
 #include "model/KTV_OutData.h"
 #include "model/SendDataQueue.h"
 #include "model/SpeakerRoles.h"
+#include "pages/input/Adv_Seting.h"
 #include "pages/input/GainDlg.h"
 #include "pages/input/InPutDlg.h"
 #include "pages/input/InputSourcePort.h"
@@ -304,8 +305,9 @@ void CHMX270View::OnDeviceStatus(uint32_t stamp, int count)
         return;
     if (m_levelPage && m_levelPage->isVisible())
         m_levelPage->UpdateLevelMeters();
-    if (count == 16)
-        CSourceController::Instance().OnDeviceSource(stamp, g_nDevStatus[14], g_nDevStatus[15]);
+    if (count == 16 && CSourceController::Instance().OnDeviceSource(stamp, g_nDevStatus[14], g_nDevStatus[15])
+        && g_pAdvDlg)
+        g_pAdvDlg->UpdateInputButton();
     if (m_outPage)
         m_outPage->ShowInputSource(g_nDevStatus[14]);
 }
