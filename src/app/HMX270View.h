@@ -184,6 +184,7 @@ protected:
 
     // CLinkSession hooks.
     int ShowLinkPopup(const std::vector<PopupItem>& items) override;
+    void ClearLinkDisplay() override;
     void LoadDownloadedImage(int slot) override;
     void CloseMainWindow() override;
     void SetLockButtonChecked(bool checked) override;

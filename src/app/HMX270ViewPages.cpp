@@ -150,6 +150,15 @@ void CHMX270View::LayoutStrips()
 void CHMX270View::OnOutputCount()
 {
     LayoutStrips();
+    // A device with fewer outputs than the current one's index: output 1
+    // becomes current, so page edits go to an output the device has.
+    if (g_nCurOutput < 0 || g_nCurOutput >= g_nOutChannels) {
+        for (COutRoute_Dlg* strip : m_strips)
+            if (strip)
+                strip->SetSelected(0);
+        g_nCurOutput = 0;
+        SendMessage(WM_SELECT_OUTPUT, 0, 0);
+    }
     if (QAction* password = m_menuSystem ? m_menuSystem->actions().value(1) : nullptr)
         password->setEnabled(!g_bOldDevice);
     update();
@@ -351,6 +360,8 @@ bool CHMX270View::OnPageMessage(const Message& m)
         g_nCurOutput = ch;
         mark(ch, 1);
         if (m_strips[ch]->IsLinkChecked()) {
+            // A chosen linked output is the group a later single Link click joins.
+            g_bLinkGroupStarted = 1;
             g_bLinkEditMode = 1;
             g_nLinkSelOutput = ch;
             g_nLinkSelGroup = g_nLinkGroup[ch] - 1;
