@@ -181,6 +181,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
     // CLinkSession hooks.
     int ShowLinkPopup(const std::vector<PopupItem>& items) override;
@@ -204,6 +205,7 @@ private:
     void CreateMenus();
     int RunPopup(QMenu& menu, QWidget* below);
     void ShowOutputOrMixPage(bool locked);
+    void FocusOutputPageEdit();
     QString ChooseFile(bool save, int folderKind, const QString& filter);
     void ShowFileError(CHMX270Doc::FileKind kind, bool saving);
 

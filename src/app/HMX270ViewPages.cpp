@@ -325,11 +325,14 @@ void CHMX270View::ApplyStripLanguage()
         strip->UpdateLinkFaces();
         if (CKTV_OutData* out = m_pData ? m_pData->GetOutData(i) : nullptr)
             strip->SetPolarityState(out->GetPolarity());
+        strip->m_editLevel.RefreshLanguage(); // a muted level reads "OFF" / "关闭"
         strip->update();
     }
     if (m_gainPanel) {
         m_gainPanel->SetBackBitmap(g_bChinese ? 818 : 854);
         m_gainPanel->UpdateLanguage();
+        m_gainPanel->m_editMaster.RefreshLanguage();
+        m_gainPanel->m_editPair.RefreshLanguage();
     }
     if (m_delayPanel)
         m_delayPanel->RefreshButtons(g_nDelayUnit == 0, g_nDelayUnit == 2, g_nDelayUnit == 1);
