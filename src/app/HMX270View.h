@@ -184,9 +184,11 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
     // CLinkSession hooks.
     int ShowLinkPopup(const std::vector<PopupItem>& items) override;
+    void ClearLinkDisplay() override;
     void LoadDownloadedImage(int slot) override;
     void CloseMainWindow() override;
     void SetLockButtonChecked(bool checked) override;
@@ -206,6 +208,7 @@ private:
     void CreateMenus();
     int RunPopup(QMenu& menu, QWidget* below);
     void ShowOutputOrMixPage(bool locked);
+    void FocusOutputPageEdit();
     QString ChooseFile(bool save, int folderKind, const QString& filter);
     void ShowFileError(CHMX270Doc::FileKind kind, bool saving);
 

@@ -9,6 +9,7 @@
 
 #include "app/HMX270View.h"
 #include "app/MessageBox.h"
+#include "controls/GradientProgressCtrl.h"
 #include "controls/Show_Link.h"
 #include "link/LinkGlobals.h"
 #include "model/DataDefine.h"
@@ -23,6 +24,7 @@
 #include "link/KTVCommand.h"
 #include "platform/UserMessages.h"
 #include "pages/input/Adv_Seting.h"
+#include "pages/output/Level_Delay_Dlg.h"
 #include "pages/output/OutputDlg.h"
 #include "presets/LockedPageDlg.h"
 #include "widgets/BitButton.h"
@@ -155,8 +157,10 @@ void CHMX270View::SetPresetNameFromFile(const QString& name)
         shown = 12;
     QStringDecoder decoder("GBK");
     const QString display = decoder.decode(bytes.left(shown));
+    // The device takes the ASCII bytes of what is shown, so that the name it
+    // reports after a reconnect is the one the top row showed.
     QByteArray deviceName;
-    for (int i = 0; i < n; ++i)
+    for (int i = 0; i < shown; ++i)
         if (uchar(bytes[i]) < 0x80)
             deviceName.append(bytes[i]);
     if (m_editName)
@@ -170,6 +174,20 @@ void CHMX270View::SetPresetNameFromFile(const QString& name)
     }
     g_strSentName = display;
     g_bSendName = 1;
+}
+
+void CHMX270View::ClearLinkDisplay()
+{
+    // What only a live link shows: the level lamps, the setting's name and
+    // the progress of a transfer.
+    if (m_levelPage)
+        m_levelPage->ClearLevelMeters();
+    if (m_editName)
+        m_editName->clear();
+    m_btnPresetName->SetWindowText(QString());
+    m_btnPresetName->SetCheck(0);
+    if (m_progress)
+        m_progress->SetPos(0);
 }
 
 void CHMX270View::ApplyOutputRoles()

@@ -152,6 +152,15 @@ void CHMX270View::LayoutStrips()
 void CHMX270View::OnOutputCount()
 {
     LayoutStrips();
+    // A device with fewer outputs than the current one's index: output 1
+    // becomes current, so page edits go to an output the device has.
+    if (g_nCurOutput < 0 || g_nCurOutput >= g_nOutChannels) {
+        for (COutRoute_Dlg* strip : m_strips)
+            if (strip)
+                strip->SetSelected(0);
+        g_nCurOutput = 0;
+        SendMessage(WM_SELECT_OUTPUT, 0, 0);
+    }
     if (QAction* password = m_menuSystem ? m_menuSystem->actions().value(1) : nullptr)
         password->setEnabled(!g_bOldDevice);
     update();
@@ -321,11 +330,14 @@ void CHMX270View::ApplyStripLanguage()
         strip->UpdateLinkFaces();
         if (CKTV_OutData* out = m_pData ? m_pData->GetOutData(i) : nullptr)
             strip->SetPolarityState(out->GetPolarity());
+        strip->m_editLevel.RefreshLanguage(); // a muted level reads "OFF" / "关闭"
         strip->update();
     }
     if (m_gainPanel) {
         m_gainPanel->SetBackBitmap(g_bChinese ? 818 : 854);
         m_gainPanel->UpdateLanguage();
+        m_gainPanel->m_editMaster.RefreshLanguage();
+        m_gainPanel->m_editPair.RefreshLanguage();
     }
     if (m_delayPanel)
         m_delayPanel->RefreshButtons(g_nDelayUnit == 0, g_nDelayUnit == 2, g_nDelayUnit == 1);
@@ -356,6 +368,8 @@ bool CHMX270View::OnPageMessage(const Message& m)
         g_nCurOutput = ch;
         mark(ch, 1);
         if (m_strips[ch]->IsLinkChecked()) {
+            // A chosen linked output is the group a later single Link click joins.
+            g_bLinkGroupStarted = 1;
             g_bLinkEditMode = 1;
             g_nLinkSelOutput = ch;
             g_nLinkSelGroup = g_nLinkGroup[ch] - 1;

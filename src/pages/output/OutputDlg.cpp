@@ -588,6 +588,8 @@ void COutputDlg::UpdateLanguage()
     m_btnGeqLegend.SetCheck(cn ? 1 : 0);
     ShowSourcePicture(g_nCurInput);
     update();
+    // The graph is opaque: the page's repaint leaves it alone, and its bypass banner is a text.
+    m_graph.update();
 }
 
 int COutputDlg::Ask(const QString& en, const QString& cn)
