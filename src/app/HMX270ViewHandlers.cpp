@@ -1,5 +1,6 @@
 // The view's handlers of device data, lock state, the preset name and the
 // output count.
+#include <algorithm>
 #include <cstring>
 
 #include <QLineEdit>
@@ -52,6 +53,9 @@ void CHMX270View::SaveLineSetSetting() { m_settings.SaveLineSetSetting(); }
 void CHMX270View::DecodeLockedImage()
 {
     if (g_bOldAllFile) {
+        // An old all-presets file carries no lock record; it counts for the
+        // first image after its load only.
+        g_bOldAllFile = 0;
         g_bDataLocked = 0;
         return;
     }
@@ -62,8 +66,9 @@ void CHMX270View::DecodeLockedImage()
         g_bDataLocked = 0;
         return;
     }
-    // Outputs the device does not have were not read and are plain already.
-    for (int i = 0; i < g_nOutChannels && i < kMaxOutputs; ++i) {
+    // The device sends only its own outputs' blocks scrambled.
+    const int outputs = std::clamp(g_nOutChannels, 0, kMaxOutputs);
+    for (int i = 0; i < outputs; ++i) {
         auto* block = reinterpret_cast<uint8_t*>(&g_CurrentImage.out[i]);
         for (size_t k = 0; k < kOutBlockSize; ++k)
             if (!KeepsScrambled(i, k))

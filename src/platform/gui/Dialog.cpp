@@ -4,6 +4,8 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QEventLoop>
+
+#include "platform/ModalGuard.h"
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -182,6 +184,7 @@ int Dialog::DoModal()
             const QRect owner = m_pParentWnd->window()->geometry();
             move(owner.center() - rect().center());
         }
+        CheckNoGuardedLockForModal("A modal dialog");
         show();
         if (g_modalRunner) {
             const int runnerResult = g_modalRunner(*this);
