@@ -343,6 +343,8 @@ void COutRoute_Dlg::OnOnOff()
     m_bOn = on;
     m_pOutData->SetOn(on);
     SetOnState(on);
+    if (m_pHost && ValidOutput(m_nChannel))
+        m_pHost->OutputValuesChanged(1u << m_nChannel);
 }
 
 void COutRoute_Dlg::OnPolarity()
@@ -353,6 +355,8 @@ void COutRoute_Dlg::OnPolarity()
     m_nPolarity = polarity;
     m_pOutData->SetPolarity(polarity);
     SetPolarityState(polarity);
+    if (m_pHost && ValidOutput(m_nChannel))
+        m_pHost->OutputValuesChanged(1u << m_nChannel);
 }
 
 void COutRoute_Dlg::OnDelay(int id)
@@ -418,6 +422,7 @@ void COutRoute_Dlg::JoinGroupOf(int k)
     m_pHost->Link().CopyOutputChannelSimple(k, ch);
     m_pHost->MuteLinkedGroup(k, 0);
     m_pHost->SyncLinkedStrips(k, g_nLinkGroup[k]);
+    m_pHost->OutputValuesChanged((1u << ch) | (1u << k));
     g_bLinkOn = 1;
     m_pHost->RedrawOutputGraph(-1);
     const int face = s < 8 ? (g_bChinese ? m_nLinkBmpCn[s] : m_nLinkBmpEn[s]) : (g_bChinese ? 822 : 853);

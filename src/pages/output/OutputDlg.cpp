@@ -422,6 +422,7 @@ void COutputDlg::RefreshFromChannel()
     RefreshCrossovers();
     ClearHighlights();
     ShowPolarity(m_pOut->GetPolarity());
+    ShowCurrentOutput();
     // The delay edits follow the program's one delay unit.
     if (m_editDelay[0].GetType() != DelayTypeOf(g_nDelayUnit))
         SetDelayUnit(g_nDelayUnit);
@@ -548,6 +549,27 @@ void COutputDlg::ShowPolarity(int polarity)
 }
 
 void COutputDlg::ShowInputSource(int source) { ShowSourcePicture(source); }
+
+void COutputDlg::ShowOutputValues(int ch)
+{
+    if (!m_pData || ch < 0 || ch >= g_nOutChannels || ch >= 8)
+        return;
+    CKTV_OutData* out = m_pData->GetOutData(ch);
+    if (!out)
+        return;
+    if (m_pDelaySpinOf[ch])
+        m_pDelaySpinOf[ch]->SetPos(out->GetDelay());
+    if (ch == g_nCurOutput)
+        ShowPolarity(out->GetPolarity());
+}
+
+void COutputDlg::ShowCurrentOutput()
+{
+    const int cur = g_nCurOutput;
+    const int group = (cur >= 0 && cur < kMaxOutputs) ? g_nLinkGroup[cur] : 0;
+    for (int ch = 0; ch < 8; ++ch)
+        SetSlotCheck(ch, ch < g_nOutChannels && (ch == cur || (group != 0 && g_nLinkGroup[ch] == group)));
+}
 
 void COutputDlg::ShowSourcePicture(int source)
 {
@@ -733,6 +755,7 @@ LRESULT COutputDlg::OnMessage(const Message& m)
             && int(m.lParam) < g_nOutChannels) {
             m_pView->Link().CopyOutputChannel(int(m.wParam), int(m.lParam));
             RefreshFromChannel();
+            m_pView->OutputValuesChanged(1u << int(m.lParam));
         }
         return 0;
     case WM_FOCUS_NEXT:

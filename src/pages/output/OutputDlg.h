@@ -85,6 +85,10 @@ public:
     void RelayoutRoleMap();
     void MuteLinkedGroup(int output, int mute);
     void SetDelayUnit(int unit);
+    // Output ch's delay (and, for the current output, polarity) from its record.
+    void ShowOutputValues(int ch);
+    // The role slots of the current output and its link group are checked, the others not.
+    void ShowCurrentOutput();
 
     CPageHost* m_pView = nullptr;
     CKTV_Data* m_pData = nullptr;
