@@ -205,8 +205,11 @@ void CHMX270View::RefreshAllControls()
     }
     MasterValuesChanged();
     ApplyDelayUnit();
-    for (int i = 0; i < g_nOutChannels && i < kMaxOutputs; ++i)
+    for (int i = 0; i < g_nOutChannels && i < kMaxOutputs; ++i) {
         ShowOutputValues(i);
+        if (m_strips[i])
+            SetStripSelected(i, m_strips[i]->IsSelected());
+    }
     update();
 }
 
@@ -276,8 +279,6 @@ void CHMX270View::CurrentOutputChanged()
     const int group = (cur >= 0 && cur < kMaxOutputs) ? g_nLinkGroup[cur] : 0;
     for (int i = 0; i < g_nOutChannels && i < kMaxOutputs; ++i)
         SetStripSelected(i, i == cur || (group != 0 && g_nLinkGroup[i] == group));
-    if (m_outPage)
-        m_outPage->ShowCurrentOutput();
     update();
 }
 
@@ -313,7 +314,7 @@ void CHMX270View::RefreshStrips()
             m_groups.m_OutGroupRef[i] = {0, slot};
         }
         if (COutRoute_Dlg* strip = m_strips[i]) {
-            strip->SetSelected(i == cur || (curGroup != 0 && group == curGroup));
+            SetStripSelected(i, i == cur || (curGroup != 0 && group == curGroup));
             strip->m_btnLink.SetCheck(group != 0);
             strip->UpdateLinkFaces();
         }
@@ -346,7 +347,7 @@ void CHMX270View::SyncLinkedStrips(int output, int groupKey)
     for (int i = 0; i < g_nOutChannels && i < kMaxOutputs; ++i) {
         if (g_nLinkGroup[i] != groupKey || !m_strips[i])
             continue;
-        m_strips[i]->SetSelected(anySelected ? 1 : 0);
+        SetStripSelected(i, anySelected ? 1 : 0);
         if (i != output && source)
             m_strips[i]->SetLevel(source->GetGain());
     }
@@ -360,8 +361,11 @@ void CHMX270View::SetStripLevel(int output, int gain)
 
 void CHMX270View::SetStripSelected(int output, int selected)
 {
+    // A role slot on the output page is checked exactly when its strip is selected.
     if (COutRoute_Dlg* s = Strip(output))
         s->SetSelected(selected);
+    if (m_outPage)
+        m_outPage->SetSlotCheck(output, selected);
 }
 
 void CHMX270View::SetStripOnState(int output, int on)

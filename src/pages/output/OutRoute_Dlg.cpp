@@ -551,6 +551,8 @@ void COutRoute_Dlg::OnLinkClick(int kind)
     }
     WriteLinkByte();
     m_btnLink.SetCheck(nowChecked ? 1 : 0);
+    // The output page's role slot shows the select mark the link left.
+    m_pHost->SetStripSelected(m_nChannel, IsSelected());
 }
 
 void COutRoute_Dlg::WriteLinkByte()

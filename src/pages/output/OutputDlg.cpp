@@ -422,7 +422,6 @@ void COutputDlg::RefreshFromChannel()
     RefreshCrossovers();
     ClearHighlights();
     ShowPolarity(m_pOut->GetPolarity());
-    ShowCurrentOutput();
     // The delay edits follow the program's one delay unit.
     if (m_editDelay[0].GetType() != DelayTypeOf(g_nDelayUnit))
         SetDelayUnit(g_nDelayUnit);
@@ -563,13 +562,6 @@ void COutputDlg::ShowOutputValues(int ch)
         ShowPolarity(out->GetPolarity());
 }
 
-void COutputDlg::ShowCurrentOutput()
-{
-    const int cur = g_nCurOutput;
-    const int group = (cur >= 0 && cur < kMaxOutputs) ? g_nLinkGroup[cur] : 0;
-    for (int ch = 0; ch < 8; ++ch)
-        SetSlotCheck(ch, ch < g_nOutChannels && (ch == cur || (group != 0 && g_nLinkGroup[ch] == group)));
-}
 
 void COutputDlg::ShowSourcePicture(int source)
 {

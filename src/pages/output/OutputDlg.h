@@ -87,8 +87,8 @@ public:
     void SetDelayUnit(int unit);
     // Output ch's delay (and, for the current output, polarity) from its record.
     void ShowOutputValues(int ch);
-    // The role slots of the current output and its link group are checked, the others not.
-    void ShowCurrentOutput();
+    // Checks or unchecks output ch's role slot (the view mirrors the strips' select marks).
+    void SetSlotCheck(int output, int on);
 
     CPageHost* m_pView = nullptr;
     CKTV_Data* m_pData = nullptr;
@@ -197,7 +197,6 @@ private:
     void OnLrLinkClicked();
     void OnMapResetClicked();
     void OnLoadMapClicked();
-    void SetSlotCheck(int output, int on);
     void SetMapLocked(int locked);
 
     // Keyboard.
