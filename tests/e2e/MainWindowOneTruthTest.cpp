@@ -22,6 +22,7 @@
 #include "pages/output/Level_Delay_Dlg.h"
 #include "pages/output/OutRoute_Dlg.h"
 #include "pages/output/OutputDlg.h"
+#include "pages/output/RoleSlotTable.h"
 #include "presets/LockedPageDlg.h"
 #include "resources/ResourceIds.h"
 
@@ -376,6 +377,83 @@ TEST_F(MainWindowNavigationTest, EveryPageIsReachableAgainAndTheCoverPageWinsUnd
         testing_gui::ProcessEvents();
         EXPECT_FALSE(view->LockPage()->isVisible());
         EXPECT_TRUE(d.Shown().has_value());
+    }
+}
+
+using MainWindowRoleMapTest = e2e::MainWindowFixture;
+
+// A delay link switched on, then a preset file loaded: the link is off in
+// the model, so no switch shows it on and every delay edit takes typing again.
+TEST_F(MainWindowRoleMapTest, DelayLinksShowOffAgainAfterAFileLoad)
+{
+    QApplication::setActiveWindow(app->MainFrame());
+    Connect();
+    WindowDriver d(*view, app->Document()->m_data);
+    COutputDlg& page = *view->OutputPage();
+    // Outputs 7 and 8 are the left and right subwoofers: one linkable group.
+    CBtnPng& subLink = page.m_btnLink[11];
+    ASSERT_TRUE(subLink.isVisible());
+    d.Click(subLink);
+    ASSERT_EQ(subLink.GetCheck(), 1);
+    ASSERT_NE(page.m_pDelayEditOf[6], nullptr);
+    ASSERT_TRUE(page.m_pDelayEditOf[6]->isReadOnly());
+
+    AnswerFileDialogs(dir.filePath("one"));
+    ASSERT_TRUE(view->SavePresetFile());
+    AnswerFileDialogs(dir.filePath("one.qzds"));
+    ASSERT_TRUE(view->LoadPresetFile());
+    testing_gui::ProcessEvents();
+    ASSERT_NE(g_RoleGroups.G[RoleGroupIndex::kSubValid], 1);
+    EXPECT_EQ(subLink.GetCheck(), 0);
+    for (int ch : {6, 7}) {
+        ASSERT_NE(page.m_pDelayEditOf[ch], nullptr);
+        EXPECT_FALSE(page.m_pDelayEditOf[ch]->isReadOnly()) << "output " << ch + 1;
+    }
+    ASSERT_TRUE(PumpUntilIdle()); // the upload of the loaded setting
+    ASSERT_TRUE(d.GoTo(Page::Level));
+    EXPECT_EQ(d.Level().LinkSwitch(11).GetCheck(), 0);
+}
+
+// An all-presets file whose output map differs from the program's: after the
+// load each output stands on its new role's slot and delay edit, on the
+// output page and on the level page alike.
+TEST_F(MainWindowRoleMapTest, AllPresetsFileLaysTheRoleMapOutForItsRoles)
+{
+    QApplication::setActiveWindow(app->MainFrame());
+    Connect();
+    const uint8_t fileMap[8] = {3, 9, 4, 10, 15, 18, 22, 23}; // the device's map, saved with the file
+    AnswerFileDialogs(dir.filePath("All"));
+    PresetMenu(ID_SAVE_ALL_FILE);
+    const QString path = dir.filePath("All.qzda");
+    ASSERT_TRUE(PumpUntil([&] { return QFile::exists(path) && g_bBusy == 0; }));
+    ASSERT_TRUE(PumpUntilIdle());
+
+    // The device's map changes: outputs 1 and 2 swap their roles.
+    const uint8_t swapped[8] = {9, 3, 4, 10, 15, 18, 22, 23};
+    view->OnOutputMapReady(swapped, sizeof swapped);
+    testing_gui::ProcessEvents();
+    COutputDlg& page = *view->OutputPage();
+    ASSERT_EQ(page.m_pSlotOf[0], &page.m_btnSlot[RoleSlot(9).slot]);
+
+    AnswerFileDialogs(path);
+    ASSERT_TRUE(view->LoadAllPresetsFile());
+    ASSERT_TRUE(PumpUntilIdle());
+    CLevel_Delay_Dlg& level = *view->LevelPage();
+    for (int ch = 0; ch < 8; ++ch) {
+        SCOPED_TRACE("output " + std::to_string(ch + 1));
+        // An all-presets file keeps no roles for outputs 7 and 8.
+        const int role = ch < 6 ? fileMap[ch] : 0;
+        ASSERT_EQ(OutputRole(ch), role);
+        if (role == 0) {
+            EXPECT_EQ(page.m_pSlotOf[ch], nullptr);
+            EXPECT_EQ(level.AssignedRoleButton(ch), nullptr);
+            continue;
+        }
+        const RoleSlotInfo& slot = RoleSlot(role);
+        EXPECT_EQ(page.m_pSlotOf[ch], &page.m_btnSlot[slot.slot]);
+        EXPECT_EQ(page.m_btnSlot[slot.slot].GetTag(), ch);
+        EXPECT_EQ(page.m_spinDelay[slot.delay].GetChannel(), ch);
+        EXPECT_EQ(level.AssignedRoleButton(ch), &level.RoleButton(CLevel_Delay_Dlg::SlotOfRole(role).button));
     }
 }
 
