@@ -316,7 +316,11 @@ LRESULT CHMX270View::OnMessage(const Message& m)
                 Qt::QueuedConnection);
         }
         return 0;
-    case WM_SHOW_LEVEL_PAGE: ShowPage(2, true); return 0;
+    case WM_SHOW_LEVEL_PAGE:
+        // Nothing shows through the cover page while the data is locked.
+        if (!m_btnDataLock->GetCheck())
+            ShowPage(2, true);
+        return 0;
     case WM_EFFECT_DATA_READY:
         if (m_pData) {
             std::lock_guard lock(g_csSend);

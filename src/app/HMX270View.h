@@ -70,6 +70,9 @@ public:
     int EverConnected() const override { return m_bEverConnected; }
     int SixOutputs() const override { return IsSixOutputs() ? 1 : 0; }
     void RefreshAllPages() override { RefreshAllControls(); }
+    void OutputValuesChanged(unsigned mask) override;
+    void MasterValuesChanged() override;
+    void CurrentOutputChanged() override;
     void RefreshOutputStrips() override;
     void SaveLineSetSetting() override;
     void ShowPresetName(int sendFlag) override;
@@ -209,6 +212,10 @@ private:
     int RunPopup(QMenu& menu, QWidget* below);
     void ShowOutputOrMixPage(bool locked);
     void FocusOutputPageEdit();
+    // Output i's values from its record on every window that shows them.
+    void ShowOutputValues(int i);
+    // Every window shows the delay unit g_nDelayUnit.
+    void ApplyDelayUnit();
     QString ChooseFile(bool save, int folderKind, const QString& filter);
     void ShowFileError(CHMX270Doc::FileKind kind, bool saving);
 

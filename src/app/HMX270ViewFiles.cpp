@@ -130,6 +130,9 @@ bool CHMX270View::LoadAllPresetsFile()
     SetSourceType(g_SysInput.source, false);
     RefreshOutputStrips();
     ReloadOutputMap(false);
+    // The file's map gives the outputs their roles; RefreshAllControls below
+    // lays the role map out for them.
+    ApplyOutputRoles();
     if (IsConnected())
         UploadAll();
     if (m_outPage)

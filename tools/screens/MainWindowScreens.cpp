@@ -39,9 +39,11 @@
 #include "model/SendScheduler.h"
 #include "model/SpeakerRoles.h"
 #include "pages/output/DelayDlg.h"
-#include "pages/output/OutRoute_Dlg.h"
+#include "pages/output/Level_Delay_Dlg.h"
 #include "pages/output/OutputDlg.h"
+#include "pages/output/OutRoute_Dlg.h"
 #include "platform/SettingsStore.h"
+#include "platform/UserMessages.h"
 #include "platform/gui/Dialog.h"
 #include "widgets/BitButton.h"
 
@@ -72,6 +74,7 @@ struct Scene {
     bool about;    // also the About box as it opens on this device
     bool muted = false;  // output 3 at level 0 and output 1's bands all off, then the language switched to this one
     bool closed = false; // the link closed by the connect button at the end
+    int edits = 0; // 1: edits on the level page; 2: the same, then back to the output page
 };
 
 const Scene kScenes[] = {
@@ -83,6 +86,9 @@ const Scene kScenes[] = {
     {"linked", 8, false, 1, false, true, false},
     {"muted", 8, false, 1, false, false, false, true},
     {"closed", 8, false, 2, false, false, false, false, true},
+    {"edited_level", 8, false, 1, false, false, false, false, false, 1},
+    {"edited_output", 8, false, 1, false, false, false, false, false, 2},
+    {"edited_output6", 6, false, 1, false, false, false, false, false, 2},
 };
 
 constexpr int kDownloadTimeoutMs = 15000;
@@ -191,6 +197,34 @@ bool PumpUntil(const std::function<bool()>& done, int timeoutMs)
     return true;
 }
 
+// Edits made on the level page, opened by the output page's Level/Delay
+// button: output 2's level to -25 dB, output 3 off, output 1 inverted with a
+// 2 ms delay, the master switched off and the delay unit centimetres. With
+// `back` the delay panel's switch then brings the output page up again
+// (through the mix page), where the strips and the page show the same.
+void EditOnTheLevelPage(CHMX270View& view, bool back)
+{
+    Click(&view.OutputPage()->m_btnLevelPage);
+    CLevel_Delay_Dlg& level = *view.LevelPage();
+    level.OutputFader(1).SetPos(350);
+    level.PostMessage(WM_SLIDER_MOVING, WPARAM(CLevel_Delay_Dlg::OutputFaderId(1)), 350);
+    QApplication::processEvents();
+    Click(&level.OnOffButton(2));
+    Click(&level.PolarityButton(0));
+    for (int j = 0; j < CLevel_Delay_Dlg::kDelayEdits; ++j)
+        if (level.AssignedOutputOfDelay(j) == 0) {
+            level.DelaySpin(j).SetPos(96);
+            level.SendMessage(WM_COMMAND, WPARAM(CLevel_Delay_Dlg::DelaySpinId(j)), 0);
+        }
+    Click(&level.MasterSwitch());
+    Click(&level.UnitButton(2));
+    if (back) {
+        Click(&view.DelayPanel()->m_btnMixer);
+        Click(&view.DelayPanel()->m_btnMixer);
+    }
+    QApplication::processEvents();
+}
+
 size_t StatusPolls(const devsim::DeviceCore& core)
 {
     devsim::FrameFilter poll;
@@ -285,6 +319,8 @@ QImage ScenePicture(const Scene& scene, bool chinese, QImage& about)
                 Click(&view->DelayPanel()->m_btnMixer);
             if (scene.linked)
                 Click(&view->Strip(3)->m_btnSelect);
+            if (scene.edits)
+                EditOnTheLevelPage(*view, scene.edits == 2);
             // A few status reports, so the level lamps show what the device says.
             const size_t polls = StatusPolls(core);
             PumpUntil([&] { return StatusPolls(core) >= polls + 3; }, 3000);

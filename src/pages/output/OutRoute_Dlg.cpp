@@ -345,6 +345,8 @@ void COutRoute_Dlg::OnOnOff()
     m_bOn = on;
     m_pOutData->SetOn(on);
     SetOnState(on);
+    if (m_pHost && ValidOutput(m_nChannel))
+        m_pHost->OutputValuesChanged(1u << m_nChannel);
 }
 
 void COutRoute_Dlg::OnPolarity()
@@ -355,6 +357,8 @@ void COutRoute_Dlg::OnPolarity()
     m_nPolarity = polarity;
     m_pOutData->SetPolarity(polarity);
     SetPolarityState(polarity);
+    if (m_pHost && ValidOutput(m_nChannel))
+        m_pHost->OutputValuesChanged(1u << m_nChannel);
 }
 
 void COutRoute_Dlg::OnDelay(int id)
@@ -420,6 +424,7 @@ void COutRoute_Dlg::JoinGroupOf(int k)
     m_pHost->Link().CopyOutputChannelSimple(k, ch);
     m_pHost->MuteLinkedGroup(k, 0);
     m_pHost->SyncLinkedStrips(k, g_nLinkGroup[k]);
+    m_pHost->OutputValuesChanged((1u << ch) | (1u << k));
     g_bLinkOn = 1;
     m_pHost->RedrawOutputGraph(-1);
     const int face = s < 8 ? (g_bChinese ? m_nLinkBmpCn[s] : m_nLinkBmpEn[s]) : (g_bChinese ? 822 : 853);
@@ -548,6 +553,8 @@ void COutRoute_Dlg::OnLinkClick(int kind)
     }
     WriteLinkByte();
     m_btnLink.SetCheck(nowChecked ? 1 : 0);
+    // The output page's role slot shows the select mark the link left.
+    m_pHost->SetStripSelected(m_nChannel, IsSelected());
 }
 
 void COutRoute_Dlg::WriteLinkByte()

@@ -549,6 +549,20 @@ void COutputDlg::ShowPolarity(int polarity)
 
 void COutputDlg::ShowInputSource(int source) { ShowSourcePicture(source); }
 
+void COutputDlg::ShowOutputValues(int ch)
+{
+    if (!m_pData || ch < 0 || ch >= g_nOutChannels || ch >= 8)
+        return;
+    CKTV_OutData* out = m_pData->GetOutData(ch);
+    if (!out)
+        return;
+    if (m_pDelaySpinOf[ch])
+        m_pDelaySpinOf[ch]->SetPos(out->GetDelay());
+    if (ch == g_nCurOutput)
+        ShowPolarity(out->GetPolarity());
+}
+
+
 void COutputDlg::ShowSourcePicture(int source)
 {
     if (source < 0 || source > 6)
@@ -735,6 +749,7 @@ LRESULT COutputDlg::OnMessage(const Message& m)
             && int(m.lParam) < g_nOutChannels) {
             m_pView->Link().CopyOutputChannel(int(m.wParam), int(m.lParam));
             RefreshFromChannel();
+            m_pView->OutputValuesChanged(1u << int(m.lParam));
         }
         return 0;
     case WM_FOCUS_NEXT:

@@ -85,6 +85,10 @@ public:
     void RelayoutRoleMap();
     void MuteLinkedGroup(int output, int mute);
     void SetDelayUnit(int unit);
+    // Output ch's delay (and, for the current output, polarity) from its record.
+    void ShowOutputValues(int ch);
+    // Checks or unchecks output ch's role slot (the view mirrors the strips' select marks).
+    void SetSlotCheck(int output, int on);
 
     CPageHost* m_pView = nullptr;
     CKTV_Data* m_pData = nullptr;
@@ -196,7 +200,6 @@ private:
     void OnLrLinkClicked();
     void OnMapResetClicked();
     void OnLoadMapClicked();
-    void SetSlotCheck(int output, int on);
     void SetMapLocked(int locked);
 
     // Keyboard.

@@ -577,8 +577,11 @@ void COutputDlg::OnDelayChanged(int k)
         return;
     CKTV_OutData* out = m_pData->GetOutData(ch);
     const int v = m_spinDelay[k].GetPos();
-    if (out && v != out->GetDelay())
+    if (out && v != out->GetDelay()) {
         out->SetDelay(v);
+        if (m_pView)
+            m_pView->OutputValuesChanged(1u << ch);
+    }
 }
 
 namespace {
@@ -660,6 +663,8 @@ void COutputDlg::NudgeDelay(int output, int delta)
     if (out && v != out->GetDelay()) {
         out->SetDelay(v);
         spin.SetPos(v);
+        if (m_pView)
+            m_pView->OutputValuesChanged(1u << output);
     }
 }
 
@@ -725,4 +730,6 @@ void COutputDlg::OnPolarityClicked()
     const int polarity = m_btnPolarity.GetCheck() ? 0 : 1;
     ShowPolarity(polarity);
     m_pOut->SetPolarity(polarity);
+    if (m_pView)
+        m_pView->OutputValuesChanged(1u << g_nCurOutput);
 }
