@@ -150,9 +150,10 @@ public:
     bool LoadOutputMapFile() override;
     void ShowImagePresetName();
     // The file dialogs go through a chooser tests can replace: it gets whether
-    // the dialog saves, its folder and its filter ("Data File (*.qzds)|*.qzds||")
+    // the dialog saves, where it starts (the remembered folder, or a path in it
+    // that proposes a file name) and its filter ("Data File (*.qzds)|*.qzds||")
     // and returns the chosen path, or an empty string for Cancel.
-    using FileChooser = std::function<QString(bool save, const QString& folder, const QString& filter)>;
+    using FileChooser = std::function<QString(bool save, const QString& start, const QString& filter)>;
     static void SetFileChooserForTesting(FileChooser chooser);
 
     // What tests and the screenshot program look at.
@@ -216,7 +217,7 @@ private:
     void ShowOutputValues(int i);
     // Every window shows the delay unit g_nDelayUnit.
     void ApplyDelayUnit();
-    QString ChooseFile(bool save, int folderKind, const QString& filter);
+    QString ChooseFile(bool save, int folderKind, const QString& filter, const QString& proposedName = QString());
     void ShowFileError(CHMX270Doc::FileKind kind, bool saving);
 
     CHMX270Doc& m_doc;

@@ -38,18 +38,23 @@ QString FilterExtension(const QString& filter)
 
 void CHMX270View::SetFileChooserForTesting(FileChooser chooser) { FileChooserSlot() = std::move(chooser); }
 
-QString CHMX270View::ChooseFile(bool save, int folderKind, const QString& filter)
+QString CHMX270View::ChooseFile(bool save, int folderKind, const QString& filter, const QString& proposedName)
 {
     m_settings.ReadFolderSetting(folderKind);
     const QString folder = m_settings.GetFolder(folderKind);
+    // The dialog opens in the remembered folder; a save proposes the name.
+    QString name = proposedName.trimmed();
+    name.replace(QLatin1Char('/'), QLatin1Char('_'));
+    name.replace(QLatin1Char('\\'), QLatin1Char('_'));
+    const QString start = name.isEmpty() ? folder : QDir(folder).filePath(name);
     QString path;
     if (FileChooserSlot()) {
-        path = FileChooserSlot()(save, folder, filter);
+        path = FileChooserSlot()(save, start, filter);
     } else {
         const CFileDialogST::DWORD flags = save ? CFileDialogST::OFN_OVERWRITEPROMPT | CFileDialogST::OFN_PATHMUSTEXIST
                                                 : CFileDialogST::OFN_HIDEREADONLY | CFileDialogST::OFN_PATHMUSTEXIST
                                                       | CFileDialogST::OFN_FILEMUSTEXIST;
-        QString buffer = folder;
+        QString buffer = start;
         CFileDialogST dialog(!save, FilterExtension(filter), &buffer, flags, filter, this);
         if (dialog.DoModal() == IDOK)
             path = dialog.GetPathName();
@@ -69,7 +74,8 @@ void CHMX270View::ShowFileError(CHMX270Doc::FileKind kind, bool saving)
 
 bool CHMX270View::SavePresetFile()
 {
-    QString path = ChooseFile(true, CRegistrySettings::kFolderPreset, g_strPresetFilter);
+    QString path = ChooseFile(true, CRegistrySettings::kFolderPreset, g_strPresetFilter,
+                              PresetNameButton() ? PresetNameButton()->GetWindowText() : QString());
     if (path.isEmpty())
         return false;
     path = CHMX270Doc::SaveName(CHMX270Doc::FileKind::Preset, path);

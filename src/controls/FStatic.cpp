@@ -226,8 +226,12 @@ void CFStatic::RenderAxisLabels()
                  {2000, 8, "2K"},   {3000, 8, "3K"},   {4000, 8, "4K"},    {5000, 8, "5K"},  {7000, 8, "7K"},
                  {10000, 10, "10K"}, {20000, 15, "20K"}};
     text(30, m_rcPlot.bottom, "20");
-    for (const auto& f : freqs)
-        text(40 + FreqToLogStep(f.freq, w) - f.d, m_rcPlot.bottom, f.label);
+    // The last label ends inside the graph whatever the font's width.
+    const int rightEdge = m_imgLabels.width() - 1;
+    for (const auto& f : freqs) {
+        const int x = 40 + FreqToLogStep(f.freq, w) - f.d;
+        text(std::min(x, rightEdge - fm.horizontalAdvance(QString::fromLatin1(f.label))), m_rcPlot.bottom, f.label);
+    }
 }
 
 CFStatic::ChannelView CFStatic::ShownChannel() const
@@ -559,7 +563,20 @@ void CFStatic::DrawMarkers(QPainter& p, const ChannelView& view)
             align = Qt::AlignRight;
         else if (band->GetFreq() < 20000)
             align = Qt::AlignHCenter;
-        p.drawText(ToQRect(band->m_rcMarker), int(align | Qt::AlignVCenter | Qt::TextSingleLine), text);
+        // The text stays inside the plot's frame (the crossover markers may
+        // reach past its edges) and has a dark rim, so it reads over the
+        // curves, the grid and the bypass banner alike.
+        const int flags = int(align | Qt::AlignVCenter | Qt::TextSingleLine);
+        const QRect plot = ToQRect(m_rcPlot).adjusted(1, 1, -1, -1);
+        QRect box = p.fontMetrics().boundingRect(ToQRect(band->m_rcMarker), flags, text);
+        box.moveLeft(std::clamp(box.left(), plot.left(), std::max(plot.left(), plot.right() - box.width() + 1)));
+        box.moveTop(std::clamp(box.top(), plot.top(), std::max(plot.top(), plot.bottom() - box.height() + 1)));
+        const QPen pen = p.pen();
+        p.setPen(kBlack);
+        for (const QPoint d : {QPoint(-1, 0), QPoint(1, 0), QPoint(0, -1), QPoint(0, 1)})
+            p.drawText(box.translated(d), Qt::AlignCenter | Qt::TextSingleLine, text);
+        p.setPen(pen);
+        p.drawText(box, Qt::AlignCenter | Qt::TextSingleLine, text);
     };
     if (m_nMode == kOutput) {
         for (int i = n - 1; i >= 0; --i)
