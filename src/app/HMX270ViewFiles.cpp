@@ -11,6 +11,7 @@
 #include "model/InitData.h"
 #include "model/SendDataQueue.h"
 #include "model/SendScheduler.h"
+#include "pages/output/OutputDlg.h"
 #include "platform/UserMessages.h"
 #include "widgets/BitButton.h"
 #include "widgets/FileDialogST.h"
@@ -37,18 +38,23 @@ QString FilterExtension(const QString& filter)
 
 void CHMX270View::SetFileChooserForTesting(FileChooser chooser) { FileChooserSlot() = std::move(chooser); }
 
-QString CHMX270View::ChooseFile(bool save, int folderKind, const QString& filter)
+QString CHMX270View::ChooseFile(bool save, int folderKind, const QString& filter, const QString& proposedName)
 {
     m_settings.ReadFolderSetting(folderKind);
     const QString folder = m_settings.GetFolder(folderKind);
+    // The dialog opens in the remembered folder; a save proposes the name.
+    QString name = proposedName.trimmed();
+    name.replace(QLatin1Char('/'), QLatin1Char('_'));
+    name.replace(QLatin1Char('\\'), QLatin1Char('_'));
+    const QString start = name.isEmpty() ? folder : QDir(folder).filePath(name);
     QString path;
     if (FileChooserSlot()) {
-        path = FileChooserSlot()(save, folder, filter);
+        path = FileChooserSlot()(save, start, filter);
     } else {
         const CFileDialogST::DWORD flags = save ? CFileDialogST::OFN_OVERWRITEPROMPT | CFileDialogST::OFN_PATHMUSTEXIST
                                                 : CFileDialogST::OFN_HIDEREADONLY | CFileDialogST::OFN_PATHMUSTEXIST
                                                       | CFileDialogST::OFN_FILEMUSTEXIST;
-        QString buffer = folder;
+        QString buffer = start;
         CFileDialogST dialog(!save, FilterExtension(filter), &buffer, flags, filter, this);
         if (dialog.DoModal() == IDOK)
             path = dialog.GetPathName();
@@ -68,7 +74,8 @@ void CHMX270View::ShowFileError(CHMX270Doc::FileKind kind, bool saving)
 
 bool CHMX270View::SavePresetFile()
 {
-    QString path = ChooseFile(true, CRegistrySettings::kFolderPreset, g_strPresetFilter);
+    QString path = ChooseFile(true, CRegistrySettings::kFolderPreset, g_strPresetFilter,
+                              PresetNameButton() ? PresetNameButton()->GetWindowText() : QString());
     if (path.isEmpty())
         return false;
     path = CHMX270Doc::SaveName(CHMX270Doc::FileKind::Preset, path);
@@ -102,6 +109,8 @@ bool CHMX270View::LoadPresetFile()
         SetPresetNameFromFile(QFileInfo(path).completeBaseName());
         if (IsConnected())
             UploadPreset(0, 0);
+        if (m_outPage)
+            m_outPage->CheckMapLock();
         ResetCopyState(g_CopyState);
     }
     PostMessage(WM_LOCK_STATE_CHANGED, 0, 0);
@@ -127,8 +136,13 @@ bool CHMX270View::LoadAllPresetsFile()
     SetSourceType(g_SysInput.source, false);
     RefreshOutputStrips();
     ReloadOutputMap(false);
+    // The file's map gives the outputs their roles; RefreshAllControls below
+    // lays the role map out for them.
+    ApplyOutputRoles();
     if (IsConnected())
         UploadAll();
+    if (m_outPage)
+        m_outPage->CheckMapLock();
     ResetCopyState(g_CopyState);
     ShowOutputOrMixPage(g_bDataLocked != 0);
     SetLockButtonChecked(g_bDataLocked != 0);

@@ -110,6 +110,7 @@ int CFileDialogST::DoModal()
 {
     Request request;
     request.kind = m_bOpen ? Request::Open : Request::Save;
+    request.title = m_strTitle;
     request.initialPath = FileBuffer().section(kNul, 0, 0);
     request.nameFilters = NameFilters(m_strFilter);
     request.defaultExt = m_strDefaultExt;
