@@ -78,9 +78,16 @@ protected:
                 session->OnLinkMessage(m);
                 if (m.msg == WM_DEVICE_STATUS) {
                     level->UpdateLevelMeters();
-                    if (m.lParam == 16)
-                        CSourceController::Instance().OnDeviceSource(uint32_t(m.wParam), g_nDevStatus[14],
-                                                                     g_nDevStatus[15]);
+                    if (m.lParam == 16) {
+                        // The transfer thread writes the next report under the lock.
+                        int source = 0, second = 0;
+                        {
+                            std::lock_guard lock(g_csSend);
+                            source = g_nDevStatus[14];
+                            second = g_nDevStatus[15];
+                        }
+                        CSourceController::Instance().OnDeviceSource(uint32_t(m.wParam), source, second);
+                    }
                 }
                 Events();
             },

@@ -2,6 +2,8 @@
 // output 0's marker makes a download locked, only the device's own outputs
 // are unscrambled, the password is kept byte for byte, and an old
 // all-presets file affects only the download that follows its load.
+#include <QLineEdit>
+
 #include <cstring>
 #include <vector>
 
@@ -49,7 +51,7 @@ protected:
             EXPECT_NE(dlg, nullptr);
             if (!dlg)
                 return platform::IDCANCEL;
-            QTest::keyClicks(dlg->Edit(), text);
+            dlg->Edit()->insert(text); // as an input method commits it; QTest types Latin-1 only
             QTest::keyClick(dlg->Edit(), Qt::Key_Return);
             return platform::IDCANCEL; // unless Enter ended the dialog
         };
@@ -136,7 +138,7 @@ TEST_F(LockedDownloadTest, PasswordIsMeasuredAndSentAsBytes)
     Connect();
     testing_gui::ModalScript script;
     // Six characters but eight bytes: refused like any wrong length.
-    script.Then(TypeAndEnter(QStringLiteral("密码1234"))).ThenAnswer(platform::IDCANCEL);
+    script.Then(TypeAndEnter(QStringLiteral("密码1234")));
     view->OnDataLockButton();
     ASSERT_GE(boxes.Count(), 1);
     EXPECT_EQ(boxes.Last().text, "the password length is incorrect! Please enter a 6-digit password!");

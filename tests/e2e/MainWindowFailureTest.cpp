@@ -14,13 +14,16 @@
 
 namespace {
 
+// Copies taken under the lock: a reply may still be written into the images.
 std::vector<uint8_t> StoredImages()
 {
+    std::lock_guard lock(g_csSend);
     const auto* b = reinterpret_cast<const uint8_t*>(g_PresetImages);
     return {b, b + sizeof g_PresetImages};
 }
 std::vector<uint8_t> CurrentImage()
 {
+    std::lock_guard lock(g_csSend);
     const auto* b = reinterpret_cast<const uint8_t*>(&g_CurrentImage);
     return {b, b + sizeof g_CurrentImage};
 }
@@ -111,7 +114,9 @@ TEST_F(MainWindowLinkLossTest, TcpLossDuringADownloadKeepsTheModelAndAReconnectD
         Connect();
         EXPECT_EQ(view->LinkText()->GetWindowText(), "Connected device");
         EXPECT_EQ(view->Strip(4)->LevelPos(), 222);
-        view->DisconnectNet();
+        // As the user does: the link stops before its socket closes.
+        QTest::mouseClick(view->GetDlgItem(IDC_CONNECT), Qt::LeftButton);
+        ASSERT_TRUE(PumpUntil([&] { return !view->IsConnected(); }));
     }
 }
 
