@@ -138,15 +138,25 @@ TEST_F(OutputDlgTest, ZeroGainSwitchesTheBandOffAndShowsZero)
     EXPECT_EQ(page->m_editGain[2].text(), QStringLiteral("0.0"));
 }
 
-TEST_F(OutputDlgTest, GainBeyondTheSpinIsShownClampedAndReported)
+TEST_F(OutputDlgTest, GainBeyondTheSpinIsShownClampedAndOnlyCorruptGainIsReported)
 {
-    if (FilterEdit band = Out(0).EditFilter(0))
-        band->SetGainCode(350);
-    host->window.Clear();
-    page->RefreshFromChannel();
-    EXPECT_EQ(page->m_spinGain[0].GetPos(), 320);
-    EXPECT_EQ(Out(0).GetFilter(0)->GetGainCode(), 350); // the record keeps its value
-    EXPECT_GE(host->window.Count(WM_FILE_DATA_ERROR), 1);
+    const struct {
+        int code;
+        int reports; // WM_FILE_DATA_ERROR to the view
+    } cases[] = {
+        {350, 0}, // +15 dB: the record may hold it, the spin shows +12 dB
+        {450, 1}, // +25 dB: beyond the record's own range, corrupt data
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        if (FilterEdit band = Out(0).EditFilter(0))
+            band->SetGainCode(c.code);
+        host->window.Clear();
+        page->RefreshFromChannel();
+        EXPECT_EQ(page->m_spinGain[0].GetPos(), 320);
+        EXPECT_EQ(Out(0).GetFilter(0)->GetGainCode(), c.code); // the record keeps its value
+        EXPECT_EQ(host->window.Count(WM_FILE_DATA_ERROR) > 0, c.reports > 0);
+    }
 }
 
 struct HpfCase {
