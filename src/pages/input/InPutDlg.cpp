@@ -466,7 +466,13 @@ void CInPutDlg::LoadBand(int band)
 
 void CInPutDlg::OnEqPointDragged(int band, int channel)
 {
-    if (channel != g_nCurInput || band < 0 || band >= kBands)
+    // A click that ended on an input no longer shown has nothing left to
+    // select: clearing the flag stops its notice repeating.
+    if (channel != g_nCurInput) {
+        m_graph.m_bClickEnded = 0;
+        return;
+    }
+    if (band < 0 || band >= kBands)
         return;
     LoadBand(band);
     if (m_graph.m_bClickEnded) {

@@ -124,6 +124,8 @@ void COutputDlg::OnRoleSlotClicked(int s)
     g_nCurOutput = ch;
     slot.SetCheck(1);
     RefreshFromChannel();
+    if (m_pView)
+        m_pView->CurrentOutputChanged();
 }
 
 void COutputDlg::OnOutputRoleChanged(int ch, int role)
