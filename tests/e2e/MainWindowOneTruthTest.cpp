@@ -283,6 +283,17 @@ TEST_P(MainWindowOneTruthTest, EveryEditShowsOnEveryControlAndReachesTheDevice)
              d.Type(d.Level().DelayEdit(d.LevelDelayOf(0)), "3");
          },
          [](WindowDriver& d) { return d.Out(0).GetDelay() == 144; }},
+        {"strip paste", Page::Output,
+         [this, n](WindowDriver& d) {
+             // Ctrl+C on output 1's strip, Ctrl+V on another unlinked output's strip, Yes to the prompt.
+             boxes.Answer(IDYES);
+             QTest::keyClick(&d.Strip(0).m_editLevel, Qt::Key_C, Qt::ControlModifier);
+             QTest::keyClick(&d.Strip(n - 3).m_editLevel, Qt::Key_V, Qt::ControlModifier);
+             d.Events();
+         },
+         [n](WindowDriver& d) {
+             return d.Out(n - 3).GetGain() == d.Out(0).GetGain() && d.Out(n - 3).GetDelay() == d.Out(0).GetDelay();
+         }},
         {"pair edit", Page::Output,
          [](WindowDriver& d) {
              d.Click(d.Panel().m_btnMode);
