@@ -187,6 +187,7 @@ protected:
     void SetUp() override
     {
         core.SetOutputCount(GetParam().outputs);
+        g_nOutChannels = kMaxOutputs; // as every program starts, whatever the last device had
         MainWindowFixture::SetUp();
         QApplication::setActiveWindow(app->MainFrame());
         Connect();
@@ -321,6 +322,14 @@ TEST_P(MainWindowOneTruthTest, EveryEditShowsOnEveryControlAndReachesTheDevice)
          [](WindowDriver&) { return g_byMasterOn == 0; }},
         {"master panel mute", Page::Output, [](WindowDriver& d) { d.Click(d.Panel().m_btnMute); },
          [](WindowDriver&) { return g_byMasterOn == 1; }},
+        {"role slot click", Page::Output,
+         [n](WindowDriver& d) {
+             ASSERT_NE(d.OutPage().m_pSlotOf[n - 2], nullptr);
+             d.Click(*d.OutPage().m_pSlotOf[n - 2]);
+         },
+         [n](WindowDriver&) { return g_nCurOutput == n - 2; }},
+        {"strip select", Page::Output, [](WindowDriver& d) { d.Click(d.Strip(0).m_btnSelect); },
+         [](WindowDriver&) { return g_nCurOutput == 0; }},
         {"level page unit", Page::Level, [](WindowDriver& d) { d.Click(d.Level().UnitButton(2)); },
          [](WindowDriver&) { return g_nDelayUnit == 2; }},
         {"delay panel unit", Page::Level, [](WindowDriver& d) { d.Click(d.Units().m_btnInch); },
