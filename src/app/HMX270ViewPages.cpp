@@ -14,6 +14,7 @@
 #include "model/KTV_OutData.h"
 #include "model/SendDataQueue.h"
 #include "model/SpeakerRoles.h"
+#include "pages/input/Adv_Seting.h"
 #include "pages/input/GainDlg.h"
 #include "pages/input/InPutDlg.h"
 #include "pages/input/InputSourcePort.h"
@@ -27,6 +28,7 @@
 #include "platform/UserMessages.h"
 #include "presets/LockedPageDlg.h"
 #include "widgets/BitButton.h"
+#include "widgets/EnTabCtrl.h"
 
 using namespace platform;
 
@@ -152,6 +154,15 @@ void CHMX270View::LayoutStrips()
 void CHMX270View::OnOutputCount()
 {
     LayoutStrips();
+    // A device with fewer outputs than the current one's index: output 1
+    // becomes current, so page edits go to an output the device has.
+    if (g_nCurOutput < 0 || g_nCurOutput >= g_nOutChannels) {
+        for (COutRoute_Dlg* strip : m_strips)
+            if (strip)
+                strip->SetSelected(0);
+        g_nCurOutput = 0;
+        SendMessage(WM_SELECT_OUTPUT, 0, 0);
+    }
     if (QAction* password = m_menuSystem ? m_menuSystem->actions().value(1) : nullptr)
         password->setEnabled(!g_bOldDevice);
     update();
@@ -201,7 +212,9 @@ void CHMX270View::RefreshAllControls()
         m_levelPage->RefreshFromRecords();
     if (m_inPage) {
         m_inPage->RefreshAll();
-        m_inPage->RefreshSource(); // RefreshAll unmarks the current source's button
+        // RefreshAll unmarks the current source's button; this marks it again
+        // and shows the current input's bands.
+        m_inPage->RefreshFromRecord();
     }
     MasterValuesChanged();
     ApplyDelayUnit();
@@ -395,8 +408,9 @@ void CHMX270View::OnDeviceStatus(uint32_t stamp, int count)
         return;
     if (m_levelPage && m_levelPage->isVisible())
         m_levelPage->UpdateLevelMeters();
-    if (count == 16)
-        CSourceController::Instance().OnDeviceSource(stamp, g_nDevStatus[14], g_nDevStatus[15]);
+    if (count == 16 && CSourceController::Instance().OnDeviceSource(stamp, g_nDevStatus[14], g_nDevStatus[15])
+        && g_pAdvDlg)
+        g_pAdvDlg->UpdateInputButton();
     if (m_outPage)
         m_outPage->ShowInputSource(g_nDevStatus[14]);
 }
@@ -410,11 +424,14 @@ void CHMX270View::ApplyStripLanguage()
         strip->UpdateLinkFaces();
         if (CKTV_OutData* out = m_pData ? m_pData->GetOutData(i) : nullptr)
             strip->SetPolarityState(out->GetPolarity());
+        strip->m_editLevel.RefreshLanguage(); // a muted level reads "OFF" / "关闭"
         strip->update();
     }
     if (m_gainPanel) {
         m_gainPanel->SetBackBitmap(g_bChinese ? 818 : 854);
         m_gainPanel->UpdateLanguage();
+        m_gainPanel->m_editMaster.RefreshLanguage();
+        m_gainPanel->m_editPair.RefreshLanguage();
     }
     if (m_delayPanel)
         m_delayPanel->RefreshButtons(g_nDelayUnit == 0, g_nDelayUnit == 2, g_nDelayUnit == 1);
@@ -445,6 +462,8 @@ bool CHMX270View::OnPageMessage(const Message& m)
         g_nCurOutput = ch;
         mark(ch, 1);
         if (m_strips[ch]->IsLinkChecked()) {
+            // A chosen linked output is the group a later single Link click joins.
+            g_bLinkGroupStarted = 1;
             g_bLinkEditMode = 1;
             g_nLinkSelOutput = ch;
             g_nLinkSelGroup = g_nLinkGroup[ch] - 1;

@@ -72,6 +72,8 @@ struct Scene {
     bool mix;      // the delay panel's mixer switch
     bool linked;   // outputs 2 and 3 in one link group, output 3 selected
     bool about;    // also the About box as it opens on this device
+    bool muted = false;  // output 3 at level 0 and output 1's bands all off, then the language switched to this one
+    bool closed = false; // the link closed by the connect button at the end
     int edits = 0; // 1: edits on the level page; 2: the same, then back to the output page
 };
 
@@ -82,9 +84,11 @@ const Scene kScenes[] = {
     {"mix", 8, false, 1, true, false, false},
     {"level", 8, false, 2, false, false, false},
     {"linked", 8, false, 1, false, true, false},
-    {"edited_level", 8, false, 1, false, false, false, 1},
-    {"edited_output", 8, false, 1, false, false, false, 2},
-    {"edited_output6", 6, false, 1, false, false, false, 2},
+    {"muted", 8, false, 1, false, false, false, true},
+    {"closed", 8, false, 2, false, false, false, false, true},
+    {"edited_level", 8, false, 1, false, false, false, false, false, 1},
+    {"edited_output", 8, false, 1, false, false, false, false, false, 2},
+    {"edited_output6", 6, false, 1, false, false, false, false, false, 2},
 };
 
 constexpr int kDownloadTimeoutMs = 15000;
@@ -120,6 +124,8 @@ void PutDeviceSetting(devsim::DeviceCore& core, const Scene& scene)
             out.SetMixLevel(k, (o + k) % 3 == 0 ? 0 : 40 + 15 * ((o + k) % 4));
     }
     data.GetOutData(2)->SetPolarity(1);
+    if (scene.muted)
+        data.GetOutData(2)->SetGain(0);
     data.GetOutData(scene.outputs - 1)->SetOn(0);
     data.WriteAllToImage();
     // The image writer leaves the name and mix rows alone; the whole-channel
@@ -286,7 +292,8 @@ QImage ScenePicture(const Scene& scene, bool chinese, QImage& about)
         }
         CHMX270View* view = app.View();
         view->KillTimer(CHMX270View::IDT_AUTO_CONNECT);
-        g_bChinese = chinese ? 1 : 0;
+        // A muted scene starts in the other language and switches after the download.
+        g_bChinese = chinese != scene.muted ? 1 : 0;
         view->ToggleLanguage(false);
         app.MainFrame()->show();
         QApplication::processEvents();
@@ -317,6 +324,20 @@ QImage ScenePicture(const Scene& scene, bool chinese, QImage& about)
             // A few status reports, so the level lamps show what the device says.
             const size_t polls = StatusPolls(core);
             PumpUntil([&] { return StatusPolls(core) >= polls + 3; }, 3000);
+            if (scene.muted) {
+                // The all-bypass button asks first; this one question is answered Yes.
+                SetMessageBoxAnswerSource([](const MessageBoxLook&) { return platform::IDYES; });
+                Click(&view->OutputPage()->m_btnAllBypass);
+                SetMessageBoxAnswerSource([&unexpected](const MessageBoxLook& look) {
+                    unexpected << look.text;
+                    return look.autoCloseAnswer;
+                });
+                view->ToggleLanguage(true);
+            }
+            if (scene.closed) {
+                Click(view->ConnectButton());
+                PumpUntil([&] { return !view->IsConnected(); }, 3000);
+            }
             img = app.MainFrame()->grab().toImage();
             if (scene.about) {
                 platform::SetModalRunnerForTesting([&about](platform::Dialog& d) {

@@ -134,7 +134,9 @@ bool COutRoute_Dlg::OnInitDialog()
     m_bmpBackCn = resources::ArtFace::Bitmap(855);
     m_bmpBackEn = resources::ArtFace::Bitmap(856);
 
-    // Keys and presses on the controls pass the strip's filter first.
+    // Keys and presses on the strip and its controls pass the strip's filter
+    // first (a press anywhere leaves the focus on the strip itself).
+    installEventFilter(this);
     for (QWidget* child : findChildren<QWidget*>())
         child->installEventFilter(this);
     return true;
@@ -592,7 +594,7 @@ void COutRoute_Dlg::OnPaste(bool fromMenu)
                              ? QStringLiteral("是否拷贝") + g_strChName[source] + QStringLiteral("的数据到") + g_strChName[m_nChannel]
                              : QStringLiteral("Whether copy ") + g_strChName[source] + QStringLiteral(" data to ")
                                    + g_strChName[m_nChannel];
-    if (ModelMessageBox(text, MB_YESNO, kCaptionPromptCn) != IDYES)
+    if (ModelMessageBox(text, MB_YESNO, g_bChinese ? kCaptionPromptCn : kCaptionPromptEn) != IDYES)
         return;
     if (m_pHost)
         if (MessageTarget* page = m_pHost->OutputPageWindow())
@@ -668,7 +670,10 @@ void COutRoute_Dlg::mousePressEvent(QMouseEvent* event)
     if (event->button() == Qt::LeftButton)
         setFocus(Qt::MouseFocusReason);
     if (event->button() == Qt::RightButton) {
-        ShowCopyMenu(event->globalPosition().toPoint());
+        // Only the strip's own surface: a right click a control passes on
+        // (the Link button's, say) is not a request for this menu.
+        if (!childAt(event->position().toPoint()))
+            ShowCopyMenu(event->globalPosition().toPoint());
         return;
     }
     Dialog::mousePressEvent(event);

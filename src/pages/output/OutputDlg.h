@@ -142,6 +142,7 @@ private:
     CKTV_OutData* CurOut();
     // Records of the outputs in the current output's link group, itself excluded.
     std::vector<CKTV_OutData*> LinkedOuts() const;
+    std::vector<CKTV_OutData*> LinkedOutsOf(int k) const;
     void MarkEdited();
     void EndXoverEdit(bool high);
     bool SetXoverChoice(bool high, int code, int (CFilter::*get)() const, void (CFilter::*set)(int, bool));
@@ -164,7 +165,9 @@ private:
     void ToggleAllBypass();
     void OnEqModeClicked();
     void OnResetEqClicked();
-    void ApplyGraphEdit(int band);
+    // A graph notice: band `band` of the output named by `channelCode` changed.
+    void ApplyGraphEdit(int band, int channelCode);
+    void ApplyGraphEditElsewhere(int k, int band);
     void HighlightBand(int i, int kind);
     void ClearHighlights();
     void SelectBand(int i);
