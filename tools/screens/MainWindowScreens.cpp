@@ -53,6 +53,9 @@ QImage DialogSheet(const QList<platform::Dialog*>& dialogs);
 
 namespace {
 
+using platform::WM_COMMAND;
+using platform::WPARAM;
+
 // Reachability for the WiFi poll: only the simulator's loopback port counts,
 // so nothing here ever pings or connects elsewhere.
 class LoopbackProbe final : public devlink::ReachabilityProbe {
@@ -207,14 +210,14 @@ void EditOnTheLevelPage(CHMX270View& view, bool back)
     Click(&view.OutputPage()->m_btnLevelPage);
     CLevel_Delay_Dlg& level = *view.LevelPage();
     level.OutputFader(1).SetPos(350);
-    level.PostMessage(WM_SLIDER_MOVING, WPARAM(CLevel_Delay_Dlg::OutputFaderId(1)), 350);
+    level.PostMessage(WM_SLIDER_MOVING, platform::WPARAM(CLevel_Delay_Dlg::OutputFaderId(1)), 350);
     QApplication::processEvents();
     Click(&level.OnOffButton(2));
     Click(&level.PolarityButton(0));
     for (int j = 0; j < CLevel_Delay_Dlg::kDelayEdits; ++j)
         if (level.AssignedOutputOfDelay(j) == 0) {
             level.DelaySpin(j).SetPos(96);
-            level.SendMessage(WM_COMMAND, WPARAM(CLevel_Delay_Dlg::DelaySpinId(j)), 0);
+            level.SendMessage(platform::WM_COMMAND, platform::WPARAM(CLevel_Delay_Dlg::DelaySpinId(j)), 0);
         }
     Click(&level.MasterSwitch());
     Click(&level.UnitButton(2));
