@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QImage>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QTemporaryDir>
 
 #include <arpa/inet.h>
@@ -39,10 +40,14 @@
 #include "model/SendScheduler.h"
 #include "model/SpeakerRoles.h"
 #include "pages/output/DelayDlg.h"
+#include "pages/output/Level_Delay_Dlg.h"
+#include "pages/output/OutputDlg.h"
 #include "pages/output/OutRoute_Dlg.h"
 #include "platform/SettingsStore.h"
 #include "platform/gui/Dialog.h"
 #include "widgets/BitButton.h"
+#include "widgets/ComBoxBtn.h"
+#include "widgets/DropListWnd.h"
 
 // Dialogs side by side, each with its caption drawn above it as the window
 // frame would show it (ControlsScreens.cpp).
@@ -78,6 +83,23 @@ const Scene kScenes[] = {
     {"mix", 8, false, 1, true, false, false},
     {"level", 8, false, 2, false, false, false},
     {"linked", 8, false, 1, false, true, false},
+};
+
+// Moments other than the settled window after the download.
+enum class Moment {
+    Settled,
+    Transfer,   // the download under way: the progress window over the disabled view
+    DropList,   // the high-pass slope list opened by a click
+    LevelEdits, // the level page after a user's edits
+};
+struct MomentScene {
+    Scene scene;
+    Moment moment;
+};
+const MomentScene kMomentScenes[] = {
+    {{"transfer", 8, false, 1, false, false, false}, Moment::Transfer},
+    {{"droplist", 8, false, 1, false, false, false}, Moment::DropList},
+    {{"level_edits", 8, false, 2, false, false, false}, Moment::LevelEdits},
 };
 
 constexpr int kDownloadTimeoutMs = 15000;
@@ -172,6 +194,37 @@ void Click(QWidget* w)
     QApplication::processEvents();
 }
 
+// A drag with the left button from one point of a control to another.
+void Drag(QWidget* w, QPoint from, QPoint to)
+{
+    auto send = [w](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+        QMouseEvent e(type, QPointF(at), w->mapToGlobal(QPointF(at)), Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(w, &e);
+    };
+    send(QEvent::MouseButtonPress, from, Qt::LeftButton);
+    for (int step = 1; step <= 4; ++step)
+        send(QEvent::MouseMove, from + (to - from) * step / 4, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, to, Qt::NoButton);
+    QApplication::processEvents();
+}
+
+// The main window with the windows that lie over it (the progress window, an
+// open drop list) drawn where they are, each in a thin frame.
+QImage WithWindowsOver(QWidget* main, const QList<QWidget*>& over)
+{
+    QImage img = main->grab().toImage();
+    QPainter p(&img);
+    for (QWidget* w : over) {
+        if (!w || !w->isVisible())
+            continue;
+        const QPoint at = w->geometry().topLeft() - main->geometry().topLeft();
+        p.drawImage(at, w->grab().toImage());
+        p.setPen(QColor(90, 90, 90));
+        p.drawRect(QRect(at, w->size()).adjusted(-1, -1, 0, 0));
+    }
+    return img;
+}
+
 bool PumpUntil(const std::function<bool()>& done, int timeoutMs)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
@@ -194,7 +247,7 @@ size_t StatusPolls(const devsim::DeviceCore& core)
 
 // Renders one scene (and the About box when the scene asks for it); an
 // empty image and a message on stderr on failure.
-QImage ScenePicture(const Scene& scene, bool chinese, QImage& about)
+QImage ScenePicture(const Scene& scene, bool chinese, QImage& about, Moment moment = Moment::Settled)
 {
     const QString what = QStringLiteral("%1 (%2)").arg(scene.name, chinese ? "cn" : "en");
     auto fail = [&](const char* why) {
@@ -207,6 +260,9 @@ QImage ScenePicture(const Scene& scene, bool chinese, QImage& about)
 
     devsim::DeviceCore core(scene.outputs);
     PutDeviceSetting(core, scene);
+    // Late replies keep the download's progress window up long enough to look at.
+    if (moment == Moment::Transfer)
+        core.AddFault({devsim::FailureMode::ReplyDelay, -1, {}, 15});
     devsim::TcpServer server(core);
     if (!server.Start("127.0.0.1", 0))
         return fail("the simulator could not listen on 127.0.0.1");
@@ -262,6 +318,15 @@ QImage ScenePicture(const Scene& scene, bool chinese, QImage& about)
         nameWrite.channel = SYS_ITEM_NAME;
         view->NetSocket().SetReachable(1);
         const bool connected = view->ConnectNet();
+        QImage during;
+        if (connected && moment == Moment::Transfer) {
+            if (PumpUntil([&] { return g_pDisplayDlg && g_pDisplayDlg->isVisible() && !view->isEnabled(); },
+                          kDownloadTimeoutMs)) {
+                PumpUntil([] { return false; }, 400);
+                during = WithWindowsOver(app.MainFrame(), {g_pDisplayDlg});
+            }
+            core.ClearFaults();
+        }
         // Done when the download is in, the progress window has gone and the
         // view has written the current name back after the output map.
         const bool downloaded = connected && PumpUntil(
@@ -280,7 +345,29 @@ QImage ScenePicture(const Scene& scene, bool chinese, QImage& about)
             // A few status reports, so the level lamps show what the device says.
             const size_t polls = StatusPolls(core);
             PumpUntil([&] { return StatusPolls(core) >= polls + 3; }, 3000);
-            img = app.MainFrame()->grab().toImage();
+            if (moment == Moment::LevelEdits) {
+                // Levels dragged on four outputs, one output's polarity
+                // turned and another switched off, the delay unit in cm.
+                CLevel_Delay_Dlg* level = view->LevelPage();
+                for (int o = 0; o < 4; ++o) {
+                    CBitmapSlider& fader = level->OutputFader(o);
+                    const QPoint thumb(fader.width() / 2, fader.PixelOf(fader.GetRawPos()));
+                    Drag(&fader, thumb, thumb + QPoint(0, 12 + 9 * o));
+                }
+                Click(&level->PolarityButton(2));
+                Click(&level->OnOffButton(5));
+                Click(&level->UnitButton(1));
+                PumpUntil([] { return false; }, 300);
+            }
+            if (moment == Moment::DropList) {
+                CComBoxBtn& slope = view->OutputPage()->m_cbHpfSlope;
+                Click(&slope);
+                img = WithWindowsOver(app.MainFrame(), {slope.GetDropList()});
+            } else if (moment == Moment::Transfer) {
+                img = during;
+            } else {
+                img = app.MainFrame()->grab().toImage();
+            }
             if (scene.about) {
                 platform::SetModalRunnerForTesting([&about](platform::Dialog& d) {
                     about = DialogSheet({&d});
@@ -300,6 +387,8 @@ QImage ScenePicture(const Scene& scene, bool chinese, QImage& about)
             return fail("could not connect to the simulator");
         if (!downloaded)
             return fail("the download did not finish in time");
+        if (img.isNull())
+            return fail("the moment to show did not come");
     }
     if (!unexpected.isEmpty())
         return fail(qPrintable("a dialog or message opened: " + unexpected.join(", ")));
@@ -320,6 +409,13 @@ bool SaveMainWindowScreens(const QString& folder)
             ok &= !img.isNull() && img.save(dir.filePath(QStringLiteral("main_window_%1_%2.png").arg(scene.name, lang)));
             if (scene.about)
                 ok &= !about.isNull() && about.save(dir.filePath(QStringLiteral("about_%1_%2.png").arg(scene.name, lang)));
+        }
+    for (const MomentScene& m : kMomentScenes)
+        for (bool chinese : {false, true}) {
+            QImage about;
+            const QImage img = ScenePicture(m.scene, chinese, about, m.moment);
+            ok &= !img.isNull()
+                && img.save(dir.filePath(QStringLiteral("main_window_%1_%2.png").arg(m.scene.name, chinese ? "cn" : "en")));
         }
     return ok;
 }
