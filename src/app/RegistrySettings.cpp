@@ -1,5 +1,6 @@
 #include "app/RegistrySettings.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -35,8 +36,14 @@ int LeadingDecimal(const QString& text)
 CRegistrySettings::CRegistrySettings(const QString& documentsFolder)
     : m_strDocuments(documentsFolder)
 {
-    if (m_strDocuments.isEmpty())
+    if (m_strDocuments.isEmpty()) {
+        // A desktop without a Documents folder starts the dialogs at home: a
+        // file dialog pointed at a folder that is not there opens its parent
+        // and proposes the missing folder's name as the file name.
         m_strDocuments = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        if (!QFileInfo(m_strDocuments).isDir())
+            m_strDocuments = QDir::homePath();
+    }
     // The view fills the firmware folder with Documents before reading its setting.
     m_strFolder[kFolderFirmware] = m_strDocuments;
 }

@@ -325,6 +325,11 @@ void CBitmapSlider::OnTimer(UINT id)
     }
 }
 
+QRect CBitmapSlider::ThumbRect() const
+{
+    return QRect(m_nMarginLeft, PixelOf(m_nPos) - m_nThumbHeight / 2, m_nThumbWidth, m_nThumbHeight);
+}
+
 void CBitmapSlider::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);

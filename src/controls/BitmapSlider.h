@@ -61,6 +61,8 @@ public:
     int IsActiveLook() const { return m_bActive; }
     // The y of the thumb centre for a position, and the position of a y.
     int PixelOf(int position) const;
+    // Where the thumb is drawn, in the fader's coordinates.
+    QRect ThumbRect() const;
     int PositionOf(int pixel) const;
 
 protected:

@@ -127,7 +127,7 @@ void CFStatic::ShowMusicInput(int i)
     m_pMusic = m_pData ? m_pData->GetMusicData(i) : nullptr;
     m_pEQ = m_pMusic ? &m_pMusic->GetEQ() : nullptr;
     m_nKind = 2;
-    m_pHotBand = nullptr;
+    DropHotBand();
     m_nMode = kMusic;
     m_nChannelCode = i;
     Redraw(-1);
@@ -137,10 +137,10 @@ void CFStatic::ShowOutput(int i)
 {
     m_pOut = m_pData ? m_pData->GetOutData(i) : nullptr;
     m_pEQ = m_pOut ? &m_pOut->GetEQ() : nullptr;
-    m_pHotBand = nullptr;
+    DropHotBand();
     m_nMode = kOutput;
     m_nKind = 3;
-    m_nChannelCode = (3 << 8) + i;
+    m_nChannelCode = kOutputCode + i;
     m_nChannel = i;
     if (!g_bClearLockMark)
         Redraw(-1);
@@ -153,7 +153,7 @@ void CFStatic::ShowMic(int i)
     m_pMic = m_pData ? m_pData->GetMicData(i) : nullptr;
     m_pEQ = m_pMic ? &m_pMic->GetEQ() : nullptr;
     m_nKind = 1;
-    m_pHotBand = nullptr;
+    DropHotBand();
     m_nMode = kMic;
     m_nChannelCode = (1 << 8) + i;
     Redraw(-1);
@@ -163,7 +163,7 @@ void CFStatic::ShowEffect()
 {
     m_pEQ = m_pEffect ? &m_pEffect->GetEQ() : nullptr;
     m_nKind = 0;
-    m_pHotBand = nullptr;
+    DropHotBand();
     m_nMode = kEffect;
     m_nChannelCode = 0;
     Redraw(-1);
@@ -186,7 +186,7 @@ void CFStatic::EnableGraph(int enable)
 
 void CFStatic::ResetSelection(int enable)
 {
-    m_pHotBand = nullptr;
+    DropHotBand();
     EnableGraph(enable);
     Redraw(m_nSelected);
     repaint();
@@ -226,8 +226,12 @@ void CFStatic::RenderAxisLabels()
                  {2000, 8, "2K"},   {3000, 8, "3K"},   {4000, 8, "4K"},    {5000, 8, "5K"},  {7000, 8, "7K"},
                  {10000, 10, "10K"}, {20000, 15, "20K"}};
     text(30, m_rcPlot.bottom, "20");
-    for (const auto& f : freqs)
-        text(40 + FreqToLogStep(f.freq, w) - f.d, m_rcPlot.bottom, f.label);
+    // The last label ends inside the graph whatever the font's width.
+    const int rightEdge = m_imgLabels.width() - 1;
+    for (const auto& f : freqs) {
+        const int x = 40 + FreqToLogStep(f.freq, w) - f.d;
+        text(std::min(x, rightEdge - fm.horizontalAdvance(QString::fromLatin1(f.label))), m_rcPlot.bottom, f.label);
+    }
 }
 
 CFStatic::ChannelView CFStatic::ShownChannel() const
@@ -329,7 +333,10 @@ void CFStatic::DrawChannelPlot(QPainter& p)
 
     // 2. The highlighted band: the page's selection, else the band under the pointer.
     if (m_nSelected >= 0) {
-        m_pHotBand = view.eq ? view.eq->GetAt(m_nSelected) : nullptr;
+        CFilter* selected = view.eq ? view.eq->GetAt(m_nSelected) : nullptr;
+        if (selected != m_pHotBand)
+            DropHotBand();
+        m_pHotBand = selected;
         m_nHotIndex = m_nSelected;
     } else {
         m_nSelected = -1;
@@ -513,9 +520,11 @@ void CFStatic::DrawBypassBanner(QPainter& p)
         font.setPixelSize(48);
         const QString text = g_bChinese ? QStringLiteral("直通") : QStringLiteral("All Bypass");
         const QFontMetricsF fm(font);
-        // Centred on x, its top at y (the plot's own coordinates).
-        const double x = m_rcPlot.Width() / 2 - fm.horizontalAdvance(text) / 2;
-        const double y = m_rcPlot.Height() / 3 + fm.ascent();
+        // Centred on x = plot width / 2 with its top at y = plot height / 3,
+        // in the window's coordinates like the curves; this image starts at
+        // the plot's corner.
+        const double x = m_rcPlot.Width() / 2 - m_rcPlot.left - fm.horizontalAdvance(text) / 2;
+        const double y = m_rcPlot.Height() / 3 - m_rcPlot.top + fm.ascent();
         QPainterPath path;
         path.addText(QPointF(x, y), font, text);
         for (int w = 1; w <= 7; ++w) {
@@ -554,7 +563,20 @@ void CFStatic::DrawMarkers(QPainter& p, const ChannelView& view)
             align = Qt::AlignRight;
         else if (band->GetFreq() < 20000)
             align = Qt::AlignHCenter;
-        p.drawText(ToQRect(band->m_rcMarker), int(align | Qt::AlignVCenter | Qt::TextSingleLine), text);
+        // The text stays inside the plot's frame (the crossover markers may
+        // reach past its edges) and has a dark rim, so it reads over the
+        // curves, the grid and the bypass banner alike.
+        const int flags = int(align | Qt::AlignVCenter | Qt::TextSingleLine);
+        const QRect plot = ToQRect(m_rcPlot).adjusted(1, 1, -1, -1);
+        QRect box = p.fontMetrics().boundingRect(ToQRect(band->m_rcMarker), flags, text);
+        box.moveLeft(std::clamp(box.left(), plot.left(), std::max(plot.left(), plot.right() - box.width() + 1)));
+        box.moveTop(std::clamp(box.top(), plot.top(), std::max(plot.top(), plot.bottom() - box.height() + 1)));
+        const QPen pen = p.pen();
+        p.setPen(kBlack);
+        for (const QPoint d : {QPoint(-1, 0), QPoint(1, 0), QPoint(0, -1), QPoint(0, 1)})
+            p.drawText(box.translated(d), Qt::AlignCenter | Qt::TextSingleLine, text);
+        p.setPen(pen);
+        p.drawText(box, Qt::AlignCenter | Qt::TextSingleLine, text);
     };
     if (m_nMode == kOutput) {
         for (int i = n - 1; i >= 0; --i)
@@ -640,6 +662,7 @@ void CFStatic::mouseReleaseEvent(QMouseEvent* event)
     if (event->button() != Qt::LeftButton)
         return;
     m_bClickEnded = 1;
+    LatchNotice();
     if (m_nMode >= kEffect && m_nMode <= kOutput)
         EndDrag();
     UpdateCursor();
@@ -663,12 +686,49 @@ void CFStatic::OnTimer(platform::UINT id)
         return;
     if (m_bNotifyPending) {
         m_bNotifyPending = 0;
-        m_pOwner->PostMessage(WM_EQ_POINT_DRAGGED, platform::WPARAM(m_nHotIndex),
-                              platform::LPARAM(m_nChannelCode));
+        PostNotice();
     } else if (m_bClickEnded) {
-        m_pOwner->PostMessage(WM_EQ_POINT_DRAGGED, platform::WPARAM(m_nHotIndex),
-                              platform::LPARAM(m_nChannelCode));
+        PostNotice();
     }
+}
+
+void CFStatic::PostNotice()
+{
+    if (m_pOwner)
+        m_pOwner->PostMessage(WM_EQ_POINT_DRAGGED, platform::WPARAM(m_nNoticeIndex),
+                              platform::LPARAM(m_nNoticeCode));
+}
+
+// A notice names the band and channel of the drag or click it reports, even
+// when the page shows another channel by the time the timer ticks: the page
+// then still copies the dragged band to that channel's linked partners. A
+// pending notice about another band or channel goes out at once, so none is
+// overwritten.
+void CFStatic::LatchNotice()
+{
+    if (m_bNotifyPending && (m_nNoticeIndex != m_nHotIndex || m_nNoticeCode != m_nChannelCode)) {
+        m_bNotifyPending = 0;
+        PostNotice();
+    }
+    m_nNoticeIndex = m_nHotIndex;
+    m_nNoticeCode = m_nChannelCode;
+}
+
+void CFStatic::NoteBandChanged()
+{
+    LatchNotice();
+    m_bNotifyPending = 1;
+}
+
+void CFStatic::DropHotBand()
+{
+    if (CFilter* band = m_pHotBand) {
+        band->m_bOverMarker = band->m_bDragMarker = 0;
+        band->m_bOverLeftHandle = band->m_bDragLeftHandle = 0;
+        band->m_bOverRightHandle = band->m_bDragRightHandle = 0;
+    }
+    m_pHotBand = nullptr;
+    m_bHot = 0;
 }
 
 void CFStatic::UpdateCursor()
@@ -722,7 +782,7 @@ void CFStatic::HitTestAndDrag(FilterPoint pt)
         if (!inMarker && band->m_bDragMarker) {
             m_bChanged = EditHotBand([&](CFilter& f) { return f.DragPoint(pt); });
             if (m_bChanged)
-                m_bNotifyPending = 1;
+                NoteBandChanged();
             Redraw(-1);
             m_bHot = 0;
             return;
@@ -733,7 +793,7 @@ void CFStatic::HitTestAndDrag(FilterPoint pt)
             if (band->m_bDragMarker) {
                 m_bChanged = EditHotBand([&](CFilter& f) { return f.DragPoint(pt); });
                 if (m_bChanged) {
-                    m_bNotifyPending = 1;
+                    NoteBandChanged();
                     Redraw(-1);
                 }
             }
@@ -758,7 +818,7 @@ void CFStatic::HitTestAndDrag(FilterPoint pt)
                 if (!inside && h.drag) {
                     m_bChanged = EditHotBand([&](CFilter& f) { return f.DragBandwidth(pt.x); });
                     if (m_bChanged) {
-                        m_bNotifyPending = 1;
+                        NoteBandChanged();
                         Redraw(-1);
                     }
                     m_bHot = 0;
@@ -772,7 +832,7 @@ void CFStatic::HitTestAndDrag(FilterPoint pt)
                     if (h.drag) {
                         m_bChanged = EditHotBand([&](CFilter& f) { return f.DragBandwidth(pt.x); });
                         if (m_bChanged) {
-                            m_bNotifyPending = 1;
+                            NoteBandChanged();
                             Redraw(-1);
                         }
                     }
@@ -807,13 +867,12 @@ void CFStatic::TrackXover(FilterPoint pt)
     if (band->m_bDragMarker) {
         m_bChanged = EditHotBand([&](CFilter& f) { return f.DragXover(pt, limit); });
         if (m_bChanged) {
-            m_bNotifyPending = 1;
+            NoteBandChanged();
             Redraw(-1);
         }
         m_bHot = 1;
     } else if (!inMarker) {
-        m_pHotBand = nullptr;
-        m_bHot = 0;
+        DropHotBand();
         Redraw(-1);
     } else {
         m_bHot = 1;

@@ -4,6 +4,7 @@
 #include <iterator>
 #include <list>
 #include <map>
+#include <mutex>
 #include <string>
 #include <tuple>
 
@@ -117,6 +118,40 @@ void DrawLabel(QPainter& p, const QRect& box, const QString& text, const QColor&
 // (0x850000), which needs a light face to be read.
 bool IsLightPlate(const ArtEntry& e) { return e.type == ArtType::Bitmap && (e.id == 716 || e.id == 718); }
 
+// The role labels over the level page's output columns (4200 + role in
+// English, 4230 + role in Chinese).
+bool IsRoleLabel(const ArtEntry& e) { return e.type == ArtType::Bitmap && e.id >= 4200 && e.id < 4260; }
+
+// One font for every role label of a language: the largest that fits each
+// role name on one line, so the row of labels reads evenly.
+QFont RoleLabelFont(bool chinese, const QSize& box, int maxPixels)
+{
+    static std::mutex guard;
+    static std::map<std::tuple<bool, int, int, int>, QFont> fonts;
+    std::lock_guard lock(guard);
+    const auto key = std::make_tuple(chinese, box.width(), box.height(), maxPixels);
+    if (auto it = fonts.find(key); it != fonts.end())
+        return it->second;
+    const int base = chinese ? 4230 : 4200;
+    QFont smallest;
+    int pixels = maxPixels + 1;
+    for (int role = 0; role < 25; ++role) {
+        const ArtEntry* e = FindArt(ArtType::Bitmap, base + role);
+        if (!e)
+            continue;
+        const QString label = QString::fromUtf8(e->Label());
+        if (label.isEmpty())
+            continue;
+        const QFont f = FittingFont(label, box, HasCjk(label), maxPixels, false);
+        if (f.pixelSize() < pixels) {
+            pixels = f.pixelSize();
+            smallest = f;
+        }
+    }
+    fonts[key] = smallest;
+    return smallest;
+}
+
 void PaintButton(QPainter& p, const ArtEntry& e, const QSize& size, bool plate)
 {
     const QRectF r = QRectF(0.5, 0.5, size.width() - 1.0, size.height() - 1.0);
@@ -170,6 +205,14 @@ void PaintButton(QPainter& p, const ArtEntry& e, const QSize& size, bool plate)
     const int offset = IsPressed(e.state) ? 1 : 0;
     const QRect box = QRect(3 + offset, 1 + offset, size.width() - 6, size.height() - 2);
     const int maxPixels = std::min(15, size.height() * 2 / 3);
+    if (plate && IsRoleLabel(e)) {
+        if (label.isEmpty())
+            return;
+        p.setFont(RoleLabelFont(e.chinese, box.size(), maxPixels));
+        p.setPen(text);
+        p.drawText(box, Qt::AlignCenter | Qt::TextSingleLine, label);
+        return;
+    }
     if (plate && size.height() >= 34 && FittingFont(label, box.size(), HasCjk(label), maxPixels, false).pixelSize() < 11) {
         // A tall plate whose label is too long for one line takes two lines:
         // split at the dash or space nearest the middle, else in the middle.
@@ -225,7 +268,7 @@ void PaintBackground(QPainter& p, const ArtEntry& e, const QSize& size)
     p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(QRectF(2.5, 2.5, size.width() - 5.0, VisibleBackgroundHeight(e, size) - 5.0), 6, 6);
     if (!title.isEmpty()) {
-        const int barHeight = large ? 30 : 22;
+        const int barHeight = BackgroundTitleBottom(size) - 4;
         QLinearGradient bar(0, 0, size.width(), 0);
         bar.setColorAt(0, ArtColors::Accent().darker(160));
         bar.setColorAt(1, QColor(0x23, 0x29, 0x31, 0));
@@ -315,6 +358,53 @@ void PaintPicture(QPainter& p, const ArtEntry& e, const QSize& size)
     DrawLabel(p, r.toRect().adjusted(6, 4, -6, -4), label, ArtColors::Text(), 22, true);
 }
 
+// A role's name in two lines, its position over its speaker ("FL" over
+// "Midrange", "前置左" over "中频"); a name without a position takes one.
+std::pair<QString, QString> RoleFaceLines(const QString& name)
+{
+    if (HasCjk(name)) {
+        if (name.size() <= 3)
+            return {name, QString()};
+        const qsizetype cut = (name.size() + 1) / 2;
+        return {name.left(cut), name.mid(cut)};
+    }
+    const qsizetype dash = name.indexOf(QLatin1Char('-'));
+    if (dash < 0)
+        return {name, QString()};
+    return {name.left(dash), name.mid(dash + 1)};
+}
+
+// One font for the role faces of a language: the largest that fits every
+// line of every role name into the face's text box.
+QFont RoleFaceFont(bool chinese, const QSize& line, int maxPixels)
+{
+    static std::mutex guard;
+    static std::map<std::tuple<bool, int, int, int>, QFont> fonts;
+    std::lock_guard lock(guard);
+    const auto key = std::make_tuple(chinese, line.width(), line.height(), maxPixels);
+    if (auto it = fonts.find(key); it != fonts.end())
+        return it->second;
+    QFont smallest;
+    int pixels = maxPixels + 1;
+    for (int role = 1; role < 25; ++role) {
+        const ArtEntry* e = FindArt(ArtType::Png, RoleFace(role, chinese));
+        if (!e)
+            continue;
+        const auto [first, second] = RoleFaceLines(QString::fromUtf8(e->Label()));
+        for (const QString& text : {first, second}) {
+            if (text.isEmpty())
+                continue;
+            const QFont f = FittingFont(text, line, chinese, maxPixels, true);
+            if (f.pixelSize() < pixels) {
+                pixels = f.pixelSize();
+                smallest = f;
+            }
+        }
+    }
+    fonts[key] = smallest;
+    return smallest;
+}
+
 void PaintPngFace(QPainter& p, const ArtEntry& e, const QSize& size)
 {
     // Round faces with transparent corners, for the skin to show through.
@@ -338,6 +428,27 @@ void PaintPngFace(QPainter& p, const ArtEntry& e, const QSize& size)
         const qreal w = d * 0.28, h = d * 0.18;
         p.drawRoundedRect(QRectF(r.center().x() - w * 0.9, r.center().y() - h / 2, w, h), h / 2, h / 2);
         p.drawRoundedRect(QRectF(r.center().x() - w * 0.1, r.center().y() - h / 2, w, h), h / 2, h / 2);
+        return;
+    }
+    if (IsRoleFace(e)) {
+        // The text spans nearly the whole face: the round edge leaves room
+        // at the middle, where the lines sit.
+        const auto [first, second] = RoleFaceLines(label);
+        const int lineHeight = int(d * 0.3);
+        const QRect box = r.toRect().adjusted(2, 0, -2, 0);
+        const QSize line(box.width(), lineHeight);
+        p.setFont(RoleFaceFont(e.chinese, line, std::max(8, int(d / 4))));
+        p.setPen(Qt::white);
+        const int cy = int(r.center().y());
+        if (second.isEmpty()) {
+            p.drawText(QRect(box.x(), cy - lineHeight / 2, box.width(), lineHeight), Qt::AlignCenter | Qt::TextSingleLine,
+                       first);
+        } else {
+            p.drawText(QRect(box.x(), cy - lineHeight, box.width(), lineHeight), Qt::AlignHCenter | Qt::AlignBottom
+                           | Qt::TextSingleLine, first);
+            p.drawText(QRect(box.x(), cy, box.width(), lineHeight), Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine,
+                       second);
+        }
         return;
     }
     DrawLabel(p, r.toRect().adjusted(int(d * 0.12), int(d * 0.25), -int(d * 0.12), -int(d * 0.25)), label, Qt::white,
@@ -505,6 +616,9 @@ QPixmap Render(const ArtEntry* e, QSize size)
 }
 
 } // namespace
+
+// Small panels keep their bar low: their first control sits 22 rows down.
+int BackgroundTitleBottom(QSize size) { return 3 + (size.width() >= 400 ? 30 : 18) + 1; }
 
 bool HasArt(ArtType type, int id) { return FindArt(type, id) != nullptr; }
 

@@ -25,6 +25,9 @@ struct ArtColors {
 QPixmap ArtPixmap(ArtType type, int id, QSize fallback = QSize());
 inline QPixmap BitmapArt(int id, QSize fallback = QSize()) { return ArtPixmap(ArtType::Bitmap, id, fallback); }
 inline QPixmap PngArt(int id, QSize fallback = QSize()) { return ArtPixmap(ArtType::Png, id, fallback); }
+// The first row below a titled background's title bar, for the controls
+// that sit under it.
+int BackgroundTitleBottom(QSize size);
 // Whether the table knows the id.
 bool HasArt(ArtType type, int id);
 // Drops every cached face (tests, or after the fonts changed).

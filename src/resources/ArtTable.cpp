@@ -28,7 +28,7 @@ const char* const kRoleEn[25] = {"", "FL-Tweeter", "FL-Midrange", "FL-Woofer", "
     "RR-Tweeter", "RR-Woofer", "RR-Full", "C-Tweeter", "C-Woofer", "C-Full", "L-Subwoofer", "R-Subwoofer", "Subwoofer"};
 const char* const kRoleCn[25] = {"", "前置左高频", "前置左中频", "前置左低频", "前置左中高频", "前置左中低频", "前置左全频",
     "前置右高频", "前置右中频", "前置右低频", "前置右中高频", "前置右中低频", "前置右全频", "后置左高频", "后置左低频",
-    "后置左全频", "后置右高频", "后置右低频", "后置右全频", "中置高频", "中置低频", "中置全频", "左超低音", "右超低音", "超低音"};
+    "后置左全频", "后置右高频", "后置右低频", "后置右全频", "中置高频", "中置低频", "中置全频", "左超低频", "右超低频", "超低频"};
 
 class Builder {
 public:
@@ -311,6 +311,12 @@ std::vector<ArtEntry> BuildTable()
         {7123, "C-Woofer", "中置低频"}, {585, "L-Sub", "左超低"}, {588, "R-Sub", "右超低"}, {582, "Sub", "超低音"}};
     for (const Slot& s : roleSlots)
         b.Trio(P, s.n, s.n + 1, s.n + 2, false, 48, 48, s.en, s.cn, false);
+    for (int r = 1; r < 25; ++r) {
+        for (bool chinese : {false, true}) {
+            const int n = RoleFace(r, chinese);
+            b.Trio(P, n, n + 1, n + 2, false, 48, 48, kRoleEn[r], kRoleCn[r], chinese);
+        }
+    }
     const int links[] = {7330, 7340, 7350, 7360, 7370, 7380, 7390, 7400, 7410, 7420, 7430, 7440};
     for (int base : links) {
         b.Trio(P, base, base + 1, base + 2, false, 24, 24, "", "", false);

@@ -51,4 +51,15 @@ const ArtEntry* FindArt(ArtType type, int id);
 // control's rectangle), else a size typical of the kind.
 QSize ArtSize(const ArtEntry& entry, QSize fallback = QSize());
 
+// PNG faces of the speaker-role slots and buttons: each role (1..24) has its
+// name on its face, normal, hover and pressed at base + 3 * role, one set
+// per language.
+constexpr int kRoleFaceEn = 7600;
+constexpr int kRoleFaceCn = 7700;
+constexpr int RoleFace(int role, bool chinese) { return (chinese ? kRoleFaceCn : kRoleFaceEn) + 3 * role; }
+inline bool IsRoleFace(const ArtEntry& e)
+{
+    return e.type == ArtType::Png && e.id >= kRoleFaceEn + 3 && e.id < kRoleFaceCn + 75;
+}
+
 } // namespace resources

@@ -4,7 +4,11 @@
 #include <cstring>
 #include <vector>
 
+#include <QDir>
+#include <QFileInfo>
+
 #include "MainWindowFixture.h"
+#include "app/RegistrySettings.h"
 #include "model/KTV_Data.h"
 #include "model/KTV_OutData.h"
 #include "model/PresetImage.h"
@@ -136,6 +140,43 @@ TEST_F(MainWindowFilesTest, DamagedAllPresetsFileShowsTheErrorAndChangesNothing)
         EXPECT_EQ(ReadFile(path), c.bytes);
         EXPECT_EQ(core.CountFrames({.command = 0xA1, .type = 4}), 0u); // nothing went to the device
     }
+}
+
+TEST_F(MainWindowFilesTest, FileDialogsStartInTheRememberedFolderAndASaveProposesThePresetName)
+{
+    QDir(dir.path()).mkpath("presets");
+    const QString folder = dir.filePath("presets");
+    platform::SettingsStore::SetString(CRegistrySettings::kKeyPcFile, CRegistrySettings::kValFilePath, folder);
+    view->PresetNameButton()->SetWindowText("Studio A");
+    QStringList starts;
+    QString answer;
+    CHMX270View::SetFileChooserForTesting([&](bool, const QString& start, const QString&) {
+        starts << start;
+        return answer;
+    });
+    PresetMenu(ID_SAVE_PRESET_FILE); // cancelled
+    PresetMenu(ID_LOAD_PRESET_FILE); // cancelled
+    ASSERT_EQ(starts.size(), 2);
+    EXPECT_EQ(starts[0], QDir(folder).filePath("Studio A"));
+    EXPECT_EQ(starts[1], folder);
+
+    // A save elsewhere is remembered for the next dialog of its kind.
+    QDir(dir.path()).mkpath("elsewhere");
+    answer = dir.filePath("elsewhere/Night.qzds");
+    PresetMenu(ID_SAVE_PRESET_FILE);
+    ASSERT_TRUE(QFile::exists(answer));
+    answer.clear();
+    PresetMenu(ID_LOAD_PRESET_FILE);
+    ASSERT_EQ(starts.size(), 4);
+    EXPECT_EQ(starts[3], dir.filePath("elsewhere"));
+
+    // A remembered folder that is gone gives way to the default folder, never
+    // to a path whose last part a dialog would offer as the file name.
+    platform::SettingsStore::SetString(CRegistrySettings::kKeyPcFile, CRegistrySettings::kValFilePath,
+                                       dir.filePath("gone"));
+    PresetMenu(ID_LOAD_PRESET_FILE);
+    ASSERT_EQ(starts.size(), 5);
+    EXPECT_TRUE(QFileInfo(starts[4]).isDir()) << starts[4].toStdString();
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "pages/input/GainDlg.h"
 #include "pages/output/OutRoute_Dlg.h"
 #include "platform/UserMessages.h"
+#include "resources/ArtPainter.h"
 #include "support/FakePageHost.h"
 #include "support/GuiTestHooks.h"
 #include "support/RecordingReceiver.h"
@@ -182,6 +183,16 @@ TEST_F(GainPanelTest, EnterAndEscapeNeverClosePanel)
         Events();
         EXPECT_TRUE(panel->isVisible());
         EXPECT_TRUE(panel->hasFocus()) << key;
+    }
+}
+
+TEST_F(GainPanelTest, TheModeButtonSitsBelowTheMasterHeadingInBothLanguages)
+{
+    for (int id : {854, 818}) {
+        panel->SetBackBitmap(id);
+        const int titleBottom = resources::BackgroundTitleBottom(panel->size());
+        EXPECT_GE(panel->m_btnMode.geometry().top(), titleBottom) << id;
+        EXPECT_LE(panel->m_btnMode.geometry().bottom(), panel->m_sliderMaster.geometry().top() + 3) << id;
     }
 }
 

@@ -4,11 +4,14 @@
 // two controls a user can click or type into overlap.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <QAbstractButton>
+#include <QImage>
 #include <QLineEdit>
 
 #include "controls/BitmapSlider.h"
@@ -16,6 +19,7 @@
 #include "model/KTV_OutData.h"
 #include "pages/PageTestHost.h"
 #include "pages/output/Level_Delay_Dlg.h"
+#include "resources/ArtTable.h"
 #include "support/GuiTestHooks.h"
 
 using namespace platform;
@@ -148,6 +152,57 @@ TEST_P(LevelDelayLayoutTest, NoTwoInteractiveControlsOverlap)
                 << Describe(controls[a]).toStdString() << " overlaps " << Describe(controls[b]).toStdString();
 }
 
+TEST_P(LevelDelayLayoutTest, EveryFaderThumbSitsWholeOnItsTrack)
+{
+    // Our fader channels draw the track down their middle.
+    for (QWidget* w : VisibleChildren()) {
+        auto* fader = qobject_cast<CBitmapSlider*>(w);
+        if (!fader)
+            continue;
+        for (int pos : {0, fader->GetRangeMax() / 2, fader->GetRangeMax()}) {
+            fader->SetPos(pos);
+            const QRect thumb = fader->ThumbRect();
+            EXPECT_TRUE(fader->rect().contains(thumb)) << Describe(w).toStdString() << " at " << pos;
+            EXPECT_LE(std::abs(thumb.center().x() - fader->rect().center().x()), 1) << Describe(w).toStdString();
+        }
+    }
+}
+
+TEST_P(LevelDelayLayoutTest, RoleLabelsOverlapNothingAndReadOnOneLineInOneSize)
+{
+    const LayoutCase& c = GetParam();
+    std::vector<int> inkTops;
+    for (int i = 0; i < c.outputs; ++i) {
+        CBitButton& label = page->RoleLabel(i);
+        for (QWidget* w : VisibleChildren()) {
+            if (w != &label) {
+                EXPECT_FALSE(label.geometry().intersects(w->geometry()))
+                    << Describe(&label).toStdString() << " overlaps " << Describe(w).toStdString();
+            }
+        }
+        if (c.data == Data::Offline)
+            continue;
+        // The label's text is the light ink on the dark plate.
+        const QImage face = label.grab().toImage();
+        int top = face.height(), bottom = -1;
+        for (int y = 0; y < face.height(); ++y)
+            for (int x = 3; x < face.width() - 3; ++x)
+                if (qGray(face.pixel(x, y)) > 140) {
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+        ASSERT_GE(bottom, top) << "output " << i << " has no text";
+        EXPECT_LE(bottom - top + 1, face.height() / 2) << "output " << i << ": the name takes two lines";
+        inkTops.push_back(top);
+    }
+    // One font and one line: every name starts at the same height, give or
+    // take the overshoot of round letters and CJK glyphs.
+    if (!inkTops.empty()) {
+        const auto [lo, hi] = std::minmax_element(inkTops.begin(), inkTops.end());
+        EXPECT_LE(*hi - *lo, c.chinese ? 2 : 1);
+    }
+}
+
 TEST_P(LevelDelayLayoutTest, EachOutputShowsItsColumnAndEachRoleItsDelayPosition)
 {
     const LayoutCase& c = GetParam();
@@ -160,6 +215,12 @@ TEST_P(LevelDelayLayoutTest, EachOutputShowsItsColumnAndEachRoleItsDelayPosition
         CBtnPng* role = page->AssignedRoleButton(i);
         ASSERT_NE(role, nullptr) << "output " << i;
         EXPECT_TRUE(role->isVisibleTo(page.get())) << "output " << i;
+        // The picture's button and the column's label name the same role.
+        const int code = c.data == Data::FrontRow ? kFrontRoles[i] : kRearRoles[i];
+        const resources::ArtEntry* face = resources::FindArt(resources::ArtType::Png, int(role->CurrentImageId()));
+        const resources::ArtEntry* label = resources::FindArt(resources::ArtType::Bitmap, (c.chinese ? 4230 : 4200) + code);
+        ASSERT_TRUE(face && label) << "output " << i;
+        EXPECT_STREQ(face->Label(), label->Label()) << "output " << i;
     }
     for (int i = c.outputs; i < kMaxOutputs; ++i)
         EXPECT_FALSE(page->RoleLabel(i).isVisibleTo(page.get())) << "output " << i;

@@ -184,6 +184,39 @@ TEST_P(OutputPageLayoutTest, EveryVisibleControlFitsThePageAreaWithoutOverlap)
     EXPECT_EQ(page->m_fader[9].isVisibleTo(page.get()), s.link != Link::Locked);
 }
 
+// The role names of the output map, English and Chinese.
+const char* const kRoleNames[25][2] = {{"", ""},
+    {"FL-Tweeter", "前置左高频"}, {"FL-Midrange", "前置左中频"}, {"FL-Woofer", "前置左低频"}, {"FL-M&T", "前置左中高频"},
+    {"FL-M&WF", "前置左中低频"}, {"FL-Full", "前置左全频"}, {"FR-Tweeter", "前置右高频"}, {"FR-Midrange", "前置右中频"},
+    {"FR-Woofer", "前置右低频"}, {"FR-M&T", "前置右中高频"}, {"FR-M&WF", "前置右中低频"}, {"FR-Full", "前置右全频"},
+    {"RL-Tweeter", "后置左高频"}, {"RL-Woofer", "后置左低频"}, {"RL-Full", "后置左全频"}, {"RR-Tweeter", "后置右高频"},
+    {"RR-Woofer", "后置右低频"}, {"RR-Full", "后置右全频"}, {"C-Tweeter", "中置高频"}, {"C-Woofer", "中置低频"},
+    {"C-Full", "中置全频"}, {"L-Subwoofer", "左超低频"}, {"R-Subwoofer", "右超低频"}, {"Subwoofer", "超低频"}};
+
+TEST_P(OutputPageLayoutTest, EachTakenSlotNamesItsRoleInTheWindowsLanguage)
+{
+    const PageState& s = GetParam();
+    if (s.link == Link::Locked)
+        return; // the slots are hidden under the lock
+    for (const auto& roles : kRoleSets) {
+        LayOutRoles(roles);
+        for (int o = 0; o < s.outputs; ++o) {
+            const int role = roles[o];
+            const CBtnPng& slot = page->m_btnSlot[RoleSlot(role).slot];
+            ASSERT_TRUE(slot.isVisibleTo(page.get())) << "role " << role;
+            const resources::ArtEntry* face = resources::FindArt(resources::ArtType::Png, int(slot.CurrentImageId()));
+            ASSERT_NE(face, nullptr) << "role " << role;
+            EXPECT_STREQ(face->Label(), kRoleNames[role][s.chinese]) << "role " << role;
+            // The face in the other language follows a switch at once.
+            g_bChinese = !s.chinese;
+            face = resources::FindArt(resources::ArtType::Png, int(slot.CurrentImageId()));
+            g_bChinese = s.chinese;
+            ASSERT_NE(face, nullptr);
+            EXPECT_STREQ(face->Label(), kRoleNames[role][!s.chinese]) << "role " << role;
+        }
+    }
+}
+
 std::vector<PageState> AllStates()
 {
     std::vector<PageState> states;

@@ -233,6 +233,45 @@ TEST_F(ProgramDlgTest, TheNameDialogShowsTheStoredNameAndReturnsTheTextAsTyped)
     EXPECT_EQ(dlg.m_strName, " Lounge "); // not trimmed
 }
 
+// Under a window manager a fixed-size dialog offers no maximise button and
+// its title bar shows the whole caption, in both languages.
+void ExpectFixedAndWideEnoughForItsTitle(platform::Dialog& dlg)
+{
+    SCOPED_TRACE(dlg.windowTitle().toStdString());
+    const Qt::WindowFlags flags = dlg.windowFlags();
+    EXPECT_TRUE(flags & Qt::CustomizeWindowHint);
+    EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+    EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+    EXPECT_EQ(dlg.minimumSize(), dlg.maximumSize());
+    EXPECT_EQ(dlg.size(), dlg.minimumSize());
+    EXPECT_GE(dlg.width(), platform::Dialog::TitleBarWidth(dlg.windowTitle()));
+    // Widening keeps every control inside the dialog.
+    for (QWidget* w : dlg.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (!w->isWindow() && w->isVisibleTo(&dlg))
+            EXPECT_TRUE(dlg.rect().contains(w->geometry())) << w->metaObject()->className();
+}
+
+TEST_F(ProgramDlgTest, NameAndPresetDialogsAreFixedInSizeAndShowTheirWholeTitle)
+{
+    for (int chinese : {0, 1}) {
+        g_bChinese = chinese;
+        for (int mode = 0; mode < 3; ++mode)
+            Run(mode, [](CProgramDlg& dlg) { ExpectFixedAndWideEnoughForItsTitle(dlg); });
+        // The same dialog object run again after a language switch.
+        CSaveDlg dlg;
+        dlg.m_nPreset = 2;
+        for (int run = 0; run < 2; ++run) {
+            g_bChinese = run == 0 ? chinese : !chinese;
+            script.Then([](platform::Dialog& d) {
+                ExpectFixedAndWideEnoughForItsTitle(d);
+                return IDCANCEL;
+            });
+            EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+        }
+    }
+    g_bChinese = 0;
+}
+
 TEST_F(ProgramDlgTest, SaveAsChecksTheNameBeforeAnythingChanges)
 {
     SetStoredName(5, "StudioABCDEFGH"); // 14 bytes: same first 13 as the name tried below

@@ -44,6 +44,7 @@
 #include "pages/output/OutputDlg.h"
 #include "pages/output/OutRoute_Dlg.h"
 #include "platform/SettingsStore.h"
+#include "platform/UserMessages.h"
 #include "platform/gui/Dialog.h"
 #include "widgets/BitButton.h"
 #include "widgets/ComBoxBtn.h"
@@ -74,6 +75,9 @@ struct Scene {
     bool mix;      // the delay panel's mixer switch
     bool linked;   // outputs 2 and 3 in one link group, output 3 selected
     bool about;    // also the About box as it opens on this device
+    bool muted = false;  // output 3 at level 0 and output 1's bands all off, then the language switched to this one
+    bool closed = false; // the link closed by the connect button at the end
+    int edits = 0; // 1: edits on the level page; 2: the same, then back to the output page
 };
 
 const Scene kScenes[] = {
@@ -83,6 +87,11 @@ const Scene kScenes[] = {
     {"mix", 8, false, 1, true, false, false},
     {"level", 8, false, 2, false, false, false},
     {"linked", 8, false, 1, false, true, false},
+    {"muted", 8, false, 1, false, false, false, true},
+    {"closed", 8, false, 2, false, false, false, false, true},
+    {"edited_level", 8, false, 1, false, false, false, false, false, 1},
+    {"edited_output", 8, false, 1, false, false, false, false, false, 2},
+    {"edited_output6", 6, false, 1, false, false, false, false, false, 2},
 };
 
 // Moments other than the settled window after the download.
@@ -90,7 +99,6 @@ enum class Moment {
     Settled,
     Transfer,   // the download under way: the progress window over the disabled view
     DropList,   // the high-pass slope list opened by a click
-    LevelEdits, // the level page after a user's edits
 };
 struct MomentScene {
     Scene scene;
@@ -99,7 +107,6 @@ struct MomentScene {
 const MomentScene kMomentScenes[] = {
     {{"transfer", 8, false, 1, false, false, false}, Moment::Transfer},
     {{"droplist", 8, false, 1, false, false, false}, Moment::DropList},
-    {{"level_edits", 8, false, 2, false, false, false}, Moment::LevelEdits},
 };
 
 constexpr int kDownloadTimeoutMs = 15000;
@@ -135,6 +142,8 @@ void PutDeviceSetting(devsim::DeviceCore& core, const Scene& scene)
             out.SetMixLevel(k, (o + k) % 3 == 0 ? 0 : 40 + 15 * ((o + k) % 4));
     }
     data.GetOutData(2)->SetPolarity(1);
+    if (scene.muted)
+        data.GetOutData(2)->SetGain(0);
     data.GetOutData(scene.outputs - 1)->SetOn(0);
     data.WriteAllToImage();
     // The image writer leaves the name and mix rows alone; the whole-channel
@@ -194,20 +203,6 @@ void Click(QWidget* w)
     QApplication::processEvents();
 }
 
-// A drag with the left button from one point of a control to another.
-void Drag(QWidget* w, QPoint from, QPoint to)
-{
-    auto send = [w](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
-        QMouseEvent e(type, QPointF(at), w->mapToGlobal(QPointF(at)), Qt::LeftButton, buttons, Qt::NoModifier);
-        QApplication::sendEvent(w, &e);
-    };
-    send(QEvent::MouseButtonPress, from, Qt::LeftButton);
-    for (int step = 1; step <= 4; ++step)
-        send(QEvent::MouseMove, from + (to - from) * step / 4, Qt::LeftButton);
-    send(QEvent::MouseButtonRelease, to, Qt::NoButton);
-    QApplication::processEvents();
-}
-
 // The main window with the windows that lie over it (the progress window, an
 // open drop list) drawn where they are, each in a thin frame.
 QImage WithWindowsOver(QWidget* main, const QList<QWidget*>& over)
@@ -235,6 +230,34 @@ bool PumpUntil(const std::function<bool()>& done, int timeoutMs)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
     return true;
+}
+
+// Edits made on the level page, opened by the output page's Level/Delay
+// button: output 2's level to -25 dB, output 3 off, output 1 inverted with a
+// 2 ms delay, the master switched off and the delay unit centimetres. With
+// `back` the delay panel's switch then brings the output page up again
+// (through the mix page), where the strips and the page show the same.
+void EditOnTheLevelPage(CHMX270View& view, bool back)
+{
+    Click(&view.OutputPage()->m_btnLevelPage);
+    CLevel_Delay_Dlg& level = *view.LevelPage();
+    level.OutputFader(1).SetPos(350);
+    level.PostMessage(WM_SLIDER_MOVING, platform::WPARAM(CLevel_Delay_Dlg::OutputFaderId(1)), 350);
+    QApplication::processEvents();
+    Click(&level.OnOffButton(2));
+    Click(&level.PolarityButton(0));
+    for (int j = 0; j < CLevel_Delay_Dlg::kDelayEdits; ++j)
+        if (level.AssignedOutputOfDelay(j) == 0) {
+            level.DelaySpin(j).SetPos(96);
+            level.SendMessage(platform::WM_COMMAND, platform::WPARAM(CLevel_Delay_Dlg::DelaySpinId(j)), 0);
+        }
+    Click(&level.MasterSwitch());
+    Click(&level.UnitButton(2));
+    if (back) {
+        Click(&view.DelayPanel()->m_btnMixer);
+        Click(&view.DelayPanel()->m_btnMixer);
+    }
+    QApplication::processEvents();
 }
 
 size_t StatusPolls(const devsim::DeviceCore& core)
@@ -307,7 +330,8 @@ QImage ScenePicture(const Scene& scene, bool chinese, QImage& about, Moment mome
         }
         CHMX270View* view = app.View();
         view->KillTimer(CHMX270View::IDT_AUTO_CONNECT);
-        g_bChinese = chinese ? 1 : 0;
+        // A muted scene starts in the other language and switches after the download.
+        g_bChinese = chinese != scene.muted ? 1 : 0;
         view->ToggleLanguage(false);
         app.MainFrame()->show();
         QApplication::processEvents();
@@ -342,22 +366,24 @@ QImage ScenePicture(const Scene& scene, bool chinese, QImage& about, Moment mome
                 Click(&view->DelayPanel()->m_btnMixer);
             if (scene.linked)
                 Click(&view->Strip(3)->m_btnSelect);
+            if (scene.edits)
+                EditOnTheLevelPage(*view, scene.edits == 2);
             // A few status reports, so the level lamps show what the device says.
             const size_t polls = StatusPolls(core);
             PumpUntil([&] { return StatusPolls(core) >= polls + 3; }, 3000);
-            if (moment == Moment::LevelEdits) {
-                // Levels dragged on four outputs, one output's polarity
-                // turned and another switched off, the delay unit in cm.
-                CLevel_Delay_Dlg* level = view->LevelPage();
-                for (int o = 0; o < 4; ++o) {
-                    CBitmapSlider& fader = level->OutputFader(o);
-                    const QPoint thumb(fader.width() / 2, fader.PixelOf(fader.GetRawPos()));
-                    Drag(&fader, thumb, thumb + QPoint(0, 12 + 9 * o));
-                }
-                Click(&level->PolarityButton(2));
-                Click(&level->OnOffButton(5));
-                Click(&level->UnitButton(1));
-                PumpUntil([] { return false; }, 300);
+            if (scene.muted) {
+                // The all-bypass button asks first; this one question is answered Yes.
+                SetMessageBoxAnswerSource([](const MessageBoxLook&) { return platform::IDYES; });
+                Click(&view->OutputPage()->m_btnAllBypass);
+                SetMessageBoxAnswerSource([&unexpected](const MessageBoxLook& look) {
+                    unexpected << look.text;
+                    return look.autoCloseAnswer;
+                });
+                view->ToggleLanguage(true);
+            }
+            if (scene.closed) {
+                Click(view->ConnectButton());
+                PumpUntil([&] { return !view->IsConnected(); }, 3000);
             }
             if (moment == Moment::DropList) {
                 CComBoxBtn& slope = view->OutputPage()->m_cbHpfSlope;

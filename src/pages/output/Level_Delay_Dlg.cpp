@@ -18,6 +18,7 @@
 #include "pages/PageHost.h"
 #include "platform/UserMessages.h"
 #include "resources/ArtPainter.h"
+#include "resources/ArtTable.h"
 #include "resources/DialogTemplates.h"
 #include "resources/ResourceIds.h"
 
@@ -152,24 +153,6 @@ QPoint LinkSwitchPos(int k)
     return pos[k];
 }
 
-// PNG face bases of the role buttons by shape of the position.
-int RoleFaceBase(int b)
-{
-    switch (b) {
-    case 0: case 15: return 7100;           // left tweeters
-    case 1: case 3: case 4: case 5: return 7103;
-    case 2: case 16: case 17: return 7106;
-    case 6: case 18: return 7110;           // right tweeters
-    case 7: case 9: case 10: case 11: return 7113;
-    case 8: case 19: case 20: return 7116;
-    case 12: return 7120;
-    case 13: case 14: return 7123;
-    case 21: return 585;
-    case 22: return 588;
-    default: return 582;
-    }
-}
-
 int DisplayTypeOfUnit(int unit)
 {
     switch (unit) {
@@ -262,9 +245,10 @@ void CLevel_Delay_Dlg::CreateControls()
     m_linkSymbol.setGeometry(1210, 12, 26, 13); // in the title bar: some outputs are linked
     m_linkSymbol.hide();
 
-    // Master.
+    // Master. Our fader channels draw their track down the middle, so each
+    // left margin centres the thumb (28 wide) over the track.
     SetUpLevel(m_editMaster, m_spinMaster, m_faderMaster, IDC_MASTER_EDIT, IDC_MASTER_SPIN, IDC_MASTER_FADER,
-               kMasterMax, 1.0, displaytypes::kDbVolume, 357, 358, QMargins(4, 0, 1, 2));
+               kMasterMax, 1.0, displaytypes::kDbVolume, 357, 358, QMargins((30 - 28) / 2, 0, 1, 2));
     m_faderMaster.move(kMasterX + 28, kTop + 20);
     m_editMaster.setGeometry(kMasterX + 8, kTop + 213, 70, 20);
     m_btnMaster.Create("", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, QRect(kMasterX + 10, kTop + 236, 66, 30), this,
@@ -276,7 +260,7 @@ void CLevel_Delay_Dlg::CreateControls()
         InputColumn& c = m_in[size_t(i)];
         const int x = kInputX + 2 + kInputStep * i;
         SetUpLevel(c.edit, c.spin, c.fader, InputEditId(i), InputSpinId(i), InputFaderId(i), kLevelMax, 0.1,
-                   displaytypes::kDbLevel, 388, 387, QMargins(38, 0, 1, 2));
+                   displaytypes::kDbLevel, 388, 387, QMargins((60 - 28) / 2, 0, 1, 2));
         c.fader.move(x + 21, kTop + 36);
         c.edit.setGeometry(x + 21, kInputBottom - 24, 60, 20);
         c.source.Create("", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, QRect(x + 9, kTop + 4, 84, 28), this,
@@ -289,7 +273,7 @@ void CLevel_Delay_Dlg::CreateControls()
     for (int i = 0; i < kMaxOutputs; ++i) {
         OutputColumn& c = m_out[size_t(i)];
         SetUpLevel(c.edit, c.spin, c.fader, OutputEditId(i), OutputSpinId(i), OutputFaderId(i), kLevelMax, 0.1,
-                   displaytypes::kDbLevel, 539, 538, QMargins(35, 4, 1, 4));
+                   displaytypes::kDbLevel, 539, 538, QMargins((60 - 28) / 2, 4, 1, 4));
         c.roleLabel.Create("", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, QRect(0, 0, 61, 42), this, RoleLabelId(i));
         c.roleLabel.SetDisabledBitmaps(4200, 4200);
         c.roleLabel.EnableWindow(false);
@@ -316,9 +300,14 @@ void CLevel_Delay_Dlg::CreateControls()
     for (int b = 0; b < kRoleButtons; ++b) {
         CBtnPng& btn = m_roleButton[size_t(b)];
         btn.Create("", WS_CHILD | BS_OWNERDRAW, QRect(RoleButtonPos(b), QSize(48, 48)), this, RoleButtonId(b));
-        const UINT base = UINT(RoleFaceBase(b));
-        btn.LoadImages(base, base + 1, base + 2);
-        btn.LoadCheckedImages(base + 2, base + 2, base + 2);
+        // Each button names its role in the window's language.
+        int role = 1;
+        while (role < kRoleCount - 1 && kRoleSlots[role].button != b)
+            ++role;
+        const UINT en = UINT(resources::RoleFace(role, false)), cn = UINT(resources::RoleFace(role, true));
+        btn.LoadImages(en, en + 1, en + 2);
+        btn.LoadCheckedImages(en + 2, en + 2, en + 2);
+        btn.LoadChineseImages(cn, cn + 1, cn + 2, cn + 2, cn + 2, cn + 2);
         btn.ShowWindow(SW_HIDE);
     }
 
@@ -435,15 +424,7 @@ void CLevel_Delay_Dlg::RefreshFromRecords()
 {
     if (!IsCreated())
         return;
-    int masterVolume, masterOn;
-    {
-        std::lock_guard lock(g_csSend);
-        masterVolume = g_wMasterVolume;
-        masterOn = g_byMasterOn;
-    }
-    m_spinMaster.SetPos(std::clamp(masterVolume, 0, kMasterMax));
-    m_faderMaster.SetPos(std::clamp(masterVolume, 0, kMasterMax));
-    m_btnMaster.SetCheck(masterOn ? 1 : 0);
+    ShowMasterValues();
     m_linkSymbol.setVisible(g_bLinkOn != 0);
 
     for (int i = 0; i < kInputs; ++i) {
@@ -504,6 +485,36 @@ void CLevel_Delay_Dlg::RefreshFromRecords()
     ShowLinkSwitches();
     ApplyDelayUnit();
     update();
+}
+
+void CLevel_Delay_Dlg::ShowMasterValues()
+{
+    if (!IsCreated())
+        return;
+    int masterVolume, masterOn;
+    {
+        std::lock_guard lock(g_csSend);
+        masterVolume = g_wMasterVolume;
+        masterOn = g_byMasterOn;
+    }
+    m_spinMaster.SetPos(std::clamp(masterVolume, 0, kMasterMax));
+    m_faderMaster.SetPos(std::clamp(masterVolume, 0, kMasterMax));
+    m_btnMaster.SetCheck(masterOn ? 1 : 0);
+}
+
+void CLevel_Delay_Dlg::ShowOutputValues(int i)
+{
+    CKTV_OutData* rec = Out(i);
+    if (!IsCreated() || !rec)
+        return;
+    OutputColumn& c = m_out[size_t(i)];
+    const int gain = std::clamp(rec->GetGain(), 0, kLevelMax);
+    c.spin.SetPos(gain);
+    c.fader.SetPos(gain);
+    c.on.SetCheck(rec->GetOn() ? 1 : 0);
+    c.polarity.SetCheck(rec->GetPolarity() ? 1 : 0);
+    if (CNumSpin* spin = m_Assign[size_t(i)].spin)
+        spin->SetPos(std::clamp(rec->GetDelay(), 0, kDelayMax));
 }
 
 void CLevel_Delay_Dlg::AssignDelayControls(int output)
@@ -828,6 +839,8 @@ void CLevel_Delay_Dlg::OnMasterLevel(int value, bool fromFader)
         if (m_pView)
             m_pView->Link().SetMasterPending(1);
     }
+    if (m_pView)
+        m_pView->MasterValuesChanged();
     UnhighlightRoles();
 }
 
@@ -841,6 +854,8 @@ void CLevel_Delay_Dlg::OnMasterSwitch()
     if (m_pView)
         m_pView->Link().SetMasterPending(1);
     m_btnMaster.SetCheck(on);
+    if (m_pView)
+        m_pView->MasterValuesChanged();
     UnhighlightRoles();
 }
 
@@ -875,6 +890,8 @@ void CLevel_Delay_Dlg::OnOutputLevel(int i, int value, bool fromFader)
             rec->SetOn(1);
             c.on.SetCheck(1);
         }
+        if (m_pView)
+            m_pView->OutputValuesChanged(1u << i);
     }
     // Select first: selecting clears the old selection's group highlights,
     // which would otherwise take back the highlights of the mirror.
@@ -911,6 +928,8 @@ void CLevel_Delay_Dlg::OnOutputToggle(int i, bool polarity)
     else
         rec->SetOn(state);
     button.SetCheck(state);
+    if (m_pView)
+        m_pView->OutputValuesChanged(1u << i);
     SelectOutput(i);
 }
 
@@ -985,8 +1004,11 @@ void CLevel_Delay_Dlg::OnDelayEdit(int j, bool fromSpin)
     code = std::clamp(code, 0, kDelayMax);
     if (!fromSpin)
         spin.SetPos(code);
-    if (code != rec->GetDelay())
+    if (code != rec->GetDelay()) {
         rec->SetDelay(code);
+        if (m_pView)
+            m_pView->OutputValuesChanged(1u << out);
+    }
     SelectOutput(out);
 }
 
@@ -1010,6 +1032,7 @@ void CLevel_Delay_Dlg::OnDelayStep(int spinId, int delta)
     int group = -1;
     if (!IsLinkFlagOnForRole(rec->GetRole(), &group))
         return;
+    unsigned changed = 0;
     for (int m = 0; m < kMaxOutputs; ++m) {
         const int k = g_RoleGroups.G[kGroups[group].map + m];
         if (k < 0 || k == out || k >= kMaxOutputs)
@@ -1029,8 +1052,11 @@ void CLevel_Delay_Dlg::OnDelayStep(int spinId, int delta)
         if (next != member->GetDelay()) {
             member->SetDelay(next);
             spin->SetPos(next);
+            changed |= 1u << k;
         }
     }
+    if (changed && m_pView)
+        m_pView->OutputValuesChanged(changed);
 }
 
 void CLevel_Delay_Dlg::OnLinkSwitch(int k)

@@ -16,6 +16,7 @@
 #include "platform/UserMessages.h"
 #include "platform/gui/Fonts.h"
 #include "resources/ArtPainter.h"
+#include "resources/ArtTable.h"
 #include "resources/OutputPageArt.h"
 #include "resources/OutputPageLayout.h"
 
@@ -238,9 +239,13 @@ void COutputDlg::InitControls()
         m_btnSlot[s].hide();
     }
     for (int role = 1; role < kRoleCount; ++role) {
-        const RoleSlotInfo& r = RoleSlot(role);
-        m_btnSlot[r.slot].LoadImages(r.image, r.image + 1, r.image + 2);
-        m_btnSlot[r.slot].LoadCheckedImages(r.image + 2, r.image + 2, r.image + 2);
+        // Each slot's face names its role in the window's language; the
+        // button picks the Chinese set while the window is Chinese.
+        CBtnPng& slot = m_btnSlot[RoleSlot(role).slot];
+        const UINT en = UINT(resources::RoleFace(role, false)), cn = UINT(resources::RoleFace(role, true));
+        slot.LoadImages(en, en + 1, en + 2);
+        slot.LoadCheckedImages(en + 2, en + 2, en + 2);
+        slot.LoadChineseImages(cn, cn + 1, cn + 2, cn + 2, cn + 2, cn + 2);
     }
 
     for (int k = 0; k < kDelayEdits; ++k) {
@@ -549,6 +554,20 @@ void COutputDlg::ShowPolarity(int polarity)
 
 void COutputDlg::ShowInputSource(int source) { ShowSourcePicture(source); }
 
+void COutputDlg::ShowOutputValues(int ch)
+{
+    if (!m_pData || ch < 0 || ch >= g_nOutChannels || ch >= 8)
+        return;
+    CKTV_OutData* out = m_pData->GetOutData(ch);
+    if (!out)
+        return;
+    if (m_pDelaySpinOf[ch])
+        m_pDelaySpinOf[ch]->SetPos(out->GetDelay());
+    if (ch == g_nCurOutput)
+        ShowPolarity(out->GetPolarity());
+}
+
+
 void COutputDlg::ShowSourcePicture(int source)
 {
     if (source < 0 || source > 6)
@@ -588,6 +607,8 @@ void COutputDlg::UpdateLanguage()
     m_btnGeqLegend.SetCheck(cn ? 1 : 0);
     ShowSourcePicture(g_nCurInput);
     update();
+    // The graph is opaque: the page's repaint leaves it alone, and its bypass banner is a text.
+    m_graph.update();
 }
 
 int COutputDlg::Ask(const QString& en, const QString& cn)
@@ -696,7 +717,7 @@ LRESULT COutputDlg::OnMessage(const Message& m)
         return 1;
     }
     case WM_EQ_POINT_DRAGGED:
-        ApplyGraphEdit(int(m.wParam));
+        ApplyGraphEdit(int(m.wParam), int(m.lParam));
         return 0;
     case WM_EQ_SELECT_BAND: {
         const int band = int(m.wParam);
@@ -733,6 +754,7 @@ LRESULT COutputDlg::OnMessage(const Message& m)
             && int(m.lParam) < g_nOutChannels) {
             m_pView->Link().CopyOutputChannel(int(m.wParam), int(m.lParam));
             RefreshFromChannel();
+            m_pView->OutputValuesChanged(1u << int(m.lParam));
         }
         return 0;
     case WM_FOCUS_NEXT:

@@ -1,15 +1,18 @@
 #include "platform/gui/Dialog.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QEventLoop>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
 
+#include "platform/ModalGuard.h"
 #include "platform/gui/Button.h"
 #include "platform/gui/Static.h"
 
@@ -167,7 +170,9 @@ int Dialog::DoModal()
 {
     if (m_modal)
         return -1;
-    setParent(m_pParentWnd, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    // Customised hints: a title and a close button, nothing to maximise.
+    setParent(m_pParentWnd, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+                                | Qt::MSWindowsFixedSizeDialogHint);
     setWindowModality(Qt::ApplicationModal);
     if (!m_created) {
         m_created = true;
@@ -178,10 +183,12 @@ int Dialog::DoModal()
     m_result = IDCANCEL;
     OnInitDialog();
     if (!m_ended) {
+        FixSizeForTitle();
         if (m_pParentWnd && m_pParentWnd->window()) {
             const QRect owner = m_pParentWnd->window()->geometry();
             move(owner.center() - rect().center());
         }
+        CheckNoGuardedLockForModal("A modal dialog");
         show();
         if (g_modalRunner) {
             const int runnerResult = g_modalRunner(*this);
@@ -199,6 +206,36 @@ int Dialog::DoModal()
     hide();
     m_modal = false;
     return m_result;
+}
+
+int Dialog::TitleBarWidth(const QString& title)
+{
+    // Window managers draw titles bold in about the application's size; the
+    // icon, the close button and the padding take about 90 pixels.
+    QFont font = QApplication::font();
+    font.setBold(true);
+    return QFontMetrics(font).horizontalAdvance(title) * 11 / 10 + 90;
+}
+
+void Dialog::FixSizeForTitle()
+{
+    if (m_sizeFixedHere) {
+        // Fixed by an earlier run: the title may have changed language.
+        setMinimumSize(0, 0);
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    }
+    const bool fixedByDialog = minimumSize() == maximumSize();
+    const int needed = TitleBarWidth(windowTitle());
+    if (!fixedByDialog && width() < needed) {
+        const int shift = (needed - width()) / 2;
+        for (QWidget* child : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+            child->move(child->pos() + QPoint(shift, 0));
+        resize(needed, height());
+    }
+    if (!fixedByDialog) {
+        setFixedSize(size());
+        m_sizeFixedHere = true;
+    }
 }
 
 void Dialog::EndDialog(int result)

@@ -46,6 +46,10 @@ public:
     void EndDialog(int result);
     bool IsModal() const { return m_modal; }
 
+    // The width a window manager's title bar needs to show a title whole,
+    // with its icon and close button.
+    static int TitleBarWidth(const QString& title);
+
     void SetKeyMode(KeyMode mode) { m_keyMode = mode; }
     KeyMode GetKeyMode() const { return m_keyMode; }
     void SetBackgroundColor(const QColor& color);
@@ -77,6 +81,11 @@ protected:
 
 private:
     void CreateControls();
+    // A modal dialog keeps its size: widened (contents centred) when its
+    // title would be cut, then fixed, so no window manager offers to
+    // maximise or resize it.
+    void FixSizeForTitle();
+    bool m_sizeFixedHere = false;
     QWidget* MakeDefaultControl(const DialogControl& control);
     int DefaultButtonId() const;
 

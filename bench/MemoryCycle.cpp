@@ -1,0 +1,270 @@
+// Resident memory over a long session, offscreen, against a simulated
+// processor on 127.0.0.1: each cycle shows every page, opens every dialog the
+// window offers, recalls a device preset, loads a PC preset file and
+// reconnects. The resident memory after each cycle must level off (a leak
+// grows it cycle after cycle).
+//
+// The cycles run in a child process (a process can start the program only
+// once); it prints its resident memory after each cycle. Counters: the
+// memory after the first and the last cycle, the peak, and the growth per
+// cycle over the second half.
+//   bench_MemoryCycle                       20 cycles
+//   bench_MemoryCycle --cycle-child 5       the child alone, e.g. under LeakSanitizer
+#include <benchmark/benchmark.h>
+
+#include <arpa/inet.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include "app/DisplayDlg.h"
+#include "app/HMX270App.h"
+#include "app/HMX270View.h"
+#include "devsim/FakeHidBackend.h"
+#include "devsim/TcpServer.h"
+#include "link/LinkGlobals.h"
+#include "link/ReachabilityProbe.h"
+#include "model/Globals.h"
+#include "platform/UserMessages.h"
+#include "platform/gui/Dialog.h"
+#include "platform/gui/GuiSetup.h"
+#include "presets/ProgramDlg.h"
+#include "resources/ResourceIds.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr const char* kChildSwitch = "--cycle-child";
+constexpr int kCycles = 20;
+
+long long NowNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+long StatusKb(const char* field)
+{
+    FILE* f = std::fopen("/proc/self/status", "r");
+    if (!f)
+        return -1;
+    char line[256];
+    long kb = -1;
+    const size_t n = std::strlen(field);
+    while (std::fgets(line, sizeof line, f))
+        if (std::strncmp(line, field, n) == 0 && line[n] == ':')
+            kb = std::atol(line + n + 1);
+    std::fclose(f);
+    return kb;
+}
+
+class LoopbackProbe final : public devlink::ReachabilityProbe {
+public:
+    bool IsReachable(const std::string& address, uint16_t, uint32_t, const platform::ManualResetEvent&) override
+    {
+        in_addr a{};
+        return inet_pton(AF_INET, address.c_str(), &a) == 1 && (ntohl(a.s_addr) >> 24) == 127;
+    }
+};
+
+template <typename Done>
+bool PumpUntil(Done done, int timeoutMs = 20000)
+{
+    const long long end = NowNs() + timeoutMs * 1000000LL;
+    while (!done()) {
+        if (NowNs() > end)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+void Pump(int ms)
+{
+    const long long end = NowNs() + ms * 1000000LL;
+    while (NowNs() < end)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+bool Idle(CHMX270View* view)
+{
+    return g_bBusy == 0 && g_pDisplayDlg && !g_pDisplayDlg->isVisible() && view->isEnabled();
+}
+
+bool Connect(CHMX270View* view)
+{
+    view->NetSocket().SetReachable(1);
+    if (!view->ConnectNet())
+        return false;
+    return PumpUntil([] { return g_bOnline == 1; }) && PumpUntil([view] { return Idle(view); });
+}
+
+int RunChild(int argc, char** argv)
+{
+    const int cycles = argc >= 3 ? std::max(1, std::atoi(argv[2])) : kCycles;
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        return 2;
+    setenv("DSP_SETTINGS_FILE", qPrintable(dir.filePath("settings.ini")), 1);
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    platform::PrepareGuiEnvironment();
+    QApplication qapp(argc, argv);
+    platform::InstallGuiDefaults();
+    int code = 0;
+    {
+        CHMX270App app;
+        if (!app.InitInstance({"dspcontrol"}, std::make_shared<devsim::FakeHidBackend>(),
+                              std::make_shared<LoopbackProbe>()))
+            return 3;
+        CHMX270View* view = app.View();
+        view->KillTimer(CHMX270View::IDT_AUTO_CONNECT);
+        devsim::DeviceCore core(8);
+        devsim::TcpServer server(core);
+        if (!server.Start("127.0.0.1", 0))
+            return 4;
+        view->NetSocket().SetTarget("127.0.0.1", server.Port());
+
+        // Every dialog closes as soon as it has been shown and painted. The
+        // presets dialog first runs its action on the first preset: a recall,
+        // the name dialog of a save, the question of a delete (both
+        // cancelled).
+        bool recalled = false;
+        platform::SetModalRunnerForTesting([&](platform::Dialog& dlg) {
+            Pump(20);
+            if (auto* presets = dynamic_cast<CProgramDlg*>(&dlg)) {
+                if (auto* action = dynamic_cast<QAbstractButton*>(presets->GetDlgItem(CProgramDlg::IDC_ACTION))) {
+                    action->click();
+                    recalled = recalled || presets->m_nMode == CProgramDlg::kModeLoad;
+                }
+            }
+            return platform::IDCANCEL;
+        });
+        const QString presetFile = dir.filePath("cycle.qzds");
+        CHMX270View::SetFileChooserForTesting([&](bool, const QString&, const QString&) { return presetFile; });
+
+        if (!Connect(view))
+            code = 5;
+        view->OnMenuCommand(ID_SAVE_PRESET_FILE);
+        for (int cycle = 0; cycle < cycles && code == 0; ++cycle) {
+            for (int page : {0, 1, 2, 1}) {
+                view->ShowPage(page, true);
+                Pump(10);
+            }
+            view->PostMessage(WM_DELAY_PANEL_TOGGLE, 0, 1);
+            Pump(10);
+            view->PostMessage(WM_DELAY_PANEL_TOGGLE, 0, 0);
+            Pump(10);
+            for (int id : {ID_MODE_EXPORT, ID_MODE_IMPORT, ID_MODE_DELETE, ID_FIRMWARE_UPDATE, ID_ADVANCED, ID_ABOUT,
+                           ID_DEVICE_PASSWORD}) {
+                view->OnMenuCommand(id);
+                if (!PumpUntil([view] { return Idle(view); }))
+                    code = 6;
+            }
+            if (!recalled)
+                code = 7;
+            recalled = false;
+            view->OnMenuCommand(ID_LOAD_PRESET_FILE);
+            if (!PumpUntil([view] { return Idle(view); }))
+                code = 8;
+            view->DisconnectNet();
+            Pump(50);
+            if (code == 0 && !Connect(view))
+                code = 9;
+            std::printf("rss_kb %ld\n", StatusKb("VmRSS"));
+            std::fflush(stdout);
+        }
+        platform::SetModalRunnerForTesting({});
+        CHMX270View::SetFileChooserForTesting({});
+        view->DisconnectNet();
+        app.ExitInstance();
+        server.Stop();
+    }
+    return code;
+}
+
+// The child's resident memory after each cycle, empty on failure.
+std::vector<double> SpawnChild(int cycles)
+{
+    int out[2];
+    if (pipe(out) != 0)
+        return {};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    std::string self = "/proc/self/exe", child = kChildSwitch, count = std::to_string(cycles);
+    char* args[] = {self.data(), child.data(), count.data(), nullptr};
+    pid_t pid = -1;
+    const int rc = posix_spawn(&pid, self.c_str(), &actions, nullptr, args, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    std::string text;
+    if (rc == 0) {
+        char buf[512];
+        ssize_t n;
+        while ((n = read(out[0], buf, sizeof buf)) > 0)
+            text.append(buf, size_t(n));
+    }
+    close(out[0]);
+    int status = 0;
+    if (rc != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return {};
+    std::vector<double> rssMb;
+    long kb = 0;
+    for (const char* p = text.c_str(); p && std::sscanf(p, "rss_kb %ld", &kb) == 1;) {
+        rssMb.push_back(kb / 1024.0);
+        p = std::strchr(p, '\n');
+        if (p)
+            ++p;
+    }
+    return rssMb;
+}
+
+void MemoryOverCycles(benchmark::State& state)
+{
+    std::vector<double> rss;
+    for (auto _ : state) {
+        rss = SpawnChild(kCycles);
+        if (int(rss.size()) != kCycles) {
+            state.SkipWithError("the child failed");
+            return;
+        }
+    }
+    double peak = 0;
+    for (size_t i = 0; i < rss.size(); ++i) {
+        peak = std::max(peak, rss[i]);
+        state.counters["rss_MB_" + std::to_string(i + 1)] = rss[i];
+    }
+    const size_t half = rss.size() / 2;
+    state.counters["rss_first_MB"] = rss.front();
+    state.counters["rss_last_MB"] = rss.back();
+    state.counters["rss_peak_MB"] = peak;
+    state.counters["growth_MB_per_cycle"] = (rss.back() - rss[half]) / double(rss.size() - 1 - half);
+}
+BENCHMARK(MemoryOverCycles)->Iterations(1)->Unit(benchmark::kSecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc >= 2 && std::strcmp(argv[1], kChildSwitch) == 0)
+        return RunChild(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
