@@ -56,6 +56,9 @@ QImage DialogSheet(const QList<platform::Dialog*>& dialogs);
 
 namespace {
 
+using platform::WM_COMMAND;
+using platform::WPARAM;
+
 // Reachability for the WiFi poll: only the simulator's loopback port counts,
 // so nothing here ever pings or connects elsewhere.
 class LoopbackProbe final : public devlink::ReachabilityProbe {
