@@ -1,5 +1,6 @@
 #include "app/HMX270View.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -17,6 +18,7 @@
 #include "model/Globals.h"
 #include "model/SendDataQueue.h"
 #include "model/SpeakerRoles.h"
+#include "pages/output/OutputDlg.h"
 #include "platform/UserMessages.h"
 #include "platform/gui/Fonts.h"
 #include "platform/gui/Static.h"
@@ -25,6 +27,7 @@
 #include "resources/ArtPainter.h"
 #include "resources/DialogTemplates.h"
 #include "widgets/BitButton.h"
+#include "widgets/EnTabCtrl.h"
 #include "widgets/XPButton.h"
 
 using namespace platform;
@@ -143,11 +146,19 @@ void CHMX270View::CreateChildren()
     BindControl(IDC_VIEW_PROGRESS, *m_progress);
     m_logo = GetDlgItemAs<Static>(IDC_LOGO);
     m_editName = qobject_cast<QLineEdit*>(GetDlgItem(IDC_PRESET_NAME_EDIT));
-    m_pageFrame = GetDlgItem(IDC_PAGE_FRAME);
+    m_pageFrame = new CEnTabCtrl(this);
+    BindControl(IDC_PAGE_FRAME, *m_pageFrame);
     // The page frame in pixels, as the template's Arial 8 units (6 x 14)
     // give it: the pages are laid out for 1280 x 413 and the strips start
     // below it at y 479, whatever line height the installed font reports.
     m_pageFrame->setGeometry(0, 56, 1280, 413);
+    // A tab control without tabs: the painted frame and background behind the pages.
+    m_pageFrame->SetBkgndColor(RGB(227, 228, 238));
+    m_pageFrame->EnableDraw(2);
+    CEnTabCtrl::EnableCustomLook(true, CEnTabCtrl::ETC_FLAT | CEnTabCtrl::ETC_COLOR | CEnTabCtrl::ETC_SELECTION |
+                                           CEnTabCtrl::ETC_GRADIENT | CEnTabCtrl::ETC_BACKTABS);
+    m_pageFrame->update();
+    m_pageFrame->SetItemSize(QSize(-1, -20));
 
     m_progress->SetBkColor(RGB(0x80, 0x80, 0x80));
     m_btnPresetName->SetDisabledBitmaps(716, 718);
@@ -235,14 +246,33 @@ void CHMX270View::mouseReleaseEvent(QMouseEvent* event)
 void CHMX270View::keyPressEvent(QKeyEvent* event)
 {
     // Tab, Enter and Escape never navigate the form: Escape gives the view the
-    // focus, Tab and Enter stop here.
+    // focus; Tab and Enter go to the output page's first edit.
     switch (event->key()) {
     case Qt::Key_Escape: setFocus(Qt::OtherFocusReason); return;
     case Qt::Key_Tab:
     case Qt::Key_Return:
-    case Qt::Key_Enter: return;
+    case Qt::Key_Enter: FocusOutputPageEdit(); return;
     default: Dialog::keyPressEvent(event);
     }
+}
+
+bool CHMX270View::focusNextPrevChild(bool next)
+{
+    // A widget being hidden with the focus passes it on as usual; a Tab on a
+    // shown control of the view (pages and strips keep theirs) goes to the
+    // output page's first edit instead of the next control.
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && !focus->isVisible())
+        return Dialog::focusNextPrevChild(next);
+    FocusOutputPageEdit();
+    return true;
+}
+
+void CHMX270View::FocusOutputPageEdit()
+{
+    // Only while the output page is the one shown; other pages keep the focus.
+    if (g_nCurPage == 1 && m_outPage && m_outPage->isVisible())
+        m_outPage->FocusFirstEdit();
 }
 
 void CHMX270View::OnTimer(UINT id)
@@ -286,7 +316,11 @@ LRESULT CHMX270View::OnMessage(const Message& m)
                 Qt::QueuedConnection);
         }
         return 0;
-    case WM_SHOW_LEVEL_PAGE: ShowPage(2, true); return 0;
+    case WM_SHOW_LEVEL_PAGE:
+        // Nothing shows through the cover page while the data is locked.
+        if (!m_btnDataLock->GetCheck())
+            ShowPage(2, true);
+        return 0;
     case WM_EFFECT_DATA_READY:
         if (m_pData) {
             std::lock_guard lock(g_csSend);

@@ -22,6 +22,7 @@
 class QLineEdit;
 class QMenu;
 class CBitButton;
+class CEnTabCtrl;
 class CXPButton;
 class CShow_Link;
 class CGradientProgressCtrl;
@@ -69,6 +70,9 @@ public:
     int EverConnected() const override { return m_bEverConnected; }
     int SixOutputs() const override { return IsSixOutputs() ? 1 : 0; }
     void RefreshAllPages() override { RefreshAllControls(); }
+    void OutputValuesChanged(unsigned mask) override;
+    void MasterValuesChanged() override;
+    void CurrentOutputChanged() override;
     void RefreshOutputStrips() override;
     void SaveLineSetSetting() override;
     void ShowPresetName(int sendFlag) override;
@@ -121,6 +125,8 @@ public:
     void OnPresetModified();
     void OnOutputMapReady(const uint8_t* map, size_t size);
     void ReloadOutputMap(bool keepLock);
+    // Clears the map lock and has the output page show the unlocked map.
+    void UnlockOutputMap();
     void ApplyOutputRoles();
     void OnDeviceStatus(uint32_t stamp, int count);
     void OnDelayPanelToggle(int state);
@@ -155,7 +161,7 @@ public:
     CXPButton* ConnectButton() const { return m_btnConnect; }
     CBitButton* DataLockButton() const { return m_btnDataLock; }
     CShow_Link* LinkText() const { return m_linkText; }
-    QWidget* PageFrame() const { return m_pageFrame; }
+    CEnTabCtrl* PageFrame() const { return m_pageFrame; }
     CLockedPageDlg* LockPage() const { return m_lockPage; }
     QMenu* ModeMenu() const { return m_menuMode; }
     COutRoute_Dlg* Strip(int i) const { return (i >= 0 && i < kMaxOutputs) ? m_strips[i] : nullptr; }
@@ -182,9 +188,11 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
     // CLinkSession hooks.
     int ShowLinkPopup(const std::vector<PopupItem>& items) override;
+    void ClearLinkDisplay() override;
     void LoadDownloadedImage(int slot) override;
     void CloseMainWindow() override;
     void SetLockButtonChecked(bool checked) override;
@@ -204,6 +212,11 @@ private:
     void CreateMenus();
     int RunPopup(QMenu& menu, QWidget* below);
     void ShowOutputOrMixPage(bool locked);
+    void FocusOutputPageEdit();
+    // Output i's values from its record on every window that shows them.
+    void ShowOutputValues(int i);
+    // Every window shows the delay unit g_nDelayUnit.
+    void ApplyDelayUnit();
     QString ChooseFile(bool save, int folderKind, const QString& filter, const QString& proposedName = QString());
     void ShowFileError(CHMX270Doc::FileKind kind, bool saving);
 
@@ -228,7 +241,7 @@ private:
     CGradientProgressCtrl* m_progress = nullptr;
     platform::Static* m_logo = nullptr;
     QLineEdit* m_editName = nullptr;
-    QWidget* m_pageFrame = nullptr;
+    CEnTabCtrl* m_pageFrame = nullptr; // the tab control the pages lie on
     CLockedPageDlg* m_lockPage = nullptr;
     CLevel_Delay_Dlg* m_levelPage = nullptr;
     CMixInPutCom* m_mixPage = nullptr;

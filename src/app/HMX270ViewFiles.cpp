@@ -1,7 +1,6 @@
 // The view's PC file commands: the file dialogs, the folders they remember,
 // loading and saving through the document and what a load refreshes and sends.
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
 
@@ -12,8 +11,10 @@
 #include "model/InitData.h"
 #include "model/SendDataQueue.h"
 #include "model/SendScheduler.h"
+#include "pages/output/OutputDlg.h"
 #include "platform/UserMessages.h"
 #include "widgets/BitButton.h"
+#include "widgets/FileDialogST.h"
 
 using namespace platform;
 
@@ -24,11 +25,14 @@ CHMX270View::FileChooser& FileChooserSlot()
     return chooser;
 }
 
-// "Data File (*.qzds)|*.qzds||" as Qt writes a filter.
-QString QtFilter(const QString& filter)
+// The extension of "Data File (*.qzds)|*.qzds||": the save dialog adds it to
+// a name typed without one, so its own overwrite question sees the full name.
+QString FilterExtension(const QString& filter)
 {
     const QStringList parts = filter.split('|', Qt::SkipEmptyParts);
-    return parts.isEmpty() ? QString() : parts.front();
+    if (parts.size() < 2 || !parts[1].startsWith(QLatin1String("*.")))
+        return QString();
+    return parts[1].mid(2);
 }
 } // namespace
 
@@ -44,12 +48,17 @@ QString CHMX270View::ChooseFile(bool save, int folderKind, const QString& filter
     name.replace(QLatin1Char('\\'), QLatin1Char('_'));
     const QString start = name.isEmpty() ? folder : QDir(folder).filePath(name);
     QString path;
-    if (FileChooserSlot())
+    if (FileChooserSlot()) {
         path = FileChooserSlot()(save, start, filter);
-    else if (save)
-        path = QFileDialog::getSaveFileName(this, QString(), start, QtFilter(filter));
-    else
-        path = QFileDialog::getOpenFileName(this, QString(), start, QtFilter(filter));
+    } else {
+        const CFileDialogST::DWORD flags = save ? CFileDialogST::OFN_OVERWRITEPROMPT | CFileDialogST::OFN_PATHMUSTEXIST
+                                                : CFileDialogST::OFN_HIDEREADONLY | CFileDialogST::OFN_PATHMUSTEXIST
+                                                      | CFileDialogST::OFN_FILEMUSTEXIST;
+        QString buffer = start;
+        CFileDialogST dialog(!save, FilterExtension(filter), &buffer, flags, filter, this);
+        if (dialog.DoModal() == IDOK)
+            path = dialog.GetPathName();
+    }
     if (path.isEmpty())
         return path;
     m_settings.SetFolder(folderKind, QFileInfo(path).absolutePath());
@@ -88,9 +97,11 @@ bool CHMX270View::LoadPresetFile()
     if (path.isEmpty())
         return false;
     {
-        std::lock_guard lock(g_csSend);
+        std::unique_lock lock(g_csSend);
         g_bEditedSinceLoad = 0;
         if (!m_doc.LoadPresetFile(path)) {
+            // A failed read changed nothing; the box runs without the lock.
+            lock.unlock();
             ShowFileError(CHMX270Doc::FileKind::Preset, false);
             return false;
         }
@@ -98,6 +109,8 @@ bool CHMX270View::LoadPresetFile()
         SetPresetNameFromFile(QFileInfo(path).completeBaseName());
         if (IsConnected())
             UploadPreset(0, 0);
+        if (m_outPage)
+            m_outPage->CheckMapLock();
         ResetCopyState(g_CopyState);
     }
     PostMessage(WM_LOCK_STATE_CHANGED, 0, 0);
@@ -109,9 +122,10 @@ bool CHMX270View::LoadAllPresetsFile()
     const QString path = ChooseFile(false, CRegistrySettings::kFolderAll, g_strAllFilter);
     if (path.isEmpty())
         return false;
-    std::lock_guard lock(g_csSend);
+    std::unique_lock lock(g_csSend);
     g_bEditedSinceLoad = 0;
     if (!m_doc.LoadAllFile(path)) {
+        lock.unlock();
         ShowFileError(CHMX270Doc::FileKind::All, false);
         return false;
     }
@@ -122,8 +136,13 @@ bool CHMX270View::LoadAllPresetsFile()
     SetSourceType(g_SysInput.source, false);
     RefreshOutputStrips();
     ReloadOutputMap(false);
+    // The file's map gives the outputs their roles; RefreshAllControls below
+    // lays the role map out for them.
+    ApplyOutputRoles();
     if (IsConnected())
         UploadAll();
+    if (m_outPage)
+        m_outPage->CheckMapLock();
     ResetCopyState(g_CopyState);
     ShowOutputOrMixPage(g_bDataLocked != 0);
     SetLockButtonChecked(g_bDataLocked != 0);

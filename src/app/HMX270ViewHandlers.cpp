@@ -1,5 +1,6 @@
 // The view's handlers of device data, lock state, the preset name and the
 // output count.
+#include <algorithm>
 #include <cstring>
 
 #include <QLineEdit>
@@ -9,6 +10,7 @@
 
 #include "app/HMX270View.h"
 #include "app/MessageBox.h"
+#include "controls/GradientProgressCtrl.h"
 #include "controls/Show_Link.h"
 #include "link/LinkGlobals.h"
 #include "model/DataDefine.h"
@@ -22,6 +24,8 @@
 #include "model/SpeakerRoles.h"
 #include "link/KTVCommand.h"
 #include "platform/UserMessages.h"
+#include "pages/input/Adv_Seting.h"
+#include "pages/output/Level_Delay_Dlg.h"
 #include "pages/output/OutputDlg.h"
 #include "presets/LockedPageDlg.h"
 #include "widgets/BitButton.h"
@@ -31,7 +35,15 @@ using namespace platform;
 namespace {
 // Output 0's name row: the lock marker and the six password bytes.
 uint8_t* LockRow() { return reinterpret_cast<uint8_t*>(&g_CurrentImage) + CHMX270Doc::kLockMarkerOffset; }
-constexpr size_t kScrambledBytes = 288;
+
+// A locked upload scrambles the whole block, name row included, so a read
+// unscrambles it all: only output 0's marker and its password bytes, which
+// the lock record put there, stay as they came.
+bool KeepsScrambled(int output, size_t byte)
+{
+    return output == 0 && (byte == kOutLockMarkerByte ||
+                           (byte >= kOutLockPasswordByte && byte < kOutLockPasswordByte + kLockPasswordLen));
+}
 } // namespace
 
 void CHMX270View::RefreshOutputStrips() { CLinkSession::RefreshOutputStrips(); }
@@ -41,6 +53,9 @@ void CHMX270View::SaveLineSetSetting() { m_settings.SaveLineSetSetting(); }
 void CHMX270View::DecodeLockedImage()
 {
     if (g_bOldAllFile) {
+        // An old all-presets file carries no lock record; it counts for the
+        // first image after its load only.
+        g_bOldAllFile = 0;
         g_bDataLocked = 0;
         return;
     }
@@ -51,10 +66,13 @@ void CHMX270View::DecodeLockedImage()
         g_bDataLocked = 0;
         return;
     }
-    for (int i = 0; i < kMaxOutputs; ++i) {
+    // The device sends only its own outputs' blocks scrambled.
+    const int outputs = std::clamp(g_nOutChannels, 0, kMaxOutputs);
+    for (int i = 0; i < outputs; ++i) {
         auto* block = reinterpret_cast<uint8_t*>(&g_CurrentImage.out[i]);
-        for (size_t k = 0; k < kScrambledBytes; ++k)
-            block[k] ^= dev::kDataLockMask;
+        for (size_t k = 0; k < kOutBlockSize; ++k)
+            if (!KeepsScrambled(i, k))
+                block[k] ^= dev::kDataLockMask;
     }
     char password[7] = {};
     for (int k = 0; k < 6; ++k)
@@ -81,6 +99,8 @@ void CHMX270View::LoadDownloadedImage(int slot)
     RefreshOutputStrips();
     RefreshAllControls();
     RefreshPresetName();
+    if (g_pAdvDlg)
+        g_pAdvDlg->RefreshFromGlobals();
     ResetCopyState(g_CopyState);
     SetFileKinds();
 }
@@ -142,8 +162,10 @@ void CHMX270View::SetPresetNameFromFile(const QString& name)
         shown = 12;
     QStringDecoder decoder("GBK");
     const QString display = decoder.decode(bytes.left(shown));
+    // The device takes the ASCII bytes of what is shown, so that the name it
+    // reports after a reconnect is the one the top row showed.
     QByteArray deviceName;
-    for (int i = 0; i < n; ++i)
+    for (int i = 0; i < shown; ++i)
         if (uchar(bytes[i]) < 0x80)
             deviceName.append(bytes[i]);
     if (m_editName)
@@ -157,6 +179,20 @@ void CHMX270View::SetPresetNameFromFile(const QString& name)
     }
     g_strSentName = display;
     g_bSendName = 1;
+}
+
+void CHMX270View::ClearLinkDisplay()
+{
+    // What only a live link shows: the level lamps, the setting's name and
+    // the progress of a transfer.
+    if (m_levelPage)
+        m_levelPage->ClearLevelMeters();
+    if (m_editName)
+        m_editName->clear();
+    m_btnPresetName->SetWindowText(QString());
+    m_btnPresetName->SetCheck(0);
+    if (m_progress)
+        m_progress->SetPos(0);
 }
 
 void CHMX270View::ApplyOutputRoles()
@@ -179,7 +215,14 @@ void CHMX270View::ReloadOutputMap(bool keepLock)
             g_byOutputMap[i] = g_byRoleState[kRoleCodeEntry + i];
     RefreshRoleState();
     if (!keepLock && g_bMapLocked)
-        g_bMapLocked = 0;
+        UnlockOutputMap();
+}
+
+void CHMX270View::UnlockOutputMap()
+{
+    g_bMapLocked = 0;
+    if (m_outPage)
+        m_outPage->ApplyMapLock();
 }
 
 void CHMX270View::OnOutputMapReady(const uint8_t* map, size_t size)
@@ -200,7 +243,7 @@ void CHMX270View::OnOutputMapReady(const uint8_t* map, size_t size)
     ApplyOutputRoles();
     RefreshRoleState();
     if (g_bMapLocked)
-        g_bMapLocked = 0;
+        UnlockOutputMap();
     g_nCurInput = g_SysInput.source;
     g_nAuxLayout = g_SysInput.auxLayout;
     SetSourceType(g_SysInput.source, false);

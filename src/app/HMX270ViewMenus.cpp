@@ -3,7 +3,6 @@
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QLineEdit>
-#include <QLocale>
 #include <QMenu>
 #include <QUrl>
 
@@ -274,9 +273,9 @@ void CHMX270View::ApplyLanguage()
     RelabelMenu(*m_menuMode, kModeMenu, std::size(kModeMenu));
     RelabelMenu(*m_menuSystem, kSystemMenu, std::size(kSystemMenu));
     if (QAction* language = ActionOf(m_menuSystem, ID_LANGUAGE))
-        language->setText(cn ? QStringLiteral("English")
-                             : QLocale::system().language() == QLocale::Chinese ? QStringLiteral("中文")
-                                                                                 : QStringLiteral("Chinese"));
+        language->setText(cn                        ? QStringLiteral("English")
+                          : g_lcidSystem == 0x804 ? QStringLiteral("中文")
+                                                  : QStringLiteral("Chinese"));
     if (QAction* password = ActionOf(m_menuSystem, ID_DEVICE_PASSWORD))
         password->setEnabled(!g_bOldDevice);
 

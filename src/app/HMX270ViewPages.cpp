@@ -1,5 +1,7 @@
 // The view's pages, panels and strips: creating and placing them, the
 // messages they send the view, and refreshing them from the records.
+#include <algorithm>
+
 #include <QMenu>
 
 #include "app/HMX270View.h"
@@ -12,6 +14,7 @@
 #include "model/KTV_OutData.h"
 #include "model/SendDataQueue.h"
 #include "model/SpeakerRoles.h"
+#include "pages/input/Adv_Seting.h"
 #include "pages/input/GainDlg.h"
 #include "pages/input/InPutDlg.h"
 #include "pages/input/InputSourcePort.h"
@@ -25,6 +28,7 @@
 #include "platform/UserMessages.h"
 #include "presets/LockedPageDlg.h"
 #include "widgets/BitButton.h"
+#include "widgets/EnTabCtrl.h"
 
 using namespace platform;
 
@@ -150,6 +154,15 @@ void CHMX270View::LayoutStrips()
 void CHMX270View::OnOutputCount()
 {
     LayoutStrips();
+    // A device with fewer outputs than the current one's index: output 1
+    // becomes current, so page edits go to an output the device has.
+    if (g_nCurOutput < 0 || g_nCurOutput >= g_nOutChannels) {
+        for (COutRoute_Dlg* strip : m_strips)
+            if (strip)
+                strip->SetSelected(0);
+        g_nCurOutput = 0;
+        SendMessage(WM_SELECT_OUTPUT, 0, 0);
+    }
     if (QAction* password = m_menuSystem ? m_menuSystem->actions().value(1) : nullptr)
         password->setEnabled(!g_bOldDevice);
     update();
@@ -158,12 +171,17 @@ void CHMX270View::OnOutputCount()
 void CHMX270View::ShowOutputOrMixPage(bool locked)
 {
     // The cover page replaces the output and mix pages while the data is
-    // locked; otherwise the delay panel's switch chooses between them. The
-    // input and level pages are left alone.
+    // locked; otherwise the delay panel's switch chooses between them.
     if (!m_lockPage || !m_mixPage)
         return;
+    // Locked data is covered whatever page was up: the level page, which
+    // shows every output, goes down as ShowPage takes a page down.
+    if (locked && g_nCurPage != 1)
+        ShowPage(1, true);
     const bool mix = m_delayPanel && m_delayPanel->m_btnMixer.GetCheck();
     m_lockPage->ShowWindow(locked ? SW_SHOW : SW_HIDE);
+    if (locked)
+        m_lockPage->raise();
     m_mixPage->ShowWindow(!locked && mix ? SW_SHOW : SW_HIDE);
     if (m_outPage)
         m_outPage->ShowPage(!locked && !mix);
@@ -171,6 +189,10 @@ void CHMX270View::ShowOutputOrMixPage(bool locked)
 
 void CHMX270View::OnDelayPanelToggle(int)
 {
+    // The switch brings up the output or the mix page from whatever page is
+    // current: the level page goes down first, as ShowPage takes it down.
+    if (g_nCurPage != 1)
+        ShowPage(1, true);
     ShowOutputOrMixPage(m_btnDataLock->GetCheck() != 0);
     update();
 }
@@ -178,25 +200,38 @@ void CHMX270View::OnDelayPanelToggle(int)
 void CHMX270View::RefreshAllControls()
 {
     ClassifyChannelRoles();
-    if (m_outPage)
+    if (m_outPage) {
+        // Roles may have arrived with the data: the map is laid out afresh,
+        // which also shows the delay-link switches as the new roles say.
+        m_outPage->RelayoutRoleMap();
         m_outPage->Refresh();
+    }
     if (m_mixPage)
         m_mixPage->RefreshStrips();
     if (m_levelPage)
         m_levelPage->RefreshFromRecords();
     if (m_inPage) {
         m_inPage->RefreshAll();
-        m_inPage->RefreshSource(); // RefreshAll unmarks the current source's button
+        // RefreshAll unmarks the current source's button; this marks it again
+        // and shows the current input's bands.
+        m_inPage->RefreshFromRecord();
     }
-    if (m_gainPanel) {
-        m_gainPanel->SetVolume(g_wMasterVolume);
-        m_gainPanel->SetMuteCheck(g_byMasterOn == 0);
-    }
+    MasterValuesChanged();
+    ApplyDelayUnit();
     for (int i = 0; i < g_nOutChannels && i < kMaxOutputs; ++i) {
-        COutRoute_Dlg* strip = m_strips[i];
-        CKTV_OutData* out = m_pData ? m_pData->GetOutData(i) : nullptr;
-        if (!strip || !out)
-            continue;
+        ShowOutputValues(i);
+        if (m_strips[i])
+            SetStripSelected(i, m_strips[i]->IsSelected());
+    }
+    update();
+}
+
+void CHMX270View::ShowOutputValues(int i)
+{
+    CKTV_OutData* out = m_pData ? m_pData->GetOutData(i) : nullptr;
+    if (!out || i < 0 || i >= g_nOutChannels || i >= kMaxOutputs)
+        return;
+    if (COutRoute_Dlg* strip = m_strips[i]) {
         strip->SetLevel(out->GetGain());
         strip->SetDelayValue(out->GetDelay());
         strip->SetOnState(out->GetOn());
@@ -205,7 +240,73 @@ void CHMX270View::RefreshAllControls()
         for (int k = 1; k <= COutRoute_Dlg::kMixSwitches; ++k)
             strip->SetMixOn(k, uint8_t(out->GetMixLevel(k - 1)) != 0);
     }
+    if (m_levelPage)
+        m_levelPage->ShowOutputValues(i);
+    if (m_outPage)
+        m_outPage->ShowOutputValues(i);
+    if (CRouteMixCom* mix = m_mixPage ? m_mixPage->Strip(i) : nullptr)
+        mix->ShowValues();
+}
+
+void CHMX270View::OutputValuesChanged(unsigned mask)
+{
+    // A record's setter copies to its link group, so the partners changed too.
+    unsigned all = mask;
+    for (int i = 0; i < g_nOutChannels && i < kMaxOutputs; ++i)
+        if ((mask >> i) & 1u)
+            for (int k = 0; k < g_nOutChannels && k < kMaxOutputs; ++k)
+                if (g_nLinkGroup[i] != 0 && g_nLinkGroup[k] == g_nLinkGroup[i])
+                    all |= 1u << k;
+    for (int i = 0; i < g_nOutChannels && i < kMaxOutputs; ++i)
+        if ((all >> i) & 1u)
+            ShowOutputValues(i);
+    // The pair fader shows the lower level of the last two outputs.
+    const int n = g_nOutChannels;
+    if (m_gainPanel && m_gainPanel->IsPairMode() && n >= 2 && (all & (3u << (n - 2))) && m_pData) {
+        CKTV_OutData* a = m_pData->GetOutData(n - 1);
+        CKTV_OutData* b = m_pData->GetOutData(n - 2);
+        if (a && b)
+            m_gainPanel->SetPairValue(std::min(a->GetGain(), b->GetGain()));
+    }
+}
+
+void CHMX270View::MasterValuesChanged()
+{
+    int volume, on;
+    {
+        std::lock_guard lock(g_csSend);
+        volume = g_wMasterVolume;
+        on = g_byMasterOn;
+    }
+    if (m_gainPanel) {
+        m_gainPanel->SetVolume(volume);
+        m_gainPanel->SetMuteCheck(on == 0);
+    }
+    if (m_levelPage)
+        m_levelPage->ShowMasterValues();
+}
+
+void CHMX270View::CurrentOutputChanged()
+{
+    const int cur = g_nCurOutput;
+    const int group = (cur >= 0 && cur < kMaxOutputs) ? g_nLinkGroup[cur] : 0;
+    for (int i = 0; i < g_nOutChannels && i < kMaxOutputs; ++i)
+        SetStripSelected(i, i == cur || (group != 0 && g_nLinkGroup[i] == group));
     update();
+}
+
+void CHMX270View::ApplyDelayUnit()
+{
+    const int unit = g_nDelayUnit;
+    for (int i = 0; i < kMaxOutputs; ++i)
+        if (m_strips[i])
+            m_strips[i]->SetDelayUnit(unit);
+    if (m_levelPage)
+        m_levelPage->ApplyDelayUnit();
+    if (m_outPage)
+        m_outPage->SetDelayUnit(unit);
+    if (m_delayPanel)
+        m_delayPanel->RefreshButtons(unit == 0, unit == 2, unit == 1);
 }
 
 void CHMX270View::RefreshStrips()
@@ -226,7 +327,7 @@ void CHMX270View::RefreshStrips()
             m_groups.m_OutGroupRef[i] = {0, slot};
         }
         if (COutRoute_Dlg* strip = m_strips[i]) {
-            strip->SetSelected(i == cur || (curGroup != 0 && group == curGroup));
+            SetStripSelected(i, i == cur || (curGroup != 0 && group == curGroup));
             strip->m_btnLink.SetCheck(group != 0);
             strip->UpdateLinkFaces();
         }
@@ -259,7 +360,7 @@ void CHMX270View::SyncLinkedStrips(int output, int groupKey)
     for (int i = 0; i < g_nOutChannels && i < kMaxOutputs; ++i) {
         if (g_nLinkGroup[i] != groupKey || !m_strips[i])
             continue;
-        m_strips[i]->SetSelected(anySelected ? 1 : 0);
+        SetStripSelected(i, anySelected ? 1 : 0);
         if (i != output && source)
             m_strips[i]->SetLevel(source->GetGain());
     }
@@ -273,8 +374,11 @@ void CHMX270View::SetStripLevel(int output, int gain)
 
 void CHMX270View::SetStripSelected(int output, int selected)
 {
+    // A role slot on the output page is checked exactly when its strip is selected.
     if (COutRoute_Dlg* s = Strip(output))
         s->SetSelected(selected);
+    if (m_outPage)
+        m_outPage->SetSlotCheck(output, selected);
 }
 
 void CHMX270View::SetStripOnState(int output, int on)
@@ -301,8 +405,9 @@ void CHMX270View::OnDeviceStatus(uint32_t stamp, int count)
         return;
     if (m_levelPage && m_levelPage->isVisible())
         m_levelPage->UpdateLevelMeters();
-    if (count == 16)
-        CSourceController::Instance().OnDeviceSource(stamp, g_nDevStatus[14], g_nDevStatus[15]);
+    if (count == 16 && CSourceController::Instance().OnDeviceSource(stamp, g_nDevStatus[14], g_nDevStatus[15])
+        && g_pAdvDlg)
+        g_pAdvDlg->UpdateInputButton();
     if (m_outPage)
         m_outPage->ShowInputSource(g_nDevStatus[14]);
 }
@@ -316,11 +421,14 @@ void CHMX270View::ApplyStripLanguage()
         strip->UpdateLinkFaces();
         if (CKTV_OutData* out = m_pData ? m_pData->GetOutData(i) : nullptr)
             strip->SetPolarityState(out->GetPolarity());
+        strip->m_editLevel.RefreshLanguage(); // a muted level reads "OFF" / "关闭"
         strip->update();
     }
     if (m_gainPanel) {
         m_gainPanel->SetBackBitmap(g_bChinese ? 818 : 854);
         m_gainPanel->UpdateLanguage();
+        m_gainPanel->m_editMaster.RefreshLanguage();
+        m_gainPanel->m_editPair.RefreshLanguage();
     }
     if (m_delayPanel)
         m_delayPanel->RefreshButtons(g_nDelayUnit == 0, g_nDelayUnit == 2, g_nDelayUnit == 1);
@@ -351,6 +459,8 @@ bool CHMX270View::OnPageMessage(const Message& m)
         g_nCurOutput = ch;
         mark(ch, 1);
         if (m_strips[ch]->IsLinkChecked()) {
+            // A chosen linked output is the group a later single Link click joins.
+            g_bLinkGroupStarted = 1;
             g_bLinkEditMode = 1;
             g_nLinkSelOutput = ch;
             g_nLinkSelGroup = g_nLinkGroup[ch] - 1;
@@ -369,23 +479,23 @@ bool CHMX270View::OnPageMessage(const Message& m)
             out->SetGain(int(m.lParam));
             out->SetOn(1);
         }
-        const int group = g_nLinkGroup[ch];
-        for (int i = 0; i < g_nOutChannels && i < kMaxOutputs; ++i)
-            if (i != ch && group != 0 && g_nLinkGroup[i] == group)
-                SetStripLevel(i, out->GetGain());
+        OutputValuesChanged(1u << ch);
         return true;
     }
     case WM_STRIP_VALUE_CHANGED: {
         const int ch = int(m.wParam);
         CKTV_OutData* out = (m_pData && ch >= 0 && ch < g_nOutChannels) ? m_pData->GetOutData(ch) : nullptr;
-        if (out && out->GetDelay() != int(m.lParam))
+        if (!out)
+            return true;
+        if (out->GetDelay() != int(m.lParam))
             out->SetDelay(int(m.lParam));
+        OutputValuesChanged(1u << ch);
         return true;
     }
     case WM_MIX_TOGGLE_FWD: {
-        const int row = MixToggleRow(m.wParam);
-        if (COutRoute_Dlg* s = Strip(MixToggleOutput(m.wParam)); s && row >= 1 && row <= 4)
-            s->SetMixOn(row, m.lParam != 0);
+        const int ch = MixToggleOutput(m.wParam);
+        if (ch >= 0 && ch < g_nOutChannels && ch < kMaxOutputs)
+            OutputValuesChanged(1u << ch);
         return true;
     }
     case WM_MASTER_LEVEL_CHANGED: {
@@ -399,19 +509,17 @@ bool CHMX270View::OnPageMessage(const Message& m)
                 if (g_byMasterOn == 0)
                     g_byMasterOn = 1;
             }
-            m_gainPanel->SetMuteCheck(0);
             SetMasterPending(1);
         }
+        MasterValuesChanged();
         return true;
     }
     case WM_DELAY_UNIT_CHANGED:
-        for (int i = 0; i < g_nOutChannels && i < kMaxOutputs; ++i)
-            if (m_strips[i])
-                m_strips[i]->SetDelayUnit(int(m.lParam));
-        if (m_levelPage)
-            m_levelPage->ApplyDelayUnit();
-        if (m_outPage)
-            m_outPage->SetDelayUnit(int(m.lParam));
+        if (m.lParam >= 0 && m.lParam <= 2) {
+            std::lock_guard lock(g_csSend);
+            g_nDelayUnit = int(m.lParam);
+        }
+        ApplyDelayUnit();
         return true;
     case WM_OUTPUT_ROLE_CHANGED:
     case WM_STRIP_TOGGLE_1 + 4:
@@ -426,12 +534,8 @@ bool CHMX270View::OnPageMessage(const Message& m)
         if (!out)
             return true;
         const int level = m.lParam ? (mix && mix->Level(k) ? mix->Level(k) : 100) : 0;
-        if (mix) {
-            mix->Edit(k).SetValue(level);
-            mix->Spin(k).SetPos(level);
-            mix->Fader(k).SetPos(level);
-        }
         out->SetMixLevel(k - 1, uint8_t(level)); // switch k is mix level k
+        OutputValuesChanged(1u << ch);
         return true;
     }
     return false;

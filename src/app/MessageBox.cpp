@@ -5,6 +5,7 @@
 
 #include "model/DataDefine.h"
 #include "model/Globals.h"
+#include "platform/ModalGuard.h"
 #include "resources/DialogTemplates.h"
 
 using namespace platform;
@@ -110,6 +111,7 @@ void CMessageBoxDlg::SetParams(const QString& text, unsigned type, const QString
 
 int CMessageBoxDlg::DoModal()
 {
+    platform::CheckNoGuardedLockForModal("A message box");
     if (AnswerSource()) {
         m_nAnswer = AnswerSource()(DescribeMessageBox(m_strText, m_nType, m_strCaption, m_nCode, g_bChinese != 0));
         return m_nAnswer;

@@ -5,6 +5,9 @@
 
 #include "app/DisplayDlg.h"
 #include "app/MessageBox.h"
+#include "app/UpgradeDlg.h"
+#include "model/Globals.h"
+#include "pages/input/Adv_Seting.h"
 
 template <class F> void CShellLinkUi::OnUiThread(F&& f)
 {
@@ -61,5 +64,33 @@ void CShellLinkUi::SetFactoryResetMode()
     OnUiThread([this] {
         if (m_display)
             m_display->SetFactoryResetMode();
+    });
+}
+
+// The update dialog's bar and status text are safe to set from any thread:
+// the bar keeps its position in an atomic and the text is queued to its window.
+bool CShellLinkUi::UpgradeDialogOpen() { return CUpgradeDlg::IsOpen(); }
+
+int CShellLinkUi::UpgradeProgressPos() { return CUpgradeDlg::ProgressPos(); }
+
+int CShellLinkUi::UpgradeProgressUpper() { return CUpgradeDlg::ProgressUpper(); }
+
+void CShellLinkUi::SetUpgradeProgress(int pos) { CUpgradeDlg::SetProgress(pos); }
+
+void CShellLinkUi::SetUpgradeStatus(const QString& text) { CUpgradeDlg::SetStatus(text); }
+
+void CShellLinkUi::EnableWifiResetButton(bool enable)
+{
+    OnUiThread([enable] {
+        if (g_pAdvDlg)
+            g_pAdvDlg->EnableResetButton(enable);
+    });
+}
+
+void CShellLinkUi::ShowNetAddress()
+{
+    OnUiThread([] {
+        if (g_pAdvDlg)
+            g_pAdvDlg->ShowNetAddress();
     });
 }

@@ -1,7 +1,9 @@
 #pragma once
-// What the link shows, through the shell's windows: the program's message box
-// and the progress window. Progress calls may come from the transfer thread;
-// they are queued to the user-interface thread.
+// What the link shows, through the shell's windows: the program's message box,
+// the progress window, the firmware update dialog's bar and status text, and
+// the advanced settings dialog's reset button and module address. Calls may
+// come from the transfer or retry thread; what touches a window is queued to
+// the user-interface thread.
 #include <QPointer>
 
 #include "link/LinkUi.h"
@@ -18,6 +20,15 @@ public:
     void ShowProgress(int ownerIsDialog) override;
     void HideProgress() override;
     void SetFactoryResetMode() override;
+
+    bool UpgradeDialogOpen() override;
+    int UpgradeProgressPos() override;
+    int UpgradeProgressUpper() override;
+    void SetUpgradeProgress(int pos) override;
+    void SetUpgradeStatus(const QString& text) override;
+
+    void EnableWifiResetButton(bool enable) override;
+    void ShowNetAddress() override;
 
 private:
     template <class F> void OnUiThread(F&& f);

@@ -3,7 +3,6 @@
 #include <atomic>
 
 #include <QComboBox>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
@@ -18,6 +17,7 @@
 #include "platform/UserMessages.h"
 #include "platform/gui/Button.h"
 #include "resources/DialogTemplates.h"
+#include "widgets/FileDialogST.h"
 
 using namespace platform;
 
@@ -96,6 +96,8 @@ void CUpgradeDlg::DoDataExchange()
 {
     BindControl(IDC_UPGRADE_PROGRESS, m_progress);
     BindControl(IDC_UPGRADE_STATUS, m_status);
+    BindControl(IDC_UPGRADE_FILE_GROUP, m_fileGroup);
+    BindControl(IDC_UPGRADE_LINK_GROUP, m_linkGroup);
     BindControl(IDC_UPGRADE_TITLE, m_title);
     BindControl(IDC_UPGRADE_FILE_LABEL, m_fileLabel);
     BindControl(IDC_UPGRADE_RADIO_USB, m_radioUsb);
@@ -134,10 +136,8 @@ bool CUpgradeDlg::OnInitDialog()
     auto text = [](const char* en, const char* cn) { return QString::fromUtf8(g_bChinese ? cn : en); };
     if (auto* quit = GetDlgItemAs<Wnd>(IDC_UPGRADE_QUIT))
         quit->SetWindowText(text("Quit", "退出"));
-    if (auto* group = GetDlgItemAs<Wnd>(IDC_UPGRADE_FILE_GROUP))
-        group->SetWindowText(text("Update File", "Hex文件"));
-    if (auto* group = GetDlgItemAs<Wnd>(IDC_UPGRADE_LINK_GROUP))
-        group->SetWindowText(text("Communication interface", "通信接口"));
+    m_fileGroup.SetText(text("Update File", "Hex文件"), true);
+    m_linkGroup.SetText(text("Communication interface", "通信接口"), true);
     m_title.SetWindowText(text("Communication interface", "通信接口"));
     m_fileLabel.SetWindowText(text("Hex File", "Hex文件"));
     if (g_bChinese) {
@@ -197,25 +197,31 @@ LRESULT CUpgradeDlg::OnMessage(const Message& message)
 
 QString CUpgradeDlg::ChooseFile(const QString& folder)
 {
-    QFileDialog dialog(this, QString(), folder, QStringLiteral(".bin (*.bin)"));
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setDefaultSuffix(QStringLiteral("bin"));
-    dialog.setOption(QFileDialog::ReadOnly);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    QString name = folder.isEmpty() ? QString() : folder + QStringLiteral("/");
+    CFileDialogST dialog(true, QStringLiteral("bin"), &name,
+                         CFileDialogST::OFN_FILEMUSTEXIST | CFileDialogST::OFN_PATHMUSTEXIST
+                             | CFileDialogST::OFN_HIDEREADONLY | CFileDialogST::OFN_OVERWRITEPROMPT,
+                         QStringLiteral(".bin|*.bin||"), this);
+    if (dialog.DoModal() != IDOK)
         return {};
-    return dialog.selectedFiles().front();
+    return dialog.GetPathName();
 }
 
 int CUpgradeDlg::SelectFirmwareFile()
 {
+    m_bFileChosen = false;
     CRegistrySettings settings;
+    // Only the folder is wanted from the settings: the path chosen or typed
+    // since start-up stays the one to flash.
+    const QString current = g_strFirmwarePath;
     settings.ReadFirmwareSetting();
+    g_strFirmwarePath = current;
     const QString folder = m_strFolder.isEmpty() ? settings.GetFolder(CRegistrySettings::kFolderFirmware) : m_strFolder;
     const QString path = ChooseFile(folder);
     if (path.isEmpty())
         return 0;
     g_strFirmwarePath = path;
+    m_bFileChosen = true;
     const QFileInfo info(path);
     if (info.suffix() != QStringLiteral("bin"))
         return 0;
@@ -227,7 +233,10 @@ int CUpgradeDlg::SelectFirmwareFile()
 
 void CUpgradeDlg::OnBrowse()
 {
+    // Cancel leaves the path in the edit as it was, typed or chosen.
     SelectFirmwareFile();
+    if (!m_bFileChosen)
+        return;
     if (QLineEdit* edit = PathEdit())
         edit->setText(g_strFirmwarePath);
 }
@@ -246,7 +255,7 @@ int CUpgradeDlg::ShowLinkPopup(const std::vector<CLinkSession::PopupItem>& items
 void CUpgradeDlg::OnUpdate()
 {
     g_bHandshakePending = 0;
-    if (g_bUpgradeMode || g_bUpgradeTimerOn)
+    if (g_bUpgradeMode || g_bUpgradeTimerOn || m_bQuit)
         return;
     m_session.Disconnect();
     m_session.EnumerateHidDevices();
@@ -315,6 +324,8 @@ void CUpgradeDlg::Started(CLinkSession::UpdateStart result)
 
 void CUpgradeDlg::OnUpdateResult(uintptr_t wParam, intptr_t lParam)
 {
+    if (m_bQuit)
+        return; // a result that arrived after Quit starts nothing
     // The last attempt reports its own failure: it runs here, not on the retry thread.
     const bool opened = wParam == CUpData_Thread::kFinalAttempt ? m_session.ConnectForUpgrade(false) : lParam != 0;
     g_bUpgradeTimerOn = 0;
@@ -327,6 +338,21 @@ void CUpgradeDlg::OnUpdateResult(uintptr_t wParam, intptr_t lParam)
     m_status.SetWindowText(g_bChinese ? QString::fromUtf8("固件更新失败") : QStringLiteral("The firmware update failed"));
 }
 
+void CUpgradeDlg::StopRetries()
+{
+    m_bQuit = true;
+    const bool started = m_session.CancelUpgradeStart();
+    if (m_pThread && m_pThread->IsTimerRunning())
+        m_pThread->StopTimer();
+    g_bUpgradeTimerOn = 0;
+    if (started && g_bUpgradeMode) {
+        // A retry had just opened the link: stop it before it writes more.
+        g_bCommAbort = 1;
+        m_session.OnUpgradeFailed();
+        g_bCommAbort = 0;
+    }
+}
+
 void CUpgradeDlg::OnQuit()
 {
     if (g_bUpgradeMode) {
@@ -335,14 +361,17 @@ void CUpgradeDlg::OnQuit()
             : QStringLiteral("Update is not completed, will be forced to exit the damaged equipment, whether to exit?");
         if (AppMessageBox(this, text, QString::fromUtf8("警告"), MB_YESNO, 0, kCaptionWarnCn) != IDYES)
             return;
-        g_bCommAbort = 1;
-        m_session.OnUpgradeFailed();
-        g_bCommAbort = 0;
+        m_bQuit = true;
+        m_session.CancelUpgradeStart();
+        // The update may have ended while the question was up: its own box said how.
+        if (g_bUpgradeMode) {
+            g_bCommAbort = 1;
+            m_session.OnUpgradeFailed();
+            g_bCommAbort = 0;
+        }
         EndDialog(IDCANCEL);
         return;
     }
-    if (m_pThread && m_pThread->IsTimerRunning())
-        m_pThread->StopTimer();
-    g_bUpgradeTimerOn = 0;
+    StopRetries();
     EndDialog(IDCANCEL);
 }

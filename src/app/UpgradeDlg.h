@@ -15,6 +15,7 @@
 #include "platform/gui/Dialog.h"
 #include "resources/ResourceIds.h"
 #include "widgets/ButtonRadio.h"
+#include "widgets/SxGroupBox.h"
 #include "widgets/TransparentStatic.h"
 
 class QLineEdit;
@@ -50,6 +51,8 @@ public:
     int SelectFirmwareFile();
 
     CGradientProgressCtrl& Progress() { return m_progress; }
+    CSxGroupBox& FileGroup() { return m_fileGroup; }
+    CSxGroupBox& LinkGroup() { return m_linkGroup; }
     CTransparentStatic& Status() { return m_status; }
     QLineEdit* PathEdit() const;
     QComboBox* ComList() const;
@@ -80,11 +83,16 @@ private:
     void StartWifiUpdate();
     void Started(CLinkSession::UpdateStart result);
     void OnUpdateResult(uintptr_t wParam, intptr_t lParam);
+    // Quit: no connect attempt starts the update any more, the retry timer
+    // stops, and an update such an attempt had just started is stopped.
+    void StopRetries();
 
     CLinkSession& m_session;
     std::unique_ptr<CUpData_Thread> m_pThread;
     CGradientProgressCtrl m_progress;
     CTransparentStatic m_status;
+    CSxGroupBox m_fileGroup;
+    CSxGroupBox m_linkGroup;
     CTransparentStatic m_title;
     CTransparentStatic m_fileLabel;
     CButtonRadio m_radioUsb;
@@ -93,4 +101,6 @@ private:
     QString m_strComPort;
     QString m_strFolder;
     int m_bOpened = 0;
+    bool m_bQuit = false;
+    bool m_bFileChosen = false; // the last SelectFirmwareFile stored a path
 };

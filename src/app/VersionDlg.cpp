@@ -1,5 +1,7 @@
 #include "app/VersionDlg.h"
 
+#include <QBrush>
+
 #include "app/HyLink.h"
 #include "link/LinkGlobals.h"
 #include "model/Globals.h"
@@ -19,7 +21,8 @@ constexpr int kLineIds[4] = {IDC_VERSION_BLANK, IDC_VERSION_DEVICE, IDC_VERSION_
 
 CVersionDlg::CVersionDlg(QWidget* parent) : Dialog(&resources::DialogTemplateFor(IDD), parent)
 {
-    SetBackgroundColor(QColor(229, 230, 229));
+    if (g_brDialogBk)
+        SetBackgroundColor(g_brDialogBk->color());
 }
 
 CTransparentStatic* CVersionDlg::Line(int id) const

@@ -127,7 +127,7 @@ void CFStatic::ShowMusicInput(int i)
     m_pMusic = m_pData ? m_pData->GetMusicData(i) : nullptr;
     m_pEQ = m_pMusic ? &m_pMusic->GetEQ() : nullptr;
     m_nKind = 2;
-    m_pHotBand = nullptr;
+    DropHotBand();
     m_nMode = kMusic;
     m_nChannelCode = i;
     Redraw(-1);
@@ -137,10 +137,10 @@ void CFStatic::ShowOutput(int i)
 {
     m_pOut = m_pData ? m_pData->GetOutData(i) : nullptr;
     m_pEQ = m_pOut ? &m_pOut->GetEQ() : nullptr;
-    m_pHotBand = nullptr;
+    DropHotBand();
     m_nMode = kOutput;
     m_nKind = 3;
-    m_nChannelCode = (3 << 8) + i;
+    m_nChannelCode = kOutputCode + i;
     m_nChannel = i;
     if (!g_bClearLockMark)
         Redraw(-1);
@@ -153,7 +153,7 @@ void CFStatic::ShowMic(int i)
     m_pMic = m_pData ? m_pData->GetMicData(i) : nullptr;
     m_pEQ = m_pMic ? &m_pMic->GetEQ() : nullptr;
     m_nKind = 1;
-    m_pHotBand = nullptr;
+    DropHotBand();
     m_nMode = kMic;
     m_nChannelCode = (1 << 8) + i;
     Redraw(-1);
@@ -163,7 +163,7 @@ void CFStatic::ShowEffect()
 {
     m_pEQ = m_pEffect ? &m_pEffect->GetEQ() : nullptr;
     m_nKind = 0;
-    m_pHotBand = nullptr;
+    DropHotBand();
     m_nMode = kEffect;
     m_nChannelCode = 0;
     Redraw(-1);
@@ -186,7 +186,7 @@ void CFStatic::EnableGraph(int enable)
 
 void CFStatic::ResetSelection(int enable)
 {
-    m_pHotBand = nullptr;
+    DropHotBand();
     EnableGraph(enable);
     Redraw(m_nSelected);
     repaint();
@@ -333,7 +333,10 @@ void CFStatic::DrawChannelPlot(QPainter& p)
 
     // 2. The highlighted band: the page's selection, else the band under the pointer.
     if (m_nSelected >= 0) {
-        m_pHotBand = view.eq ? view.eq->GetAt(m_nSelected) : nullptr;
+        CFilter* selected = view.eq ? view.eq->GetAt(m_nSelected) : nullptr;
+        if (selected != m_pHotBand)
+            DropHotBand();
+        m_pHotBand = selected;
         m_nHotIndex = m_nSelected;
     } else {
         m_nSelected = -1;
@@ -517,9 +520,11 @@ void CFStatic::DrawBypassBanner(QPainter& p)
         font.setPixelSize(48);
         const QString text = g_bChinese ? QStringLiteral("直通") : QStringLiteral("All Bypass");
         const QFontMetricsF fm(font);
-        // Centred on x, its top at y (the plot's own coordinates).
-        const double x = m_rcPlot.Width() / 2 - fm.horizontalAdvance(text) / 2;
-        const double y = m_rcPlot.Height() / 3 + fm.ascent();
+        // Centred on x = plot width / 2 with its top at y = plot height / 3,
+        // in the window's coordinates like the curves; this image starts at
+        // the plot's corner.
+        const double x = m_rcPlot.Width() / 2 - m_rcPlot.left - fm.horizontalAdvance(text) / 2;
+        const double y = m_rcPlot.Height() / 3 - m_rcPlot.top + fm.ascent();
         QPainterPath path;
         path.addText(QPointF(x, y), font, text);
         for (int w = 1; w <= 7; ++w) {
@@ -657,6 +662,7 @@ void CFStatic::mouseReleaseEvent(QMouseEvent* event)
     if (event->button() != Qt::LeftButton)
         return;
     m_bClickEnded = 1;
+    LatchNotice();
     if (m_nMode >= kEffect && m_nMode <= kOutput)
         EndDrag();
     UpdateCursor();
@@ -680,12 +686,49 @@ void CFStatic::OnTimer(platform::UINT id)
         return;
     if (m_bNotifyPending) {
         m_bNotifyPending = 0;
-        m_pOwner->PostMessage(WM_EQ_POINT_DRAGGED, platform::WPARAM(m_nHotIndex),
-                              platform::LPARAM(m_nChannelCode));
+        PostNotice();
     } else if (m_bClickEnded) {
-        m_pOwner->PostMessage(WM_EQ_POINT_DRAGGED, platform::WPARAM(m_nHotIndex),
-                              platform::LPARAM(m_nChannelCode));
+        PostNotice();
     }
+}
+
+void CFStatic::PostNotice()
+{
+    if (m_pOwner)
+        m_pOwner->PostMessage(WM_EQ_POINT_DRAGGED, platform::WPARAM(m_nNoticeIndex),
+                              platform::LPARAM(m_nNoticeCode));
+}
+
+// A notice names the band and channel of the drag or click it reports, even
+// when the page shows another channel by the time the timer ticks: the page
+// then still copies the dragged band to that channel's linked partners. A
+// pending notice about another band or channel goes out at once, so none is
+// overwritten.
+void CFStatic::LatchNotice()
+{
+    if (m_bNotifyPending && (m_nNoticeIndex != m_nHotIndex || m_nNoticeCode != m_nChannelCode)) {
+        m_bNotifyPending = 0;
+        PostNotice();
+    }
+    m_nNoticeIndex = m_nHotIndex;
+    m_nNoticeCode = m_nChannelCode;
+}
+
+void CFStatic::NoteBandChanged()
+{
+    LatchNotice();
+    m_bNotifyPending = 1;
+}
+
+void CFStatic::DropHotBand()
+{
+    if (CFilter* band = m_pHotBand) {
+        band->m_bOverMarker = band->m_bDragMarker = 0;
+        band->m_bOverLeftHandle = band->m_bDragLeftHandle = 0;
+        band->m_bOverRightHandle = band->m_bDragRightHandle = 0;
+    }
+    m_pHotBand = nullptr;
+    m_bHot = 0;
 }
 
 void CFStatic::UpdateCursor()
@@ -739,7 +782,7 @@ void CFStatic::HitTestAndDrag(FilterPoint pt)
         if (!inMarker && band->m_bDragMarker) {
             m_bChanged = EditHotBand([&](CFilter& f) { return f.DragPoint(pt); });
             if (m_bChanged)
-                m_bNotifyPending = 1;
+                NoteBandChanged();
             Redraw(-1);
             m_bHot = 0;
             return;
@@ -750,7 +793,7 @@ void CFStatic::HitTestAndDrag(FilterPoint pt)
             if (band->m_bDragMarker) {
                 m_bChanged = EditHotBand([&](CFilter& f) { return f.DragPoint(pt); });
                 if (m_bChanged) {
-                    m_bNotifyPending = 1;
+                    NoteBandChanged();
                     Redraw(-1);
                 }
             }
@@ -775,7 +818,7 @@ void CFStatic::HitTestAndDrag(FilterPoint pt)
                 if (!inside && h.drag) {
                     m_bChanged = EditHotBand([&](CFilter& f) { return f.DragBandwidth(pt.x); });
                     if (m_bChanged) {
-                        m_bNotifyPending = 1;
+                        NoteBandChanged();
                         Redraw(-1);
                     }
                     m_bHot = 0;
@@ -789,7 +832,7 @@ void CFStatic::HitTestAndDrag(FilterPoint pt)
                     if (h.drag) {
                         m_bChanged = EditHotBand([&](CFilter& f) { return f.DragBandwidth(pt.x); });
                         if (m_bChanged) {
-                            m_bNotifyPending = 1;
+                            NoteBandChanged();
                             Redraw(-1);
                         }
                     }
@@ -824,13 +867,12 @@ void CFStatic::TrackXover(FilterPoint pt)
     if (band->m_bDragMarker) {
         m_bChanged = EditHotBand([&](CFilter& f) { return f.DragXover(pt, limit); });
         if (m_bChanged) {
-            m_bNotifyPending = 1;
+            NoteBandChanged();
             Redraw(-1);
         }
         m_bHot = 1;
     } else if (!inMarker) {
-        m_pHotBand = nullptr;
-        m_bHot = 0;
+        DropHotBand();
         Redraw(-1);
     } else {
         m_bHot = 1;

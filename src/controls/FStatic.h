@@ -30,6 +30,7 @@ public:
     enum Mode { kOverview = 0, kEffect = 1, kMic = 2, kMusic = 3, kOutput = 4 };
     static constexpr int kHpfIndex = 31; // band indexes the owner uses for the crossovers
     static constexpr int kLpfIndex = 32;
+    static constexpr int kOutputCode = 3 << 8; // channel code of output 0; output i is kOutputCode + i
     static constexpr platform::UINT kNotifyTimer = 3;
     static constexpr platform::UINT kNotifyMs = 200;
 
@@ -96,6 +97,14 @@ private:
     void HitTestAndDrag(FilterPoint pt);
     void TrackXover(FilterPoint pt);
     void EndDrag();
+    // Forgets the hot band, clearing its hover and drag flags so that a later
+    // hover cannot continue a drag that ended while the band was not hot.
+    void DropHotBand();
+    // A drag step changed the hot band: the next tick tells the owner.
+    void NoteBandChanged();
+    // Fixes the band and channel the next notice names (see .cpp).
+    void LatchNotice();
+    void PostNotice();
     // Runs one drag operation of the hot band under the model lock.
     template <typename Fn>
     int EditHotBand(Fn fn);
@@ -116,6 +125,8 @@ private:
     int m_bChanged = 0;
     int m_bNotifyPending = 0;
     int m_nHotIndex = 0;
+    int m_nNoticeIndex = 0; // band and channel code of the pending notice
+    int m_nNoticeCode = 0;
     int m_nSelected = -1;
     int m_nMode = kOverview;
     int m_nKind = 0;

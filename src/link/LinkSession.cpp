@@ -606,9 +606,30 @@ bool CLinkSession::ConnectForUpgrade(bool retrying)
     } else {
         return false;
     }
+    std::lock_guard lock(m_fwStartMutex);
+    if (m_bFwStartCancelled) {
+        // Quit while this attempt was connecting: nothing may be written.
+        if (g_nConnectType == 1) {
+            CloseHidDevice();
+            UnlockDevicePath();
+        } else if (g_nConnectType == 2) {
+            m_net.Close();
+            g_NetLinkState[0] = 0;
+        } else if (g_nConnectType == 3) {
+            m_serial.ClosePortHandles();
+        }
+        return false;
+    }
     g_bUpgradeMode = 1;
     StartComm(1);
     return true;
+}
+
+bool CLinkSession::CancelUpgradeStart()
+{
+    std::lock_guard lock(m_fwStartMutex);
+    m_bFwStartCancelled = true;
+    return g_bUpgradeMode != 0;
 }
 
 void CLinkSession::OnUpgradeFailed()

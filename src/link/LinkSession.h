@@ -8,6 +8,7 @@
 // routes the link's private messages through OnLinkMessage.
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include <QString>
@@ -99,6 +100,11 @@ public:
     bool OpenUsbForUpgrade(const QString& path);
     bool OpenNetForUpgrade();
     bool ConnectForUpgrade(bool retrying);
+    // The update dialog was quit: a connect attempt still under way closes
+    // what it opened instead of starting the update, and returns false. True
+    // when an attempt had already started the update (the caller stops it).
+    // The next StartUsbUpdate or StartWifiUpdate clears it.
+    bool CancelUpgradeStart();
     void OnUpgradeFailed();
     void OnUpdateFailed(uintptr_t wParam = 0, intptr_t lParam = 0);
 
@@ -111,6 +117,8 @@ public:
     // nothing is left.
     bool NextUpgradePacket();
     CSendData* TakeUpgradeFrame(int& tries);
+    // The transfer thread is asked to stop, or the update dialog forces a quit.
+    bool Stopping() const;
     const CFirmwareImage& Firmware() const { return m_firmware; }
     // Starts an update of the loaded file over USB (the device at path) or
     // WiFi: loads g_strFirmwarePath, closes any link and opens the chosen one
@@ -222,5 +230,8 @@ private:
     std::unique_ptr<PresetImage[]> m_savedPresets;
     platform::ManualResetEvent m_uiStop;
     CFirmwareImage m_firmware;
+    // Orders a connect attempt's start of the update against a quit.
+    std::mutex m_fwStartMutex;
+    bool m_bFwStartCancelled = false;
     int m_nFwStep = 0; // code of the update frame in flight
 };

@@ -46,6 +46,10 @@ bool CLinkSession::NextUpgradePacket() { return m_firmware.NextUpgradePacket(m_c
 CLinkSession::UpdateStart CLinkSession::StartUsbUpdate(const QString& path)
 {
     g_bCommAbort = 0;
+    {
+        std::lock_guard lock(m_fwStartMutex);
+        m_bFwStartCancelled = false;
+    }
     g_bUpgradeTimerOn = 0;
     g_bUpgradeSucceeded = 0;
     g_nFwStepCode = 0;
@@ -59,6 +63,10 @@ CLinkSession::UpdateStart CLinkSession::StartUsbUpdate(const QString& path)
 CLinkSession::UpdateStart CLinkSession::StartWifiUpdate()
 {
     g_bCommAbort = 0;
+    {
+        std::lock_guard lock(m_fwStartMutex);
+        m_bFwStartCancelled = false;
+    }
     g_bUpgradeTimerOn = 0;
     g_bUpgradeSucceeded = 0;
     g_nFwStepCode = 0;
@@ -84,6 +92,12 @@ void CLinkSession::FailUpgrade()
 {
     SuspendCommThread();
     PostLinkFailed(0);
+}
+
+bool CLinkSession::Stopping() const
+{
+    // A stop or a forced quit: nothing more goes to the device.
+    return m_hCommEvent[COMM_EVT_QUIT].IsSet() || g_bCommAbort;
 }
 
 void CLinkSession::ShowUpgradeStatus(const char* en, const char* cn)
@@ -142,6 +156,8 @@ int CLinkSession::UsbUpgradeWrite()
         // The loader listens for its pattern; nothing answers it.
         FillBootEntryReport(report);
         while (ElapsedMs() < t.usbBootEntryMs) {
+            if (Stopping())
+                return 0;
             dev->Write(report, sizeof report);
             if (Sleep(t.bootEntryPaceMs))
                 return 0;
@@ -153,6 +169,8 @@ int CLinkSession::UsbUpgradeWrite()
     // A frame already written waits for its answer; a retry answer rewinds it.
     if (!head->NextPacket(report))
         return 1;
+    if (Stopping())
+        return 0;
     std::memcpy(g_HidOutReport, report, sizeof report);
     if (dev->Write(report, sizeof report) < 0) {
         g_bLinkOpen = 0;
@@ -257,6 +275,8 @@ int CLinkSession::NetUpgradeSend()
         // Paced, so the module's buffer is not flooded for four seconds.
         FillBootEntryReport(report);
         while (ElapsedMs() < t.netBootEntryMs) {
+            if (Stopping())
+                return 0;
             if (!m_net.Send(report, sizeof report)) {
                 m_net.Close();
                 if (Sleep(t.reconnectSleepMs))
@@ -272,6 +292,8 @@ int CLinkSession::NetUpgradeSend()
     }
     // The frame goes out as 65-byte reports, one per send.
     while (head->NextPacket(report)) {
+        if (Stopping())
+            return 0;
         if (m_net.Send(report, sizeof report))
             continue;
         m_net.Close();

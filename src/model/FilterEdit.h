@@ -32,6 +32,6 @@ public:
     CFilter* Get() const { return m_pFilter; }
 
 private:
-    std::unique_lock<std::recursive_mutex> m_lock;
+    std::unique_lock<platform::GuardedRecursiveMutex> m_lock;
     CFilter* m_pFilter = nullptr;
 };

@@ -25,7 +25,7 @@ constexpr ColorRef MakeColorRef(int r, int g, int b)
 // Every record operation runs under the model lock (recursive, never held
 // across I/O or a wait), so the transfer thread's scheduler and the UI thread's
 // setters see each value together with its dirty flag.
-using ModelLock = std::lock_guard<std::recursive_mutex>;
+using ModelLock = std::lock_guard<platform::GuardedRecursiveMutex>;
 
 // A delay code counts samples at 48 kHz.
 inline QString DelayCodeText(int code)

@@ -1,6 +1,6 @@
 #include "model/SendDataQueue.h"
 
-std::recursive_mutex g_csSend;
+platform::GuardedRecursiveMutex g_csSend;
 
 void CSendDataQueue::Add(std::unique_ptr<CSendData> frame)
 {

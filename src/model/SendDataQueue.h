@@ -6,11 +6,12 @@
 #include <mutex>
 
 #include "model/SendData.h"
+#include "platform/ModalGuard.h"
 
 // Guards the records' values and dirty flags, both images, the system
 // globals and the command queue. Recursive, so a batch can hold it across
 // the queue's own locking; never held across I/O, a sleep or a wait.
-extern std::recursive_mutex g_csSend;
+extern platform::GuardedRecursiveMutex g_csSend;
 
 class CSendDataQueue {
 public:

@@ -31,6 +31,16 @@ public:
 
     // Re-applies the records to every page, panel and strip.
     virtual void RefreshAllPages() {}
+    // The level, on state, polarity, delay or mix values of the outputs in
+    // `mask` (bit i: output i) changed in their records: every view of them
+    // (strips, level page, output page, mix page, the master panel's pair
+    // fader) shows the records again, their link-group partners included.
+    virtual void OutputValuesChanged(unsigned mask) {}
+    // The master volume or the master switch changed: every view of them follows.
+    virtual void MasterValuesChanged() {}
+    // g_nCurOutput changed on a page: the strips' select marks and the output
+    // page follow.
+    virtual void CurrentOutputChanged() {}
     // Strip selection, link marks and group slots from g_nLinkGroup.
     virtual void RefreshOutputStrips() {}
     // The input page's second-source button, when that page is current.

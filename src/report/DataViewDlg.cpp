@@ -1,13 +1,18 @@
 #include "report/DataViewDlg.h"
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
+#include <QRandomGenerator>
 
 #include <xlsxwriter.h>
 
@@ -279,6 +284,7 @@ QString CDataViewDlg::ChooseExportFile()
     CFileDialogST dlg(false, QStringLiteral("xlsx"), &path,
                       CFileDialogST::OFN_OVERWRITEPROMPT | CFileDialogST::OFN_PATHMUSTEXIST,
                       QStringLiteral("Excel(*.xlsx)|*.xlsx||"), this);
+    dlg.SetTitle(Tr("Export", "导出"));
     if (dlg.DoModal() != IDOK)
         return QString();
     path = dlg.GetPathName();
@@ -313,14 +319,23 @@ bool CDataViewDlg::WriteWorkbook(CListCtrlCl& list, const QString& table, const 
         return fail(QStringLiteral("no folder %1").arg(target.dir().path()));
 
     // A name of our own beside the target, so the rename stays on one disk.
+    // Created 0666 less the umask, as any new file: the rename keeps the
+    // mode, and the workbook is the user's document, not a private file.
     QString tmpPath;
-    {
-        QTemporaryFile tmp(target.dir().filePath(QStringLiteral(".export-XXXXXX.xlsx")));
-        tmp.setAutoRemove(false);
-        if (!tmp.open())
-            return fail(tmp.errorString());
-        tmpPath = tmp.fileName();
+    for (int attempt = 0; attempt < 100 && tmpPath.isEmpty(); ++attempt) {
+        const QString name = QStringLiteral(".export-%1.xlsx").arg(QRandomGenerator::global()->generate(), 8, 16,
+                                                                   QLatin1Char('0'));
+        const QString candidate = target.dir().filePath(name);
+        const int fd = ::open(QFile::encodeName(candidate).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            ::close(fd);
+            tmpPath = candidate;
+        } else if (errno != EEXIST) {
+            return fail(QString::fromLocal8Bit(std::strerror(errno)));
+        }
     }
+    if (tmpPath.isEmpty())
+        return fail(QStringLiteral("no free temporary name in %1").arg(target.dir().path()));
     const QByteArray tmpName = QFile::encodeName(tmpPath);
     lxw_workbook* book = workbook_new(tmpName.constData());
     if (!book) {

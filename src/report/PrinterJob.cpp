@@ -9,6 +9,8 @@
 #include <QPrintDialog>
 #include <QPrinter>
 
+#include "platform/ModalGuard.h"
+
 namespace {
 CPrinterJob::PrinterChooser& Chooser()
 {
@@ -37,6 +39,7 @@ bool CPrinterJob::DoPreparePrinting(CPrintInfo& info)
         return false;
     if (info.m_nMaxPage < info.m_nMinPage)
         info.m_nMaxPage = info.m_nMinPage;
+    platform::CheckNoGuardedLockForModal("The print dialog");
     if (Chooser())
         return Chooser()(*m_pPrinter, info);
     QPrintDialog dialog(m_pPrinter, QApplication::activeWindow());

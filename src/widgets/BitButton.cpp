@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include "platform/UserMessages.h"
+#include "platform/gui/DisabledLook.h"
 #include "platform/gui/Painting.h"
 #include "resources/ArtPainter.h"
 
@@ -112,11 +113,18 @@ void CBitButton::SetPartnersHover(bool hover)
     SetHoverOnPartners(m_pPartners, m_bChecked, hover);
 }
 
+UINT CBitButton::DisabledFaceId() const { return m_bChecked ? m_nDisabledChecked : m_nDisabledUnchecked; }
+
+bool CBitButton::ShowsDisabledFace() const { return IsDisabledItself(this) && DisabledFaceId() != 0; }
+
 UINT CBitButton::CurrentBitmapId() const
 {
-    if (!isEnabled())
-        return m_bChecked ? m_nDisabledChecked : m_nDisabledUnchecked;
+    if (ShowsDisabledFace())
+        return DisabledFaceId();
     const UINT* faces = m_bChecked ? m_nCheckedBitmaps : m_nBitmaps;
+    // Disabled without a face of its own: the resting face, drawn dimmed.
+    if (!isEnabled())
+        return m_bHighlighted ? faces[3] : faces[0];
     if (m_bHovered)
         return m_bPressed ? faces[2] : faces[1];
     return m_bHighlighted ? faces[3] : faces[0];
@@ -171,10 +179,14 @@ void CBitButton::paintEvent(QPaintEvent* event)
 
 void CBitButton::DrawItem(QPainter& painter)
 {
-    const bool disabled = !isEnabled();
+    // The disabled text belongs to a button disabled itself; one disabled
+    // through its window keeps its normal text.
+    const bool disabled = IsDisabledItself(this);
     int slot = 0; // normal, hover, pressed
-    if (m_bHovered)
+    if (m_bHovered && isEnabled())
         slot = m_bPressed ? 2 : 1;
+    if (!isEnabled() && !ShowsDisabledFace())
+        painter.setOpacity(kDimmedOpacity);
     const UINT id = CurrentBitmapId();
     if (id != 0)
         painter.drawPixmap(rect(), resources::BitmapArt(int(id), size()));

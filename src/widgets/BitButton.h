@@ -61,6 +61,9 @@ public:
 
     // The face id the current state shows (0: the plain face colour).
     UINT CurrentBitmapId() const;
+    // Disabled itself with a disabled face for its check state: that face,
+    // undimmed. Any other disabled state shows the resting face dimmed.
+    bool ShowsDisabledFace() const;
     int Kind() const { return m_nKind; }
     bool IsHovered() const { return m_bHovered; }
     bool IsPressedMark() const { return m_bPressed; }
@@ -80,6 +83,7 @@ protected:
     void OnTimer(UINT id) override;
 
 private:
+    UINT DisabledFaceId() const;
     void SetPartnersHover(bool hover);
     void SyncSizeToFace();
     void PressCommon(QMouseEvent* event);

@@ -9,6 +9,7 @@
 #include <QWheelEvent>
 
 #include "platform/UserMessages.h"
+#include "platform/gui/DisabledLook.h"
 #include "platform/gui/Fonts.h"
 #include "platform/gui/Painting.h"
 #include "resources/ArtPainter.h"
@@ -98,7 +99,9 @@ void CComBoxBtn::SetCurSel(int row)
     if (!list)
         return;
     list->SetCurSel(row);
-    SetWindowText(isEnabled() ? list->GetText(row) : kNullText);
+    // Only a button disabled itself shows "NULL": one disabled through its
+    // window (the view during a transfer) keeps the row's text.
+    SetWindowText(IsDisabledItself(this) ? kNullText : list->GetText(row));
     repaint();
 }
 
@@ -132,10 +135,15 @@ void CComBoxBtn::SetFonts(const QFont* normal, const QFont* hover)
     update();
 }
 
+bool CComBoxBtn::ShowsDisabledFace() const { return IsDisabledItself(this) && m_nDisabledBitmap != 0; }
+
 CComBoxBtn::UINT CComBoxBtn::CurrentBitmapId() const
 {
-    if (!isEnabled())
+    if (ShowsDisabledFace())
         return m_nDisabledBitmap;
+    // Any other disabled state shows the normal face, dimmed.
+    if (!isEnabled())
+        return m_nNormalBitmap;
     return m_bHovered ? m_nHoverBitmap : m_nNormalBitmap;
 }
 
@@ -144,7 +152,7 @@ QString CComBoxBtn::ShownText() const
     const QString caption = GetWindowText();
     if (caption.isEmpty())
         return caption;
-    return !isEnabled() && m_bShowNull ? kNullText : caption;
+    return IsDisabledItself(this) && m_bShowNull ? kNullText : caption;
 }
 
 QRect CComBoxBtn::ListRect() const { return m_rcList; }
@@ -189,12 +197,16 @@ void CComBoxBtn::paintEvent(QPaintEvent* event)
 void CComBoxBtn::DrawItem(QPainter& painter)
 {
     painter.setRenderHint(QPainter::TextAntialiasing);
-    const bool disabled = !isEnabled();
+    const bool disabled = IsDisabledItself(this);
     const QFont* font = &NormalFont();
     COLORREF color = m_crNormalText;
+    if (!isEnabled() && !ShowsDisabledFace())
+        painter.setOpacity(kDimmedOpacity);
     if (disabled)
         color = m_crDisabledText;
-    else if (m_bHovered) {
+    else if (!isEnabled()) {
+        // Disabled through its window: the normal colours.
+    } else if (m_bHovered) {
         color = m_crHoverText;
         font = &HoverFont();
     } else if (m_bHighlighted)
@@ -263,19 +275,25 @@ LRESULT CComBoxBtn::OnMessage(const Message& message)
 
 void CComBoxBtn::mousePressEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton) {
-        m_bHovered = false;
-        if (m_pDropList) {
-            if (m_pDropList->IsShown()) {
-                if (!m_pDropList->GetScreenRect().contains(event->globalPosition().toPoint()))
-                    m_pDropList->hide();
-            } else {
-                ShowDropList();
-            }
-        }
-        update();
+    if (event->button() != Qt::LeftButton) {
+        Button::mousePressEvent(event);
+        return;
     }
+    m_bHovered = false;
+    // The button takes the focus before the list opens: the list box holds
+    // the focus while the list is open and closes the list when it loses it.
+    // In an active window (a window manager gave it the focus) the button's
+    // focus taken after the list had opened would close it at once.
     Button::mousePressEvent(event);
+    if (m_pDropList) {
+        if (m_pDropList->IsShown()) {
+            if (!m_pDropList->GetScreenRect().contains(event->globalPosition().toPoint()))
+                m_pDropList->hide();
+        } else {
+            ShowDropList();
+        }
+    }
+    update();
 }
 
 void CComBoxBtn::mouseMoveEvent(QMouseEvent* event)

@@ -61,6 +61,8 @@ public:
     bool IsHovered() const { return m_bHovered; }
     // The face id the current state shows (0: the plain face colour).
     UINT CurrentBitmapId() const;
+    // Disabled itself with a disabled face: that face, undimmed.
+    bool ShowsDisabledFace() const;
     // The caption as painted ("NULL" for a disabled button with the flag).
     QString ShownText() const;
     // The screen rectangle the list opens at.

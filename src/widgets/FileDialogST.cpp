@@ -3,6 +3,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 
+#include "platform/ModalGuard.h"
+
 namespace {
 
 CFileDialogST::Chooser& TheChooser()
@@ -93,7 +95,9 @@ CFileDialogST::Answer CFileDialogST::RunSystemDialog(const Request& request)
             dialog.setNameFilters(request.nameFilters);
         if (!request.defaultExt.isEmpty())
             dialog.setDefaultSuffix(request.defaultExt);
-        if (!request.initialPath.isEmpty())
+        if (QFileInfo(request.initialPath).isDir())
+            dialog.setDirectory(request.initialPath);
+        else if (!request.initialPath.isEmpty())
             dialog.selectFile(request.initialPath);
     }
     answer.accepted = dialog.exec() == QDialog::Accepted;
@@ -106,6 +110,7 @@ int CFileDialogST::DoModal()
 {
     Request request;
     request.kind = m_bOpen ? Request::Open : Request::Save;
+    request.title = m_strTitle;
     request.initialPath = FileBuffer().section(kNul, 0, 0);
     request.nameFilters = NameFilters(m_strFilter);
     request.defaultExt = m_strDefaultExt;
@@ -113,6 +118,7 @@ int CFileDialogST::DoModal()
     request.fileMustExist = m_dwFlags & OFN_FILEMUSTEXIST;
     request.overwritePrompt = m_dwFlags & OFN_OVERWRITEPROMPT;
     request.parent = m_pParent;
+    platform::CheckNoGuardedLockForModal("A file dialog");
     const Answer answer = TheChooser() ? TheChooser()(request) : RunSystemDialog(request);
     if (!answer.accepted || answer.paths.isEmpty())
         return platform::IDCANCEL;
@@ -185,6 +191,7 @@ int CFileDialogST::SelectFolder(const QString& title, const QString& startFolder
     request.title = title;
     request.initialPath = startFolder;
     request.parent = parent;
+    platform::CheckNoGuardedLockForModal("A folder dialog");
     const Answer answer = TheChooser() ? TheChooser()(request) : RunSystemDialog(request);
     if (!answer.accepted || answer.paths.isEmpty() || answer.paths.front().isEmpty())
         return platform::IDCANCEL;

@@ -57,6 +57,8 @@ public:
     virtual ~CFileDialogST();
 
     virtual int DoModal();
+    // The title of an open or save dialog; empty: the system's own.
+    void SetTitle(const QString& title) { m_strTitle = title; }
 
     QString GetPathName() const;
     QString GetFileName() const { return m_strFileTitle; }
@@ -89,4 +91,5 @@ private:
     QString m_strFile;      // the file buffer when the caller gives none
     QString m_strFileTitle; // name and extension of the chosen file
     QString m_strFolder;    // the folder chosen with SelectFolder
+    QString m_strTitle;
 };

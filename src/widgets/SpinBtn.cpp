@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QWheelEvent>
 
+#include "platform/gui/DisabledLook.h"
 #include "platform/gui/Painting.h"
 #include "resources/ArtPainter.h"
 
@@ -111,10 +112,15 @@ void CSpinBtn::Step()
         m_step(+1);
 }
 
+bool CSpinBtn::ShowsDisabledFace() const { return IsDisabledItself(this) && m_nDisabledBitmap != 0; }
+
 CSpinBtn::UINT CSpinBtn::CurrentBitmapId() const
 {
-    if (!isEnabled())
+    if (ShowsDisabledFace())
         return m_nDisabledBitmap;
+    // Any other disabled state shows the resting face, dimmed.
+    if (!isEnabled())
+        return m_nBitmaps[0];
     switch (m_nRegion) {
     case kNone: return m_nBitmaps[0];
     case kLeft: return m_nBitmaps[1];
@@ -126,13 +132,15 @@ CSpinBtn::UINT CSpinBtn::CurrentBitmapId() const
 
 void CSpinBtn::DrawItem(QPainter& painter)
 {
+    if (!isEnabled() && !ShowsDisabledFace())
+        painter.setOpacity(kDimmedOpacity);
     const UINT id = CurrentBitmapId();
     if (id)
         painter.drawPixmap(rect(), resources::BitmapArt(int(id), size()));
     else
         painter.fillRect(rect(), QColor(240, 240, 240));
     const QString text = GetWindowText();
-    const bool disabled = !isEnabled();
+    const bool disabled = IsDisabledItself(this);
     if (text.isEmpty() && !disabled)
         return;
     painter.setFont(font());

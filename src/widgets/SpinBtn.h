@@ -44,6 +44,8 @@ public:
     CNumSpin* GetSpin() const { return m_pSpin; }
     QRect RegionRect(int region) const;
     UINT CurrentBitmapId() const;
+    // Disabled itself with a disabled face: that face, undimmed.
+    bool ShowsDisabledFace() const;
 
 protected:
     void PreSubclassWindow() override;

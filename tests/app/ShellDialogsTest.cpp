@@ -56,6 +56,8 @@ TEST_F(ShellDialogsTest, VersionDialogBeforeAnyConnection)
         EXPECT_EQ(dlg.Line(IDC_VERSION_SOFTWARE)->GetWindowText(), "Software version PPQZ-DV2.02");
         EXPECT_EQ(Text(dlg, IDC_VERSION_QUIT), "Quit");
         EXPECT_FALSE(dlg.GetDlgItem(IDC_VERSION_HELP)->isVisibleTo(&dlg));
+        // The background is the dialogs' shared colour, seen in a corner no control covers.
+        EXPECT_EQ(dlg.grab().toImage().pixelColor(2, 2), QColor(227, 228, 238));
         Click(dlg, IDC_VERSION_QUIT);
         return IDCANCEL;
     });

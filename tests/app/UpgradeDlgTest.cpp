@@ -23,6 +23,7 @@
 #include "support/GuiTestHooks.h"
 #include "support/LinkTestSupport.h"
 #include "support/MessageBoxAnswers.h"
+#include "widgets/SxGroupBox.h"
 
 namespace {
 
@@ -171,6 +172,23 @@ TEST_F(UpgradeDlgTest, ShowsItsTextsInEitherLanguage)
                            IDC_UPGRADE_RADIO_USB, IDC_UPGRADE_RADIO_WIFI, IDC_UPGRADE_RADIO_COM})
             EXPECT_TRUE(d.GetDlgItem(hidden)->isHidden()) << hidden;
         EXPECT_FALSE(d.ComList()->currentText().isEmpty()); // a port, or "NULL"
+        // Both group boxes draw their own etched frame with a 10-point bold caption.
+        for (int id : {IDC_UPGRADE_FILE_GROUP, IDC_UPGRADE_LINK_GROUP}) {
+            auto* box = dynamic_cast<CSxGroupBox*>(d.GetDlgItem(id));
+            ASSERT_NE(box, nullptr) << id;
+            const auto [x1, x2] = box->CaptionSpan();
+            EXPECT_EQ(x2 - x1, QFontMetrics(CSxLogFont(100, 700, false, "Arial").CreateFont())
+                                   .horizontalAdvance(box->GetCaption()));
+        }
+        CSxGroupBox& file = d.FileGroup();
+        EXPECT_EQ(file.GetCaption(), QString::fromUtf8(c.group));
+        d.show();
+        const QImage shown = d.grab().toImage();
+        const QPoint onTopLine = file.geometry().topLeft() + QPoint(3, file.CaptionLineY());
+        EXPECT_EQ(shown.pixelColor(onTopLine), QColor(160, 160, 160)); // the frame's first line
+        const QPoint inGap = file.geometry().topLeft() + QPoint((file.CaptionSpan().first + file.CaptionSpan().second) / 2,
+                                                                file.CaptionLineY());
+        EXPECT_NE(shown.pixelColor(inGap), QColor(160, 160, 160));
     }
 }
 
@@ -327,12 +345,13 @@ TEST_F(UpgradeDlgTest, BrowseKeepsOnlyABinFileAsChosen)
         int result;
         const char* shown;
     } cases[] = {
-        {"", 0, "/old/update.bin"},           // Cancel
+        {"", 0, "/typed/update.bin"},        // Cancel keeps what the edit holds
         {"/fw/new.BIN", 0, "/fw/new.BIN"},   // stored, but the extension is case-sensitive
         {"/fw/new.bin", 1, "/fw/new.bin"},
     };
     for (const Case& c : cases) {
         g_strFirmwarePath = "/old/update.bin";
+        dlg->PathEdit()->setText("/typed/update.bin");
         dlg->chosenFile = QString::fromUtf8(c.chosen);
         EXPECT_EQ(dlg->SelectFirmwareFile(), c.result) << c.chosen;
         dlg->chosenFile = QString::fromUtf8(c.chosen);

@@ -3,6 +3,8 @@
 // the pixels drawn.
 #include <gtest/gtest.h>
 
+#include <QFontMetricsF>
+#include <QPainterPath>
 #include <QTest>
 #include <cmath>
 #include <functional>
@@ -15,6 +17,7 @@
 #include "model/InitData.h"
 #include "model/KTV_Data.h"
 #include "model/SpeakerRoles.h"
+#include "platform/gui/Fonts.h"
 #include "platform/UserMessages.h"
 #include "support/GuiTestHooks.h"
 #include "support/RecordingReceiver.h"
@@ -30,6 +33,7 @@ constexpr int kOutputCode = 768;
 int XOf(double hz) { return 40 + FreqToLogStep(hz, kWidth - 50); }
 int YOf(double dB) { return 10 + GainToStep(dB, kHeight - 30); }
 QPoint Centre(const FilterRect& r) { return QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2); }
+QRect ToRect(const FilterRect& r) { return QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1)); }
 
 class FStaticTest : public ::testing::Test {
 public:
@@ -217,6 +221,56 @@ TEST_F(FStaticTest, DragNotifiesAtMostOncePerTickAndClickPostsUntilTheOwnerClear
     EXPECT_EQ(owner.Count(WM_EQ_GRAPH_RELEASED), 1);
 }
 
+TEST_F(FStaticTest, ShowingAChannelMidDragEndsTheDragAndTheNoticeNamesTheDraggedOutput)
+{
+    // The page shows the output afresh while the button is held on band 2.
+    const QPoint start = Centre(Band(0, 1).m_rcMarker);
+    Move(start);
+    Press(start);
+    Move({start.x() + 30, start.y() - 20});
+    graph->ShowOutput(0);
+    Release({start.x() + 30, start.y() - 20});
+    auto posted = Tick();
+    ASSERT_EQ(posted.size(), 1u); // the step before the refresh still reaches the page
+    EXPECT_EQ(int(posted[0].wParam), 1);
+    graph->m_bClickEnded = 0;
+    const int freq = Band(0, 1).GetFreq(), gain = Band(0, 1).GetGainCode();
+    Out(0).SetAllDirty(0);
+    // Hovering with no button pressed moves nothing and marks nothing for sending.
+    const QPoint now = Centre(Band(0, 1).m_rcMarker);
+    for (QPoint pt : {now, QPoint(now.x() + 3, now.y() + 2), QPoint(XOf(3000), YOf(8)), QPoint(XOf(5000), YOf(-8))})
+        Move(pt);
+    EXPECT_EQ(Band(0, 1).GetFreq(), freq);
+    EXPECT_EQ(Band(0, 1).GetGainCode(), gain);
+    EXPECT_EQ(Band(0, 1).IsDirty(), 0);
+    EXPECT_TRUE(Tick().empty());
+
+    // A drag of output 1 released just before output 3 is shown: the notices
+    // name output 1.
+    Drag(Centre(Band(0, 4).m_rcMarker), {{XOf(2000), YOf(5)}});
+    graph->ShowOutput(2);
+    posted = Tick();
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(int(posted[0].wParam), 4);
+    EXPECT_EQ(int(posted[0].lParam), kOutputCode);
+    posted = Tick(); // the release, until the owner clears it
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(int(posted[0].lParam), kOutputCode);
+
+    // A drag of another band before the tick sends the first band's notice at once.
+    graph->m_bClickEnded = 0;
+    graph->ShowOutput(0);
+    Drag(Centre(Band(0, 5).m_rcMarker), {{XOf(3000), YOf(-5)}});
+    owner.Clear();
+    Drag(Centre(Band(0, 6).m_rcMarker), {{XOf(6000), YOf(5)}});
+    posted = owner.Messages(WM_EQ_POINT_DRAGGED);
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(int(posted[0].wParam), 5);
+    posted = Tick();
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(int(posted[0].wParam), 6);
+}
+
 TEST_F(FStaticTest, HoverHighlightsAndPicksTheCursor)
 {
     // A peaking band stays hot after the pointer leaves; a crossover does not.
@@ -358,28 +412,56 @@ TEST_F(FStaticPixelTest, SelectionLinkIconAndOverlays)
     EXPECT_TRUE(greyNearTop());
 }
 
-TEST_F(FStaticPixelTest, AllBypassBannerInBothLanguages)
+TEST_F(FStaticPixelTest, AllBypassBannerIsCentredOnHalfThePlotWidthWithItsTopAtAThirdOfItsHeight)
 {
-    auto bannerPixels = [&] {
+    // The banner's grey fill, away from the marker numbers along 0 dB.
+    auto bannerRect = [&] {
         const QImage shot = graph->RenderImage();
-        int n = 0;
-        for (int y = 100; y < 170; ++y)
-            for (int x = 300; x < 700; ++x)
-                n += qGray(shot.pixel(x, y)) > 140 && qAbs(qRed(shot.pixel(x, y)) - qGreen(shot.pixel(x, y))) < 10;
-        return n;
+        QRect found;
+        const QRect plot = graph->PlotRect();
+        for (int y = plot.top(); y <= plot.bottom(); ++y)
+            for (int x = plot.left(); x <= plot.right(); ++x) {
+                const QRgb c = shot.pixel(x, y);
+                if (qAbs(qRed(c) - 155) > 4 || qAbs(qGreen(c) - 155) > 4 || qAbs(qBlue(c) - 155) > 4)
+                    continue;
+                bool onMarker = false;
+                for (int i = 0; i < Out(0).GetEQ().GetSize() && !onMarker; ++i)
+                    onMarker = ToRect(Out(0).GetEQ().GetAt(i)->m_rcMarker).adjusted(-2, -2, 2, 2).contains(x, y);
+                if (!onMarker)
+                    found |= QRect(x, y, 1, 1);
+            }
+        return found;
     };
+    // In the window's coordinates: x = 903 / 2 and y = 290 / 3, as the curves are drawn.
+    const int centreX = 903 / 2, top = 290 / 3;
     graph->Redraw(-1);
-    const int english = bannerPixels();
-    EXPECT_GT(english, 500);
+    const QRect english = bannerRect();
+    QFont font(platform::ResolveFontFamily(QStringLiteral("Arial")));
+    font.setPixelSize(48);
+    const QFontMetricsF fm(font);
+    const QString text = QStringLiteral("All Bypass");
+    QPainterPath path;
+    path.addText(QPointF(centreX - fm.horizontalAdvance(text) / 2, top + fm.ascent()), font, text);
+    const QRect expected = path.boundingRect().toAlignedRect();
+    EXPECT_NEAR(english.left(), expected.left(), 2);
+    EXPECT_NEAR(english.right(), expected.right(), 2);
+    EXPECT_NEAR(english.top(), expected.top(), 2);
+    EXPECT_NEAR(english.bottom(), expected.bottom(), 2);
+
     g_bChinese = 1;
     graph->Redraw(-1);
-    const int chinese = bannerPixels();
-    EXPECT_GT(chinese, 500);
-    EXPECT_NE(english, chinese);
+    const QRect chinese = bannerRect();
+    ASSERT_FALSE(chinese.isEmpty());
+    EXPECT_NEAR(chinese.center().x(), centreX, 3);
+    EXPECT_GE(chinese.top(), top);
+    EXPECT_LT(chinese.top(), top + 12);
+    EXPECT_LT(chinese.width(), english.width());
+
+    // One band on: no banner.
     g_bChinese = 0;
     Out(0).EditFilter(2)->SetGainCode(230);
     graph->Redraw(-1);
-    EXPECT_LT(bannerPixels(), english / 4); // the marker numbers remain
+    EXPECT_TRUE(bannerRect().isEmpty());
 }
 
 } // namespace

@@ -55,6 +55,35 @@ TEST(FirmwareMode, BootEntryIsSeenInAnyChunkingButNotInOrdinaryFrames)
     EXPECT_EQ(core.Handle(Step(kStepHexApply, Bytes(16, 0))).restart, ReplyPlan::Restart::None);
 }
 
+TEST(FirmwareMode, PatternInsideAnUpdateFrameIsDataNotABootEntry)
+{
+    // A DSP chunk whose 44 image bytes are the boot-entry pattern, as a
+    // report over USB and cut anywhere over TCP: the loader keeps it.
+    Bytes payload(48);
+    payload[0] = 88; // address 88
+    for (size_t i = 4; i < payload.size(); i += 2) {
+        payload[i] = dev::kBootEntry0;
+        payload[i + 1] = dev::kBootEntry1;
+    }
+    const Bytes frame = Step(kStepDspData, payload).Encode();
+    for (size_t cut : {frame.size(), size_t(5), size_t(1)}) {
+        SCOPED_TRACE(cut);
+        DeviceCore core;
+        EnterLoader(core);
+        const size_t boots = core.BootEntryReports();
+        FrameDecoder d;
+        size_t acks = 0;
+        for (size_t i = 0; i < frame.size(); i += cut)
+            for (const ReplyPlan& plan : core.Receive(d, frame.data() + i, std::min(cut, frame.size() - i)))
+                acks += OnlyReply(plan).command == dev::kReplyAck;
+        EXPECT_EQ(acks, 1u);
+        EXPECT_EQ(core.Mode(), DeviceCore::FirmwareMode::Loader);
+        EXPECT_EQ(core.BootEntryReports(), boots);
+        const Bytes flash = core.DspFlash();
+        EXPECT_EQ(Bytes(flash.begin() + 88, flash.begin() + 132), Bytes(payload.begin() + 4, payload.end()));
+    }
+}
+
 TEST(FirmwareMode, LoaderChecksEndFrameAgainstWhatItReceived)
 {
     // 50 data bytes: the second HEXData carries 2 bytes and 46 of padding

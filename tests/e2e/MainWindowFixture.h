@@ -33,6 +33,7 @@
 #include "support/LinkTestSupport.h"
 #include "support/MessageBoxAnswers.h"
 #include "widgets/BitButton.h"
+#include "widgets/EnTabCtrl.h"
 
 namespace e2e {
 

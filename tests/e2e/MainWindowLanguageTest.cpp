@@ -162,4 +162,23 @@ TEST_F(MainWindowLanguageTest, SwitchReachesEveryWindowKeepsTheValuesAndSwitchin
     EXPECT_EQ(WhatIsShown(*view), english);
 }
 
+TEST_F(MainWindowLanguageTest, EnglishLanguageEntryReadsChineseCharactersOnlyUnderTheSimplifiedChineseLocale)
+{
+    const int saved = g_lcidSystem;
+    const struct {
+        int lcid;
+        const char* entry;
+    } cases[] = {{0x804, "中文"}, {0x404, "Chinese"}, {0x1004, "Chinese"}, {0x409, "Chinese"}};
+    for (const auto& c : cases) {
+        g_lcidSystem = c.lcid;
+        SwitchLanguage();
+        ASSERT_EQ(g_bChinese, 1);
+        EXPECT_EQ(MenuTexts(view->SystemMenu()).front(), "English") << std::hex << c.lcid;
+        SwitchLanguage();
+        ASSERT_EQ(g_bChinese, 0);
+        EXPECT_EQ(MenuTexts(view->SystemMenu()).front(), QString::fromUtf8(c.entry)) << std::hex << c.lcid;
+    }
+    g_lcidSystem = saved;
+}
+
 } // namespace

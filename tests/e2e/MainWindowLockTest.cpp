@@ -5,6 +5,7 @@
 #include <QLineEdit>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "MainWindowFixture.h"
@@ -159,6 +160,53 @@ TEST_F(MainWindowLockTest, LockedUploadsAreScrambledAndTheRightPasswordMakesThem
     std::vector<uint8_t> cleared(g_CurrentImage.out[0].bytes, g_CurrentImage.out[0].bytes + 8 * kOutBlockSize);
     cleared[kNameRow] = ' ';
     EXPECT_EQ(core.ImageBytes(0, kOutBlockOffset, 8 * kOutBlockSize), cleared);
+}
+
+// Output names live in each block's name row, which a locked upload scrambles
+// with the rest of the block: a locked setting read back from the device,
+// sent again and kept in a file must carry the same names.
+TEST_F(MainWindowLockTest, OutputNamesSurviveALockedDownloadUploadAndFile)
+{
+    Connect();
+    auto putName = [](int output, const char* name) {
+        uint8_t* row = g_CurrentImage.out[output].bytes + kNameRow;
+        std::memset(row, ' ', 8);
+        std::memcpy(row, name, std::strlen(name));
+    };
+    for (int o = 1; o < 8; ++o)
+        putName(o, ("Out " + std::to_string(o)).c_str());
+    putName(0, "Sub");
+    testing_gui::ModalScript script;
+    script.Then(TypeAndEnter("n4mes!"));
+    view->OnDataLockButton();
+    ASSERT_EQ(g_bDataLocked, 1);
+    ASSERT_TRUE(PumpUntilIdle());
+    ExpectLockedUpload(core, "n4mes!");
+    const std::vector<uint8_t> named = OutBlock(1);
+    const std::vector<uint8_t> deviceHolds = core.ImageBytes(0, kOutBlockOffset, 8 * kOutBlockSize);
+
+    // A fresh start reads the locked setting back: the names are plain again.
+    StartProgram();
+    Connect();
+    ASSERT_EQ(g_bDataLocked, 1);
+    EXPECT_EQ(g_strLockPassword, "n4mes!");
+    for (int o = 1; o < 8; ++o)
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(g_CurrentImage.out[o].bytes + kNameRow), 5),
+                  "Out " + std::to_string(o))
+            << o;
+    EXPECT_EQ(OutBlock(1), named);
+
+    // Kept in a file and loaded back, the setting goes to the device as it came.
+    AnswerFileDialogs(dir.filePath("Named"));
+    PresetMenu(ID_SAVE_PRESET_FILE);
+    AnswerFileDialogs(dir.filePath("Named.qzds"));
+    core.ClearLog();
+    PresetMenu(ID_LOAD_PRESET_FILE);
+    ASSERT_TRUE(PumpUntilIdle());
+    ASSERT_EQ(g_bDataLocked, 1);
+    ExpectLockedUpload(core, "n4mes!");
+    EXPECT_EQ(OutBlock(1), named);
+    EXPECT_EQ(core.ImageBytes(0, kOutBlockOffset, 8 * kOutBlockSize), deviceHolds);
 }
 
 } // namespace

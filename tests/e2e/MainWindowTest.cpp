@@ -29,6 +29,7 @@
 #include "model/KTV_OutData.h"
 #include "model/PresetImage.h"
 #include "model/SendScheduler.h"
+#include "pages/input/InPutDlg.h"
 #include "pages/input/MixInPutCom.h"
 #include "pages/input/RouteMixCom.h"
 #include "pages/output/DelayDlg.h"
@@ -71,6 +72,26 @@ TEST_F(MainWindowTest, StartsOfflineLaidOutAsDesigned)
               QStringList({"Chinese", "Set Password", "Firmware Update", "Help(&F)", "About(&A)"}));
     // Offline the machine-preset and all-presets entries are greyed, the PC file entries are not.
     EXPECT_EQ(EnabledPresetMenuEntries(), QStringList({"Load PC Presets File(&O)", "Save As PC Presets File(&S)"}));
+}
+
+TEST_F(MainWindowTest, PagesLieOnTheTabControlWithTheViewsLook)
+{
+    // The page frame is a tab control without tabs, in the dialogs' colour,
+    // painted wholly by the class with every custom-look flag on.
+    CEnTabCtrl* tab = view->PageFrame();
+    ASSERT_NE(tab, nullptr);
+    EXPECT_EQ(platform::ControlId(tab), IDC_PAGE_FRAME);
+    EXPECT_EQ(tab->geometry(), QRect(0, 56, 1280, 413));
+    EXPECT_EQ(tab->GetItemCount(), 0);
+    EXPECT_EQ(tab->GetBkgndColor(), RGB(227, 228, 238));
+    EXPECT_EQ(tab->GetDrawMode(), 2);
+    EXPECT_EQ(CEnTabCtrl::CustomLook(), 31u);
+    const QWidget* pages[] = {view->InputPage(), view->OutputPage(), view->LevelPage(), view->LockPage()};
+    for (const QWidget* page : pages) {
+        EXPECT_EQ(page->parentWidget(), tab);
+        EXPECT_EQ(page->geometry(), tab->rect());
+    }
+    EXPECT_TRUE(view->OutputPage()->isVisible());
 }
 
 TEST_F(MainWindowTest, LevelPageFromTheOutputPageLiesInsideThePageFrame)

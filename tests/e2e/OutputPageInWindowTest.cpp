@@ -18,7 +18,9 @@
 #include "model/KTV_Data.h"
 #include "model/KTV_OutData.h"
 #include "model/SpeakerRoles.h"
+#include "controls/FStatic.h"
 #include "pages/output/All_Link_Dlg.h"
+#include "pages/output/OutRoute_Dlg.h"
 #include "pages/output/OutputDlg.h"
 #include "pages/output/ReMap_Dlg.h"
 #include "platform/SettingsStore.h"
@@ -75,6 +77,23 @@ protected:
                 << inFrame.width() << "x" << inFrame.height();
         }
         EXPECT_GT(checked, 40) << state;
+    }
+
+    QPoint MarkerCentre(int output, int band)
+    {
+        const FilterRect& r = Out(output).GetFilter(band)->m_rcMarker;
+        return QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    }
+    QPoint At(double hz, double dB) const
+    {
+        const QRect plot = page->m_graph.PlotRect();
+        return QPoint(plot.left() + FreqToLogStep(hz, plot.width()), plot.top() + GainToStep(dB, plot.height()));
+    }
+    // One tick of the graph's notice timer, and the page's handling of what it posted.
+    void GraphTick()
+    {
+        timers.Fire(page->m_graph, CFStatic::kNotifyTimer);
+        testing_gui::ProcessEvents();
     }
 
     COutputDlg* page = nullptr;
@@ -144,6 +163,167 @@ TEST_F(OutputPageInWindowTest, MapResetDialogsAnswerEmptiesOrRestoresTheMap)
     EXPECT_EQ(OutputRole(2), kRoleSub);
     EXPECT_EQ(Out(2).GetRole(), kRoleSub);
     EXPECT_TRUE(page->m_btnSlot[RoleSlot(kRoleSub).slot].isVisibleTo(page));
+}
+
+TEST_F(OutputPageInWindowTest, BandHeldThroughAnUnplugAndReconnectStaysWhereItIsOnHover)
+{
+    ConnectUsb();
+    CFStatic& graph = page->m_graph;
+    const QPoint from = MarkerCentre(0, 1);
+    QTest::mouseMove(&graph, from);
+    QTest::mousePress(&graph, Qt::LeftButton, {}, from);
+    QTest::mouseMove(&graph, At(400, 4));
+    // Unplugged and plugged in again while the button is held: the page shows
+    // the reset outputs, then the downloaded ones.
+    bus->Detach("fake-hid-1");
+    ASSERT_TRUE(PumpUntil([] { return g_nConnectType == 0; }));
+    bus->Attach(core, "fake-hid-1");
+    ASSERT_TRUE(PumpUntil([] { return g_bOnline == 1; }));
+    ASSERT_TRUE(PumpUntilIdle());
+    QTest::mouseRelease(&graph, Qt::LeftButton, {}, At(400, 4));
+    GraphTick();
+    ASSERT_TRUE(OutputWritesSettled());
+    core.ClearLog();
+
+    const int freq = Out(0).GetFilter(1)->GetFreq(), gain = Out(0).GetFilter(1)->GetGainCode();
+    const QPoint now = MarkerCentre(0, 1);
+    for (QPoint pt : {now, QPoint(now.x() + 2, now.y() + 1), At(3000, 8), At(6000, -8)})
+        QTest::mouseMove(&graph, pt);
+    GraphTick();
+    EXPECT_EQ(Out(0).GetFilter(1)->GetFreq(), freq);
+    EXPECT_EQ(Out(0).GetFilter(1)->GetGainCode(), gain);
+    EXPECT_EQ(page->m_spinGain[1].GetPos(), gain);
+    ASSERT_TRUE(OutputWritesSettled());
+    EXPECT_FALSE(DeviceGot(0xA1, 4, 0, 1));
+}
+
+TEST_F(OutputPageInWindowTest, DragReleasedJustBeforeAnotherOutputIsChosenReachesItsLinkedPartner)
+{
+    Connect();
+    g_nLinkGroup[0] = g_nLinkGroup[1] = 1;
+    core.ClearLog();
+    const int untouched = Out(2).GetFilter(1)->GetGainCode();
+    CFStatic& graph = page->m_graph;
+    const QPoint from = MarkerCentre(0, 1);
+    QTest::mouseMove(&graph, from);
+    QTest::mousePress(&graph, Qt::LeftButton, {}, from);
+    QTest::mouseMove(&graph, At(1000, 6));
+    QTest::mouseRelease(&graph, Qt::LeftButton, {}, At(1000, 6));
+    // Output 3 is chosen on its strip before the graph's next tick.
+    QTest::mouseClick(view->Strip(2)->GetDlgItem(IDC_STRIP_SELECT), Qt::LeftButton);
+    testing_gui::ProcessEvents();
+    ASSERT_EQ(g_nCurOutput, 2);
+    GraphTick();
+
+    const CFilter& dragged = *Out(0).GetFilter(1);
+    EXPECT_NEAR(dragged.GetGainCode(), 260, 8);
+    EXPECT_EQ(Out(1).GetFilter(1)->GetFreq(), dragged.GetFreq());
+    EXPECT_EQ(Out(1).GetFilter(1)->GetGainCode(), dragged.GetGainCode());
+    EXPECT_EQ(Out(2).GetFilter(1)->GetGainCode(), untouched);
+    EXPECT_EQ(page->m_spinGain[1].GetPos(), untouched); // the page shows output 3
+    EXPECT_EQ(graph.m_bClickEnded, 0);
+    EXPECT_TRUE(PumpUntil([&] { return DeviceGot(0xA1, 4, 1, 1); }));
+    ASSERT_TRUE(OutputWritesSettled());
+    EXPECT_FALSE(DeviceGot(0xA1, 4, 2, 1));
+
+    // Chosen instead: the partner itself, which the page then shows with the band.
+    QTest::mouseClick(view->Strip(0)->GetDlgItem(IDC_STRIP_SELECT), Qt::LeftButton);
+    testing_gui::ProcessEvents();
+    const QPoint second = MarkerCentre(0, 2);
+    QTest::mouseMove(&graph, second);
+    QTest::mousePress(&graph, Qt::LeftButton, {}, second);
+    QTest::mouseMove(&graph, At(3000, -6));
+    QTest::mouseRelease(&graph, Qt::LeftButton, {}, At(3000, -6));
+    QTest::mouseClick(view->Strip(1)->GetDlgItem(IDC_STRIP_SELECT), Qt::LeftButton);
+    testing_gui::ProcessEvents();
+    ASSERT_EQ(g_nCurOutput, 1);
+    GraphTick();
+    const int gain = Out(0).GetFilter(2)->GetGainCode();
+    EXPECT_NEAR(gain, 140, 8);
+    EXPECT_EQ(Out(1).GetFilter(2)->GetGainCode(), gain);
+    EXPECT_EQ(page->m_spinGain[2].GetPos(), gain);
+    EXPECT_EQ(page->m_fader[2].GetPos(), gain);
+}
+
+TEST_F(OutputPageInWindowTest, MapLockIsLiftedByTheDeviceMapAndByAFileWithoutRoles)
+{
+    // The program starts with the map locked; the device's map lifts the lock
+    // and the page's lock button shows it.
+    ASSERT_EQ(g_bMapLocked, 1);
+    ASSERT_EQ(page->m_btnMap[0].GetCheck(), 1);
+    Connect();
+    EXPECT_EQ(g_bMapLocked, 0);
+    EXPECT_EQ(page->m_btnMap[0].GetCheck(), 0);
+
+    // A preset file loaded while the map is locked keeps the lock while an
+    // output holds a role and lifts it when none does.
+    AnswerFileDialogs(dir.filePath("Setting"));
+    PresetMenu(ID_SAVE_PRESET_FILE);
+    AnswerFileDialogs(dir.filePath("Setting.qzds"));
+    SetRoles({kRoleFLTweeter});
+    boxes.Answer(IDYES);
+    page->SendMessage(WM_COMMAND, WPARAM(COutputDlg::IDC_MAP_LOCK), 0);
+    ASSERT_EQ(g_bMapLocked, 1);
+    ASSERT_EQ(page->m_btnMap[0].GetCheck(), 1);
+    for (int roles : {1, 0}) {
+        SetRoles(roles ? std::initializer_list<int>{kRoleFLTweeter} : std::initializer_list<int>{});
+        PresetMenu(ID_LOAD_PRESET_FILE);
+        ASSERT_TRUE(PumpUntilIdle());
+        EXPECT_EQ(g_bMapLocked, roles) << roles;
+        EXPECT_EQ(page->m_btnMap[0].GetCheck(), roles) << roles;
+    }
+}
+
+TEST_F(OutputPageInWindowTest, LoadedMapGivesTheOutputsTheFilesRolesAndCrossoversAndSendsThem)
+{
+    Connect();
+    SetRoles({kRoleFLTweeter, kRoleFRTweeter, kRoleSub});
+    for (int o = 0; o < 8; ++o)
+        g_byOutputMap[o] = uint8_t(OutputRole(o));
+    auto setXover = [&](int o, int hpf, int lpf) {
+        Out(o).EditFilter(Out(o).GetHPFIndex())->SetFreq(hpf, false);
+        Out(o).EditFilter(Out(o).GetLPFIndex())->SetFreq(lpf, false);
+    };
+    setXover(0, 2500, 18000);
+    setXover(2, 30, 90);
+    AnswerFileDialogs(dir.filePath("Speakers"));
+    page->SendMessage(WM_COMMAND, WPARAM(COutputDlg::IDC_MAP_SAVE), 0);
+    ASSERT_TRUE(QFile::exists(dir.filePath("Speakers.chac")));
+
+    // Other roles and crossovers since; the file brings its own back.
+    SetRoles({kRoleFRTweeter, kRoleFLTweeter});
+    for (int o = 0; o < 8; ++o)
+        g_byOutputMap[o] = uint8_t(OutputRole(o));
+    setXover(0, 100, 5000);
+    setXover(2, 20, 20000);
+    ASSERT_TRUE(OutputWritesSettled());
+    core.ClearLog();
+    AnswerFileDialogs(dir.filePath("Speakers.chac"));
+    page->SendMessage(WM_COMMAND, WPARAM(COutputDlg::IDC_MAP_LOAD), 0);
+    EXPECT_EQ(OutputRole(0), kRoleFLTweeter);
+    EXPECT_EQ(OutputRole(2), kRoleSub);
+    EXPECT_EQ(Out(0).GetRole(), kRoleFLTweeter);
+    EXPECT_EQ(Out(0).GetHPF()->GetFreq(), 2500);
+    EXPECT_EQ(Out(0).GetLPF()->GetFreq(), 18000);
+    EXPECT_EQ(Out(2).GetHPF()->GetFreq(), 30);
+    EXPECT_EQ(Out(2).GetLPF()->GetFreq(), 90);
+    // The current output's crossover edits show the file's values.
+    ASSERT_EQ(g_nCurOutput, 0);
+    EXPECT_EQ(page->m_editHpf.text(), "2500Hz");
+
+    // The device ends up with the file's crossovers.
+    ASSERT_TRUE(OutputWritesSettled());
+    for (int o : {0, 2}) {
+        XoverRecord want{};
+        Out(o).GetXoverRecord(want);
+        const std::vector<uint8_t> row =
+            core.ImageBytes(0, kOutBlockOffset + kOutBlockSize * size_t(o) + size_t(kOutRowXover) * kRowSize, kRowSize);
+        XoverRecord got = XoverRecord::FromRow(row.data());
+        EXPECT_EQ(got.wHpfFreq, want.wHpfFreq) << o;
+        EXPECT_EQ(got.wLpfFreq, want.wLpfFreq) << o;
+    }
+    EXPECT_EQ(core.ImageBytes(0, kOutBlockOffset + size_t(kOutRowXover) * kRowSize, 2),
+              (std::vector<uint8_t>{2500 & 0xFF, 2500 >> 8}));
 }
 
 } // namespace

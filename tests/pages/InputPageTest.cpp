@@ -166,8 +166,11 @@ TEST_F(InputPageTest, GraphDragLoadsTheBandIntoItsControls)
     EXPECT_EQ(page->SelectedLabel(), &page->BandLabel(2));
     EXPECT_EQ(graph.m_bClickEnded, 0);
 
-    // Notices for another channel or a band past the list are ignored.
+    // Notices for another channel or a band past the list are ignored; a
+    // click that ended on another input is not reported again.
+    graph.m_bClickEnded = 1;
     page->SendMessage(WM_EQ_POINT_DRAGGED, 5, g_nCurInput + 1);
+    EXPECT_EQ(graph.m_bClickEnded, 0);
     page->SendMessage(WM_EQ_POINT_DRAGGED, 40, g_nCurInput);
     EXPECT_EQ(page->SelectedLabel(), &page->BandLabel(2));
 }

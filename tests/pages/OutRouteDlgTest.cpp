@@ -492,7 +492,7 @@ TEST_F(StripTest, CtrlCThenCtrlVAsksAndPostsThePasteToTheOutputPage)
     Events();
     ASSERT_EQ(Boxes::texts.size(), 1u);
     EXPECT_EQ(Boxes::texts[0], "Whether copy CH1 data to CH4");
-    EXPECT_EQ(Boxes::codes[0], kCaptionPromptCn);
+    EXPECT_EQ(Boxes::codes[0], kCaptionPromptEn); // "Prompting" in the English window
     const auto pastes = host.outputPage.Messages(WM_CHANNEL_PASTE);
     ASSERT_EQ(pastes.size(), 1u);
     EXPECT_EQ(pastes[0].wParam, 0u);
@@ -509,7 +509,10 @@ TEST_F(StripTest, CtrlCThenCtrlVAsksAndPostsThePasteToTheOutputPage)
 TEST_F(StripTest, CopyMenuEnablesPasteOnlyAfterACopyAndSelectsTheTarget)
 {
     auto rightClick = [&](int i) {
-        QTest::mouseClick(&Strip(i), Qt::RightButton, {}, QPoint(120, 230));
+        // On the strip's own surface: a right click on a control opens no menu.
+        const QPoint bare(2, Strip(i).height() - 3);
+        ASSERT_EQ(Strip(i).childAt(bare), nullptr);
+        QTest::mouseClick(&Strip(i), Qt::RightButton, {}, bare);
         Events();
     };
     rightClick(2);

@@ -1,5 +1,6 @@
 #include "report/DataViewDlg.h"
 
+#include <sys/stat.h>
 #include <zlib.h>
 
 #include <QDir>
@@ -297,6 +298,33 @@ TEST_F(ReportDialogTest, ExportWritesAWorkbookThatReadsBackExactly)
     });
     EXPECT_EQ(Files(), QStringList{"report.xlsx"}); // the temporary file is gone
     EXPECT_EQ(CountLabelMessages, 0);
+}
+
+TEST_F(ReportDialogTest, ExportedWorkbookHasTheModeOfANewFileAndTheDialogTitleOfTheLanguage)
+{
+    struct Case {
+        int chinese;
+        mode_t mask;
+        const char* title;
+    } cases[] = {{0, 022, "Export"}, {1, 027, "导出"}};
+    for (const Case& c : cases) {
+        g_bChinese = c.chinese;
+        const mode_t old = ::umask(c.mask);
+        const QString path = dir.filePath(QStringLiteral("mode%1.xlsx").arg(c.chinese));
+        QString title;
+        WithReport([&](CDataViewDlg& dlg) {
+            CFileDialogST::SetChooserForTesting([&](const CFileDialogST::Request& request) {
+                title = request.title;
+                return CFileDialogST::Answer{true, {path}};
+            });
+            QTest::mouseClick(dlg.GetDlgItem(IDC_REPORT_EXPORT), Qt::LeftButton);
+        });
+        ::umask(old);
+        EXPECT_EQ(title, QString::fromUtf8(c.title));
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0) << c.title;
+        EXPECT_EQ(st.st_mode & 0777, 0666 & ~c.mask) << c.title;
+    }
 }
 
 TEST_F(ReportDialogTest, CancelWritesNothingAndAFailedWriteKeepsTheOldFile)

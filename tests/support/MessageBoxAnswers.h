@@ -5,6 +5,7 @@
 // Yes/No box, Cancel for OK/Cancel, OK for an OK box). Header-only: the GUI
 // libraries are linked by the tests.
 #include <deque>
+#include <functional>
 #include <vector>
 
 #include "app/MessageBox.h"
@@ -17,6 +18,8 @@ public:
     {
         SetMessageBoxAnswerSource([this](const MessageBoxLook& look) {
             m_shown.push_back(look);
+            if (m_onShown)
+                m_onShown();
             if (m_answers.empty())
                 return look.autoCloseAnswer;
             const int answer = m_answers.front();
@@ -34,6 +37,8 @@ public:
         m_answers.push_back(answer);
         return *this;
     }
+    // Runs while each box is shown, before it is answered.
+    void OnShown(std::function<void()> hook) { m_onShown = std::move(hook); }
     const std::vector<MessageBoxLook>& Shown() const { return m_shown; }
     int Count() const { return int(m_shown.size()); }
     const MessageBoxLook& Last() const { return m_shown.back(); }
@@ -42,6 +47,7 @@ public:
 private:
     std::deque<int> m_answers;
     std::vector<MessageBoxLook> m_shown;
+    std::function<void()> m_onShown;
 };
 
 } // namespace testing_gui

@@ -59,6 +59,51 @@ TEST_F(BitButtonTest, FaceFollowsHoverPressCheckAndDisable)
     }
 }
 
+// A disabled button never shows an empty box: only a button disabled itself
+// takes its disabled face; otherwise its resting face shows, dimmed.
+TEST_F(BitButtonTest, DisabledWithoutAFaceOfItsOwnShowsTheRestingFaceDimmed)
+{
+    button.SetBitmaps(529, 530, 531, 526, 527, 528);
+    // On the dark page a dimmed face is darker than the face.
+    QPalette dark = parent.palette();
+    dark.setColor(QPalette::Window, QColor(27, 34, 50));
+    parent.setPalette(dark);
+    parent.setAutoFillBackground(true);
+    const auto onPage = [this] { return testing_gui::AsImage(parent.grab(button.geometry())); };
+    const QImage resting = onPage();
+    struct Case {
+        const char* what;
+        bool disabledFaces;
+        bool itself;
+        UINT face;
+        bool dimmed;
+    } cases[] = {
+        {"window disabled (a transfer)", true, false, 529, true},
+        {"window disabled, no disabled faces", false, false, 529, true},
+        {"disabled itself, no disabled faces", false, true, 529, true},
+        {"disabled itself with a disabled face", true, true, 4376, false},
+    };
+    for (const Case& c : cases) {
+        button.SetDisabledBitmaps(c.disabledFaces ? 4376 : 0, c.disabledFaces ? 4377 : 0);
+        testing_gui::MoveMouse(&button, {5, 5}); // hovered before it was disabled
+        (c.itself ? static_cast<QWidget&>(button) : static_cast<QWidget&>(parent)).setEnabled(false);
+        EXPECT_EQ(button.CurrentBitmapId(), c.face) << c.what;
+        const QImage shown = onPage();
+        if (c.dimmed) {
+            EXPECT_NE(shown, resting) << c.what << ": dimmed";
+            const QRgb centre = shown.pixel(shown.rect().center());
+            EXPECT_NE(qRgb(qRed(centre), qGreen(centre), qBlue(centre)), qRgb(240, 240, 240)) << c.what << ": no empty box";
+            EXPECT_LT(qGray(centre), qGray(resting.pixel(resting.rect().center()))) << c.what << ": darker";
+        } else {
+            EXPECT_EQ(testing_gui::Shown(&button), testing_gui::AsImage(resources::BitmapArt(int(c.face)))) << c.what;
+        }
+        button.setEnabled(true);
+        parent.setEnabled(true);
+        testing_gui::LeaveMouse(&button);
+        EXPECT_EQ(onPage(), resting) << c.what << ": enabled again";
+    }
+}
+
 TEST_F(BitButtonTest, TakesTheSizeOfItsFaceKeepingItsCorner)
 {
     button.SetBitmaps(400, 420, 410, 410, 420, 400); // 94 x 25 output-name faces

@@ -90,6 +90,20 @@ TEST_F(ComBoxBtnTest, ListOpensUnderTheButtonOverlappingItsLastRow)
     EXPECT_EQ(Box().GetItemHeight(), 14);
 }
 
+TEST_F(ComBoxBtnTest, ListStaysOpenAfterAClickInTheActiveWindow)
+{
+    // A window manager makes the clicked window active: the button's focus
+    // must not end the list the press opened.
+    parent.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&parent));
+    Open();
+    testing_gui::ProcessEvents();
+    EXPECT_TRUE(List().IsShown());
+    EXPECT_TRUE(Box().hasFocus()) << "the open list holds the keyboard focus";
+    ClickRow(2);
+    EXPECT_EQ(Chosen(), (std::vector<std::pair<WPARAM, LPARAM>>{{kNotifyId, 2}}));
+}
+
 TEST_F(ComBoxBtnTest, ListHeightIsCappedAndAnEmptyListOpensFullHeight)
 {
     struct Case {
@@ -232,6 +246,22 @@ TEST_F(ComBoxBtnTest, WheelStepsOneRowPerFullNotch)
             EXPECT_EQ(button.GetWindowText(), Box().GetText(int(c.posted.back()))) << c.what;
         }
     }
+}
+
+TEST_F(ComBoxBtnTest, DisabledThroughItsWindowKeepsTheRowAndTheNormalFace)
+{
+    // The view disables its whole window while a transfer runs; a selection
+    // set meanwhile keeps its text, and nothing paints "NULL" or an empty box.
+    button.SetShowNullWhenDisabled(true);
+    parent.setEnabled(false);
+    button.SetCurSel(2);
+    EXPECT_EQ(button.GetWindowText(), "Bessel");
+    EXPECT_EQ(button.ShownText(), "Bessel");
+    EXPECT_EQ(button.CurrentBitmapId(), 697u) << "the normal face, not the disabled one";
+    const QImage dimmed = testing_gui::Shown(&button);
+    parent.setEnabled(true);
+    EXPECT_EQ(button.GetWindowText(), "Bessel");
+    EXPECT_NE(dimmed, testing_gui::Shown(&button)) << "drawn dimmed while disabled";
 }
 
 TEST_F(ComBoxBtnTest, DisabledButtonShowsNullAndEnablingBringsTheRowBackWithTheFlag)

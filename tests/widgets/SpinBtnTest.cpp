@@ -207,4 +207,18 @@ TEST_F(SpinBtnTest, ADisabledFieldKeepsItsArrowsInactive)
     EXPECT_EQ(delay.GetValue(), 48);
 }
 
+TEST_F(SpinBtnTest, ADisabledOverlayShowsItsRestingFaceNotAnEmptyBox)
+{
+    // No disabled face is ever set: disabled itself or through the page, the
+    // overlay shows its resting face.
+    overlay().EnableWindow(false);
+    EXPECT_EQ(overlay().CurrentBitmapId(), 800u);
+    overlay().EnableWindow(true);
+    page.setEnabled(false);
+    EXPECT_EQ(overlay().CurrentBitmapId(), 800u);
+    const QImage shown = testing_gui::Shown(&overlay());
+    EXPECT_NE(shown.pixel(shown.rect().center()) | 0xFF000000u, qRgb(240, 240, 240));
+    page.setEnabled(true);
+}
+
 } // namespace

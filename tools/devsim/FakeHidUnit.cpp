@@ -22,6 +22,7 @@ bool FakeHidUnit::TryOpen()
         return false;
     m_open = true;
     m_reports.clear();
+    m_lastReady = {}; // replies planned for the last handle went with it
     m_decoder.Reset();
     return true;
 }

@@ -38,19 +38,26 @@ Frame HeaderOf(const uint8_t* p)
 
 } // namespace
 
-std::vector<DecodeEvent> FrameDecoder::Feed(const uint8_t* data, size_t length)
+void FrameDecoder::SkipBytes(size_t count, std::vector<DecodeEvent>& events)
 {
-    std::vector<DecodeEvent> events;
-    // The boot-entry pattern is raw bytes, not a frame: watch for it apart.
-    for (size_t i = 0; i < length; ++i) {
+    // Bytes outside any frame: the loader's boot-entry pattern is looked for
+    // only here, so frame payloads that happen to hold it are plain data.
+    for (size_t i = 0; i < count && i < m_buffer.size(); ++i) {
+        const uint8_t b = m_buffer[i];
         const uint8_t expected = (m_bootRun % 2 == 0) ? dev::kBootEntry0 : dev::kBootEntry1;
-        if (data[i] == expected)
+        if (b == expected)
             ++m_bootRun;
         else
-            m_bootRun = data[i] == dev::kBootEntry0 ? 1 : 0;
+            m_bootRun = b == dev::kBootEntry0 ? 1 : 0;
         if (m_bootRun == kBootRunMin)
             events.push_back({DecodeEvent::Kind::BootEntry, {}});
     }
+    m_buffer.erase(m_buffer.begin(), m_buffer.begin() + long(std::min(count, m_buffer.size())));
+}
+
+std::vector<DecodeEvent> FrameDecoder::Feed(const uint8_t* data, size_t length)
+{
+    std::vector<DecodeEvent> events;
     size_t pos = 0;
     for (;;) {
         // Top up the buffer a bounded amount at a time, so a long stream of
@@ -60,8 +67,7 @@ std::vector<DecodeEvent> FrameDecoder::Feed(const uint8_t* data, size_t length)
             m_buffer.insert(m_buffer.end(), data + pos, data + pos + take);
             pos += take;
         }
-        size_t start = FindSync(m_buffer);
-        m_buffer.erase(m_buffer.begin(), m_buffer.begin() + start);
+        SkipBytes(FindSync(m_buffer), events);
         if (m_buffer.size() < dev::kFrameHeaderSize) {
             if (pos < length)
                 continue;
@@ -71,7 +77,7 @@ std::vector<DecodeEvent> FrameDecoder::Feed(const uint8_t* data, size_t length)
         size_t n = size_t(p[12]) | (size_t(p[13]) << 8);
         if (n > dev::kMaxPayload) {
             events.push_back({DecodeEvent::Kind::Oversized, HeaderOf(p)});
-            m_buffer.erase(m_buffer.begin());
+            SkipBytes(1, events);
             continue;
         }
         size_t total = n + dev::kFrameOverhead;
@@ -84,13 +90,14 @@ std::vector<DecodeEvent> FrameDecoder::Feed(const uint8_t* data, size_t length)
         f.payload.assign(p + dev::kFrameHeaderSize, p + dev::kFrameHeaderSize + n);
         if (p[total - 1] != dev::kEndByte) {
             events.push_back({DecodeEvent::Kind::BadEnd, HeaderOf(p)});
-            m_buffer.erase(m_buffer.begin());
+            SkipBytes(1, events);
         } else if (p[total - 2] != f.Checksum()) {
             events.push_back({DecodeEvent::Kind::BadChecksum, HeaderOf(p)});
-            m_buffer.erase(m_buffer.begin());
+            SkipBytes(1, events);
         } else {
             events.push_back({DecodeEvent::Kind::Frame, std::move(f)});
-            m_buffer.erase(m_buffer.begin(), m_buffer.begin() + total);
+            m_buffer.erase(m_buffer.begin(), m_buffer.begin() + long(total));
+            m_bootRun = 0; // a frame breaks any run of the pattern
         }
     }
     return events;

@@ -5,6 +5,7 @@
 // It scans for 6D 6D 6D EE, refuses a declared length above dev::kMaxPayload
 // and frames with a bad XOR or end byte, and resynchronises one byte after a
 // refused start. Its buffer never holds more than one frame's worth of bytes.
+// Bytes outside frames are watched for the firmware boot-entry pattern.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -14,7 +15,8 @@
 namespace devsim {
 
 struct DecodeEvent {
-    // BootEntry: a run of the firmware boot-entry pattern (one per report).
+    // BootEntry: a run of the firmware boot-entry pattern outside any frame
+    // (one per report: the report id byte breaks the run).
     enum class Kind { Frame, BadChecksum, BadEnd, Oversized, BootEntry };
     Kind kind = Kind::Frame;
     Frame frame; // the frame, or the header of a refused one (no payload)
@@ -35,6 +37,10 @@ public:
     size_t Buffered() const { return m_buffer.size(); }
 
 private:
+    // Drops `count` bytes from the front of the buffer, watching them for
+    // the boot-entry pattern.
+    void SkipBytes(size_t count, std::vector<DecodeEvent>& events);
+
     std::vector<uint8_t> m_buffer;
     size_t m_bootRun = 0;
 };

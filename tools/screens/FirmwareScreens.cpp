@@ -2,7 +2,8 @@
 // trace window and the link-choice dialog, in English and in Chinese. Called
 // by the screenshot program's main:
 //   bool SaveFirmwareScreens(const QString& folder);
-// writes firmware_update_<lang>.png, trace_window_<lang>.png and
+// writes firmware_update_<lang>.png, firmware_update_hidden_<lang>.png (with
+// the controls the dialog keeps hidden shown), trace_window_<lang>.png and
 // link_choice_<lang>.png into the folder.
 #include <QComboBox>
 #include <QDir>
@@ -12,6 +13,7 @@
 
 #include "app/ConnectDlg.h"
 #include "app/LockDataDlg.h"
+#include "app/ShellLinkUi.h"
 #include "app/UpgradeDlg.h"
 #include "link/LinkSession.h"
 #include "model/Globals.h"
@@ -53,9 +55,11 @@ QImage UpdatePicture(bool chinese)
     CUpgradeDlg busy(session);
     busy.Create(nullptr);
     busy.Progress().SetRange(0, 200);
-    busy.Progress().SetPos(83);
-    busy.Status().SetWindowText(chinese ? QString::fromUtf8("数据传输中 请勿中断")
-                                        : QStringLiteral("Programming Do not interrupt"));
+    // Mid-update, as the link shows it through the program's own link UI.
+    CShellLinkUi ui;
+    ui.SetUpgradeProgress(83);
+    ui.SetUpgradeStatus(chinese ? QString::fromUtf8("数据传输中 请勿中断")
+                                : QStringLiteral("Programming Do not interrupt"));
     CUpgradeDlg failed(session);
     failed.Create(nullptr);
     failed.Progress().SetRange(0, 200);
@@ -64,6 +68,25 @@ QImage UpdatePicture(bool chinese)
     QImage img = Framed({&idle, &busy, &failed});
     g_strFirmwarePath.clear();
     return img;
+}
+
+// The dialog grown to show its hidden link group box with its radios, so the
+// second group box can be looked at.
+QImage HiddenControlsPicture(bool chinese)
+{
+    g_bChinese = chinese ? 1 : 0;
+    CLinkSession session;
+    CUpgradeDlg dlg(session);
+    dlg.Create(nullptr);
+    QRect all;
+    for (int id : {IDC_UPGRADE_LINK_GROUP, IDC_UPGRADE_RADIO_USB, IDC_UPGRADE_RADIO_WIFI, IDC_UPGRADE_RADIO_COM}) {
+        QWidget* child = dlg.GetDlgItem(id);
+        child->show();
+        all |= child->geometry();
+    }
+    dlg.resize(std::max(dlg.width(), all.right() + 8), all.bottom() + 8);
+    dlg.setWindowTitle(dlg.windowTitle() + (chinese ? QString::fromUtf8(" (隐藏控件)") : QStringLiteral(" (hidden controls)")));
+    return Framed({&dlg});
 }
 
 QImage TracePicture(bool chinese)
@@ -98,6 +121,7 @@ bool SaveFirmwareScreens(const QString& folder)
     for (bool chinese : {false, true}) {
         const QString lang = chinese ? "cn" : "en";
         ok &= UpdatePicture(chinese).save(dir.filePath("firmware_update_" + lang + ".png"));
+        ok &= HiddenControlsPicture(chinese).save(dir.filePath("firmware_update_hidden_" + lang + ".png"));
         ok &= TracePicture(chinese).save(dir.filePath("trace_window_" + lang + ".png"));
         ok &= LinkChoicePicture(chinese).save(dir.filePath("link_choice_" + lang + ".png"));
     }

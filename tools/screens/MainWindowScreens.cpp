@@ -39,8 +39,11 @@
 #include "model/SendScheduler.h"
 #include "model/SpeakerRoles.h"
 #include "pages/output/DelayDlg.h"
+#include "pages/output/Level_Delay_Dlg.h"
+#include "pages/output/OutputDlg.h"
 #include "pages/output/OutRoute_Dlg.h"
 #include "platform/SettingsStore.h"
+#include "platform/UserMessages.h"
 #include "platform/gui/Dialog.h"
 #include "widgets/BitButton.h"
 
@@ -69,6 +72,9 @@ struct Scene {
     bool mix;      // the delay panel's mixer switch
     bool linked;   // outputs 2 and 3 in one link group, output 3 selected
     bool about;    // also the About box as it opens on this device
+    bool muted = false;  // output 3 at level 0 and output 1's bands all off, then the language switched to this one
+    bool closed = false; // the link closed by the connect button at the end
+    int edits = 0; // 1: edits on the level page; 2: the same, then back to the output page
 };
 
 const Scene kScenes[] = {
@@ -78,6 +84,11 @@ const Scene kScenes[] = {
     {"mix", 8, false, 1, true, false, false},
     {"level", 8, false, 2, false, false, false},
     {"linked", 8, false, 1, false, true, false},
+    {"muted", 8, false, 1, false, false, false, true},
+    {"closed", 8, false, 2, false, false, false, false, true},
+    {"edited_level", 8, false, 1, false, false, false, false, false, 1},
+    {"edited_output", 8, false, 1, false, false, false, false, false, 2},
+    {"edited_output6", 6, false, 1, false, false, false, false, false, 2},
 };
 
 constexpr int kDownloadTimeoutMs = 15000;
@@ -113,6 +124,8 @@ void PutDeviceSetting(devsim::DeviceCore& core, const Scene& scene)
             out.SetMixLevel(k, (o + k) % 3 == 0 ? 0 : 40 + 15 * ((o + k) % 4));
     }
     data.GetOutData(2)->SetPolarity(1);
+    if (scene.muted)
+        data.GetOutData(2)->SetGain(0);
     data.GetOutData(scene.outputs - 1)->SetOn(0);
     data.WriteAllToImage();
     // The image writer leaves the name and mix rows alone; the whole-channel
@@ -184,6 +197,34 @@ bool PumpUntil(const std::function<bool()>& done, int timeoutMs)
     return true;
 }
 
+// Edits made on the level page, opened by the output page's Level/Delay
+// button: output 2's level to -25 dB, output 3 off, output 1 inverted with a
+// 2 ms delay, the master switched off and the delay unit centimetres. With
+// `back` the delay panel's switch then brings the output page up again
+// (through the mix page), where the strips and the page show the same.
+void EditOnTheLevelPage(CHMX270View& view, bool back)
+{
+    Click(&view.OutputPage()->m_btnLevelPage);
+    CLevel_Delay_Dlg& level = *view.LevelPage();
+    level.OutputFader(1).SetPos(350);
+    level.PostMessage(WM_SLIDER_MOVING, WPARAM(CLevel_Delay_Dlg::OutputFaderId(1)), 350);
+    QApplication::processEvents();
+    Click(&level.OnOffButton(2));
+    Click(&level.PolarityButton(0));
+    for (int j = 0; j < CLevel_Delay_Dlg::kDelayEdits; ++j)
+        if (level.AssignedOutputOfDelay(j) == 0) {
+            level.DelaySpin(j).SetPos(96);
+            level.SendMessage(WM_COMMAND, WPARAM(CLevel_Delay_Dlg::DelaySpinId(j)), 0);
+        }
+    Click(&level.MasterSwitch());
+    Click(&level.UnitButton(2));
+    if (back) {
+        Click(&view.DelayPanel()->m_btnMixer);
+        Click(&view.DelayPanel()->m_btnMixer);
+    }
+    QApplication::processEvents();
+}
+
 size_t StatusPolls(const devsim::DeviceCore& core)
 {
     devsim::FrameFilter poll;
@@ -251,7 +292,8 @@ QImage ScenePicture(const Scene& scene, bool chinese, QImage& about)
         }
         CHMX270View* view = app.View();
         view->KillTimer(CHMX270View::IDT_AUTO_CONNECT);
-        g_bChinese = chinese ? 1 : 0;
+        // A muted scene starts in the other language and switches after the download.
+        g_bChinese = chinese != scene.muted ? 1 : 0;
         view->ToggleLanguage(false);
         app.MainFrame()->show();
         QApplication::processEvents();
@@ -277,9 +319,25 @@ QImage ScenePicture(const Scene& scene, bool chinese, QImage& about)
                 Click(&view->DelayPanel()->m_btnMixer);
             if (scene.linked)
                 Click(&view->Strip(3)->m_btnSelect);
+            if (scene.edits)
+                EditOnTheLevelPage(*view, scene.edits == 2);
             // A few status reports, so the level lamps show what the device says.
             const size_t polls = StatusPolls(core);
             PumpUntil([&] { return StatusPolls(core) >= polls + 3; }, 3000);
+            if (scene.muted) {
+                // The all-bypass button asks first; this one question is answered Yes.
+                SetMessageBoxAnswerSource([](const MessageBoxLook&) { return platform::IDYES; });
+                Click(&view->OutputPage()->m_btnAllBypass);
+                SetMessageBoxAnswerSource([&unexpected](const MessageBoxLook& look) {
+                    unexpected << look.text;
+                    return look.autoCloseAnswer;
+                });
+                view->ToggleLanguage(true);
+            }
+            if (scene.closed) {
+                Click(view->ConnectButton());
+                PumpUntil([&] { return !view->IsConnected(); }, 3000);
+            }
             img = app.MainFrame()->grab().toImage();
             if (scene.about) {
                 platform::SetModalRunnerForTesting([&about](platform::Dialog& d) {

@@ -211,6 +211,8 @@ void CGainDlg::ApplyPair(int value)
             m_pHost->SetStripLevel(i, value);
         }
     }
+    if (m_pHost && n >= 2)
+        m_pHost->OutputValuesChanged((1u << (n - 1)) | (1u << (n - 2)));
 }
 
 void CGainDlg::OnModeButton()
@@ -247,6 +249,8 @@ void CGainDlg::OnMute()
     if (m_pHost)
         m_pHost->Link().SetMasterPending(1);
     m_btnMute.SetCheck(m_btnMute.GetCheck() ? 0 : 1);
+    if (m_pHost)
+        m_pHost->MasterValuesChanged();
 }
 
 void CGainDlg::keyPressEvent(QKeyEvent* event)

@@ -108,6 +108,7 @@ CInPutDlg::CInPutDlg(QWidget* parent) : Dialog(nullptr, parent), m_dlgInMode(nul
 
 CInPutDlg::~CInPutDlg()
 {
+    CSourceController::Instance().RemoveListener(this);
     if (g_pInPutDlg == this)
         g_pInPutDlg = nullptr;
     m_graph.StopGraphTimer();
@@ -121,6 +122,7 @@ bool CInPutDlg::OnInitDialog()
     m_pHighlightEdit = nullptr;
     g_pInPutDlg = this;
     InitControls();
+    CSourceController::Instance().AddListener(this);
     return true;
 }
 
@@ -201,6 +203,8 @@ void CInPutDlg::SetSourceRecords(CKTV_Data* data)
     m_graph.ShowMusicInput(0);
     m_graph.SetMode(CFStatic::kMusic);
     m_pGraph = &m_graph;
+    if (IsCreated())
+        RefreshFromRecord();
 }
 
 CBitButton& CInPutDlg::Button(int id)
@@ -462,7 +466,13 @@ void CInPutDlg::LoadBand(int band)
 
 void CInPutDlg::OnEqPointDragged(int band, int channel)
 {
-    if (channel != g_nCurInput || band < 0 || band >= kBands)
+    // A click that ended on an input no longer shown has nothing left to
+    // select: clearing the flag stops its notice repeating.
+    if (channel != g_nCurInput) {
+        m_graph.m_bClickEnded = 0;
+        return;
+    }
+    if (band < 0 || band >= kBands)
         return;
     LoadBand(band);
     if (m_graph.m_bClickEnded) {

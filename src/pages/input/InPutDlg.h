@@ -13,6 +13,7 @@
 #include "controls/NumEdit.h"
 #include "controls/NumSpin.h"
 #include "pages/input/InMode_Dlg.h"
+#include "pages/input/SourceController.h"
 #include "platform/gui/Dialog.h"
 #include "resources/ArtFace.h"
 #include "widgets/BitButton.h"
@@ -24,7 +25,7 @@ class CMusic_InData;
 class CPageHost;
 class CInputSourcePort;
 
-class CInPutDlg : public platform::Dialog {
+class CInPutDlg : public platform::Dialog, public CSourceListener {
     Q_OBJECT
 public:
     static constexpr int IDD = 382;
@@ -78,6 +79,9 @@ public:
     void UpdateSecondSourceButton();
     // The level page changed the source (g_nCurInput is already new).
     void ApplySourceSelection(int source, int layout);
+    // The shared source controller: the level page or the device changed the
+    // source (or cleared the source-mode flag); the page shows the new input.
+    void OnSourceChanged(const SourceChange& change) override;
 
     // --- Source, layout and EQ-wide commands (also the buttons' handlers)
     void OnSourceButton(int source);

@@ -211,6 +211,15 @@ void CInPutDlg::ApplySourceSelection(int source, int layout)
     SecondSourceRule();
 }
 
+void CInPutDlg::OnSourceChanged(const SourceChange& change)
+{
+    if (change.ModeCleared())
+        m_btnSecondSource.SetCheck(0);
+    if (change.Changed() && change.oldSource >= 0 && change.oldSource < 6)
+        m_btnSource[change.oldSource].SetCheck(0);
+    RefreshFromRecord();
+}
+
 void CInPutDlg::OnSourceButton(int source)
 {
     ChooseSource(source, false);

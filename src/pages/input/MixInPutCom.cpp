@@ -73,6 +73,12 @@ void CMixInPutCom::RefreshStrips()
             strip->UpdateValues();
 }
 
+void CMixInPutCom::OnSwitchChanged(int output)
+{
+    if (m_pView && output >= 0 && output < kMaxOutputs)
+        m_pView->OutputValuesChanged(1u << output);
+}
+
 void CMixInPutCom::UpdateLanguage()
 {
     for (auto& strip : m_strips)

@@ -41,6 +41,8 @@ public:
     // Shows the first g_nOutChannels strips at the places of that many
     // outputs and hides the others (the view calls it once the count is known).
     void LayoutStrips();
+    // Output i's on/off word changed on its strip: the view shows it everywhere.
+    void OnSwitchChanged(int output);
 
     // The strip's place for output i with `outputs` outputs (6 or 8).
     static QPoint StripPos(int i, int outputs);

@@ -119,14 +119,23 @@ void CRouteMixCom::UpdateValues()
 {
     if (!m_pRecord)
         return;
-    int bits = 0;
+    ShowValues();
+    for (int k = 1; k <= kRows; ++k)
+        m_nLevels[size_t(k - 1)] = std::clamp(m_pRecord->GetMixLevel(k - 1), 0, kMaxLevel);
+}
+
+void CRouteMixCom::ShowValues()
+{
+    if (!m_pRecord)
+        return;
     for (int k = 1; k <= kRows; ++k) {
         const int level = std::clamp(m_pRecord->GetMixLevel(k - 1), 0, kMaxLevel);
         Spin(k).SetPos(level);
         Fader(k).SetPos(level);
-        m_nLevels[size_t(k - 1)] = level;
+        if (level != 0)
+            m_nLevels[size_t(k - 1)] = level;
     }
-    bits = m_pRecord->GetSourceBits();
+    const int bits = m_pRecord->GetSourceBits();
     for (int k = 1; k <= kRows; ++k)
         Switch(k).SetCheck((bits >> (k - 1)) & 1);
     update();
@@ -198,6 +207,9 @@ void CRouteMixCom::OnMixSwitch(int k)
     const int bit = 1 << (k - 1);
     const int word = m_pRecord->GetSourceBits();
     m_pRecord->SetSourceBits(on ? (word | bit) : (word & ~bit));
+    // The record copied the word to its link group: their switches follow.
+    if (m_pPage)
+        m_pPage->OnSwitchChanged(m_nOutput);
 }
 
 void CRouteMixCom::paintEvent(QPaintEvent*)

@@ -36,6 +36,9 @@ public:
     void InitStrip();
     // Levels and switches from the output record.
     void UpdateValues();
+    // The same after an edit elsewhere; a row switched off (level 0) keeps
+    // its remembered level for when it is switched on again.
+    void ShowValues();
     void UpdateLanguage();
 
     int Output() const { return m_nOutput; }

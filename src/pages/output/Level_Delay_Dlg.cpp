@@ -424,15 +424,7 @@ void CLevel_Delay_Dlg::RefreshFromRecords()
 {
     if (!IsCreated())
         return;
-    int masterVolume, masterOn;
-    {
-        std::lock_guard lock(g_csSend);
-        masterVolume = g_wMasterVolume;
-        masterOn = g_byMasterOn;
-    }
-    m_spinMaster.SetPos(std::clamp(masterVolume, 0, kMasterMax));
-    m_faderMaster.SetPos(std::clamp(masterVolume, 0, kMasterMax));
-    m_btnMaster.SetCheck(masterOn ? 1 : 0);
+    ShowMasterValues();
     m_linkSymbol.setVisible(g_bLinkOn != 0);
 
     for (int i = 0; i < kInputs; ++i) {
@@ -493,6 +485,36 @@ void CLevel_Delay_Dlg::RefreshFromRecords()
     ShowLinkSwitches();
     ApplyDelayUnit();
     update();
+}
+
+void CLevel_Delay_Dlg::ShowMasterValues()
+{
+    if (!IsCreated())
+        return;
+    int masterVolume, masterOn;
+    {
+        std::lock_guard lock(g_csSend);
+        masterVolume = g_wMasterVolume;
+        masterOn = g_byMasterOn;
+    }
+    m_spinMaster.SetPos(std::clamp(masterVolume, 0, kMasterMax));
+    m_faderMaster.SetPos(std::clamp(masterVolume, 0, kMasterMax));
+    m_btnMaster.SetCheck(masterOn ? 1 : 0);
+}
+
+void CLevel_Delay_Dlg::ShowOutputValues(int i)
+{
+    CKTV_OutData* rec = Out(i);
+    if (!IsCreated() || !rec)
+        return;
+    OutputColumn& c = m_out[size_t(i)];
+    const int gain = std::clamp(rec->GetGain(), 0, kLevelMax);
+    c.spin.SetPos(gain);
+    c.fader.SetPos(gain);
+    c.on.SetCheck(rec->GetOn() ? 1 : 0);
+    c.polarity.SetCheck(rec->GetPolarity() ? 1 : 0);
+    if (CNumSpin* spin = m_Assign[size_t(i)].spin)
+        spin->SetPos(std::clamp(rec->GetDelay(), 0, kDelayMax));
 }
 
 void CLevel_Delay_Dlg::AssignDelayControls(int output)
@@ -817,6 +839,8 @@ void CLevel_Delay_Dlg::OnMasterLevel(int value, bool fromFader)
         if (m_pView)
             m_pView->Link().SetMasterPending(1);
     }
+    if (m_pView)
+        m_pView->MasterValuesChanged();
     UnhighlightRoles();
 }
 
@@ -830,6 +854,8 @@ void CLevel_Delay_Dlg::OnMasterSwitch()
     if (m_pView)
         m_pView->Link().SetMasterPending(1);
     m_btnMaster.SetCheck(on);
+    if (m_pView)
+        m_pView->MasterValuesChanged();
     UnhighlightRoles();
 }
 
@@ -864,6 +890,8 @@ void CLevel_Delay_Dlg::OnOutputLevel(int i, int value, bool fromFader)
             rec->SetOn(1);
             c.on.SetCheck(1);
         }
+        if (m_pView)
+            m_pView->OutputValuesChanged(1u << i);
     }
     // Select first: selecting clears the old selection's group highlights,
     // which would otherwise take back the highlights of the mirror.
@@ -900,6 +928,8 @@ void CLevel_Delay_Dlg::OnOutputToggle(int i, bool polarity)
     else
         rec->SetOn(state);
     button.SetCheck(state);
+    if (m_pView)
+        m_pView->OutputValuesChanged(1u << i);
     SelectOutput(i);
 }
 
@@ -974,8 +1004,11 @@ void CLevel_Delay_Dlg::OnDelayEdit(int j, bool fromSpin)
     code = std::clamp(code, 0, kDelayMax);
     if (!fromSpin)
         spin.SetPos(code);
-    if (code != rec->GetDelay())
+    if (code != rec->GetDelay()) {
         rec->SetDelay(code);
+        if (m_pView)
+            m_pView->OutputValuesChanged(1u << out);
+    }
     SelectOutput(out);
 }
 
@@ -999,6 +1032,7 @@ void CLevel_Delay_Dlg::OnDelayStep(int spinId, int delta)
     int group = -1;
     if (!IsLinkFlagOnForRole(rec->GetRole(), &group))
         return;
+    unsigned changed = 0;
     for (int m = 0; m < kMaxOutputs; ++m) {
         const int k = g_RoleGroups.G[kGroups[group].map + m];
         if (k < 0 || k == out || k >= kMaxOutputs)
@@ -1018,8 +1052,11 @@ void CLevel_Delay_Dlg::OnDelayStep(int spinId, int delta)
         if (next != member->GetDelay()) {
             member->SetDelay(next);
             spin->SetPos(next);
+            changed |= 1u << k;
         }
     }
+    if (changed && m_pView)
+        m_pView->OutputValuesChanged(changed);
 }
 
 void CLevel_Delay_Dlg::OnLinkSwitch(int k)

@@ -80,6 +80,11 @@ public:
     // Loads every control from the records and system values; runs when the
     // page is shown and after every data load (through the view's refresh).
     void RefreshFromRecords();
+    // Output i's level, on state, polarity and delay from its record; the
+    // assignments and the selection stay.
+    void ShowOutputValues(int i);
+    // The master volume and switch from the system values.
+    void ShowMasterValues();
     // Faces and texts of the current language; runs at creation and on
     // every switch of language.
     void UpdateLanguage();

@@ -134,7 +134,9 @@ bool COutRoute_Dlg::OnInitDialog()
     m_bmpBackCn = resources::ArtFace::Bitmap(855);
     m_bmpBackEn = resources::ArtFace::Bitmap(856);
 
-    // Keys and presses on the controls pass the strip's filter first.
+    // Keys and presses on the strip and its controls pass the strip's filter
+    // first (a press anywhere leaves the focus on the strip itself).
+    installEventFilter(this);
     for (QWidget* child : findChildren<QWidget*>())
         child->installEventFilter(this);
     return true;
@@ -343,6 +345,8 @@ void COutRoute_Dlg::OnOnOff()
     m_bOn = on;
     m_pOutData->SetOn(on);
     SetOnState(on);
+    if (m_pHost && ValidOutput(m_nChannel))
+        m_pHost->OutputValuesChanged(1u << m_nChannel);
 }
 
 void COutRoute_Dlg::OnPolarity()
@@ -353,6 +357,8 @@ void COutRoute_Dlg::OnPolarity()
     m_nPolarity = polarity;
     m_pOutData->SetPolarity(polarity);
     SetPolarityState(polarity);
+    if (m_pHost && ValidOutput(m_nChannel))
+        m_pHost->OutputValuesChanged(1u << m_nChannel);
 }
 
 void COutRoute_Dlg::OnDelay(int id)
@@ -418,6 +424,7 @@ void COutRoute_Dlg::JoinGroupOf(int k)
     m_pHost->Link().CopyOutputChannelSimple(k, ch);
     m_pHost->MuteLinkedGroup(k, 0);
     m_pHost->SyncLinkedStrips(k, g_nLinkGroup[k]);
+    m_pHost->OutputValuesChanged((1u << ch) | (1u << k));
     g_bLinkOn = 1;
     m_pHost->RedrawOutputGraph(-1);
     const int face = s < 8 ? (g_bChinese ? m_nLinkBmpCn[s] : m_nLinkBmpEn[s]) : (g_bChinese ? 822 : 853);
@@ -546,6 +553,8 @@ void COutRoute_Dlg::OnLinkClick(int kind)
     }
     WriteLinkByte();
     m_btnLink.SetCheck(nowChecked ? 1 : 0);
+    // The output page's role slot shows the select mark the link left.
+    m_pHost->SetStripSelected(m_nChannel, IsSelected());
 }
 
 void COutRoute_Dlg::WriteLinkByte()
@@ -585,7 +594,7 @@ void COutRoute_Dlg::OnPaste(bool fromMenu)
                              ? QStringLiteral("是否拷贝") + g_strChName[source] + QStringLiteral("的数据到") + g_strChName[m_nChannel]
                              : QStringLiteral("Whether copy ") + g_strChName[source] + QStringLiteral(" data to ")
                                    + g_strChName[m_nChannel];
-    if (ModelMessageBox(text, MB_YESNO, kCaptionPromptCn) != IDYES)
+    if (ModelMessageBox(text, MB_YESNO, g_bChinese ? kCaptionPromptCn : kCaptionPromptEn) != IDYES)
         return;
     if (m_pHost)
         if (MessageTarget* page = m_pHost->OutputPageWindow())
@@ -661,7 +670,10 @@ void COutRoute_Dlg::mousePressEvent(QMouseEvent* event)
     if (event->button() == Qt::LeftButton)
         setFocus(Qt::MouseFocusReason);
     if (event->button() == Qt::RightButton) {
-        ShowCopyMenu(event->globalPosition().toPoint());
+        // Only the strip's own surface: a right click a control passes on
+        // (the Link button's, say) is not a request for this menu.
+        if (!childAt(event->position().toPoint()))
+            ShowCopyMenu(event->globalPosition().toPoint());
         return;
     }
     Dialog::mousePressEvent(event);

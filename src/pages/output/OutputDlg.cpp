@@ -554,6 +554,20 @@ void COutputDlg::ShowPolarity(int polarity)
 
 void COutputDlg::ShowInputSource(int source) { ShowSourcePicture(source); }
 
+void COutputDlg::ShowOutputValues(int ch)
+{
+    if (!m_pData || ch < 0 || ch >= g_nOutChannels || ch >= 8)
+        return;
+    CKTV_OutData* out = m_pData->GetOutData(ch);
+    if (!out)
+        return;
+    if (m_pDelaySpinOf[ch])
+        m_pDelaySpinOf[ch]->SetPos(out->GetDelay());
+    if (ch == g_nCurOutput)
+        ShowPolarity(out->GetPolarity());
+}
+
+
 void COutputDlg::ShowSourcePicture(int source)
 {
     if (source < 0 || source > 6)
@@ -593,6 +607,8 @@ void COutputDlg::UpdateLanguage()
     m_btnGeqLegend.SetCheck(cn ? 1 : 0);
     ShowSourcePicture(g_nCurInput);
     update();
+    // The graph is opaque: the page's repaint leaves it alone, and its bypass banner is a text.
+    m_graph.update();
 }
 
 int COutputDlg::Ask(const QString& en, const QString& cn)
@@ -701,7 +717,7 @@ LRESULT COutputDlg::OnMessage(const Message& m)
         return 1;
     }
     case WM_EQ_POINT_DRAGGED:
-        ApplyGraphEdit(int(m.wParam));
+        ApplyGraphEdit(int(m.wParam), int(m.lParam));
         return 0;
     case WM_EQ_SELECT_BAND: {
         const int band = int(m.wParam);
@@ -738,6 +754,7 @@ LRESULT COutputDlg::OnMessage(const Message& m)
             && int(m.lParam) < g_nOutChannels) {
             m_pView->Link().CopyOutputChannel(int(m.wParam), int(m.lParam));
             RefreshFromChannel();
+            m_pView->OutputValuesChanged(1u << int(m.lParam));
         }
         return 0;
     case WM_FOCUS_NEXT:

@@ -85,6 +85,10 @@ public:
     void RelayoutRoleMap();
     void MuteLinkedGroup(int output, int mute);
     void SetDelayUnit(int unit);
+    // Output ch's delay (and, for the current output, polarity) from its record.
+    void ShowOutputValues(int ch);
+    // Checks or unchecks output ch's role slot (the view mirrors the strips' select marks).
+    void SetSlotCheck(int output, int on);
 
     CPageHost* m_pView = nullptr;
     CKTV_Data* m_pData = nullptr;
@@ -138,6 +142,7 @@ private:
     CKTV_OutData* CurOut();
     // Records of the outputs in the current output's link group, itself excluded.
     std::vector<CKTV_OutData*> LinkedOuts() const;
+    std::vector<CKTV_OutData*> LinkedOutsOf(int k) const;
     void MarkEdited();
     void EndXoverEdit(bool high);
     bool SetXoverChoice(bool high, int code, int (CFilter::*get)() const, void (CFilter::*set)(int, bool));
@@ -160,7 +165,9 @@ private:
     void ToggleAllBypass();
     void OnEqModeClicked();
     void OnResetEqClicked();
-    void ApplyGraphEdit(int band);
+    // A graph notice: band `band` of the output named by `channelCode` changed.
+    void ApplyGraphEdit(int band, int channelCode);
+    void ApplyGraphEditElsewhere(int k, int band);
     void HighlightBand(int i, int kind);
     void ClearHighlights();
     void SelectBand(int i);
@@ -193,7 +200,6 @@ private:
     void OnLrLinkClicked();
     void OnMapResetClicked();
     void OnLoadMapClicked();
-    void SetSlotCheck(int output, int on);
     void SetMapLocked(int locked);
 
     // Keyboard.

@@ -15,8 +15,12 @@ using namespace platform;
 
 std::vector<CKTV_OutData*> COutputDlg::LinkedOuts() const
 {
+    return LinkedOutsOf(g_nCurOutput);
+}
+
+std::vector<CKTV_OutData*> COutputDlg::LinkedOutsOf(int cur) const
+{
     std::vector<CKTV_OutData*> outs;
-    const int cur = g_nCurOutput;
     if (!m_pData || cur < 0 || cur >= kMaxOutputs || g_nLinkGroup[cur] == 0)
         return outs;
     for (int j = 0; j < g_nOutChannels && j < kMaxOutputs; ++j)
@@ -336,8 +340,41 @@ void COutputDlg::EndXoverEdit(bool high)
     MarkEdited();
 }
 
-void COutputDlg::ApplyGraphEdit(int band)
+// Band `band` (or a crossover) of `src` goes to the outputs `outs`.
+static void CopyGraphBand(CKTV_OutData& src, int band, const std::vector<CKTV_OutData*>& outs)
 {
+    if (band == CFStatic::kHpfIndex || band == CFStatic::kLpfIndex) {
+        const bool high = band == CFStatic::kHpfIndex;
+        const CFilter* f = high ? src.GetHPF() : src.GetLPF();
+        if (!f)
+            return;
+        const int hz = f->GetFreq();
+        for (CKTV_OutData* out : outs)
+            if (FilterEdit e = XoverEdit(out, high))
+                e->SetFreq(hz, true);
+        return;
+    }
+    const CFilter* f = src.GetFilter(band);
+    if (!f)
+        return;
+    const int hz = f->GetFreq(), bw = f->GetBwCode(), gain = f->GetGainCode();
+    for (CKTV_OutData* out : outs)
+        if (FilterEdit e = out->EditFilter(band)) {
+            e->SetFreq(hz, true);
+            e->SetBwCode(bw);
+            e->SetGainCode(gain);
+        }
+}
+
+void COutputDlg::ApplyGraphEdit(int band, int channelCode)
+{
+    // The notice names the output that was dragged, which the user may have
+    // left since the release.
+    const int dragged = channelCode - CFStatic::kOutputCode;
+    if (dragged != g_nCurOutput) {
+        ApplyGraphEditElsewhere(dragged, band);
+        return;
+    }
     m_pOut = CurOut();
     if (!m_pOut)
         return;
@@ -352,12 +389,7 @@ void COutputDlg::ApplyGraphEdit(int band)
         m_spinGain[band].SetPos(gain);
         m_fader[band].SetPos(gain);
         ShowBandOff(f->IsOff(), band);
-        for (CKTV_OutData* out : LinkedOuts())
-            if (FilterEdit e = out->EditFilter(band)) {
-                e->SetFreq(hz, true);
-                e->SetBwCode(bw);
-                e->SetGainCode(gain);
-            }
+        CopyGraphBand(*m_pOut, band, LinkedOuts());
         if (m_pGraph)
             m_pGraph->Redraw(-1);
         RefreshAllBypass();
@@ -381,9 +413,7 @@ void COutputDlg::ApplyGraphEdit(int band)
         return;
     const int hz = f->GetFreq();
     (high ? m_spinHpf : m_spinLpf).SetPos(hz);
-    for (CKTV_OutData* out : LinkedOuts())
-        if (FilterEdit e = XoverEdit(out, high))
-            e->SetFreq(hz, true);
+    CopyGraphBand(*m_pOut, band, LinkedOuts());
     UpdateFaderThumbs();
     if (m_pGraph)
         m_pGraph->Redraw(band);
@@ -395,6 +425,28 @@ void COutputDlg::ApplyGraphEdit(int band)
     if (released) {
         m_pGraph->m_bClickEnded = 0;
         edit.setFocus();
+    }
+}
+
+// A drag of output k ended after another output was chosen: its partners
+// still take the band; the page shows the change if it shows one of them.
+void COutputDlg::ApplyGraphEditElsewhere(int k, int band)
+{
+    if (m_pGraph)
+        m_pGraph->m_bClickEnded = 0; // the click ended on an output no longer shown
+    CKTV_OutData* src = (m_pData && k >= 0 && k < g_nOutChannels && k < kMaxOutputs) ? m_pData->GetOutData(k) : nullptr;
+    const bool known = (band >= 0 && band < kShownBands) || band == CFStatic::kHpfIndex || band == CFStatic::kLpfIndex;
+    if (!src || !known)
+        return;
+    CopyGraphBand(*src, band, LinkedOutsOf(k));
+    if (m_pView && k < kLinkGroupSlots)
+        m_pView->Groups().m_nOutEdited[k] = 1;
+    const int cur = g_nCurOutput;
+    if (g_nLinkGroup[k] != 0 && cur >= 0 && cur < kMaxOutputs && g_nLinkGroup[cur] == g_nLinkGroup[k]) {
+        RefreshFilters();
+        RefreshCrossovers();
+    } else if (m_pGraph) {
+        m_pGraph->Redraw(-1); // its curve may be overlaid
     }
 }
 
@@ -525,8 +577,11 @@ void COutputDlg::OnDelayChanged(int k)
         return;
     CKTV_OutData* out = m_pData->GetOutData(ch);
     const int v = m_spinDelay[k].GetPos();
-    if (out && v != out->GetDelay())
+    if (out && v != out->GetDelay()) {
         out->SetDelay(v);
+        if (m_pView)
+            m_pView->OutputValuesChanged(1u << ch);
+    }
 }
 
 namespace {
@@ -608,6 +663,8 @@ void COutputDlg::NudgeDelay(int output, int delta)
     if (out && v != out->GetDelay()) {
         out->SetDelay(v);
         spin.SetPos(v);
+        if (m_pView)
+            m_pView->OutputValuesChanged(1u << output);
     }
 }
 
@@ -673,4 +730,6 @@ void COutputDlg::OnPolarityClicked()
     const int polarity = m_btnPolarity.GetCheck() ? 0 : 1;
     ShowPolarity(polarity);
     m_pOut->SetPolarity(polarity);
+    if (m_pView)
+        m_pView->OutputValuesChanged(1u << g_nCurOutput);
 }

@@ -124,6 +124,8 @@ void COutputDlg::OnRoleSlotClicked(int s)
     g_nCurOutput = ch;
     slot.SetCheck(1);
     RefreshFromChannel();
+    if (m_pView)
+        m_pView->CurrentOutputChanged();
 }
 
 void COutputDlg::OnOutputRoleChanged(int ch, int role)
@@ -156,6 +158,7 @@ void COutputDlg::SetMapLocked(int locked)
 
 int COutputDlg::ApplyMapLock()
 {
+    m_btnMap[0].SetCheck(g_bMapLocked ? 1 : 0);
     if (!g_bMapLocked) {
         if (m_pView)
             m_pView->RefreshOutputStrips();
@@ -265,6 +268,12 @@ void COutputDlg::OnLoadMapClicked()
         SetOutputRole(ch, role);
         LayoutRoleSlot(role, ch == g_nCurOutput, ch);
         SelectRole(role, 0);
+        // The role's drag kind first, then the file's own crossovers.
+        if (m_pData)
+            if (CKTV_OutData* out = m_pData->GetOutData(ch)) {
+                out->SetRole(role);
+                out->SetRoleAndXover(role, g_XoverRecords[ch]);
+            }
     }
     RefreshCrossovers();
     ClassifyChannelRoles();

@@ -12,6 +12,7 @@
 #include <QListWidget>
 #include <QPainter>
 
+#include "platform/ModalGuard.h"
 #include "platform/gui/Button.h"
 #include "platform/gui/Static.h"
 
@@ -187,6 +188,7 @@ int Dialog::DoModal()
             const QRect owner = m_pParentWnd->window()->geometry();
             move(owner.center() - rect().center());
         }
+        CheckNoGuardedLockForModal("A modal dialog");
         show();
         if (g_modalRunner) {
             const int runnerResult = g_modalRunner(*this);

@@ -529,7 +529,8 @@ void CGridCtrl::keyPressEvent(QKeyEvent* e)
     if (vk)
         OnKeyDown(vk, 1, 0);
     const QString text = e->text();
-    if (!text.isEmpty() && !ctrl)
+    // X11 gives Delete the text DEL (0x7F): it is a key, never a character.
+    if (!text.isEmpty() && !ctrl && text.at(0).unicode() != 0x7F)
         OnChar(text.at(0).unicode());
     e->accept();
 }

@@ -3,6 +3,7 @@
 #include <QFocusEvent>
 #include <QFontMetrics>
 #include <QKeyEvent>
+#include <QValidator>
 
 #include "platform/gui/Wnd.h"
 #include "widgets/grid/GridDefs.h"
@@ -14,6 +15,25 @@ namespace {
 constexpr int VK_LBUTTON = 0x01;
 
 bool IsNavigationKey(int vk) { return vk == int(VK_PRIOR) || vk == int(VK_NEXT) || (vk >= int(VK_LEFT) && vk <= int(VK_DOWN)); }
+
+// Typing stops at kMaxChars characters. A longer text the cell already holds
+// is shown whole (a length limit would cut it) and may only get shorter.
+class LengthLimit : public QValidator {
+public:
+    LengthLimit(QLineEdit* edit, int limit) : QValidator(edit), m_nLimit(limit)
+    {
+        connect(edit, &QLineEdit::textChanged, this, [this](const QString& text) { m_nAccepted = int(text.size()); });
+    }
+    void Accept(const QString& text) { m_nAccepted = int(text.size()); }
+    State validate(QString& input, int&) const override
+    {
+        return input.size() > m_nLimit && input.size() > m_nAccepted ? Invalid : Acceptable;
+    }
+
+private:
+    int m_nLimit;
+    int m_nAccepted = 0;
+};
 
 } // namespace
 
@@ -36,7 +56,9 @@ CInPlaceEdit::CInPlaceEdit(QWidget* pParent, const QRect& rect, DWORD dwStyle, i
     setGeometry(rect);
     if (pParent)
         setFont(pParent->font());
-    setMaxLength(kMaxChars);
+    auto* limit = new LengthLimit(this, kMaxChars);
+    limit->Accept(sInitText);
+    setValidator(limit);
     setText(sInitText);
     show();
     setFocus(Qt::OtherFocusReason);
@@ -51,10 +73,15 @@ CInPlaceEdit::CInPlaceEdit(QWidget* pParent, const QRect& rect, DWORD dwStyle, i
     } else if (nFirstChar == int(VK_TAB) || nFirstChar == int(VK_SPACE) || (nFirstChar >= int(VK_PRIOR) && nFirstChar <= int(VK_DOWN))) {
         selectAll();
     } else {
-        // The typed character replaces the text.
+        // The typed character replaces the text; Escape ends the edit with
+        // the text as it was, and no other control character is text.
         selectAll();
-        if (nFirstChar > 0 && nFirstChar < 0x80)
+        if (nFirstChar == int(VK_ESCAPE)) {
+            setText(m_sInitText);
+            EndWithKey(int(VK_ESCAPE));
+        } else if (nFirstChar >= 0x20 && nFirstChar < 0x7F) {
             insert(QString(QChar(nFirstChar)));
+        }
     }
 }
 

@@ -78,9 +78,10 @@ CInPlaceList::CInPlaceList(QWidget* pParent, QRect rect, DWORD dwStyle, int nID,
     } else if (nFirstChar >= int(VK_PRIOR) && nFirstChar <= int(VK_DOWN)) {
         m_pEdit->selectAll();
     } else {
-        // Tab and space included: the character replaces the text.
+        // Tab and space included: the character replaces the text. Other
+        // control characters (Escape, DEL) are not text.
         m_pEdit->selectAll();
-        if (nFirstChar > 0 && nFirstChar < 0x80)
+        if ((nFirstChar >= 0x20 && nFirstChar < 0x7F) || nFirstChar == int(VK_TAB))
             m_pEdit->insert(QString(QChar(nFirstChar)));
     }
 }

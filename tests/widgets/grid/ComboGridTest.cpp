@@ -145,6 +145,21 @@ TEST_F(ComboGridTest, ListEditorEndsWithEnterAndEscapeWithOneNotification)
     EXPECT_FALSE(owner.isHidden()); // Escape did not close the window
 }
 
+TEST_F(ComboGridTest, ListEditorTakesNoEscapeAsText)
+{
+    grid->SetColumnOptions(2, options);
+    grid->SetItemOption(1, 2, 0);
+    QTest::mouseClick(grid.get(), Qt::LeftButton, {}, CellCentre(*grid, 1, 2));
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, QString(QChar(0x1B)));
+    QApplication::sendEvent(grid.get(), &press);
+    auto* list = grid->findChild<CInPlaceList*>();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->currentText(), "Front");
+    QTest::keyClick(list, Qt::Key_Return);
+    testing_gui::ProcessEvents();
+    EXPECT_EQ(grid->GetItemText(1, 2), "Front");
+}
+
 TEST_F(ComboGridTest, TitleTipOpensOnlyForTextThatDoesNotFit)
 {
     CTitleTip& tip = grid->GetTitleTip();

@@ -596,6 +596,61 @@ TEST_F(GridEditTest, EditorTakesAtMostEightCharactersAndNoDoubleByteText)
     EXPECT_EQ(edit->text(), "abcdefgh");
 }
 
+TEST_F(GridEditTest, LongCellTextIsShownWholeAndOnlyTypingIsLimited)
+{
+    grid->SetItemText(2, 2, "abcdefghijkl");
+    DoubleClick(grid.get(), CellCentre(*grid, 2, 2));
+    CInPlaceEdit* edit = Editor();
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->text(), "abcdefghijkl");
+    QTest::keyClick(edit, Qt::Key_Return);
+    testing_gui::ProcessEvents();
+    EXPECT_EQ(grid->GetItemText(2, 2), "abcdefghijkl"); // nothing typed, nothing changed
+    EXPECT_FALSE(grid->GetModified(2, 2));
+
+    DoubleClick(grid.get(), CellCentre(*grid, 2, 2));
+    edit = Editor();
+    ASSERT_NE(edit, nullptr);
+    QTest::keyClicks(edit, "x"); // longer than eight already: it may not grow
+    EXPECT_EQ(edit->text(), "abcdefghijkl");
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QTest::keyClicks(edit, "y");
+    EXPECT_EQ(edit->text(), "abcdefghijk");
+    edit->selectAll();
+    QTest::keyClicks(edit, "short1234");
+    EXPECT_EQ(edit->text(), "short123");
+    QTest::keyClick(edit, Qt::Key_Return);
+    testing_gui::ProcessEvents();
+    EXPECT_EQ(grid->GetItemText(2, 2), "short123");
+}
+
+TEST_F(GridEditTest, DeleteAndEscapeNeverBecomeCellText)
+{
+    // As X11 delivers them: Delete carries DEL, Escape carries ESC.
+    struct Case {
+        Qt::Key key;
+        char16_t text;
+        const char* after;
+        std::vector<int> codes;
+    } cases[] = {
+        {Qt::Key_Delete, 0x7F, "", {LVN_DELETEITEM}},
+        {Qt::Key_Escape, 0x1B, "2,2", {LVN_BEGINLABELEDIT, LVN_ENDLABELEDIT}},
+    };
+    for (const Case& c : cases) {
+        grid->SetItemText(2, 2, "2,2");
+        grid->SetModified(false);
+        Click(2, 2);
+        owner.Clear();
+        QKeyEvent press(QEvent::KeyPress, c.key, Qt::NoModifier, QString(QChar(c.text)));
+        QApplication::sendEvent(grid.get(), &press);
+        testing_gui::ProcessEvents();
+        EXPECT_EQ(Editor(), nullptr) << c.key;
+        EXPECT_EQ(grid->GetItemText(2, 2), c.after) << c.key;
+        EXPECT_EQ(owner.Codes(), c.codes) << c.key;
+    }
+    EXPECT_FALSE(grid->GetModified(2, 2)); // Escape stored nothing
+}
+
 TEST_F(GridEditTest, ReadOnlyCellsAndReadOnlyGridsOpenNoEditor)
 {
     grid->SetItemState(2, 2, GVIS_READONLY);

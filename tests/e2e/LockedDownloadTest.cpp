@@ -1,0 +1,98 @@
+// Locked settings downloaded from the device through the main window: only
+// output 0's marker makes a download locked, only the device's own outputs
+// are unscrambled, the password is kept byte for byte, and an old
+// all-presets file affects only the download that follows its load.
+#include <cstring>
+#include <vector>
+
+#include "MainWindowFixture.h"
+#include "model/DeviceConstants.h"
+#include "model/KTV_OutData.h"
+#include "model/PresetImage.h"
+#include "presets/LockedPageDlg.h"
+
+namespace {
+
+class LockedDownloadTest : public e2e::MainWindowFixture {
+protected:
+    static constexpr size_t kNameRow = kOutBlockSize - 8;
+
+    // Locks the device's current setting as the program would have sent it:
+    // blocks of its `outputs` scrambled, output 0's name row with the marker
+    // and the scrambled password; output 3's gain is `gain`.
+    void PutLockedSetting(int outputs, int gain, const QByteArray& password)
+    {
+        std::vector<uint8_t> blocks = core.ImageBytes(0, kOutBlockOffset, 8 * kOutBlockSize);
+        uint8_t* basic3 = blocks.data() + 3 * kOutBlockSize + size_t(kOutRowBasic) * kRowSize;
+        basic3[2] = uint8_t(gain);
+        basic3[3] = uint8_t(gain >> 8);
+        for (int o = 0; o < outputs; ++o)
+            for (size_t k = 0; k < kNameRow; ++k)
+                blocks[o * kOutBlockSize + k] ^= dev::kDataLockMask;
+        blocks[kNameRow] = '!';
+        for (int i = 0; i < 6; ++i)
+            blocks[kNameRow + 2 + i] = uint8_t(i < password.size() ? password[i] : 0) ^ dev::kDataLockMask;
+        core.SetImageBytes(0, kOutBlockOffset, blocks);
+    }
+    void Reconnect()
+    {
+        QTest::mouseClick(view->GetDlgItem(IDC_CONNECT), Qt::LeftButton);
+        ASSERT_TRUE(PumpUntil([&] { return !view->IsConnected(); }));
+        g_bOnline = 0;
+        Connect();
+    }
+    std::vector<uint8_t> ImageBlock(int output) const
+    {
+        const uint8_t* b = g_CurrentImage.out[output].bytes;
+        return {b, b + kOutBlockSize};
+    }
+};
+
+TEST_F(LockedDownloadTest, SixOutputDeviceUnscramblesOnlyItsOwnBlocks)
+{
+    core.SetOutputCount(6);
+    PutLockedSetting(6, 321, "pass12");
+    const std::vector<uint8_t> block6 = ImageBlock(6), block7 = ImageBlock(7);
+    Connect();
+    ASSERT_EQ(g_nOutChannels, 6);
+    EXPECT_EQ(g_bDataLocked, 1);
+    EXPECT_EQ(RecordGain(3), 321);
+    EXPECT_EQ(ImageBlock(6), block6);
+    EXPECT_EQ(ImageBlock(7), block7);
+    EXPECT_TRUE(view->LockPage()->isVisible());
+}
+
+TEST_F(LockedDownloadTest, OldAllPresetsFileCountsForTheNextDownloadOnly)
+{
+    // An old all-presets file, loaded while connected.
+    Connect();
+    const QString current = dir.filePath("current.qzda");
+    ASSERT_TRUE(app->Document()->SaveAllFile(current));
+    QByteArray bytes = ReadFile(current);
+    const int tag = int(bytes.indexOf(CHMX270Doc::kTagAllFile));
+    ASSERT_GE(tag, 0);
+    bytes.replace(tag, int(std::strlen(CHMX270Doc::kTagAllFileOld2)), CHMX270Doc::kTagAllFileOld2);
+    const QString old = dir.filePath("old.qzda");
+    {
+        QFile f(old);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    AnswerFileDialogs(old);
+    PresetMenu(ID_LOAD_ALL_FILE);
+    ASSERT_EQ(g_bOldAllFile, 1);
+    ASSERT_TRUE(PumpUntilIdle());
+    ASSERT_TRUE(OutputWritesSettled());
+
+    // The next download takes the file's place; the one after reads the lock again.
+    Reconnect();
+    PutLockedSetting(8, 321, "pass12");
+    Reconnect();
+    EXPECT_EQ(g_bDataLocked, 1);
+    EXPECT_EQ(g_strLockPassword, "pass12");
+    EXPECT_EQ(RecordGain(3), 321);
+    EXPECT_TRUE(view->LockPage()->isVisible());
+    EXPECT_EQ(boxes.Count(), 0); // no "File Data Error!"
+}
+
+} // namespace

@@ -1,0 +1,123 @@
+// The PC file dialogs through the main window: a read error is shown without
+// the data lock held, and the save dialog knows the file's extension, so its
+// own overwrite question sees the name that will be written.
+#include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+#include <future>
+
+#include "MainWindowFixture.h"
+#include "model/KTV_OutData.h"
+#include "support/ModalLockViolations.h"
+
+namespace {
+
+using MainWindowFileDialogsTest = e2e::MainWindowFixture;
+
+TEST_F(MainWindowFileDialogsTest, ReadErrorsAreShownWithoutTheDataLock)
+{
+    Connect();
+    const struct {
+        int command;
+        const char* name;
+        const char* text;
+    } cases[] = {
+        {ID_LOAD_PRESET_FILE, "damaged.qzds", "Read presets file  error!"},
+        {ID_LOAD_ALL_FILE, "damaged.qzda", "Read all presets file error!"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile damaged(dir.filePath(c.name));
+        ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+        damaged.write("TRV350 but far too short");
+        damaged.close();
+        testing_gui::ModalLockViolations violations;
+        bool lockFreeWhileShown = false;
+        boxes.Clear();
+        boxes.OnShown([&] {
+            // The transfer thread must be able to take the lock meanwhile.
+            lockFreeWhileShown = std::async(std::launch::async, [] {
+                                     if (!g_csSend.try_lock())
+                                         return false;
+                                     g_csSend.unlock();
+                                     return true;
+                                 }).get();
+        });
+        AnswerFileDialogs(damaged.fileName());
+        PresetMenu(c.command);
+        boxes.OnShown({});
+        ASSERT_EQ(boxes.Count(), 1);
+        EXPECT_EQ(boxes.Last().text, c.text);
+        EXPECT_TRUE(lockFreeWhileShown);
+        EXPECT_TRUE(violations.Seen().empty());
+    }
+    // The link still stops at once.
+    QTest::mouseClick(view->GetDlgItem(IDC_CONNECT), Qt::LeftButton);
+    EXPECT_TRUE(PumpUntil([&] { return !view->IsConnected(); }, 2000));
+}
+
+// Answers the save dialog the program shows: types `name` and presses Enter,
+// records the overwrite question Qt asks and answers it No, then cancels.
+class SaveDialogScript {
+public:
+    explicit SaveDialogScript(QString name) : m_name(std::move(name))
+    {
+        m_timer.setInterval(10);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { Step(); });
+        m_timer.start();
+    }
+    QString question;
+    QString proposedSuffix;
+
+private:
+    void Step()
+    {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            question = box->text();
+            box->button(QMessageBox::No)->click();
+            return;
+        }
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        if (!dialog)
+            return;
+        if (m_typed) {
+            dialog->reject();
+            m_timer.stop();
+            return;
+        }
+        m_typed = true;
+        proposedSuffix = dialog->defaultSuffix();
+        auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
+        ASSERT_NE(edit, nullptr);
+        edit->setText(m_name);
+        // Pressed from its own event: the question runs a loop of its own,
+        // and this timer does not fire again until its handler returns.
+        QTimer::singleShot(0, edit, [edit] { QTest::keyClick(edit, Qt::Key_Return); });
+    }
+    QString m_name;
+    QTimer m_timer;
+    bool m_typed = false;
+};
+
+TEST_F(MainWindowFileDialogsTest, SaveDialogAsksBeforeReplacingAFileTypedWithoutItsExtension)
+{
+    const QString existing = dir.filePath("Living room.qzds");
+    {
+        QFile f(existing);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("the user's own file");
+    }
+    CHMX270View::SetFileChooserForTesting({});
+    SaveDialogScript script(dir.filePath("Living room"));
+    PresetMenu(ID_SAVE_PRESET_FILE);
+    EXPECT_EQ(script.proposedSuffix, "qzds");
+    EXPECT_TRUE(script.question.contains("Living room.qzds")) << script.question.toStdString();
+    EXPECT_EQ(ReadFile(existing), "the user's own file");
+}
+
+} // namespace

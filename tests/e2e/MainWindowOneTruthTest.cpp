@@ -1,0 +1,460 @@
+// The whole window as one view of the records, against the simulated
+// processor over loopback TCP: whatever control edits an output's level, on
+// state, polarity, delay or mix, the master or the delay unit, every control
+// that shows that value shows the same afterwards, and the device holds it.
+// Also: every page reachable by visible controls is reachable again from
+// every other, and locked data puts the cover page over whatever was up.
+#include <QApplication>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "MainWindowFixture.h"
+#include "controls/DisplayTypes.h"
+#include "model/SpeakerRoles.h"
+#include "pages/input/GainDlg.h"
+#include "pages/input/InPutDlg.h"
+#include "pages/input/MixInPutCom.h"
+#include "pages/input/RouteMixCom.h"
+#include "pages/output/DelayDlg.h"
+#include "pages/output/Level_Delay_Dlg.h"
+#include "pages/output/OutRoute_Dlg.h"
+#include "pages/output/OutputDlg.h"
+#include "pages/output/RoleSlotTable.h"
+#include "presets/LockedPageDlg.h"
+#include "resources/ResourceIds.h"
+
+using namespace platform;
+
+namespace {
+
+enum class Page { Output, Level, Mix };
+
+const char* PageName(Page p) { return p == Page::Output ? "output" : p == Page::Level ? "level" : "mix"; }
+
+// Drives the window to pages with visible controls only and reads what it shows.
+class WindowDriver {
+public:
+    WindowDriver(CHMX270View& view, CKTV_Data& data) : m_view(view), m_data(data) {}
+
+    void Events() { testing_gui::ProcessEvents(); }
+    void Click(QWidget& w)
+    {
+        ASSERT_TRUE(w.isVisible()) << w.objectName().toStdString() << " is not visible to click";
+        QTest::mouseClick(&w, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+        Events();
+    }
+    void Type(CNumEdit& edit, const QString& text)
+    {
+        ASSERT_TRUE(edit.isVisible());
+        QApplication::setActiveWindow(m_view.window());
+        edit.setFocus(Qt::MouseFocusReason);
+        Events();
+        edit.selectAll();
+        QTest::keyClicks(&edit, text);
+        edit.parentWidget()->setFocus(Qt::OtherFocusReason); // commits on focus loss
+        Events();
+    }
+    void Key(QWidget& w, Qt::Key key)
+    {
+        QApplication::setActiveWindow(m_view.window());
+        w.setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(&w, key);
+        Events();
+    }
+
+    // The one page of the page area on show (exactly one must be).
+    std::optional<Page> Shown() const
+    {
+        int count = 0;
+        std::optional<Page> page;
+        if (m_view.OutputPage()->isVisible())
+            ++count, page = Page::Output;
+        if (m_view.LevelPage()->isVisible())
+            ++count, page = Page::Level;
+        if (m_view.MixPage()->isVisible())
+            ++count, page = Page::Mix;
+        if (m_view.LockPage()->isVisible() || m_view.InputPage()->isVisible())
+            ++count;
+        return count == 1 ? page : std::nullopt;
+    }
+    // Reaches `to` by the controls a user sees: the output page's Level/Delay
+    // button and the delay panel's mixer switch. False when it cannot.
+    bool GoTo(Page to)
+    {
+        for (int step = 0; step < 4; ++step) {
+            const std::optional<Page> now = Shown();
+            if (!now)
+                return false;
+            if (*now == to)
+                return true;
+            if (to == Page::Level && *now == Page::Output)
+                Click(m_view.OutputPage()->m_btnLevelPage);
+            else
+                Click(m_view.DelayPanel()->m_btnMixer);
+        }
+        return Shown() == to;
+    }
+
+    CKTV_OutData& Out(int i) { return *m_data.GetOutData(i); }
+    COutRoute_Dlg& Strip(int i) { return *m_view.Strip(i); }
+    CLevel_Delay_Dlg& Level() { return *m_view.LevelPage(); }
+    COutputDlg& OutPage() { return *m_view.OutputPage(); }
+    CRouteMixCom& Mix(int i) { return *m_view.MixPage()->Strip(i); }
+    CGainDlg& Panel() { return *m_view.GainPanel(); }
+    CDelayDlg& Units() { return *m_view.DelayPanel(); }
+
+    // The level page's delay edit standing for output i, or -1.
+    int LevelDelayOf(int i)
+    {
+        for (int j = 0; j < CLevel_Delay_Dlg::kDelayEdits; ++j)
+            if (Level().AssignedOutputOfDelay(j) == i)
+                return j;
+        return -1;
+    }
+
+    // Every control that shows a value shows what the records and system values hold.
+    void ExpectEveryViewShowsTheRecords()
+    {
+        const int n = g_nOutChannels;
+        for (int i = 0; i < n; ++i) {
+            SCOPED_TRACE("output " + std::to_string(i + 1));
+            CKTV_OutData& r = Out(i);
+            COutRoute_Dlg& s = Strip(i);
+            EXPECT_EQ(s.LevelPos(), r.GetGain());
+            EXPECT_EQ(s.m_spinLevel.GetPos(), r.GetGain());
+            EXPECT_EQ(Level().OutputFader(i).GetPos(), r.GetGain());
+            EXPECT_EQ(Level().OutputEdit(i).text(), s.m_editLevel.text());
+            EXPECT_EQ(s.m_bOnShown, r.GetOn() ? 1 : 0);
+            EXPECT_EQ(Level().OnOffButton(i).GetCheck(), r.GetOn() ? 1 : 0);
+            EXPECT_EQ(s.m_nPolarityShown, r.GetPolarity() ? 1 : 0);
+            EXPECT_EQ(Level().PolarityButton(i).GetCheck(), r.GetPolarity() ? 1 : 0);
+            if (i == g_nCurOutput)
+                EXPECT_EQ(OutPage().m_btnPolarity.GetCheck(), r.GetPolarity() ? 1 : 0);
+            EXPECT_EQ(s.m_spinDelay.GetPos(), r.GetDelay());
+            if (CNumSpin* spin = OutPage().m_pDelaySpinOf[i])
+                EXPECT_EQ(spin->GetPos(), r.GetDelay());
+            if (const int j = LevelDelayOf(i); j >= 0)
+                EXPECT_EQ(Level().DelaySpin(j).GetPos(), r.GetDelay());
+            for (int k = 1; k <= 4; ++k) {
+                EXPECT_EQ(s.m_bMixOn[k - 1], r.GetMixLevel(k - 1) != 0 ? 1 : 0) << "mix " << k;
+                EXPECT_EQ(Mix(i).Fader(k).GetPos(), r.GetMixLevel(k - 1)) << "mix " << k;
+                EXPECT_EQ(Mix(i).Switch(k).GetCheck(), (r.GetSourceBits() >> (k - 1)) & 1) << "mix " << k;
+            }
+            const bool current = i == g_nCurOutput
+                                 || (g_nLinkGroup[i] != 0 && g_nLinkGroup[i] == g_nLinkGroup[g_nCurOutput]);
+            EXPECT_EQ(s.IsSelected(), current ? 1 : 0);
+            if (CBtnPng* slot = OutPage().m_pSlotOf[i])
+                EXPECT_EQ(slot->GetCheck(), current ? 1 : 0);
+        }
+        EXPECT_EQ(Panel().GetVolume(), g_wMasterVolume);
+        EXPECT_EQ(Panel().m_btnMute.GetCheck(), g_byMasterOn ? 0 : 1);
+        EXPECT_EQ(Level().MasterFader().GetPos(), g_wMasterVolume);
+        EXPECT_EQ(Level().MasterSwitch().GetCheck(), g_byMasterOn ? 1 : 0);
+        const int type = OutPage().DelayTypeOf(g_nDelayUnit);
+        for (int i = 0; i < n; ++i)
+            EXPECT_EQ(Strip(i).m_editDelay.GetType(), type) << "strip " << i + 1;
+        EXPECT_EQ(Level().DelayEdit(0).GetType(), type);
+        EXPECT_EQ(OutPage().m_editDelay[0].GetType(), type);
+        EXPECT_EQ(Units().m_bMs, g_nDelayUnit == 0 ? 1 : 0);
+        EXPECT_EQ(Units().m_bInch, g_nDelayUnit == 1 ? 1 : 0);
+        EXPECT_EQ(Units().m_bCm, g_nDelayUnit == 2 ? 1 : 0);
+        for (int u = 0; u < 3; ++u)
+            EXPECT_EQ(Level().UnitButton(u).GetCheck(), u == g_nDelayUnit ? 1 : 0);
+    }
+
+private:
+    CHMX270View& m_view;
+    CKTV_Data& m_data;
+};
+
+struct Setup {
+    bool chinese;
+    int outputs;
+    bool linked;
+};
+
+std::string SetupName(const ::testing::TestParamInfo<Setup>& info)
+{
+    return std::string(info.param.chinese ? "Chinese" : "English") + std::to_string(info.param.outputs)
+           + (info.param.linked ? "Linked" : "");
+}
+
+class MainWindowOneTruthTest : public e2e::MainWindowFixture, public ::testing::WithParamInterface<Setup> {
+protected:
+    void SetUp() override
+    {
+        core.SetOutputCount(GetParam().outputs);
+        MainWindowFixture::SetUp();
+        QApplication::setActiveWindow(app->MainFrame());
+        Connect();
+        ASSERT_EQ(g_nOutChannels, GetParam().outputs);
+        if (GetParam().chinese)
+            view->OnMenuCommand(ID_LANGUAGE);
+        ASSERT_EQ(g_bChinese, GetParam().chinese ? 1 : 0);
+        w.emplace(*view, app->Document()->m_data);
+        if (GetParam().linked) {
+            // Outputs 1 and 2 differ, then single clicks on their Link buttons join them.
+            w->Type(w->Strip(1).m_editLevel, "-15");
+            for (int i : {0, 1}) {
+                QTest::mouseClick(&w->Strip(i).m_btnLink, Qt::LeftButton);
+                timers.Fire(w->Strip(i).m_btnLink, CBitButton::IDT_CLICK_KIND);
+                testing_gui::ProcessEvents();
+            }
+            ASSERT_NE(g_nLinkGroup[0], 0);
+            ASSERT_EQ(g_nLinkGroup[0], g_nLinkGroup[1]);
+        }
+        ASSERT_TRUE(OutputWritesSettled());
+    }
+
+    // The device holds what the records hold, for every output's level row and mix row.
+    void ExpectDeviceHoldsTheRecords()
+    {
+        ASSERT_TRUE(OutputWritesSettled());
+        for (int i = 0; i < g_nOutChannels; ++i) {
+            SCOPED_TRACE("device, output " + std::to_string(i + 1));
+            CKTV_OutData& r = w->Out(i);
+            const auto basic = core.ImageBytes(0, kOutBlockOffset + i * kOutBlockSize + kOutRowBasic * kRowSize, 6);
+            EXPECT_EQ(basic[0], r.GetOn());
+            EXPECT_EQ(basic[1], r.GetPolarity());
+            EXPECT_EQ(basic[2] | (basic[3] << 8), r.GetGain());
+            EXPECT_EQ(basic[4] | (basic[5] << 8), r.GetDelay());
+            const auto mix = core.ImageBytes(0, kOutBlockOffset + i * kOutBlockSize + kOutRowMix * kRowSize, 4);
+            for (int k = 0; k < 4; ++k)
+                EXPECT_EQ(mix[size_t(k)], r.GetMixLevel(k)) << "mix " << k + 1;
+        }
+    }
+
+    std::optional<WindowDriver> w;
+};
+
+struct Edit {
+    const char* name;
+    Page page;
+    std::function<void(WindowDriver&)> act;
+    // What the edit must have changed, read from the model.
+    std::function<bool(WindowDriver&)> done;
+};
+
+// Output 1 (index 0) is the output edited; with two outputs linked, output 2
+// follows it in its records and so on screen.
+TEST_P(MainWindowOneTruthTest, EveryEditShowsOnEveryControlAndReachesTheDevice)
+{
+    const int n = g_nOutChannels;
+    const bool linked = GetParam().linked;
+    const int pol = w->Out(0).GetPolarity();
+    const int on = w->Out(0).GetOn();
+    const int mix2 = w->Out(0).GetMixLevel(1);
+    const int bits = w->Out(0).GetSourceBits();
+    const int master = g_wMasterVolume;
+    const std::vector<Edit> edits = {
+        {"strip level edit", Page::Output, [](WindowDriver& d) { d.Type(d.Strip(0).m_editLevel, "-25"); },
+         [](WindowDriver& d) { return d.Out(0).GetGain() == 350; }},
+        {"strip fader key", Page::Output, [](WindowDriver& d) { d.Key(d.Strip(0).m_sliderLevel, Qt::Key_Down); },
+         [](WindowDriver& d) { return d.Out(0).GetGain() != 350; }},
+        {"level page level edit", Page::Level,
+         [](WindowDriver& d) { d.Type(d.Level().OutputEdit(0), "-12.5"); },
+         [](WindowDriver& d) { return d.Out(0).GetGain() == 475; }},
+        {"level page on", Page::Level, [](WindowDriver& d) { d.Click(d.Level().OnOffButton(0)); },
+         [on](WindowDriver& d) { return d.Out(0).GetOn() != on; }},
+        {"strip on", Page::Level, [](WindowDriver& d) { d.Click(d.Strip(0).m_btnOn); },
+         [on](WindowDriver& d) { return d.Out(0).GetOn() == on; }},
+        {"level page polarity", Page::Level, [](WindowDriver& d) { d.Click(d.Level().PolarityButton(0)); },
+         [pol](WindowDriver& d) { return d.Out(0).GetPolarity() != pol; }},
+        {"strip polarity", Page::Output, [](WindowDriver& d) { d.Click(d.Strip(0).m_btnPolarity); },
+         [pol](WindowDriver& d) { return d.Out(0).GetPolarity() == pol; }},
+        {"output page polarity", Page::Output, [](WindowDriver& d) { d.Click(d.OutPage().m_btnPolarity); },
+         [pol](WindowDriver& d) { return d.Out(g_nCurOutput).GetPolarity() != pol; }},
+        {"strip delay", Page::Output, [](WindowDriver& d) { d.Type(d.Strip(0).m_editDelay, "2"); },
+         [](WindowDriver& d) { return d.Out(0).GetDelay() == 96; }},
+        {"output page delay", Page::Output,
+         [](WindowDriver& d) {
+             ASSERT_NE(d.OutPage().m_pDelayEditOf[0], nullptr);
+             d.Type(*d.OutPage().m_pDelayEditOf[0], "1");
+         },
+         [](WindowDriver& d) { return d.Out(0).GetDelay() == 48; }},
+        {"strip delay step", Page::Output, [](WindowDriver& d) { d.Key(d.Strip(0).m_editDelay, Qt::Key_Up); },
+         [](WindowDriver&) { return true; }},
+        {"level page delay", Page::Level,
+         [](WindowDriver& d) {
+             ASSERT_GE(d.LevelDelayOf(0), 0);
+             d.Type(d.Level().DelayEdit(d.LevelDelayOf(0)), "3");
+         },
+         [](WindowDriver& d) { return d.Out(0).GetDelay() == 144; }},
+        {"pair edit", Page::Output,
+         [](WindowDriver& d) {
+             d.Click(d.Panel().m_btnMode);
+             d.Type(d.Panel().m_editPair, "-30");
+         },
+         [n](WindowDriver& d) { return d.Out(n - 1).GetGain() == 300 && d.Out(n - 2).GetGain() == 300; }},
+        {"strip level after the pair", Page::Output,
+         [n](WindowDriver& d) {
+             d.Type(d.Strip(n - 1).m_editLevel, "-40");
+             EXPECT_EQ(d.Panel().m_sliderPair.GetPos(), 200);
+             d.Click(d.Panel().m_btnMode);
+         },
+         [n](WindowDriver& d) { return d.Out(n - 1).GetGain() == 200; }},
+        {"strip mix switch", Page::Mix, [](WindowDriver& d) { d.Click(d.Strip(0).m_btnMix[1]); },
+         [mix2](WindowDriver& d) { return (d.Out(0).GetMixLevel(1) != 0) != (mix2 != 0); }},
+        {"mix page level", Page::Mix, [](WindowDriver& d) { d.Type(d.Mix(0).Edit(3), "0"); },
+         [](WindowDriver& d) { return d.Out(0).GetMixLevel(2) == 0; }},
+        {"mix page switch", Page::Mix, [](WindowDriver& d) { d.Click(d.Mix(0).Switch(1)); },
+         [bits](WindowDriver& d) { return (d.Out(0).GetSourceBits() & 1) != (bits & 1); }},
+        {"level page master key", Page::Level, [](WindowDriver& d) { d.Key(d.Level().MasterFader(), Qt::Key_Up); },
+         [master](WindowDriver&) { return g_wMasterVolume != master; }},
+        {"master panel edit", Page::Level, [](WindowDriver& d) { d.Type(d.Panel().m_editMaster, "-10"); },
+         [](WindowDriver&) { return g_wMasterVolume == 50; }},
+        {"level page master switch", Page::Level, [](WindowDriver& d) { d.Click(d.Level().MasterSwitch()); },
+         [](WindowDriver&) { return g_byMasterOn == 0; }},
+        {"master panel mute", Page::Output, [](WindowDriver& d) { d.Click(d.Panel().m_btnMute); },
+         [](WindowDriver&) { return g_byMasterOn == 1; }},
+        {"level page unit", Page::Level, [](WindowDriver& d) { d.Click(d.Level().UnitButton(2)); },
+         [](WindowDriver&) { return g_nDelayUnit == 2; }},
+        {"delay panel unit", Page::Level, [](WindowDriver& d) { d.Click(d.Units().m_btnInch); },
+         [](WindowDriver&) { return g_nDelayUnit == 1; }},
+        {"strip delay in inches", Page::Output, [](WindowDriver& d) { d.Key(d.Strip(0).m_editDelay, Qt::Key_Up); },
+         [](WindowDriver&) { return true; }},
+        {"delay panel back to ms", Page::Mix, [](WindowDriver& d) { d.Click(d.Units().m_btnMs); },
+         [](WindowDriver&) { return g_nDelayUnit == 0; }},
+    };
+    for (const Edit& e : edits) {
+        SCOPED_TRACE(std::string(e.name) + " on the " + PageName(e.page) + " page");
+        ASSERT_TRUE(w->GoTo(e.page));
+        e.act(*w);
+        ASSERT_TRUE(PumpUntil([&] { return e.done(*w); }, 2000)) << "the edit did not happen";
+        testing_gui::ProcessEvents();
+        if (linked) {
+            EXPECT_EQ(w->Out(1).GetGain(), w->Out(0).GetGain());
+            EXPECT_EQ(w->Out(1).GetSourceBits(), w->Out(0).GetSourceBits());
+        }
+        w->ExpectEveryViewShowsTheRecords();
+        ExpectDeviceHoldsTheRecords();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Window, MainWindowOneTruthTest,
+                         ::testing::Values(Setup{false, 8, false}, Setup{true, 8, false}, Setup{false, 6, false},
+                                           Setup{true, 6, false}, Setup{false, 8, true}, Setup{true, 6, true}),
+                         SetupName);
+
+using MainWindowNavigationTest = e2e::MainWindowFixture;
+
+// From each page a visible control reaches, each other such page is reached
+// again by visible controls; locked data puts the cover page alone on top
+// whatever page was up, and unlocking brings a page back.
+TEST_F(MainWindowNavigationTest, EveryPageIsReachableAgainAndTheCoverPageWinsUnderALock)
+{
+    QApplication::setActiveWindow(app->MainFrame());
+    Connect();
+    WindowDriver d(*view, app->Document()->m_data);
+    const Page pages[] = {Page::Output, Page::Level, Page::Mix};
+    for (Page from : pages)
+        for (Page to : pages) {
+            SCOPED_TRACE(std::string(PageName(from)) + " -> " + PageName(to));
+            ASSERT_TRUE(d.GoTo(from));
+            ASSERT_TRUE(d.GoTo(to));
+            EXPECT_EQ(d.Shown(), to);
+        }
+    for (Page from : pages) {
+        SCOPED_TRACE(std::string("locked on the ") + PageName(from) + " page");
+        ASSERT_TRUE(d.GoTo(from));
+        g_bDataLocked = 1; // as a locked file load leaves it
+        view->PostMessage(WM_LOCK_STATE_CHANGED, 0, 0);
+        testing_gui::ProcessEvents();
+        EXPECT_TRUE(view->LockPage()->isVisible());
+        EXPECT_FALSE(view->LevelPage()->isVisible());
+        EXPECT_FALSE(view->OutputPage()->isVisible());
+        EXPECT_FALSE(view->MixPage()->isVisible());
+        EXPECT_FALSE(view->DelayPanel()->m_btnMixer.GetCheck() == 0 && view->OutputPage()->m_btnLevelPage.isVisible());
+        // The delay panel's switch still shows nothing but the cover page.
+        d.Click(view->DelayPanel()->m_btnMixer);
+        EXPECT_TRUE(view->LockPage()->isVisible());
+        EXPECT_FALSE(view->MixPage()->isVisible() || view->OutputPage()->isVisible() || view->LevelPage()->isVisible());
+        g_bDataLocked = 0;
+        view->PostMessage(WM_LOCK_STATE_CHANGED, 0, 0);
+        testing_gui::ProcessEvents();
+        EXPECT_FALSE(view->LockPage()->isVisible());
+        EXPECT_TRUE(d.Shown().has_value());
+    }
+}
+
+using MainWindowRoleMapTest = e2e::MainWindowFixture;
+
+// A delay link switched on, then a preset file loaded: the link is off in
+// the model, so no switch shows it on and every delay edit takes typing again.
+TEST_F(MainWindowRoleMapTest, DelayLinksShowOffAgainAfterAFileLoad)
+{
+    QApplication::setActiveWindow(app->MainFrame());
+    Connect();
+    WindowDriver d(*view, app->Document()->m_data);
+    COutputDlg& page = *view->OutputPage();
+    // Outputs 7 and 8 are the left and right subwoofers: one linkable group.
+    CBtnPng& subLink = page.m_btnLink[11];
+    ASSERT_TRUE(subLink.isVisible());
+    d.Click(subLink);
+    ASSERT_EQ(subLink.GetCheck(), 1);
+    ASSERT_NE(page.m_pDelayEditOf[6], nullptr);
+    ASSERT_TRUE(page.m_pDelayEditOf[6]->isReadOnly());
+
+    AnswerFileDialogs(dir.filePath("one"));
+    ASSERT_TRUE(view->SavePresetFile());
+    AnswerFileDialogs(dir.filePath("one.qzds"));
+    ASSERT_TRUE(view->LoadPresetFile());
+    testing_gui::ProcessEvents();
+    ASSERT_NE(g_RoleGroups.G[RoleGroupIndex::kSubValid], 1);
+    EXPECT_EQ(subLink.GetCheck(), 0);
+    for (int ch : {6, 7}) {
+        ASSERT_NE(page.m_pDelayEditOf[ch], nullptr);
+        EXPECT_FALSE(page.m_pDelayEditOf[ch]->isReadOnly()) << "output " << ch + 1;
+    }
+    ASSERT_TRUE(PumpUntilIdle()); // the upload of the loaded setting
+    ASSERT_TRUE(d.GoTo(Page::Level));
+    EXPECT_EQ(d.Level().LinkSwitch(11).GetCheck(), 0);
+}
+
+// An all-presets file whose output map differs from the program's: after the
+// load each output stands on its new role's slot and delay edit, on the
+// output page and on the level page alike.
+TEST_F(MainWindowRoleMapTest, AllPresetsFileLaysTheRoleMapOutForItsRoles)
+{
+    QApplication::setActiveWindow(app->MainFrame());
+    Connect();
+    const uint8_t fileMap[8] = {3, 9, 4, 10, 15, 18, 22, 23}; // the device's map, saved with the file
+    AnswerFileDialogs(dir.filePath("All"));
+    PresetMenu(ID_SAVE_ALL_FILE);
+    const QString path = dir.filePath("All.qzda");
+    ASSERT_TRUE(PumpUntil([&] { return QFile::exists(path) && g_bBusy == 0; }));
+    ASSERT_TRUE(PumpUntilIdle());
+
+    // The device's map changes: outputs 1 and 2 swap their roles.
+    const uint8_t swapped[8] = {9, 3, 4, 10, 15, 18, 22, 23};
+    view->OnOutputMapReady(swapped, sizeof swapped);
+    testing_gui::ProcessEvents();
+    COutputDlg& page = *view->OutputPage();
+    ASSERT_EQ(page.m_pSlotOf[0], &page.m_btnSlot[RoleSlot(9).slot]);
+
+    AnswerFileDialogs(path);
+    ASSERT_TRUE(view->LoadAllPresetsFile());
+    ASSERT_TRUE(PumpUntilIdle());
+    CLevel_Delay_Dlg& level = *view->LevelPage();
+    for (int ch = 0; ch < 8; ++ch) {
+        SCOPED_TRACE("output " + std::to_string(ch + 1));
+        // An all-presets file keeps no roles for outputs 7 and 8.
+        const int role = ch < 6 ? fileMap[ch] : 0;
+        ASSERT_EQ(OutputRole(ch), role);
+        if (role == 0) {
+            EXPECT_EQ(page.m_pSlotOf[ch], nullptr);
+            EXPECT_EQ(level.AssignedRoleButton(ch), nullptr);
+            continue;
+        }
+        const RoleSlotInfo& slot = RoleSlot(role);
+        EXPECT_EQ(page.m_pSlotOf[ch], &page.m_btnSlot[slot.slot]);
+        EXPECT_EQ(page.m_btnSlot[slot.slot].GetTag(), ch);
+        EXPECT_EQ(page.m_spinDelay[slot.delay].GetChannel(), ch);
+        EXPECT_EQ(level.AssignedRoleButton(ch), &level.RoleButton(CLevel_Delay_Dlg::SlotOfRole(role).button));
+    }
+}
+
+} // namespace
