@@ -24,7 +24,6 @@
 #include <string>
 #include <vector>
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QTemporaryDir>
 
@@ -37,6 +36,7 @@
 #include "link/ReachabilityProbe.h"
 #include "model/Globals.h"
 #include "platform/UserMessages.h"
+#include "platform/gui/Button.h"
 #include "platform/gui/Dialog.h"
 #include "platform/gui/GuiSetup.h"
 #include "presets/ProgramDlg.h"
@@ -144,8 +144,8 @@ int RunChild(int argc, char** argv)
         platform::SetModalRunnerForTesting([&](platform::Dialog& dlg) {
             Pump(20);
             if (auto* presets = dynamic_cast<CProgramDlg*>(&dlg)) {
-                if (auto* action = dynamic_cast<QAbstractButton*>(presets->GetDlgItem(CProgramDlg::IDC_ACTION))) {
-                    action->click();
+                if (auto* action = presets->GetDlgItemAs<platform::Button>(CProgramDlg::IDC_ACTION)) {
+                    action->Click();
                     recalled = recalled || presets->m_nMode == CProgramDlg::kModeLoad;
                 }
             }

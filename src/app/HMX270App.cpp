@@ -10,6 +10,7 @@
 #include "app/MainFrm.h"
 #include "app/MessageBox.h"
 #include "app/ShellLinkUi.h"
+#include "app/SplashWnd.h"
 #include "model/DataDefine.h"
 #include "model/Globals.h"
 #include "model/InitData.h"
@@ -79,6 +80,8 @@ void CHMX270App::CreateSharedObjects()
 bool CHMX270App::InitInstance(const QStringList& arguments, std::shared_ptr<devlink::HidBackend> hid,
                               std::shared_ptr<devlink::ReachabilityProbe> probe, bool show)
 {
+    // The splash flag of the command line is only stored: nothing shows the splash.
+    CSplashWnd::EnableSplashScreen(true);
     if (IsRegistrationSwitch(arguments))
         return false;
     // A settings file of its own (a try-out or a second installation).

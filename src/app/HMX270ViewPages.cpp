@@ -290,8 +290,11 @@ void CHMX270View::CurrentOutputChanged()
 {
     const int cur = g_nCurOutput;
     const int group = (cur >= 0 && cur < kMaxOutputs) ? g_nLinkGroup[cur] : 0;
-    for (int i = 0; i < g_nOutChannels && i < kMaxOutputs; ++i)
+    for (int i = 0; i < g_nOutChannels && i < kMaxOutputs; ++i) {
         SetStripSelected(i, i == cur || (group != 0 && g_nLinkGroup[i] == group));
+        if (m_strips[i])
+            m_strips[i]->update(); // the current output's strip is framed
+    }
     update();
 }
 

@@ -5,6 +5,7 @@
 #include <QRegion>
 #include <QScreen>
 
+#include "app/CaptionView.h"
 #include "app/HMX270View.h"
 #include "model/Globals.h"
 
@@ -28,6 +29,51 @@ void CMainFrame::CentreOnScreen()
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
         move(area.center() - QPoint(width() / 2, height() / 2));
+    }
+}
+
+CCaptionView* CMainFrame::StartView() const { return m_pStartView.data(); }
+
+bool CMainFrame::OnFrameCommand(int id)
+{
+    switch (id) {
+    case ID_SHOW_START_VIEW:
+        // The main view keeps its document: it steps aside for the start view.
+        if (m_view)
+            m_view->hide();
+        if (!m_pStartView) {
+            m_pStartView = new CCaptionView(this);
+            m_pStartView->Create(this);
+        }
+        m_pStartView->setGeometry(rect());
+        m_pStartView->show();
+        m_pStartView->raise();
+        setWindowTitle(g_strProductName);
+        return true;
+    case ID_START_VARIANT1:
+    case ID_START_VARIANT2:
+        if (m_pStartView) {
+            m_pStartView->hide();
+            m_pStartView->deleteLater();
+            m_pStartView = nullptr;
+        }
+        g_nVariant = id == ID_START_VARIANT1 ? 1 : 2;
+        g_bChinese = 0;
+        if (m_view) {
+            m_view->move(0, 0);
+            m_view->ToggleLanguage(false);
+            m_view->show();
+            m_view->raise();
+        }
+        setWindowTitle(g_strProductName);
+        if (m_bConnectPending) {
+            m_bConnectPending = false;
+            if (m_view)
+                m_view->OnConnect();
+        }
+        return true;
+    default:
+        return false;
     }
 }
 

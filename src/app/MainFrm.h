@@ -2,8 +2,10 @@
 // The borderless main window of fixed size that holds the view. Every way it
 // closes (the view's close button, the window manager, a termination signal)
 // runs the view's shutdown sequence first.
+#include <QPointer>
 #include <QWidget>
 
+class CCaptionView;
 class CHMX270View;
 
 class CMainFrame : public QWidget {
@@ -18,6 +20,15 @@ public:
     // Centres the window on the primary screen.
     void CentreOnScreen();
 
+    // The start-view commands (nothing sends them): ID_SHOW_START_VIEW puts
+    // the start view in the main view's place; ID_START_VARIANT1 and 2 close
+    // it, set the variant and bring the main view back in English. False for
+    // any other id.
+    bool OnFrameCommand(int id);
+    CCaptionView* StartView() const;
+    // Set to have the main view connect once a start variant is chosen.
+    bool m_bConnectPending = false;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -25,4 +36,5 @@ protected:
 
 private:
     CHMX270View* m_view = nullptr;
+    QPointer<CCaptionView> m_pStartView;
 };

@@ -181,6 +181,25 @@ void CMessageBoxDlg::OnTimer(UINT id)
     }
 }
 
+namespace {
+
+// The window a box belongs to, so it centres over it and stays on top: the
+// active window; without one (no window manager gave the focus back after an
+// earlier box) the open modal dialog or else the program's visible window.
+QWidget* BoxOwner()
+{
+    if (QWidget* active = QApplication::activeWindow())
+        return active;
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->windowType() == Qt::Window)
+            return w;
+    return nullptr;
+}
+
+} // namespace
+
 int ShowMessageBox(const QString& text, unsigned type, int code)
 {
     // A box is a window of the user-interface thread. Asked from a worker
@@ -194,8 +213,7 @@ int ShowMessageBox(const QString& text, unsigned type, int code)
             QMetaObject::invokeMethod(app, [text, type, code] { ShowMessageBox(text, type, code); }, Qt::QueuedConnection);
         return quiet;
     }
-    // Owned by the active window so it centres over it and stays on top.
-    CMessageBoxDlg dlg(text, type, g_strProductName, code, QApplication::activeWindow());
+    CMessageBoxDlg dlg(text, type, g_strProductName, code, BoxOwner());
     return dlg.DoModal();
 }
 

@@ -286,10 +286,15 @@ std::vector<ArtEntry> BuildTable()
     b.Symbol(628, ArtKind::ThumbOverlay, ArtSymbol::None, 22, 12);
     b.Symbol(4410, ArtKind::ThumbOverlay, ArtSymbol::None, 28, 14);
 
-    // Mix strips.
-    b.Trio(B, 828, 829, 830, false, 60, 22, "ON", "开", true);
+    // Mix strips: a switch shows the state it is in (830/835 is both the
+    // pressed face and the checked one, so it reads ON and is lit).
+    b.Face(B, 828, S::Normal, 60, 22, "OFF", "关", true);
+    b.Face(B, 829, S::Hover, 60, 22, "OFF", "关", true);
+    b.Face(B, 830, S::Checked, 60, 22, "ON", "开", true);
     b.Face(B, 831, S::CheckedHover, 60, 22, "ON", "开", true);
-    b.Trio(B, 833, 834, 835, false, 60, 22, "ON", "ON", false);
+    b.Face(B, 833, S::Normal, 60, 22, "OFF", "OFF", false);
+    b.Face(B, 834, S::Hover, 60, 22, "OFF", "OFF", false);
+    b.Face(B, 835, S::Checked, 60, 22, "ON", "ON", false);
     b.Face(B, 836, S::CheckedHover, 60, 22, "ON", "ON", false);
 
     // Input connector panel (PNG).

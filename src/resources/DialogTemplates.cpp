@@ -276,6 +276,13 @@ const std::vector<DialogTemplate>& Templates()
              {IDC_ABOUT_NOTICE, ControlKind::Static, "", 40, 25, 119, 8, WS_CHILD | WS_VISIBLE | SS_LEFT},
              {IDOK, ControlKind::Button, "OK", 178, 7, 50, 14, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON},
          }},
+        {IDD_CAPTION_VIEW, 471, 237, "", "Arial", 8,
+         {
+             {IDC_CAPTION_START1, ControlKind::Button, "Start 1", 150, 190, 70, 20,
+              WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON},
+             {IDC_CAPTION_START2, ControlKind::Button, "Start 2", 251, 190, 70, 20,
+              WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON},
+         }},
         {IDD_MAIN_VIEW, 856, 426, "", "Arial", 8,
          {
              {IDC_CONNECT, ControlKind::Button, "se", 771, 17, 38, 12, BS_OWNERDRAW | WS_CHILD | WS_VISIBLE},

@@ -109,6 +109,13 @@ constexpr int IDD_ABOUTBOX = 100;
 constexpr int IDC_ABOUT_ICON = 1866;
 constexpr int IDC_ABOUT_VERSION = 1867;
 constexpr int IDC_ABOUT_NOTICE = 1868;
+constexpr int IDD_CAPTION_VIEW = 227;
+constexpr int IDC_CAPTION_START1 = 1781;
+constexpr int IDC_CAPTION_START2 = 1837;
+// The main frame's start-view commands.
+constexpr int ID_START_VARIANT1 = 8000;
+constexpr int ID_START_VARIANT2 = 8001;
+constexpr int ID_SHOW_START_VIEW = 32774;
 
 // The main view's form and its top-row controls.
 constexpr int IDD_MAIN_VIEW = 101;

@@ -284,9 +284,10 @@ void CComBoxBtn::mousePressEvent(QMouseEvent* event)
     // the focus while the list is open and closes the list when it loses it.
     // In an active window (a window manager gave it the focus) the button's
     // focus taken after the list had opened would close it at once.
+    const bool wasShown = m_pDropList && m_pDropList->IsShown();
     Button::mousePressEvent(event);
     if (m_pDropList) {
-        if (m_pDropList->IsShown()) {
+        if (wasShown) {
             if (!m_pDropList->GetScreenRect().contains(event->globalPosition().toPoint()))
                 m_pDropList->hide();
         } else {

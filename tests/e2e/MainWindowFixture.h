@@ -71,6 +71,9 @@ protected:
     {
         if (app)
             app->ExitInstance();
+        // A fresh program knows eight outputs until a device says otherwise;
+        // its records are built for that many.
+        g_nOutChannels = kMaxOutputs;
         app = std::make_unique<CHMX270App>();
         ClearLinkState();
         g_bOnline = 0;

@@ -187,6 +187,7 @@ protected:
     void SetUp() override
     {
         core.SetOutputCount(GetParam().outputs);
+        g_nOutChannels = kMaxOutputs; // as every program starts, whatever the last device had
         MainWindowFixture::SetUp();
         QApplication::setActiveWindow(app->MainFrame());
         Connect();
@@ -283,6 +284,17 @@ TEST_P(MainWindowOneTruthTest, EveryEditShowsOnEveryControlAndReachesTheDevice)
              d.Type(d.Level().DelayEdit(d.LevelDelayOf(0)), "3");
          },
          [](WindowDriver& d) { return d.Out(0).GetDelay() == 144; }},
+        {"strip paste", Page::Output,
+         [this, n](WindowDriver& d) {
+             // Ctrl+C on output 1's strip, Ctrl+V on another unlinked output's strip, Yes to the prompt.
+             boxes.Answer(IDYES);
+             QTest::keyClick(&d.Strip(0).m_editLevel, Qt::Key_C, Qt::ControlModifier);
+             QTest::keyClick(&d.Strip(n - 3).m_editLevel, Qt::Key_V, Qt::ControlModifier);
+             d.Events();
+         },
+         [n](WindowDriver& d) {
+             return d.Out(n - 3).GetGain() == d.Out(0).GetGain() && d.Out(n - 3).GetDelay() == d.Out(0).GetDelay();
+         }},
         {"pair edit", Page::Output,
          [](WindowDriver& d) {
              d.Click(d.Panel().m_btnMode);
@@ -310,6 +322,14 @@ TEST_P(MainWindowOneTruthTest, EveryEditShowsOnEveryControlAndReachesTheDevice)
          [](WindowDriver&) { return g_byMasterOn == 0; }},
         {"master panel mute", Page::Output, [](WindowDriver& d) { d.Click(d.Panel().m_btnMute); },
          [](WindowDriver&) { return g_byMasterOn == 1; }},
+        {"role slot click", Page::Output,
+         [n](WindowDriver& d) {
+             ASSERT_NE(d.OutPage().m_pSlotOf[n - 2], nullptr);
+             d.Click(*d.OutPage().m_pSlotOf[n - 2]);
+         },
+         [n](WindowDriver&) { return g_nCurOutput == n - 2; }},
+        {"strip select", Page::Output, [](WindowDriver& d) { d.Click(d.Strip(0).m_btnSelect); },
+         [](WindowDriver&) { return g_nCurOutput == 0; }},
         {"level page unit", Page::Level, [](WindowDriver& d) { d.Click(d.Level().UnitButton(2)); },
          [](WindowDriver&) { return g_nDelayUnit == 2; }},
         {"delay panel unit", Page::Level, [](WindowDriver& d) { d.Click(d.Units().m_btnInch); },

@@ -247,31 +247,30 @@ TEST_F(OutputPageInWindowTest, DragReleasedJustBeforeAnotherOutputIsChosenReache
 
 TEST_F(OutputPageInWindowTest, MapLockIsLiftedByTheDeviceMapAndByAFileWithoutRoles)
 {
-    // The program starts with the map locked; the device's map lifts the lock
-    // and the page's lock button shows it.
+    // The program starts with the map locked. A preset file loaded while it
+    // is locked keeps the lock while an output holds a role and lifts it,
+    // with the page's lock button, when none does.
     ASSERT_EQ(g_bMapLocked, 1);
     ASSERT_EQ(page->m_btnMap[0].GetCheck(), 1);
-    Connect();
-    EXPECT_EQ(g_bMapLocked, 0);
-    EXPECT_EQ(page->m_btnMap[0].GetCheck(), 0);
-
-    // A preset file loaded while the map is locked keeps the lock while an
-    // output holds a role and lifts it when none does.
     AnswerFileDialogs(dir.filePath("Setting"));
     PresetMenu(ID_SAVE_PRESET_FILE);
     AnswerFileDialogs(dir.filePath("Setting.qzds"));
+    for (int roles : {1, 0}) {
+        SetRoles(roles ? std::initializer_list<int>{kRoleFLTweeter} : std::initializer_list<int>{});
+        PresetMenu(ID_LOAD_PRESET_FILE);
+        EXPECT_EQ(g_bMapLocked, roles) << roles;
+        EXPECT_EQ(page->m_btnMap[0].GetCheck(), roles) << roles;
+    }
+
+    // Locked again, the device's map lifts the lock on connecting.
     SetRoles({kRoleFLTweeter});
     boxes.Answer(IDYES);
     page->SendMessage(WM_COMMAND, WPARAM(COutputDlg::IDC_MAP_LOCK), 0);
     ASSERT_EQ(g_bMapLocked, 1);
     ASSERT_EQ(page->m_btnMap[0].GetCheck(), 1);
-    for (int roles : {1, 0}) {
-        SetRoles(roles ? std::initializer_list<int>{kRoleFLTweeter} : std::initializer_list<int>{});
-        PresetMenu(ID_LOAD_PRESET_FILE);
-        ASSERT_TRUE(PumpUntilIdle());
-        EXPECT_EQ(g_bMapLocked, roles) << roles;
-        EXPECT_EQ(page->m_btnMap[0].GetCheck(), roles) << roles;
-    }
+    Connect();
+    EXPECT_EQ(g_bMapLocked, 0);
+    EXPECT_EQ(page->m_btnMap[0].GetCheck(), 0);
 }
 
 TEST_F(OutputPageInWindowTest, LoadedMapGivesTheOutputsTheFilesRolesAndCrossoversAndSendsThem)

@@ -12,6 +12,7 @@
 #include "pages/input/MixInPutCom.h"
 #include "pages/PageTestHost.h"
 #include "platform/UserMessages.h"
+#include "resources/ArtTable.h"
 #include "support/GuiTestHooks.h"
 
 using namespace platform;
@@ -168,6 +169,28 @@ TEST_F(MixPageTest, RefreshShowsTheRecordsAndLanguageSwapsTheFaces)
     g_bChinese = 1;
     page->UpdateLanguage();
     EXPECT_TRUE(inSet(828));
+}
+
+TEST_F(MixPageTest, EachSwitchReadsTheStateItIsInInBothLanguages)
+{
+    CRouteMixCom& strip = *page->Strip(2);
+    auto label = [&] {
+        const auto* art = resources::FindArt(resources::ArtType::Bitmap, int(strip.Switch(3).CurrentBitmapId()));
+        return art ? QString::fromUtf8(art->Label()) : QString();
+    };
+    struct Case { int chinese; const char* on; const char* off; };
+    for (const Case& c : {Case{0, "ON", "OFF"}, Case{1, "开", "关"}}) {
+        g_bChinese = c.chinese;
+        page->UpdateLanguage();
+        Out(2)->SetSourceBits(0);
+        page->RefreshStrips();
+        EXPECT_EQ(label(), QString::fromUtf8(c.off)) << c.chinese;
+        Click(strip.Switch(3));
+        ASSERT_EQ(Out(2)->GetSourceBits() & 4, 4);
+        EXPECT_EQ(label(), QString::fromUtf8(c.on)) << c.chinese;
+        Click(strip.Switch(3));
+        EXPECT_EQ(label(), QString::fromUtf8(c.off)) << c.chinese;
+    }
 }
 
 TEST_F(MixPageTest, CopyAndPasteKeysChangeNothing)

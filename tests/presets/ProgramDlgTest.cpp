@@ -247,9 +247,11 @@ void ExpectFixedAndWideEnoughForItsTitle(platform::Dialog& dlg)
     EXPECT_EQ(dlg.size(), dlg.minimumSize());
     EXPECT_GE(dlg.width(), platform::Dialog::TitleBarWidth(dlg.windowTitle()));
     // Widening keeps every control inside the dialog.
-    for (QWidget* w : dlg.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-        if (!w->isWindow() && w->isVisibleTo(&dlg))
+    for (QWidget* w : dlg.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (!w->isWindow() && w->isVisibleTo(&dlg)) {
             EXPECT_TRUE(dlg.rect().contains(w->geometry())) << w->metaObject()->className();
+        }
+    }
 }
 
 TEST_F(ProgramDlgTest, NameAndPresetDialogsAreFixedInSizeAndShowTheirWholeTitle)

@@ -102,6 +102,11 @@ TEST_F(ComBoxBtnTest, ListStaysOpenAfterAClickInTheActiveWindow)
     EXPECT_TRUE(Box().hasFocus()) << "the open list holds the keyboard focus";
     ClickRow(2);
     EXPECT_EQ(Chosen(), (std::vector<std::pair<WPARAM, LPARAM>>{{kNotifyId, 2}}));
+
+    Open();
+    QTest::mousePress(&button, Qt::LeftButton, {}, {5, 5});
+    EXPECT_FALSE(List().IsShown()) << "a press on the button closes the open list";
+    QTest::mouseRelease(&button, Qt::LeftButton, {}, {5, 5});
 }
 
 TEST_F(ComBoxBtnTest, ListHeightIsCappedAndAnEmptyListOpensFullHeight)

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QImage>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QTemporaryDir>
 
 #include <arpa/inet.h>
@@ -46,12 +47,17 @@
 #include "platform/UserMessages.h"
 #include "platform/gui/Dialog.h"
 #include "widgets/BitButton.h"
+#include "widgets/ComBoxBtn.h"
+#include "widgets/DropListWnd.h"
 
 // Dialogs side by side, each with its caption drawn above it as the window
 // frame would show it (ControlsScreens.cpp).
 QImage DialogSheet(const QList<platform::Dialog*>& dialogs);
 
 namespace {
+
+using platform::WM_COMMAND;
+using platform::WPARAM;
 
 // Reachability for the WiFi poll: only the simulator's loopback port counts,
 // so nothing here ever pings or connects elsewhere.
@@ -89,6 +95,21 @@ const Scene kScenes[] = {
     {"edited_level", 8, false, 1, false, false, false, false, false, 1},
     {"edited_output", 8, false, 1, false, false, false, false, false, 2},
     {"edited_output6", 6, false, 1, false, false, false, false, false, 2},
+};
+
+// Moments other than the settled window after the download.
+enum class Moment {
+    Settled,
+    Transfer,   // the download under way: the progress window over the disabled view
+    DropList,   // the high-pass slope list opened by a click
+};
+struct MomentScene {
+    Scene scene;
+    Moment moment;
+};
+const MomentScene kMomentScenes[] = {
+    {{"transfer", 8, false, 1, false, false, false}, Moment::Transfer},
+    {{"droplist", 8, false, 1, false, false, false}, Moment::DropList},
 };
 
 constexpr int kDownloadTimeoutMs = 15000;
@@ -185,6 +206,23 @@ void Click(QWidget* w)
     QApplication::processEvents();
 }
 
+// The main window with the windows that lie over it (the progress window, an
+// open drop list) drawn where they are, each in a thin frame.
+QImage WithWindowsOver(QWidget* main, const QList<QWidget*>& over)
+{
+    QImage img = main->grab().toImage();
+    QPainter p(&img);
+    for (QWidget* w : over) {
+        if (!w || !w->isVisible())
+            continue;
+        const QPoint at = w->geometry().topLeft() - main->geometry().topLeft();
+        p.drawImage(at, w->grab().toImage());
+        p.setPen(QColor(90, 90, 90));
+        p.drawRect(QRect(at, w->size()).adjusted(-1, -1, 0, 0));
+    }
+    return img;
+}
+
 bool PumpUntil(const std::function<bool()>& done, int timeoutMs)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
@@ -207,14 +245,14 @@ void EditOnTheLevelPage(CHMX270View& view, bool back)
     Click(&view.OutputPage()->m_btnLevelPage);
     CLevel_Delay_Dlg& level = *view.LevelPage();
     level.OutputFader(1).SetPos(350);
-    level.PostMessage(WM_SLIDER_MOVING, WPARAM(CLevel_Delay_Dlg::OutputFaderId(1)), 350);
+    level.PostMessage(WM_SLIDER_MOVING, platform::WPARAM(CLevel_Delay_Dlg::OutputFaderId(1)), 350);
     QApplication::processEvents();
     Click(&level.OnOffButton(2));
     Click(&level.PolarityButton(0));
     for (int j = 0; j < CLevel_Delay_Dlg::kDelayEdits; ++j)
         if (level.AssignedOutputOfDelay(j) == 0) {
             level.DelaySpin(j).SetPos(96);
-            level.SendMessage(WM_COMMAND, WPARAM(CLevel_Delay_Dlg::DelaySpinId(j)), 0);
+            level.SendMessage(platform::WM_COMMAND, platform::WPARAM(CLevel_Delay_Dlg::DelaySpinId(j)), 0);
         }
     Click(&level.MasterSwitch());
     Click(&level.UnitButton(2));
@@ -235,7 +273,7 @@ size_t StatusPolls(const devsim::DeviceCore& core)
 
 // Renders one scene (and the About box when the scene asks for it); an
 // empty image and a message on stderr on failure.
-QImage ScenePicture(const Scene& scene, bool chinese, QImage& about)
+QImage ScenePicture(const Scene& scene, bool chinese, QImage& about, Moment moment = Moment::Settled)
 {
     const QString what = QStringLiteral("%1 (%2)").arg(scene.name, chinese ? "cn" : "en");
     auto fail = [&](const char* why) {
@@ -248,6 +286,9 @@ QImage ScenePicture(const Scene& scene, bool chinese, QImage& about)
 
     devsim::DeviceCore core(scene.outputs);
     PutDeviceSetting(core, scene);
+    // Late replies keep the download's progress window up long enough to look at.
+    if (moment == Moment::Transfer)
+        core.AddFault({devsim::FailureMode::ReplyDelay, -1, {}, 15});
     devsim::TcpServer server(core);
     if (!server.Start("127.0.0.1", 0))
         return fail("the simulator could not listen on 127.0.0.1");
@@ -304,6 +345,15 @@ QImage ScenePicture(const Scene& scene, bool chinese, QImage& about)
         nameWrite.channel = SYS_ITEM_NAME;
         view->NetSocket().SetReachable(1);
         const bool connected = view->ConnectNet();
+        QImage during;
+        if (connected && moment == Moment::Transfer) {
+            if (PumpUntil([&] { return g_pDisplayDlg && g_pDisplayDlg->isVisible() && !view->isEnabled(); },
+                          kDownloadTimeoutMs)) {
+                PumpUntil([] { return false; }, 400);
+                during = WithWindowsOver(app.MainFrame(), {g_pDisplayDlg});
+            }
+            core.ClearFaults();
+        }
         // Done when the download is in, the progress window has gone and the
         // view has written the current name back after the output map.
         const bool downloaded = connected && PumpUntil(
@@ -338,7 +388,15 @@ QImage ScenePicture(const Scene& scene, bool chinese, QImage& about)
                 Click(view->ConnectButton());
                 PumpUntil([&] { return !view->IsConnected(); }, 3000);
             }
-            img = app.MainFrame()->grab().toImage();
+            if (moment == Moment::DropList) {
+                CComBoxBtn& slope = view->OutputPage()->m_cbHpfSlope;
+                Click(&slope);
+                img = WithWindowsOver(app.MainFrame(), {slope.GetDropList()});
+            } else if (moment == Moment::Transfer) {
+                img = during;
+            } else {
+                img = app.MainFrame()->grab().toImage();
+            }
             if (scene.about) {
                 platform::SetModalRunnerForTesting([&about](platform::Dialog& d) {
                     about = DialogSheet({&d});
@@ -358,6 +416,8 @@ QImage ScenePicture(const Scene& scene, bool chinese, QImage& about)
             return fail("could not connect to the simulator");
         if (!downloaded)
             return fail("the download did not finish in time");
+        if (img.isNull())
+            return fail("the moment to show did not come");
     }
     if (!unexpected.isEmpty())
         return fail(qPrintable("a dialog or message opened: " + unexpected.join(", ")));
@@ -378,6 +438,13 @@ bool SaveMainWindowScreens(const QString& folder)
             ok &= !img.isNull() && img.save(dir.filePath(QStringLiteral("main_window_%1_%2.png").arg(scene.name, lang)));
             if (scene.about)
                 ok &= !about.isNull() && about.save(dir.filePath(QStringLiteral("about_%1_%2.png").arg(scene.name, lang)));
+        }
+    for (const MomentScene& m : kMomentScenes)
+        for (bool chinese : {false, true}) {
+            QImage about;
+            const QImage img = ScenePicture(m.scene, chinese, about, m.moment);
+            ok &= !img.isNull()
+                && img.save(dir.filePath(QStringLiteral("main_window_%1_%2.png").arg(m.scene.name, chinese ? "cn" : "en")));
         }
     return ok;
 }

@@ -3,12 +3,15 @@
 // Called by the screenshot program's main:
 //   bool SaveShellScreens(const QString& folder);
 #include <QDir>
+#include <QTemporaryDir>
 #include <QImage>
 #include <QPainter>
 
 #include <cstring>
 
 #include "app/AboutDlg.h"
+#include "app/CaptionView.h"
+#include "app/SplashWnd.h"
 #include "app/HMX270App.h"
 #include "app/MainFrm.h"
 #include "model/InitData.h"
@@ -20,6 +23,7 @@
 #include "model/PresetImage.h"
 #include "presets/DataLockDlg.h"
 #include "presets/LockedPageDlg.h"
+#include "resources/ArtPainter.h"
 
 using namespace platform;
 
@@ -69,6 +73,36 @@ QImage CoverPagePicture(bool chinese)
     return img;
 }
 
+// The start view in the main window's place, as the frame's start command
+// would show it.
+QImage StartViewPicture(bool chinese)
+{
+    g_bChinese = chinese ? 1 : 0;
+    CMainFrame frame;
+    frame.OnFrameCommand(ID_SHOW_START_VIEW);
+    QImage img = frame.grab().toImage();
+    g_bChinese = 0;
+    return img;
+}
+
+// The splash window showing the logo of the language.
+QImage SplashPicture(bool chinese)
+{
+    g_bChinese = chinese ? 1 : 0;
+    QTemporaryDir dir;
+    const QString file = dir.filePath("splash.png");
+    resources::BitmapArt(chinese ? 757 : 756).save(file);
+    CSplashWnd::EnableSplashScreen(true);
+    QImage img;
+    if (CSplashWnd::ShowSplashScreen(file, 60000)) {
+        img = CSplashWnd::Current()->grab().toImage();
+        CSplashWnd::Current()->HideSplashScreen();
+    }
+    CSplashWnd::EnableSplashScreen(false);
+    g_bChinese = 0;
+    return img;
+}
+
 // The whole main window, offline, as it starts.
 QImage MainWindowPicture(bool chinese)
 {
@@ -94,6 +128,8 @@ bool SaveShellScreens(const QString& folder)
         ok &= ShellDialogsPicture(chinese).save(dir.filePath("shell_dialogs_" + lang + ".png"));
         ok &= CoverPagePicture(chinese).save(dir.filePath("data_lock_cover_" + lang + ".png"));
         ok &= MainWindowPicture(chinese).save(dir.filePath("main_window_" + lang + ".png"));
+        ok &= StartViewPicture(chinese).save(dir.filePath("start_view_" + lang + ".png"));
+        ok &= SplashPicture(chinese).save(dir.filePath("splash_" + lang + ".png"));
     }
     return ok;
 }

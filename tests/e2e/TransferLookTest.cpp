@@ -1,0 +1,39 @@
+// How the window looks while a transfer holds its controls disabled: every
+// skinned control keeps a face (no empty light boxes), and the selectors
+// keep showing their entries once the transfer is over.
+#include <gtest/gtest.h>
+
+#include "MainWindowFixture.h"
+#include "pages/output/OutputDlg.h"
+#include "support/EmptyBoxes.h"
+#include "widgets/ComBoxBtn.h"
+#include "widgets/DropListBox.h"
+
+namespace {
+
+using TransferLookTest = e2e::MainWindowFixture;
+
+TEST_F(TransferLookTest, DisabledWindowShowsNoEmptyBoxesAndSelectorsKeepTheirEntries)
+{
+    view->NetSocket().SetReachable(1);
+    ASSERT_TRUE(view->ConnectNet());
+    // The download is in; the progress window waits for its timer, and the
+    // view's controls stay disabled until then.
+    ASSERT_TRUE(PumpUntil([] { return g_bOnline == 1 && g_bBusy == 0; }));
+    testing_gui::ProcessEvents();
+    ASSERT_TRUE(g_pDisplayDlg->isVisible());
+    ASSERT_FALSE(view->isEnabled());
+    QWidget* window = app->MainFrame();
+    const QStringList empty = testing_gui::EmptyBoxes(window->grab().toImage(), window);
+    EXPECT_TRUE(empty.isEmpty()) << qPrintable(empty.join("; "));
+
+    ASSERT_TRUE(PumpUntilIdle());
+    COutputDlg& page = *view->OutputPage();
+    for (CComBoxBtn* list : {&page.m_cbHpfSlope, &page.m_cbLpfSlope}) {
+        ASSERT_TRUE(list->isEnabled());
+        EXPECT_EQ(list->GetWindowText(), list->GetListBox()->GetText(list->GetCurSel()))
+            << "a selection set during the transfer shows its entry";
+    }
+}
+
+} // namespace

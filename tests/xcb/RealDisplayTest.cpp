@@ -1,0 +1,179 @@
+// The main window on a real X server, driven through it: a drop list opened
+// by a click stays open and its rows reach the device, a drag on the graph,
+// a fader drag, a message box centred on the window and answered by keys,
+// the language switch from the settings menu, and no empty boxes while a
+// transfer runs.
+#include <QMenu>
+
+#include "RealDisplayFixture.h"
+#include "app/MessageBox.h"
+#include "model/DataDefine.h"
+#include "model/FilterEdit.h"
+#include "model/PresetImage.h"
+#include "pages/output/OutRoute_Dlg.h"
+#include "pages/output/OutputDlg.h"
+#include "support/EmptyBoxes.h"
+#include "widgets/ComBoxBtn.h"
+#include "widgets/DropListBox.h"
+#include "widgets/DropListWnd.h"
+
+namespace {
+
+using RealDisplayTest = xcbtest::RealDisplayFixture;
+using xcbtest::PumpFor;
+using xcbtest::PumpUntil;
+using xcbtest::XClick;
+
+TEST_F(RealDisplayTest, DropListOpenedByAClickStaysOpenAndARowChangesTheSlope)
+{
+    Connect();
+    COutputDlg* page = view->OutputPage();
+    ASSERT_TRUE(page->isVisible());
+    CComBoxBtn& slope = page->m_cbHpfSlope;
+    CDropListWnd& list = *slope.GetDropList();
+    ASSERT_TRUE(slope.isEnabled());
+
+    ASSERT_TRUE(XClick(&slope));
+    PumpFor(400); // the press, its release and whatever the window manager does
+    ASSERT_TRUE(list.isVisible()) << "the list closed by itself";
+
+    const size_t before = Frames(kBlockOut, 0, kOutRowXover);
+    CDropListBox& box = *list.GetListBox();
+    ASSERT_TRUE(XClick(&box, box.GetItemRect(3).center()));
+    EXPECT_TRUE(PumpUntil([&] { return Frames(kBlockOut, 0, kOutRowXover) > before; })) << "the device got no crossover row";
+    EXPECT_FALSE(list.isVisible());
+    EXPECT_EQ(slope.GetWindowText(), "24dB/Oct");
+    EXPECT_EQ(Out(0).GetHPF()->GetSlope(), 3);
+
+    // Escape, and a click outside, close the list and change nothing.
+    ASSERT_TRUE(XClick(&slope));
+    PumpFor(300);
+    ASSERT_TRUE(list.isVisible());
+    ASSERT_TRUE(xcbtest::XKey("Escape"));
+    EXPECT_TRUE(PumpUntil([&] { return !list.isVisible(); }, 2000)) << "Escape";
+    ASSERT_TRUE(XClick(&slope));
+    PumpFor(300);
+    ASSERT_TRUE(list.isVisible());
+    ASSERT_TRUE(XClick(page, QPoint(page->width() - 20, page->height() - 10)));
+    EXPECT_TRUE(PumpUntil([&] { return !list.isVisible(); }, 2000)) << "a click outside";
+    PumpFor(200);
+    EXPECT_EQ(slope.GetWindowText(), "24dB/Oct");
+    EXPECT_EQ(Out(0).GetHPF()->GetSlope(), 3);
+}
+
+TEST_F(RealDisplayTest, DragOnTheGraphMovesABandAndSendsIt)
+{
+    Connect();
+    CFStatic& graph = view->OutputPage()->m_graph;
+    const FilterRect& r = Out(0).GetFilter(4)->m_rcMarker;
+    const QPoint from((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    const QRect plot = graph.PlotRect();
+    const QPoint to(plot.left() + FreqToLogStep(1000, plot.width()), plot.top() + GainToStep(6, plot.height()));
+    const size_t before = core.CountFrames(devsim::FrameFilter{.command = 0xA1, .type = kBlockOut, .channel = 0});
+    ASSERT_TRUE(xcbtest::XDrag(&graph, from, to));
+    EXPECT_TRUE(PumpUntil([&] {
+        return core.CountFrames(devsim::FrameFilter{.command = 0xA1, .type = kBlockOut, .channel = 0}) > before
+            && view->Command().GetQueueCount() == 0;
+    }));
+    const CFilter& band = *Out(0).GetFilter(4);
+    EXPECT_NEAR(band.GetFreq(), 1000, 150);
+    EXPECT_NEAR(band.GetGainCode(), 260, 8);
+}
+
+TEST_F(RealDisplayTest, FaderDragChangesTheLevelAndSendsIt)
+{
+    Connect();
+    COutRoute_Dlg& strip = *view->Strip(1);
+    CBitmapSlider& fader = strip.m_sliderLevel;
+    const int start = fader.GetRawPos();
+    const QPoint thumb(fader.width() / 2, fader.PixelOf(start));
+    const size_t before = Frames(kBlockOut, 1, kOutRowBasic);
+    ASSERT_TRUE(xcbtest::XDrag(&fader, thumb, thumb + QPoint(0, 40)));
+    EXPECT_TRUE(PumpUntil([&] { return Frames(kBlockOut, 1, kOutRowBasic) > before; })) << "the device got no level";
+    EXPECT_NE(strip.LevelPos(), start);
+    EXPECT_EQ(Out(1).GetGain(), strip.LevelPos());
+}
+
+TEST_F(RealDisplayTest, MessageBoxIsCentredOnTheWindowAndAnsweredByKeys)
+{
+    Connect();
+    COutputDlg* page = view->OutputPage();
+    const int mode = page->m_btnEqMode.GetCheck();
+    // Opens the equaliser mode question and answers it with `key` once it shows.
+    auto ask = [&](const QString& key) {
+        QRect box, client;
+        bool focused = false;
+        xcbtest::WhenReady answer(
+            [] {
+                auto* b = qobject_cast<CMessageBoxDlg*>(QApplication::activeModalWidget());
+                return b && b->isVisible();
+            },
+            [&] {
+                PumpFor(300); // mapped and placed by the window manager, if any
+                QWidget* b = QApplication::activeModalWidget();
+                box = b->frameGeometry();
+                client = b->geometry();
+                focused = QApplication::activeWindow() == b;
+                xcbtest::XKey(key);
+            });
+        EXPECT_TRUE(XClick(&page->m_btnEqMode));
+
+        EXPECT_TRUE(PumpUntil([&] { return answer.Done() && !QApplication::activeModalWidget(); }, 5000)) << qPrintable(key);
+        // A window manager's title bar may shift it by half its height.
+        const QPoint offset = box.center() - frame->frameGeometry().center();
+        const QSize decoration = box.size() - client.size();
+        EXPECT_LE(std::abs(offset.x()), decoration.width() / 2 + 2) << qPrintable(key) << ": off the window's centre by " << offset.x();
+        EXPECT_LE(std::abs(offset.y()), decoration.height() / 2 + 2) << qPrintable(key) << ": off the window's centre by " << offset.y();
+        EXPECT_TRUE(focused) << qPrintable(key) << ": the box has the keyboard";
+        PumpFor(200);
+    };
+    ask("Escape"); // No
+    EXPECT_EQ(page->m_btnEqMode.GetCheck(), mode);
+    ask("Return"); // Yes
+    EXPECT_NE(page->m_btnEqMode.GetCheck(), mode);
+    EXPECT_EQ(Out(0).GetEqMode(), page->m_btnEqMode.GetCheck());
+}
+
+TEST_F(RealDisplayTest, LanguageSwitchFromTheSettingsMenu)
+{
+    Connect();
+    const QImage english = view->OutputPage()->grab().toImage();
+    xcbtest::WhenReady choose(
+        [] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            return menu && menu->isVisible();
+        },
+        [] {
+            PumpFor(200);
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            for (QAction* a : menu->actions())
+                if (a->data().toInt() == ID_LANGUAGE)
+                    XClick(menu, menu->actionGeometry(a).center());
+        });
+    ASSERT_TRUE(XClick(view->GetDlgItem(IDC_SETTINGS_BUTTON)));
+    EXPECT_TRUE(PumpUntil([&] { return g_bChinese == 1; }, 5000));
+    PumpFor(200);
+    EXPECT_FALSE(QApplication::activePopupWidget());
+    EXPECT_NE(view->OutputPage()->grab().toImage(), english);
+    EXPECT_EQ(view->ModeMenu()->actions().first()->text(), QString::fromUtf8("加载 机器预置场景(&E)"));
+}
+
+TEST_F(RealDisplayTest, TransferShowsNoEmptyBoxes)
+{
+    // Every reply late, so the download's progress window stays a while.
+    core.AddFault({devsim::FailureMode::ReplyDelay, -1, {}, 15});
+    ASSERT_TRUE(StartConnecting());
+    ASSERT_TRUE(PumpUntil([&] { return g_pDisplayDlg && g_pDisplayDlg->isVisible() && !view->isEnabled(); }, 8000));
+    PumpFor(300);
+    ASSERT_FALSE(view->isEnabled()) << "the transfer ended too soon to be looked at";
+    // What the X server shows of the window, not what the window paints.
+    const QImage shown = frame->screen()->grabWindow(frame->winId()).toImage();
+    ASSERT_EQ(shown.size(), frame->size());
+    const QRect progress(frame->mapFromGlobal(g_pDisplayDlg->frameGeometry().topLeft()), g_pDisplayDlg->frameGeometry().size());
+    const QStringList empty = testing_gui::EmptyBoxes(shown, frame, progress);
+    EXPECT_TRUE(empty.isEmpty()) << qPrintable(empty.join("; "));
+    core.ClearFaults();
+    EXPECT_TRUE(PumpUntil([&] { return Idle(); }, 20000));
+}
+
+} // namespace
