@@ -259,7 +259,7 @@ void CUpgradeDlg::OnUpdate()
         return;
     m_session.Disconnect();
     m_session.EnumerateHidDevices();
-    g_FreeHidPaths = g_HidPaths;
+    g_FreeHidPaths = devlink::HidPaths();
     const QStringList paths = g_FreeHidPaths;
     const bool reachable = m_session.NetSocket().IsReachable() != 0;
 

@@ -261,7 +261,7 @@ TEST_F(OutDataTest, LoadingAMutedBlockAndFlatBands)
 
 TEST_F(OutDataTest, WholeChannelSendAndItsGuard)
 {
-    EXPECT_EQ(out[0]->SendWholeIfNamed(QString()), nullptr);
+    EXPECT_EQ(out[0]->SendWholeIfNamed(QByteArray()), nullptr);
     EXPECT_EQ(g_CurrentImage.out[0].Row(31)[0], 0); // nothing written
     out[0]->SetName("FL");
     auto frame = out[0]->SendWholeIfNamed("1234");

@@ -167,7 +167,7 @@ void PutDeviceSetting(devsim::DeviceCore& core, const Scene& scene)
         // What the device holds after a lock: the output blocks as the
         // program sends them while locked, scrambled, with the lock record.
         g_bDataLocked = 1;
-        g_strLockPassword = QStringLiteral("246810");
+        g_strLockPassword = QByteArrayLiteral("246810");
         for (int o = 0; o < kMaxOutputs; ++o) {
             const std::unique_ptr<CSendData> frame = BuildBlockFrame(0, kBlockOut, o, 1, 0);
             const uint8_t* payload = frame->GetData() + dev::kFrameHeaderSize;
