@@ -27,6 +27,7 @@
 #include <QApplication>
 #include <QTemporaryDir>
 
+#include "ChildProcess.h"
 #include "app/DisplayDlg.h"
 #include "app/HMX270App.h"
 #include "app/HMX270View.h"
@@ -42,54 +43,15 @@
 #include "presets/ProgramDlg.h"
 #include "resources/ResourceIds.h"
 
-extern char** environ;
-
 namespace {
+
+using benchchild::LoopbackProbe;
+using benchchild::NowNs;
+using benchchild::PumpUntil;
+using benchchild::StatusKb;
 
 constexpr const char* kChildSwitch = "--cycle-child";
 constexpr int kCycles = 20;
-
-long long NowNs()
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
-long StatusKb(const char* field)
-{
-    FILE* f = std::fopen("/proc/self/status", "r");
-    if (!f)
-        return -1;
-    char line[256];
-    long kb = -1;
-    const size_t n = std::strlen(field);
-    while (std::fgets(line, sizeof line, f))
-        if (std::strncmp(line, field, n) == 0 && line[n] == ':')
-            kb = std::atol(line + n + 1);
-    std::fclose(f);
-    return kb;
-}
-
-class LoopbackProbe final : public devlink::ReachabilityProbe {
-public:
-    bool IsReachable(const std::string& address, uint16_t, uint32_t, const platform::ManualResetEvent&) override
-    {
-        in_addr a{};
-        return inet_pton(AF_INET, address.c_str(), &a) == 1 && (ntohl(a.s_addr) >> 24) == 127;
-    }
-};
-
-template <typename Done>
-bool PumpUntil(Done done, int timeoutMs = 20000)
-{
-    const long long end = NowNs() + timeoutMs * 1000000LL;
-    while (!done()) {
-        if (NowNs() > end)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
 
 void Pump(int ms)
 {
@@ -197,30 +159,10 @@ int RunChild(int argc, char** argv)
 // The child's resident memory after each cycle, empty on failure.
 std::vector<double> SpawnChild(int cycles)
 {
-    int out[2];
-    if (pipe(out) != 0)
+    const std::optional<std::string> out = benchchild::RunSelf({kChildSwitch, std::to_string(cycles)});
+    if (!out)
         return {};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    std::string self = "/proc/self/exe", child = kChildSwitch, count = std::to_string(cycles);
-    char* args[] = {self.data(), child.data(), count.data(), nullptr};
-    pid_t pid = -1;
-    const int rc = posix_spawn(&pid, self.c_str(), &actions, nullptr, args, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    std::string text;
-    if (rc == 0) {
-        char buf[512];
-        ssize_t n;
-        while ((n = read(out[0], buf, sizeof buf)) > 0)
-            text.append(buf, size_t(n));
-    }
-    close(out[0]);
-    int status = 0;
-    if (rc != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return {};
+    const std::string& text = *out;
     std::vector<double> rssMb;
     long kb = 0;
     for (const char* p = text.c_str(); p && std::sscanf(p, "rss_kb %ld", &kb) == 1;) {

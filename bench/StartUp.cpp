@@ -26,6 +26,7 @@
 #include <QApplication>
 #include <QTemporaryDir>
 
+#include "ChildProcess.h"
 #include "app/DisplayDlg.h"
 #include "app/HMX270App.h"
 #include "app/HMX270View.h"
@@ -37,43 +38,15 @@
 #include "model/Globals.h"
 #include "platform/gui/GuiSetup.h"
 
-extern char** environ;
-
 namespace {
+
+using benchchild::LoopbackProbe;
+using benchchild::NowNs;
+using benchchild::PumpUntil;
+using benchchild::StatusKb;
 
 constexpr const char* kChildSwitch = "--startup-child";
 constexpr const char* kStartEnv = "DSP_STARTUP_T0_NS";
-
-long long NowNs()
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
-// A field of /proc/self/status in kB ("VmHWM", "VmRSS").
-long StatusKb(const char* field)
-{
-    FILE* f = std::fopen("/proc/self/status", "r");
-    if (!f)
-        return -1;
-    char line[256];
-    long kb = -1;
-    const size_t n = std::strlen(field);
-    while (std::fgets(line, sizeof line, f))
-        if (std::strncmp(line, field, n) == 0 && line[n] == ':')
-            kb = std::atol(line + n + 1);
-    std::fclose(f);
-    return kb;
-}
-
-class LoopbackProbe final : public devlink::ReachabilityProbe {
-public:
-    bool IsReachable(const std::string& address, uint16_t, uint32_t, const platform::ManualResetEvent&) override
-    {
-        in_addr a{};
-        return inet_pton(AF_INET, address.c_str(), &a) == 1 && (ntohl(a.s_addr) >> 24) == 127;
-    }
-};
 
 // Notes the first paint of the view (the form that fills the window; its
 // children paint in the same flush). Watched from before the window exists:
@@ -90,18 +63,6 @@ protected:
         return false;
     }
 };
-
-template <typename Done>
-bool PumpUntil(Done done, int timeoutMs)
-{
-    const long long end = NowNs() + timeoutMs * 1000000LL;
-    while (!done()) {
-        if (NowNs() > end)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
 
 // The child: the program's start-up, then a connect and download.
 int RunChild(int argc, char** argv)
@@ -171,33 +132,12 @@ int RunChild(int argc, char** argv)
 // Runs one child; its figures by name, empty on failure.
 std::map<std::string, double> SpawnChild(long long& spawnNs)
 {
-    int out[2];
-    if (pipe(out) != 0)
-        return {};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    char self[] = "/proc/self/exe";
-    char child[] = "--startup-child";
-    char* args[] = {self, child, nullptr};
     spawnNs = NowNs();
     setenv(kStartEnv, std::to_string(spawnNs).c_str(), 1);
-    pid_t pid = -1;
-    const int rc = posix_spawn(&pid, self, &actions, nullptr, args, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    std::string text;
-    if (rc == 0) {
-        char buf[512];
-        ssize_t n;
-        while ((n = read(out[0], buf, sizeof buf)) > 0)
-            text.append(buf, size_t(n));
-    }
-    close(out[0]);
-    int status = 0;
-    if (rc != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    const std::optional<std::string> out = benchchild::RunSelf({kChildSwitch});
+    if (!out)
         return {};
+    const std::string& text = *out;
     std::map<std::string, double> figures;
     char name[64];
     double value;

@@ -32,6 +32,7 @@
 #include "support/GuiTestHooks.h"
 #include "support/LinkTestSupport.h"
 #include "support/MessageBoxAnswers.h"
+#include "support/ProgramState.h"
 #include "widgets/BitButton.h"
 #include "widgets/EnTabCtrl.h"
 
@@ -43,12 +44,9 @@ protected:
     {
         testing_gui::EnsureApp();
         ASSERT_TRUE(dir.isValid());
-        devlink::UsbDeviceLock::SetDirectoryForTesting(linktest::MakeTempDir());
         ASSERT_TRUE(server.Start("127.0.0.1", 0));
         // The WiFi module is the simulator from the first moment on.
-        platform::SettingsStore::SetFileForTesting(dir.filePath("settings.ini"));
-        platform::SettingsStore::SetString("Link", "WifiAddress", "127.0.0.1");
-        platform::SettingsStore::SetInt("Link", "WifiPort", server.Port());
+        testing_program::PointProgramAtSimulator(dir, server.Port());
         bus = std::make_shared<devsim::FakeHidBackend>();
         StartProgram();
     }
@@ -58,12 +56,8 @@ protected:
         CHMX270View::SetFileChooserForTesting({});
         app->ExitInstance();
         server.Stop();
-        platform::SettingsStore::SetFileForTesting({});
-        devlink::UsbDeviceLock::SetDirectoryForTesting({});
-        ClearLinkState();
-        g_bOnline = 0;
-        g_bChinese = 0;
-        g_bDataLocked = 0;
+        testing_program::ReleaseProgramPlaces();
+        testing_program::ResetProgramGlobals();
     }
 
     // Starts the program afresh: a new application, window and model, as at start-up.
@@ -75,13 +69,7 @@ protected:
         // its records are built for that many.
         g_nOutChannels = kMaxOutputs;
         app = std::make_unique<CHMX270App>();
-        ClearLinkState();
-        g_bOnline = 0;
-        g_bChinese = 0;
-        g_nConnectType = 0;
-        g_bLinkOpen = 0;
-        g_bDataLocked = 0;
-        g_strLockPassword.clear();
+        testing_program::ResetProgramGlobals();
         ASSERT_TRUE(app->InitInstance({"dspcontrol"}, bus, std::make_shared<linktest::TcpConnectProbe>(), false));
         g_bChinese = 0;
         view = app->View();

@@ -34,6 +34,7 @@
 #include "platform/SettingsStore.h"
 #include "support/GuiTestHooks.h"
 #include "support/LinkTestSupport.h"
+#include "support/ProgramState.h"
 
 namespace xcbtest {
 
@@ -123,17 +124,9 @@ protected:
         testing_gui::EnsureApp();
         ASSERT_EQ(QGuiApplication::platformName(), "xcb");
         ASSERT_TRUE(dir.isValid());
-        devlink::UsbDeviceLock::SetDirectoryForTesting(linktest::MakeTempDir());
         ASSERT_TRUE(server.Start("127.0.0.1", 0));
-        platform::SettingsStore::SetFileForTesting(dir.filePath("settings.ini"));
-        platform::SettingsStore::SetString("Link", "WifiAddress", "127.0.0.1");
-        platform::SettingsStore::SetInt("Link", "WifiPort", server.Port());
-        ClearLinkState();
-        g_bOnline = 0;
-        g_bChinese = 0;
-        g_nConnectType = 0;
-        g_bLinkOpen = 0;
-        g_bDataLocked = 0;
+        testing_program::PointProgramAtSimulator(dir, server.Port());
+        testing_program::ResetProgramGlobals();
         app = std::make_unique<CHMX270App>();
         ASSERT_TRUE(app->InitInstance({"dspcontrol"}, std::make_shared<devsim::FakeHidBackend>(),
                                       std::make_shared<linktest::TcpConnectProbe>(), false));
@@ -154,12 +147,8 @@ protected:
         app->ExitInstance();
         app.reset();
         server.Stop();
-        platform::SettingsStore::SetFileForTesting({});
-        devlink::UsbDeviceLock::SetDirectoryForTesting({});
-        ClearLinkState();
-        g_bOnline = 0;
-        g_bChinese = 0;
-        g_bDataLocked = 0;
+        testing_program::ReleaseProgramPlaces();
+        testing_program::ResetProgramGlobals();
     }
 
     // Starts the connection; the download runs as a transfer.
