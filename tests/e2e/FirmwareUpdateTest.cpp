@@ -332,7 +332,7 @@ TEST_F(FirmwareUpdateTest, TcpFaultsEndInTheFailureMessage)
 {
     devlink::LinkTiming t = devlink::LinkTiming{}.Scaled(20);
     t.fwNetEraseMs = 300;
-    devlink::SetTiming(t);
+    RestartSessionWithTiming(t);
     const Knob knobs[] = {
         {"silence during the erase", {devsim::FailureMode::Silence, -1, Step(IAP_DSP_REQUEST_INFO)}, true},
         {"a refused data frame", {devsim::FailureMode::RetryAlways, -1, Step(HEXData)}, false},
@@ -375,7 +375,7 @@ TEST_F(FirmwareUpdateTest, TcpLinkLossWithTheModuleGoneFails)
 {
     devlink::LinkTiming t = devlink::LinkTiming{}.Scaled(20);
     t.reconnectSleepMs = 500; // time to take the module away before the reconnect
-    devlink::SetTiming(t);
+    RestartSessionWithTiming(t);
     core.AddFault({devsim::FailureMode::DropConnection, 1, Step(HEXData)});
     WriteUpdate(fwtest::McuFile(48 * 4 + 4));
     ASSERT_EQ(StartTcp(), CLinkSession::kUpdateStarted);
@@ -393,7 +393,7 @@ TEST_F(FirmwareUpdateTest, StopDuringTheEraseWaitReturnsPromptly)
         devlink::LinkTiming t = devlink::LinkTiming{}.Scaled(20);
         t.eraseLimitMs = devlink::LinkTiming{}.eraseLimitMs;
         t.fwNetEraseMs = devlink::LinkTiming{}.fwNetEraseMs;
-        devlink::SetTiming(t);
+        RestartSessionWithTiming(t);
         core.ClearFaults();
         core.PowerCycle();
         core.ClearLog();

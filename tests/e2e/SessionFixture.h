@@ -50,10 +50,22 @@ protected:
         data = std::make_unique<CKTV_Data>();
         ASSERT_TRUE(server.Start("127.0.0.1", 0));
         bus = std::make_shared<devsim::FakeHidBackend>();
+        MakeSession();
+    }
+    void MakeSession()
+    {
         session = std::make_unique<linktest::TestSession>(bus, std::make_shared<linktest::TcpConnectProbe>());
         session->SetNotifyTarget(&rx);
         session->SetDataRoot(data.get());
         session->NetSocket().SetTarget("127.0.0.1", server.Port());
+    }
+    // Installs another timing table. The link's threads read the table
+    // without a lock, so the session and its threads are made anew around it.
+    void RestartSessionWithTiming(const devlink::LinkTiming& t)
+    {
+        session.reset();
+        devlink::SetTiming(t);
+        MakeSession();
     }
     void TearDown() override
     {
