@@ -8,6 +8,8 @@
 #include <QTimerEvent>
 #include <QVariant>
 
+#include "platform/ThreadAnnotations.h"
+
 namespace platform {
 
 namespace {
@@ -167,7 +169,9 @@ bool Wnd::PostMessage(const Message& message)
     std::lock_guard<std::mutex> lock(m_mailbox->mutex);
     if (!m_mailbox->open || !QCoreApplication::instance())
         return false;
-    QCoreApplication::postEvent(this, new MessageEvent(message));
+    auto* event = new MessageEvent(message);
+    DSP_HANDED_OVER(event);
+    QCoreApplication::postEvent(this, event);
     return true;
 }
 
@@ -301,6 +305,7 @@ LRESULT Wnd::OnMessage(const Message& message)
 bool Wnd::event(QEvent* event)
 {
     if (event->type() == MessageEventType()) {
+        DSP_TAKEN_OVER(event);
         OnMessage(static_cast<MessageEvent*>(event)->message());
         return true;
     }
