@@ -147,6 +147,7 @@ void CHMX270View::OnPresetModified()
 {
     m_btnPresetName->SetCheck(1);
     m_btnPresetName->SetWindowText(Tr(g_strCustomName, QStringLiteral("自定义")));
+    std::lock_guard lock(g_csSend); // the scheduler takes the flag on the transfer thread
     g_bSendName = 1;
 }
 

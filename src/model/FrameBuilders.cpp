@@ -131,13 +131,13 @@ std::unique_ptr<CSendData> BuildBlockFrame(int slot, int blockType, int channel,
         if (fromCurrent && g_bDataLocked) {
             // The lock password goes out in output 0's name row; a password that
             // does not fit its field is refused and the block is not sent.
-            char field[kLockPasswordLen] = {};
             if (channel == 0 && g_strLockPassword.size() > qsizetype(kLockPasswordLen))
                 return nullptr;
-            std::memcpy(field, g_strLockPassword.constData(), size_t(g_strLockPassword.size()));
             for (size_t i = 0; i < n; ++i)
                 payload[i] ^= dev::kDataLockMask;
             if (channel == 0) {
+                char field[kLockPasswordLen] = {};
+                std::memcpy(field, g_strLockPassword.constData(), size_t(g_strLockPassword.size()));
                 payload[kOutLockMarkerByte] = kLockMarker;
                 for (size_t i = 0; i < kLockPasswordLen; ++i)
                     payload[kOutLockPasswordByte + i] = uint8_t(field[i]) ^ dev::kDataLockMask;

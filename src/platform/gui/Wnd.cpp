@@ -304,8 +304,8 @@ LRESULT Wnd::OnMessage(const Message& message)
 
 bool Wnd::event(QEvent* event)
 {
+    DSP_TAKEN_OVER(event);
     if (event->type() == MessageEventType()) {
-        DSP_TAKEN_OVER(event);
         OnMessage(static_cast<MessageEvent*>(event)->message());
         return true;
     }
