@@ -212,7 +212,9 @@ TEST_F(FirmwareWindowTest, DialogShowsEveryStepOfAnUpdateOverUsbAndTcp)
                         statuses.push_back(text);
                     const int pos = dlg.Progress().GetPos();
                     midway = midway || (pos > 0 && pos < upper && text == "Programming Do not interrupt");
-                    return !view->IsConnected() && g_bUpgradeMode == 0 && BoxShown("Update successfully");
+                    // The restarted device may be connected again at once
+                    // (an arrival at an idle program), so the link is not asked.
+                    return g_bUpgradeMode == 0 && BoxShown("Update successfully");
                 },
                 120000))
                 << QStringList(statuses.begin(), statuses.end()).join(" | ").toStdString() << " boxes "
@@ -393,7 +395,7 @@ TEST_F(FirmwareWindowTest, BrowseThenCancelKeepsTheTypedOrChosenPath)
         // The file flashed is the one shown.
         Click(dlg, IDC_UPGRADE_UPDATE);
         EXPECT_EQ(g_strFirmwarePath, chosen);
-        ASSERT_TRUE(PumpUntil([&] { return core.UpdatesCompleted() == 1 && !view->IsConnected(); }, 30000));
+        ASSERT_TRUE(PumpUntil([&] { return core.UpdatesCompleted() == 1 && g_bUpgradeMode == 0; }, 30000));
         Click(dlg, IDC_UPGRADE_QUIT);
     });
     bus->WaitForRestarts();
