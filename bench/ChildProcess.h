@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include <benchmark/benchmark.h>
+
 #include <QCoreApplication>
 #include <QEventLoop>
 
@@ -102,6 +104,20 @@ inline std::optional<std::string> RunSelf(std::vector<std::string> arguments)
     if (rc != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return std::nullopt;
     return text;
+}
+
+// The main of such a benchmark: the child when started with its switch,
+// otherwise the benchmarks.
+inline int Main(int argc, char** argv, const char* childSwitch, int (*runChild)(int, char**))
+{
+    if (argc >= 2 && std::strcmp(argv[1], childSwitch) == 0)
+        return runChild(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
 }
 
 } // namespace benchchild

@@ -199,14 +199,4 @@ BENCHMARK(MemoryOverCycles)->Iterations(1)->Unit(benchmark::kSecond);
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    if (argc >= 2 && std::strcmp(argv[1], kChildSwitch) == 0)
-        return RunChild(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return benchchild::Main(argc, argv, kChildSwitch, RunChild); }

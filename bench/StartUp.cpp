@@ -177,14 +177,4 @@ BENCHMARK(StartUpToFirstPaint)->Iterations(1)->Repetitions(7)->UseManualTime()->
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    if (argc >= 2 && std::strcmp(argv[1], kChildSwitch) == 0)
-        return RunChild(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return benchchild::Main(argc, argv, kChildSwitch, RunChild); }
