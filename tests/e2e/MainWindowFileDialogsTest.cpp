@@ -8,7 +8,9 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <chrono>
 #include <future>
+#include <thread>
 
 #include "MainWindowFixture.h"
 #include "model/KTV_OutData.h"
@@ -39,10 +41,15 @@ TEST_F(MainWindowFileDialogsTest, ReadErrorsAreShownWithoutTheDataLock)
         bool lockFreeWhileShown = false;
         boxes.Clear();
         boxes.OnShown([&] {
-            // The transfer thread must be able to take the lock meanwhile.
+            // Another thread must be able to take the lock meanwhile (the
+            // transfer thread may hold it for a moment itself, so try a while).
             lockFreeWhileShown = std::async(std::launch::async, [] {
-                                     if (!g_csSend.try_lock())
-                                         return false;
+                                     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+                                     while (!g_csSend.try_lock()) {
+                                         if (std::chrono::steady_clock::now() > end)
+                                             return false;
+                                         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                                     }
                                      g_csSend.unlock();
                                      return true;
                                  }).get();
