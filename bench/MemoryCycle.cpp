@@ -1,8 +1,8 @@
 // Resident memory over a long session, offscreen, against a simulated
 // processor on 127.0.0.1: each cycle shows every page, opens every dialog the
-// window offers, recalls a device preset, loads a PC preset file and
-// reconnects. The resident memory after each cycle must level off (a leak
-// grows it cycle after cycle).
+// window offers (the system dialog too), recalls a device preset, loads a PC
+// preset file and reconnects. The resident memory after each cycle must level
+// off (a leak grows it cycle after cycle).
 //
 // The cycles run in a child process (a process can start the program only
 // once); it prints its resident memory after each cycle. Counters: the
@@ -134,6 +134,8 @@ int RunChild(int argc, char** argv)
                 if (!PumpUntil([view] { return Idle(view); }))
                     code = 6;
             }
+            view->OnSystemButton();
+            Pump(10);
             if (!recalled)
                 code = 7;
             recalled = false;
@@ -144,6 +146,10 @@ int RunChild(int argc, char** argv)
             Pump(50);
             if (code == 0 && !Connect(view))
                 code = 9;
+            // The simulator runs in this process for the benchmark only (the
+            // program talks to a separate one); its frame log is not the
+            // program's memory.
+            core.ClearLog();
             std::printf("rss_kb %ld\n", StatusKb("VmRSS"));
             std::fflush(stdout);
         }

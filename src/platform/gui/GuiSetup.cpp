@@ -2,7 +2,10 @@
 
 #include <cstdlib>
 
+#include <malloc.h>
+
 #include <QApplication>
+#include <QPixmapCache>
 #include <QFont>
 #include <QStyleFactory>
 
@@ -12,6 +15,11 @@ namespace platform {
 
 void PrepareGuiEnvironment()
 {
+    // Large blocks (window and dialog images) in mappings of their own, given
+    // back when freed. Left to itself, glibc raises this threshold after the
+    // first such block is freed and then keeps megabytes of freed images in
+    // the heap for the rest of the session.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
     setenv("QT_ENABLE_HIGHDPI_SCALING", "0", 1);
     setenv("QT_SCALE_FACTOR", "1", 1);
     setenv("QT_FONT_DPI", "96", 1);
@@ -28,6 +36,12 @@ void InstallGuiDefaults()
     if (QStyle* style = QStyleFactory::create(QStringLiteral("Fusion")))
         QApplication::setStyle(style);
     QApplication::setFont(MakeFont(QStringLiteral("Arial"), -PointsToPixels(9)));
+    // No pixmap cache for the style: it files the pictures of scroll bars and
+    // combo boxes under their palette's key, every widget with a palette of
+    // its own has a new key, and Qt keeps each key for good even when the
+    // picture goes, so every dialog opened would add to memory. The
+    // program's own art has a cache of its own.
+    QPixmapCache::setCacheLimit(0);
 }
 
 } // namespace platform
