@@ -11,6 +11,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
+#include <QTimer>
+#include <malloc.h>
 
 #include "platform/ModalGuard.h"
 #include "platform/gui/Button.h"
@@ -41,6 +43,12 @@ Dialog::~Dialog()
 {
     if (m_loop)
         m_loop->quit();
+    // What a modal dialog and its images held goes back to the system once
+    // the dialog is gone: once a large block has been freed, glibc keeps
+    // later ones in the heap, and resident memory would stay megabytes above
+    // what the program uses.
+    if (m_ranModal && qApp)
+        QTimer::singleShot(0, qApp, [] { malloc_trim(0); });
 }
 
 void Dialog::SetBackgroundColor(const QColor& color)
@@ -179,6 +187,7 @@ int Dialog::DoModal()
         CreateControls();
     }
     m_modal = true;
+    m_ranModal = true;
     m_ended = false;
     m_result = IDCANCEL;
     OnInitDialog();

@@ -92,6 +92,7 @@ private:
     const DialogTemplate* m_template = nullptr;
     bool m_created = false;
     bool m_modal = false;
+    bool m_ranModal = false;
     bool m_ended = false;
     int m_result = IDCANCEL;
     QEventLoop* m_loop = nullptr;

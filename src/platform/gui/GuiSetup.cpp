@@ -2,11 +2,9 @@
 
 #include <cstdlib>
 
-#include <malloc.h>
-
 #include <QApplication>
-#include <QPixmapCache>
 #include <QFont>
+#include <QPixmapCache>
 #include <QStyleFactory>
 
 #include "platform/gui/Fonts.h"
@@ -15,11 +13,6 @@ namespace platform {
 
 void PrepareGuiEnvironment()
 {
-    // Large blocks (window and dialog images) in mappings of their own, given
-    // back when freed. Left to itself, glibc raises this threshold after the
-    // first such block is freed and then keeps megabytes of freed images in
-    // the heap for the rest of the session.
-    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
     setenv("QT_ENABLE_HIGHDPI_SCALING", "0", 1);
     setenv("QT_SCALE_FACTOR", "1", 1);
     setenv("QT_FONT_DPI", "96", 1);

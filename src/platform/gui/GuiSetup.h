@@ -3,8 +3,7 @@
 // screen says, so Qt's high-DPI scaling is off and fonts are sized in pixels.
 namespace platform {
 
-// Before the QApplication is constructed; also fixes the allocator's mmap
-// threshold.
+// Before the QApplication is constructed.
 void PrepareGuiEnvironment();
 // After the QApplication exists: font substitutions, the default font and
 // the widget style, whose pixmap cache is off.
