@@ -5,12 +5,15 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QEventLoop>
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
+
+#include <algorithm>
 
 #include "platform/ModalGuard.h"
 #include "platform/gui/Button.h"
@@ -183,7 +186,6 @@ int Dialog::DoModal()
     m_result = IDCANCEL;
     OnInitDialog();
     if (!m_ended) {
-        FixSizeForTitle();
         if (m_pParentWnd && m_pParentWnd->window()) {
             const QRect owner = m_pParentWnd->window()->geometry();
             move(owner.center() - rect().center());
@@ -210,11 +212,24 @@ int Dialog::DoModal()
 
 int Dialog::TitleBarWidth(const QString& title)
 {
-    // Window managers draw titles bold in about the application's size; the
-    // icon, the close button and the padding take about 90 pixels.
-    QFont font = QApplication::font();
-    font.setBold(true);
-    return QFontMetrics(font).horizontalAdvance(title) * 11 / 10 + 90;
+    // Window managers draw titles bold in the desktop's font, which is often
+    // wider than the program's own; the larger of the two, with a margin for
+    // hinting and the screen's resolution, and about 100 pixels for the icon,
+    // three buttons and the padding (openbox draws minimise and maximise
+    // beside close even when maximising is not allowed).
+    int text = 0;
+    for (QFont font : {QApplication::font(), QFontDatabase::systemFont(QFontDatabase::GeneralFont)}) {
+        font.setBold(true);
+        text = std::max(text, QFontMetrics(font).horizontalAdvance(title));
+    }
+    return text * 11 / 10 + 100;
+}
+
+void Dialog::setVisible(bool visible)
+{
+    if (visible && isWindow())
+        FixSizeForTitle();
+    Wnd::setVisible(visible);
 }
 
 void Dialog::FixSizeForTitle()
@@ -228,8 +243,13 @@ void Dialog::FixSizeForTitle()
     const int needed = TitleBarWidth(windowTitle());
     if (!fixedByDialog && width() < needed) {
         const int shift = (needed - width()) / 2;
-        for (QWidget* child : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-            child->move(child->pos() + QPoint(shift, 0));
+        for (QWidget* child : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (!child->isWindow())
+                child->move(child->pos() + QPoint(shift, 0));
+        }
+        // Placed by the caller (centred over its owner): it stays centred.
+        if (testAttribute(Qt::WA_Moved))
+            move(pos() - QPoint(shift, 0));
         resize(needed, height());
     }
     if (!fixedByDialog) {
