@@ -212,22 +212,21 @@ int Dialog::DoModal()
 
 int Dialog::TitleBarWidth(const QString& title)
 {
-    // Window managers draw titles bold in the desktop's font, which is often
-    // wider than the program's own; the larger of the two, with a margin for
-    // hinting and the screen's resolution, and about 100 pixels for the icon,
-    // three buttons and the padding (openbox draws minimise and maximise
-    // beside close even when maximising is not allowed).
+    // Window managers draw titles bold in the desktop's font, which may be
+    // wider than the program's own: the wider of the two, and about 120
+    // pixels for the icon, three buttons (openbox draws minimise and maximise
+    // beside close even where maximising is not allowed) and the padding.
     int text = 0;
     for (QFont font : {QApplication::font(), QFontDatabase::systemFont(QFontDatabase::GeneralFont)}) {
         font.setBold(true);
         text = std::max(text, QFontMetrics(font).horizontalAdvance(title));
     }
-    return text * 11 / 10 + 100;
+    return text + 120;
 }
 
 void Dialog::setVisible(bool visible)
 {
-    if (visible && isWindow())
+    if (visible && windowType() == Qt::Dialog)
         FixSizeForTitle();
     Wnd::setVisible(visible);
 }

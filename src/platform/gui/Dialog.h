@@ -50,8 +50,8 @@ public:
     // with its icon and buttons.
     static int TitleBarWidth(const QString& title);
 
-    // A dialog shown as a window of its own (modal or not) keeps its size:
-    // see FixSizeForTitle.
+    // A dialog shown as a dialog window of its own (modal or not) keeps its
+    // size: see FixSizeForTitle.
     void setVisible(bool visible) override;
 
     void SetKeyMode(KeyMode mode) { m_keyMode = mode; }
