@@ -10,6 +10,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include "platform/UiThread.h"
 #include "platform/gui/Button.h"
 #include "platform/gui/Dialog.h"
 #include "platform/gui/Static.h"
@@ -73,6 +74,28 @@ TEST_F(WndTest, PostFromWorkerThreadArrivesOnUiThreadWithItsBytes)
     EXPECT_EQ(wnd.received[1].msg, 0x49Au);
     for (QThread* t : wnd.threads)
         EXPECT_EQ(t, QThread::currentThread());
+}
+
+TEST_F(WndTest, TaskFromWorkerRunsLaterOnUiThreadUnlessItsContextIsGone)
+{
+    std::vector<std::pair<int, QThread*>> ran;
+    auto record = [&ran](int n) { return [&ran, n] { ran.emplace_back(n, QThread::currentThread()); }; };
+    platform::RunOnUiThread(nullptr, record(0));
+    ASSERT_EQ(ran.size(), 1u) << "on the UI thread the task runs at once";
+
+    auto context = std::make_unique<QObject>();
+    std::thread worker([&] {
+        platform::RunOnUiThread(nullptr, record(1));
+        platform::RunOnUiThread(context.get(), record(2));
+        platform::RunOnUiThread(context.get(), record(3));
+    });
+    worker.join();
+    EXPECT_EQ(ran.size(), 1u) << "a worker's task must wait for the UI thread's loop";
+    context.reset();
+    testing_gui::ProcessEvents();
+    ASSERT_EQ(ran.size(), 2u) << "tasks for a destroyed context are dropped";
+    EXPECT_EQ(ran[1].first, 1);
+    EXPECT_EQ(ran[1].second, QThread::currentThread());
 }
 
 TEST_F(WndTest, SendIsDirectOnUiThreadAndBlockingFromWorker)
