@@ -4,10 +4,10 @@
 // wide enough for the whole title.
 #include <QFontMetrics>
 #include <QGuiApplication>
-#include <QPointer>
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "RealDisplayFixture.h"
@@ -126,7 +126,7 @@ protected:
     // Runs `open` (which returns once the dialogs it opened are closed) and,
     // once `target` gives a visible window, looks at it and closes every
     // modal window; `lead` may act on windows on the way.
-    Look OpenAndLook(const std::function<void()>& open, const std::function<QWidget*()>& target,
+    void OpenAndLook(const std::function<void()>& open, const std::function<QWidget*()>& target,
                      const std::function<void()>& lead = {})
     {
         Look look;
@@ -153,7 +153,6 @@ protected:
             << "the window did not show";
         if (watch.Done())
             ExpectFixedWithoutMaximiseAndWholeTitle(look, size);
-        return look;
     }
 
     template <class T>
