@@ -38,7 +38,7 @@ xcb_atom_t Atom(const char* name)
 {
     xcb_intern_atom_reply_t* reply =
         xcb_intern_atom_reply(Connection(), xcb_intern_atom(Connection(), 0, uint16_t(std::strlen(name)), name), nullptr);
-    const xcb_atom_t atom = reply ? reply->atom : XCB_ATOM_NONE;
+    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
     free(reply);
     return atom;
 }
@@ -108,10 +108,12 @@ void ExpectFixedWithoutMaximiseAndWholeTitle(const Look& look, QSize size)
     // _MOTIF_WM_HINTS: flags, functions, decorations, ...
     constexpr uint32_t kAll = 1, kFunctionMaximise = 0x10, kDecorationMaximise = 0x40;
     ASSERT_GE(look.motifHints.size(), 3u);
-    if (look.motifHints[0] & 1)
+    if (look.motifHints[0] & 1) {
         EXPECT_EQ(look.motifHints[1] & (kAll | kFunctionMaximise), 0u) << "asks for maximising";
-    if (look.motifHints[0] & 2)
+    }
+    if (look.motifHints[0] & 2) {
         EXPECT_EQ(look.motifHints[2] & (kAll | kDecorationMaximise), 0u) << "asks for a maximise button";
+    }
     if (WindowManagerRuns()) {
         ASSERT_FALSE(look.allowedActions.empty()) << "the window manager did not manage it";
         for (const char* action : {"_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT", "_NET_WM_ACTION_RESIZE"}) {
