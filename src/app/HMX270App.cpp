@@ -1,6 +1,7 @@
 #include "app/HMX270App.h"
 
 #include <QBrush>
+#include <QCoreApplication>
 #include <QFont>
 #include <QLocale>
 #include <QMenu>
@@ -107,6 +108,14 @@ bool CHMX270App::InitInstance(const QStringList& arguments, std::shared_ptr<devl
     if (show)
         m_frame->show();
     return true;
+}
+
+void CHMX270App::CloseForSignal()
+{
+    if (m_frame)
+        m_frame->close();
+    // Not quit(): that asks the windows first and does nothing outside exec().
+    QCoreApplication::exit(0);
 }
 
 int CHMX270App::ExitInstance()

@@ -31,6 +31,11 @@ public:
     bool InitInstance(const QStringList& arguments, std::shared_ptr<devlink::HidBackend> hid = nullptr,
                       std::shared_ptr<devlink::ReachabilityProbe> probe = nullptr, bool show = true);
     int ExitInstance();
+    // What SIGTERM and SIGINT do: the main window closes (its close runs the
+    // shutdown) and every event loop ends, the modal dialogs' included, so
+    // the program ends even with dialogs open; a dialog opened after that
+    // returns at once.
+    void CloseForSignal();
 
     CMainFrame* MainFrame() const { return m_frame.get(); }
     CHMX270View* View() const { return m_view; }

@@ -56,6 +56,7 @@ QString CHMX270View::ChooseFile(bool save, int folderKind, const QString& filter
                                                       | CFileDialogST::OFN_FILEMUSTEXIST;
         QString buffer = start;
         CFileDialogST dialog(!save, FilterExtension(filter), &buffer, flags, filter, this);
+        dialog.SetDefaultExtOverOtherExt(true); // as SaveName writes it
         if (dialog.DoModal() == IDOK)
             path = dialog.GetPathName();
     }

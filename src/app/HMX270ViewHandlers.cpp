@@ -173,11 +173,9 @@ void CHMX270View::SetPresetNameFromFile(const QString& name)
         m_editName->setText(display);
     m_btnPresetName->SetWindowText(display);
     m_btnPresetName->SetCheck(display.isEmpty() ? 0 : 1);
-    {
-        std::lock_guard lock(g_csSend);
-        CStringToFixed(reinterpret_cast<char*>(g_CurrentImage.name), int(sizeof g_CurrentImage.name),
-                       deviceName.isEmpty() ? g_strCustomName : QString::fromLatin1(deviceName));
-    }
+    std::lock_guard lock(g_csSend);
+    CStringToFixed(reinterpret_cast<char*>(g_CurrentImage.name), int(sizeof g_CurrentImage.name),
+                   deviceName.isEmpty() ? g_strCustomName : QString::fromLatin1(deviceName));
     g_strSentName = display;
     g_bSendName = 1;
 }

@@ -6,6 +6,7 @@
 #include "model/DataDefine.h"
 #include "model/Globals.h"
 #include "platform/ModalGuard.h"
+#include "platform/UiThread.h"
 #include "resources/DialogTemplates.h"
 
 using namespace platform;
@@ -210,7 +211,7 @@ int ShowMessageBox(const QString& text, unsigned type, int code)
     if (!app || QThread::currentThread() != app->thread()) {
         const int quiet = DescribeMessageBox(text, type, g_strProductName, code, g_bChinese != 0).autoCloseAnswer;
         if (app)
-            QMetaObject::invokeMethod(app, [text, type, code] { ShowMessageBox(text, type, code); }, Qt::QueuedConnection);
+            platform::RunOnUiThread(nullptr, [text, type, code] { ShowMessageBox(text, type, code); });
         return quiet;
     }
     CMessageBoxDlg dlg(text, type, g_strProductName, code, BoxOwner());

@@ -1,23 +1,15 @@
 #include "app/ShellLinkUi.h"
 
-#include <QCoreApplication>
-#include <QThread>
-
 #include "app/DisplayDlg.h"
 #include "app/MessageBox.h"
 #include "app/UpgradeDlg.h"
 #include "model/Globals.h"
 #include "pages/input/Adv_Seting.h"
+#include "platform/UiThread.h"
 
 template <class F> void CShellLinkUi::OnUiThread(F&& f)
 {
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app)
-        return;
-    if (QThread::currentThread() == app->thread())
-        f();
-    else
-        QMetaObject::invokeMethod(app, std::forward<F>(f), Qt::QueuedConnection);
+    platform::RunOnUiThread(nullptr, std::forward<F>(f));
 }
 
 void CShellLinkUi::ShowMessage(const QString& text, int code)

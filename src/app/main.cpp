@@ -1,5 +1,6 @@
 // The program: one main window on the Qt event loop. SIGTERM and SIGINT close
-// the window, which runs the same shutdown as the close button.
+// the window, which runs the same shutdown as the close button, and end the
+// program even while dialogs are open.
 #include <csignal>
 #include <unistd.h>
 
@@ -7,7 +8,6 @@
 #include <QSocketNotifier>
 
 #include "app/HMX270App.h"
-#include "app/MainFrm.h"
 #include "platform/gui/GuiSetup.h"
 
 namespace {
@@ -35,8 +35,7 @@ int main(int argc, char** argv)
         QObject::connect(notifier, &QSocketNotifier::activated, &qapp, [&app] {
             char byte;
             [[maybe_unused]] const ssize_t n = read(g_signalPipe[0], &byte, 1);
-            if (app.MainFrame())
-                app.MainFrame()->close();
+            app.CloseForSignal();
         });
         struct sigaction sa {};
         sa.sa_handler = OnSignal;

@@ -45,11 +45,12 @@ void CPing_Net_Thread::Run()
         // One tick per interval while the timer runs.
         if (platform::WaitForAny({&m_quit, &m_interrupt}, m_nIntervalMs.load()) == 0)
             return;
-        if (!m_bTimerOn.load() || !m_pOwner)
+        CNet_Socket* owner = m_pOwner.load();
+        if (!m_bTimerOn.load() || !owner)
             continue;
         m_bTicking.store(1);
         if (m_bTimerOn.load())
-            m_pOwner->Poll(&m_bTimerOn, m_interrupt);
+            owner->Poll(&m_bTimerOn, m_interrupt);
         m_bTicking.store(0);
     }
 }

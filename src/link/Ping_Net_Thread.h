@@ -14,7 +14,7 @@ public:
     explicit CPing_Net_Thread(CNet_Socket* owner);
     ~CPing_Net_Thread();
 
-    void SetOwner(CNet_Socket* owner) { m_pOwner = owner; }
+    void SetOwner(CNet_Socket* owner) { m_pOwner.store(owner); }
     // Starts polling every ms milliseconds; returns the timer id.
     int StartTimer(uint32_t ms);
     void StopTimer();
@@ -26,7 +26,7 @@ public:
 private:
     void Run();
 
-    CNet_Socket* m_pOwner;
+    std::atomic<CNet_Socket*> m_pOwner; // read by the poll thread
     std::atomic<int> m_bTimerOn{0};
     std::atomic<int> m_bTicking{0};
     std::atomic<uint32_t> m_nIntervalMs{500};

@@ -1,7 +1,6 @@
 #include "model/DataDefine.h"
 
 #include <QCoreApplication>
-#include <QMetaObject>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QThread>
@@ -12,6 +11,7 @@
 
 #include "model/Globals.h"
 #include "model/PresetImage.h"
+#include "platform/UiThread.h"
 
 // 1000 x 2^((i - 136) / 24), rounded to 0.1 Hz below 100 Hz and to 1 Hz above,
 // with the device's own values at 72, 76, 99, 105, 137..140, 142, 182, 192,
@@ -347,8 +347,7 @@ int ModelMessageBox(const QString& text, unsigned type, int captionCode)
     // without making the worker wait for the user.
     QCoreApplication* app = QCoreApplication::instance();
     if (app && QThread::currentThread() != app->thread()) {
-        QMetaObject::invokeMethod(
-            app, [fn, text, type, captionCode] { fn(text, type, captionCode); }, Qt::QueuedConnection);
+        platform::RunOnUiThread(nullptr, [fn, text, type, captionCode] { fn(text, type, captionCode); });
         return 0;
     }
     return fn(text, type, captionCode);

@@ -1,5 +1,7 @@
 #include "widgets/FileDialogST.h"
 
+#include <memory>
+
 #include <QFileDialog>
 #include <QFileInfo>
 
@@ -38,6 +40,34 @@ PathParts SplitPath(const QString& path)
     return parts;
 }
 
+// A save dialog that gives a name typed with another extension the default
+// one too before its own overwrite question looks at it.
+class ExtensionSaveDialog : public QFileDialog {
+public:
+    ExtensionSaveDialog(QWidget* parent, const QString& title, QString ext)
+        : QFileDialog(parent, title), m_ext(std::move(ext))
+    {
+    }
+
+    void accept() override
+    {
+        const QStringList files = selectedFiles();
+        if (files.size() == 1) {
+            const QFileInfo chosen(files.front());
+            if (!chosen.isDir() && !chosen.fileName().isEmpty()
+                && chosen.suffix().compare(m_ext, Qt::CaseInsensitive) != 0) {
+                // The dialog leaves a name edit that has the focus as typed.
+                setFocus();
+                selectFile(chosen.filePath() + QLatin1Char('.') + m_ext);
+            }
+        }
+        QFileDialog::accept();
+    }
+
+private:
+    QString m_ext;
+};
+
 } // namespace
 
 void CFileDialogST::SetChooserForTesting(Chooser chooser) { TheChooser() = std::move(chooser); }
@@ -75,7 +105,11 @@ QStringList CFileDialogST::NameFilters(const QString& filter)
 
 CFileDialogST::Answer CFileDialogST::RunSystemDialog(const Request& request)
 {
-    QFileDialog dialog(request.parent, request.title);
+    const bool extOverOther = request.kind == Request::Save && request.defaultExtOverOtherExt && !request.defaultExt.isEmpty();
+    std::unique_ptr<QFileDialog> owned = extOverOther
+                                             ? std::make_unique<ExtensionSaveDialog>(request.parent, request.title, request.defaultExt)
+                                             : std::make_unique<QFileDialog>(request.parent, request.title);
+    QFileDialog& dialog = *owned;
     Answer answer;
     if (request.kind == Request::Folder) {
         dialog.setFileMode(QFileDialog::Directory);
@@ -114,6 +148,7 @@ int CFileDialogST::DoModal()
     request.initialPath = FileBuffer().section(kNul, 0, 0);
     request.nameFilters = NameFilters(m_strFilter);
     request.defaultExt = m_strDefaultExt;
+    request.defaultExtOverOtherExt = m_bDefaultExtOverOtherExt;
     request.multiSelect = m_bOpen && (m_dwFlags & OFN_ALLOWMULTISELECT);
     request.fileMustExist = m_dwFlags & OFN_FILEMUSTEXIST;
     request.overwritePrompt = m_dwFlags & OFN_OVERWRITEPROMPT;

@@ -35,6 +35,7 @@ public:
         QString initialPath; // a file name or folder to start from
         QStringList nameFilters;
         QString defaultExt;
+        bool defaultExtOverOtherExt = false; // see SetDefaultExtOverOtherExt
         bool multiSelect = false;
         bool fileMustExist = false;
         bool overwritePrompt = false;
@@ -59,6 +60,10 @@ public:
     virtual int DoModal();
     // The title of an open or save dialog; empty: the system's own.
     void SetTitle(const QString& title) { m_strTitle = title; }
+    // A save whose typed name ends in another extension ("Room.v2") gets the
+    // default one appended as well, in the dialog, so the overwrite question
+    // sees the name that will be written ("Room.v2.qzds").
+    void SetDefaultExtOverOtherExt(bool on) { m_bDefaultExtOverOtherExt = on; }
 
     QString GetPathName() const;
     QString GetFileName() const { return m_strFileTitle; }
@@ -85,6 +90,7 @@ private:
     bool m_bOpen = true;
     DWORD m_dwFlags = OFN_EXPLORER;
     QString m_strDefaultExt;
+    bool m_bDefaultExtOverOtherExt = false;
     QString m_strFilter;
     QWidget* m_pParent = nullptr;
     QString* m_pCallerFile = nullptr;

@@ -1,7 +1,8 @@
 #include "widgets/TransparentStatic.h"
 
-#include <QMetaObject>
 #include <QThread>
+
+#include "platform/UiThread.h"
 
 CTransparentStatic::CTransparentStatic(QWidget* parent, int id) : Static(parent, id) {}
 
@@ -16,7 +17,7 @@ void CTransparentStatic::SetWindowText(const QString& text)
     if (QThread::currentThread() != thread()) {
         // A worker reports progress text: hand it to the UI thread without
         // waiting, so a UI thread that waits for the worker cannot deadlock.
-        QMetaObject::invokeMethod(this, [this, text] { SetWindowText(text); }, Qt::QueuedConnection);
+        platform::RunOnUiThread(this, [this, text] { SetWindowText(text); });
         return;
     }
     if (text == m_strLast)

@@ -123,15 +123,19 @@ TEST_F(MessageBoxTest, ButtonSetsAreLabelledInTheLanguage)
         const QString ok = QString::fromUtf8(c.ok), cancel = QString::fromUtf8(c.cancel);
         EXPECT_EQ(seen.okVisible, !ok.isEmpty()) << c.type;
         EXPECT_EQ(seen.cancelVisible, !cancel.isEmpty()) << c.type;
-        if (!ok.isEmpty())
+        if (!ok.isEmpty()) {
             EXPECT_EQ(seen.ok, ok);
-        if (!cancel.isEmpty())
+        }
+        if (!cancel.isEmpty()) {
             EXPECT_EQ(seen.cancel, cancel);
+        }
         // A lone button sits in the middle.
-        if (ok.isEmpty())
+        if (ok.isEmpty()) {
             EXPECT_NEAR(seen.cancelCentre, seen.width / 2, 1);
-        if (cancel.isEmpty())
+        }
+        if (cancel.isEmpty()) {
             EXPECT_NEAR(seen.okCentre, seen.width / 2, 1);
+        }
     }
 }
 

@@ -145,3 +145,26 @@ TEST_F(ProgressWindowTest, HideWithoutShowChangesNothing)
     EXPECT_FALSE(view.isEnabled());
     view.setEnabled(true);
 }
+
+TEST_F(ProgressWindowTest, ShowsFixedInSizeWithItsWholeTitle)
+{
+    // Under a window manager a window that may be resized may be maximised.
+    for (int chinese : {0, 1}) {
+        for (bool reset : {false, true}) {
+            g_bChinese = chinese;
+            g_bBusy = 1;
+            if (reset)
+                dlg.SetFactoryResetMode();
+            dlg.ShowProgress(0);
+            SCOPED_TRACE(dlg.windowTitle().toStdString());
+            EXPECT_FALSE(dlg.windowFlags() & Qt::WindowMaximizeButtonHint);
+            EXPECT_EQ(dlg.minimumSize(), dlg.maximumSize());
+            EXPECT_EQ(dlg.size(), dlg.minimumSize());
+            EXPECT_GE(dlg.width(), Dialog::TitleBarWidth(dlg.windowTitle()));
+            for (QWidget* w : {static_cast<QWidget*>(&dlg.m_text), static_cast<QWidget*>(&dlg.m_progress)})
+                EXPECT_TRUE(dlg.rect().contains(w->geometry()));
+            g_bBusy = 0;
+            dlg.HideProgress();
+        }
+    }
+}

@@ -168,15 +168,18 @@ TEST_F(FStaticTest, DragsChangeTheirValuesAndTellTheOwner)
         Drag(c.start(*this), c.path);
         const CFilter& f = Band(c.want.out, c.want.filter);
         EXPECT_EQ(f.GetFreq(), c.want.freq);
-        if (c.want.gainCode >= 0)
+        if (c.want.gainCode >= 0) {
             EXPECT_EQ(f.GetGainCode(), c.want.gainCode);
-        if (c.want.bwCode >= 0)
+        }
+        if (c.want.bwCode >= 0) {
             EXPECT_NEAR(f.GetBwCode(), c.want.bwCode, 3);
+        }
         EXPECT_EQ(f.IsDirty(), 1);
         // Every other output is untouched.
         for (int o = 0; o < 8; ++o)
-            if (o != c.want.out)
+            if (o != c.want.out) {
                 EXPECT_EQ(Band(o, c.want.filter).IsDirty(), 0) << "output " << o;
+            }
         const auto posted = Tick();
         ASSERT_EQ(posted.size(), 1u);
         EXPECT_EQ(int(posted[0].wParam), c.index);

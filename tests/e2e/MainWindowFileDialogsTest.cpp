@@ -111,20 +111,32 @@ private:
     bool m_typed = false;
 };
 
-TEST_F(MainWindowFileDialogsTest, SaveDialogAsksBeforeReplacingAFileTypedWithoutItsExtension)
+TEST_F(MainWindowFileDialogsTest, SaveDialogAsksBeforeReplacingTheFileThatWillBeWritten)
 {
-    const QString existing = dir.filePath("Living room.qzds");
-    {
-        QFile f(existing);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("the user's own file");
-    }
+    // Typed without the extension, or with another one that the save keeps
+    // and appends the preset extension to.
+    const struct {
+        const char* typed;
+        const char* written;
+    } cases[] = {
+        {"Living room", "Living room.qzds"},
+        {"Room.v2", "Room.v2.qzds"},
+    };
     CHMX270View::SetFileChooserForTesting({});
-    SaveDialogScript script(dir.filePath("Living room"));
-    PresetMenu(ID_SAVE_PRESET_FILE);
-    EXPECT_EQ(script.proposedSuffix, "qzds");
-    EXPECT_TRUE(script.question.contains("Living room.qzds")) << script.question.toStdString();
-    EXPECT_EQ(ReadFile(existing), "the user's own file");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const QString existing = dir.filePath(c.written);
+        {
+            QFile f(existing);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("the user's own file");
+        }
+        SaveDialogScript script(dir.filePath(c.typed));
+        PresetMenu(ID_SAVE_PRESET_FILE);
+        EXPECT_EQ(script.proposedSuffix, "qzds");
+        EXPECT_TRUE(script.question.contains(c.written)) << script.question.toStdString();
+        EXPECT_EQ(ReadFile(existing), "the user's own file");
+    }
 }
 
 } // namespace

@@ -184,6 +184,7 @@ protected:
     bool EditReachedTheDevice(int output)
     {
         return PumpUntil([&] {
+            std::lock_guard lock(g_csSend);
             return DeviceGot(0xA1, 4, output, kOutRowBasic) && g_bSendName == 0
                 && FixedToCString(reinterpret_cast<const char*>(g_CurrentImage.name), int(kImageNameSize)) == "Custom"
                 && view->PresetNameButton()->GetWindowText() == "Custom" // the view has shown it too

@@ -131,13 +131,16 @@ public:
             EXPECT_EQ(Level().OnOffButton(i).GetCheck(), r.GetOn() ? 1 : 0);
             EXPECT_EQ(s.m_nPolarityShown, r.GetPolarity() ? 1 : 0);
             EXPECT_EQ(Level().PolarityButton(i).GetCheck(), r.GetPolarity() ? 1 : 0);
-            if (i == g_nCurOutput)
+            if (i == g_nCurOutput) {
                 EXPECT_EQ(OutPage().m_btnPolarity.GetCheck(), r.GetPolarity() ? 1 : 0);
+            }
             EXPECT_EQ(s.m_spinDelay.GetPos(), r.GetDelay());
-            if (CNumSpin* spin = OutPage().m_pDelaySpinOf[i])
+            if (CNumSpin* spin = OutPage().m_pDelaySpinOf[i]) {
                 EXPECT_EQ(spin->GetPos(), r.GetDelay());
-            if (const int j = LevelDelayOf(i); j >= 0)
+            }
+            if (const int j = LevelDelayOf(i); j >= 0) {
                 EXPECT_EQ(Level().DelaySpin(j).GetPos(), r.GetDelay());
+            }
             for (int k = 1; k <= 4; ++k) {
                 EXPECT_EQ(s.m_bMixOn[k - 1], r.GetMixLevel(k - 1) != 0 ? 1 : 0) << "mix " << k;
                 EXPECT_EQ(Mix(i).Fader(k).GetPos(), r.GetMixLevel(k - 1)) << "mix " << k;
@@ -146,8 +149,9 @@ public:
             const bool current = i == g_nCurOutput
                                  || (g_nLinkGroup[i] != 0 && g_nLinkGroup[i] == g_nLinkGroup[g_nCurOutput]);
             EXPECT_EQ(s.IsSelected(), current ? 1 : 0);
-            if (CBtnPng* slot = OutPage().m_pSlotOf[i])
+            if (CBtnPng* slot = OutPage().m_pSlotOf[i]) {
                 EXPECT_EQ(slot->GetCheck(), current ? 1 : 0);
+            }
         }
         EXPECT_EQ(Panel().GetVolume(), g_wMasterVolume);
         EXPECT_EQ(Panel().m_btnMute.GetCheck(), g_byMasterOn ? 0 : 1);

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QMenu>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -355,6 +356,42 @@ TEST_F(MainWindowTest, ANamedFirstOutputDownloadsUnlockedAndIsNotSentBack)
     ASSERT_TRUE(PumpUntil([&] { return DeviceGot(0xA1, kBlockOut, 1, kOutRowMix); }));
     EXPECT_EQ(core.ImageBytes(0, kOutBlockOffset + kOutBlockSize + kOutRowMix * kRowSize, 2),
               (std::vector<uint8_t>{100, 100}));
+}
+
+TEST_F(MainWindowTest, SignalWithTwoDialogsOpenEndsEveryLoopAndShutsTheLinkDown)
+{
+    Connect();
+    // Two dialogs in their real loops, one opened from the other; then the
+    // signal's close. A watchdog ends the loops the close leaves running.
+    bool innerReturned = false;
+    bool watchdogNeeded = false;
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [&] {
+        watchdogNeeded = true;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* dialog = dynamic_cast<platform::Dialog*>(w); dialog && dialog->isVisible())
+                dialog->EndDialog(IDCANCEL);
+    });
+    QTimer::singleShot(50, [&] {
+        ASSERT_NE(QApplication::activeModalWidget(), nullptr);
+        QTimer::singleShot(100, [&] { app->CloseForSignal(); });
+        view->OnMenuCommand(ID_ABOUT);
+        innerReturned = true;
+    });
+    watchdog.start(5000);
+    view->OnMenuCommand(ID_ABOUT);
+    watchdog.stop();
+    EXPECT_FALSE(watchdogNeeded);
+    EXPECT_TRUE(innerReturned);
+    EXPECT_FALSE(app->MainFrame()->isVisible());
+    EXPECT_FALSE(view->IsCommThreadAlive());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    // What the dialogs' callers do next opens nothing that waits.
+    watchdog.start(5000);
+    view->OnMenuCommand(ID_ABOUT);
+    watchdog.stop();
+    EXPECT_FALSE(watchdogNeeded);
 }
 
 TEST_F(MainWindowTest, CorruptDownloadAnsweredNoClosesTheWindowWithoutHanging)

@@ -52,8 +52,12 @@ protected:
         page.reset();
         host.reset();
         SetModelMessageBox(nullptr);
-        for (int i = 0; i < kMaxOutputs; ++i)
-            g_nLinkGroup[i] = 0;
+        {
+            // The transfer thread may still be building frames.
+            std::lock_guard lock(g_csSend);
+            for (int i = 0; i < kMaxOutputs; ++i)
+                g_nLinkGroup[i] = 0;
+        }
         SessionFixture::TearDown();
     }
     void Connect()

@@ -71,12 +71,15 @@ TEST_F(DelayPanelTest, UnitButtonsSelectOneUnitAndPostItsCode)
         EXPECT_EQ(panel->m_bCm, c.cm);
         EXPECT_EQ(panel->m_bInch, c.inch);
         // The clicked button shows its hover face; the others their plain ones.
-        if (c.unit != 0)
+        if (c.unit != 0) {
             EXPECT_EQ(panel->m_btnMs.CurrentBitmapId(), c.msFace);
-        if (c.unit != 2)
+        }
+        if (c.unit != 2) {
             EXPECT_EQ(panel->m_btnCm.CurrentBitmapId(), c.cmFace);
-        if (c.unit != 1)
+        }
+        if (c.unit != 1) {
             EXPECT_EQ(panel->m_btnInch.CurrentBitmapId(), c.inchFace);
+        }
     }
 }
 

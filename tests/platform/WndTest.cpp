@@ -10,6 +10,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include "platform/UiThread.h"
 #include "platform/gui/Button.h"
 #include "platform/gui/Dialog.h"
 #include "platform/gui/Static.h"
@@ -73,6 +74,28 @@ TEST_F(WndTest, PostFromWorkerThreadArrivesOnUiThreadWithItsBytes)
     EXPECT_EQ(wnd.received[1].msg, 0x49Au);
     for (QThread* t : wnd.threads)
         EXPECT_EQ(t, QThread::currentThread());
+}
+
+TEST_F(WndTest, TaskFromWorkerRunsLaterOnUiThreadUnlessItsContextIsGone)
+{
+    std::vector<std::pair<int, QThread*>> ran;
+    auto record = [&ran](int n) { return [&ran, n] { ran.emplace_back(n, QThread::currentThread()); }; };
+    platform::RunOnUiThread(nullptr, record(0));
+    ASSERT_EQ(ran.size(), 1u) << "on the UI thread the task runs at once";
+
+    auto context = std::make_unique<QObject>();
+    std::thread worker([&] {
+        platform::RunOnUiThread(nullptr, record(1));
+        platform::RunOnUiThread(context.get(), record(2));
+        platform::RunOnUiThread(context.get(), record(3));
+    });
+    worker.join();
+    EXPECT_EQ(ran.size(), 1u) << "a worker's task must wait for the UI thread's loop";
+    context.reset();
+    testing_gui::ProcessEvents();
+    ASSERT_EQ(ran.size(), 2u) << "tasks for a destroyed context are dropped";
+    EXPECT_EQ(ran[1].first, 1);
+    EXPECT_EQ(ran[1].second, QThread::currentThread());
 }
 
 TEST_F(WndTest, SendIsDirectOnUiThreadAndBlockingFromWorker)
@@ -187,7 +210,7 @@ const DialogTemplate kTestDialog{
 
 class TestDialog : public Dialog {
 public:
-    explicit TestDialog(const DialogTemplate* t = &kTestDialog) : Dialog(t) {}
+    explicit TestDialog(const DialogTemplate* t = &kTestDialog, QWidget* owner = nullptr) : Dialog(t, owner) {}
     int initCount = 0;
     Static label;
     bool labelSubclassed = false;
@@ -238,6 +261,60 @@ TEST_F(WndTest, ModalDialogRunsItsOwnEventLoopUntilEnded)
         QTest::mouseClick(dlg.GetDlgItem(IDOK), Qt::LeftButton);
     });
     EXPECT_EQ(dlg.DoModal(), IDOK);
+}
+
+// A dialog shown as a window of its own, modal or not, is fixed in size (no
+// window manager offers to maximise it) and widened about its centre when
+// its title would be cut; a dialog inside another window is left alone.
+TEST_F(WndTest, DialogWindowsAreFixedAndWideEnoughForTheirTitle)
+{
+    const QString longTitle = QStringLiteral("A title much longer than this small dialog is wide");
+    Wnd owner;
+    owner.setGeometry(50, 40, 900, 600);
+    owner.show();
+    for (bool modal : {true, false}) {
+        SCOPED_TRACE(modal ? "modal" : "modeless");
+        TestDialog dlg(&kTestDialog, &owner);
+        const QSize designed = dlg.size();
+        const int okX = kTestDialog.PixelRect(*kTestDialog.Find(IDOK)).x();
+        QPoint centre;
+        auto check = [&](Dialog& d) {
+            EXPECT_EQ(d.minimumSize(), d.maximumSize());
+            EXPECT_EQ(d.size(), d.minimumSize());
+            EXPECT_GE(d.width(), Dialog::TitleBarWidth(longTitle));
+            EXPECT_EQ(d.height(), designed.height());
+            EXPECT_NEAR(d.GetDlgItem(IDOK)->x() - okX, (d.width() - designed.width()) / 2, 1) << "contents centred";
+            // The frame, unknown before it is shown, may shift it by half its margins.
+            const QPoint off = d.frameGeometry().center() - centre;
+            const QSize margins = d.frameGeometry().size() - d.size();
+            EXPECT_LE(std::abs(off.x()), margins.width() / 2 + 1) << "widened about its centre";
+            EXPECT_LE(std::abs(off.y()), margins.height() / 2 + 1);
+        };
+        if (modal) {
+            dlg.setWindowTitle(longTitle);
+            testing_gui::ModalScript script;
+            centre = owner.frameGeometry().center();
+            script.Then([&](Dialog& d) {
+                check(d);
+                return IDCANCEL;
+            });
+            dlg.DoModal();
+        } else {
+            ASSERT_TRUE(dlg.Create(nullptr));
+            dlg.setParent(&owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+            dlg.setWindowTitle(longTitle);
+            dlg.move(owner.geometry().center() - dlg.rect().center());
+            centre = dlg.frameGeometry().center();
+            dlg.show();
+            check(dlg);
+        }
+    }
+    TestDialog page;
+    ASSERT_TRUE(page.Create(&owner));
+    page.setWindowTitle(longTitle);
+    page.show();
+    EXPECT_NE(page.minimumSize(), page.maximumSize());
+    EXPECT_LT(page.width(), Dialog::TitleBarWidth(longTitle));
 }
 
 TEST_F(WndTest, ModelessDialogBindsTemplateControls)

@@ -259,7 +259,7 @@ TEST_F(PasswordDialogTest, SetModeRefusesPastedPasswordsTheDeviceCannotGiveBack)
 TEST_F(PasswordDialogTest, SetModeWithoutAPasswordOffersOkAndQuit)
 {
     // No password, or the single blank a delete leaves until the device reports again.
-    for (const QString none : {QString(), QStringLiteral(" ")}) {
+    for (const QString& none : {QString(), QStringLiteral(" ")}) {
         SCOPED_TRACE(none.toStdString());
         g_strDevicePassword = none;
         g_bLoggedIn = 0;

@@ -245,8 +245,9 @@ TEST_F(ReportDialogTest, ListHoldsTheCurrentValuesOfEveryChannelUnderTheirLabels
                 bool hasValue = false;
                 for (int c = 1; c < list.GetColumnCount(); ++c)
                     hasValue |= !list.GetItemText(r, c).isEmpty();
-                if (hasValue)
+                if (hasValue) {
                     EXPECT_FALSE(list.GetItemText(r, 0).isEmpty()) << "row " << r << " chinese " << chinese;
+                }
             }
         });
     }

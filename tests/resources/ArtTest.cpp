@@ -26,8 +26,9 @@ TEST_F(ArtTest, EveryRowRendersAtItsSizeAndIdsAreUnique)
         const QPixmap pm = ArtPixmap(e.type, e.id);
         ASSERT_FALSE(pm.isNull()) << e.id;
         EXPECT_EQ(pm.size(), ArtSize(e)) << e.id;
-        if (e.width > 0)
+        if (e.width > 0) {
             EXPECT_EQ(pm.size(), QSize(e.width, e.height)) << e.id;
+        }
         // Something is drawn: not one flat colour.
         const QImage img = pm.toImage();
         const QRgb first = img.pixel(0, 0);

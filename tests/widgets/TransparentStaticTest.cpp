@@ -127,8 +127,9 @@ TEST_F(TransparentStaticTest, StyleDecidesLinesAndPlacement)
         const QRect ink = InkBounds(Shown());
         ASSERT_FALSE(ink.isEmpty()) << c.what;
         EXPECT_EQ(ink.height() <= lineHeight, c.oneLine) << c.what << " ink " << ink.height();
-        if (c.style & SS_CENTERIMAGE)
+        if (c.style & SS_CENTERIMAGE) {
             EXPECT_NEAR(ink.center().y(), 40, 4) << "vertically centred";
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QEventLoop>
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
@@ -13,6 +14,8 @@
 #include <QPainter>
 #include <QTimer>
 #include <malloc.h>
+
+#include <algorithm>
 
 #include "platform/ModalGuard.h"
 #include "platform/gui/Button.h"
@@ -192,7 +195,6 @@ int Dialog::DoModal()
     m_result = IDCANCEL;
     OnInitDialog();
     if (!m_ended) {
-        FixSizeForTitle();
         if (m_pParentWnd && m_pParentWnd->window()) {
             const QRect owner = m_pParentWnd->window()->geometry();
             move(owner.center() - rect().center());
@@ -219,11 +221,23 @@ int Dialog::DoModal()
 
 int Dialog::TitleBarWidth(const QString& title)
 {
-    // Window managers draw titles bold in about the application's size; the
-    // icon, the close button and the padding take about 90 pixels.
-    QFont font = QApplication::font();
-    font.setBold(true);
-    return QFontMetrics(font).horizontalAdvance(title) * 11 / 10 + 90;
+    // Window managers draw titles bold in the desktop's font, which may be
+    // wider than the program's own: the wider of the two, and about 120
+    // pixels for the icon, three buttons (openbox draws minimise and maximise
+    // beside close even where maximising is not allowed) and the padding.
+    int text = 0;
+    for (QFont font : {QApplication::font(), QFontDatabase::systemFont(QFontDatabase::GeneralFont)}) {
+        font.setBold(true);
+        text = std::max(text, QFontMetrics(font).horizontalAdvance(title));
+    }
+    return text + 120;
+}
+
+void Dialog::setVisible(bool visible)
+{
+    if (visible && windowType() == Qt::Dialog)
+        FixSizeForTitle();
+    Wnd::setVisible(visible);
 }
 
 void Dialog::FixSizeForTitle()
@@ -237,8 +251,13 @@ void Dialog::FixSizeForTitle()
     const int needed = TitleBarWidth(windowTitle());
     if (!fixedByDialog && width() < needed) {
         const int shift = (needed - width()) / 2;
-        for (QWidget* child : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-            child->move(child->pos() + QPoint(shift, 0));
+        for (QWidget* child : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (!child->isWindow())
+                child->move(child->pos() + QPoint(shift, 0));
+        }
+        // Placed by the caller (centred over its owner): it stays centred.
+        if (testAttribute(Qt::WA_Moved))
+            move(pos() - QPoint(shift, 0));
         resize(needed, height());
     }
     if (!fixedByDialog) {

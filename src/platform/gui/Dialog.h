@@ -47,8 +47,12 @@ public:
     bool IsModal() const { return m_modal; }
 
     // The width a window manager's title bar needs to show a title whole,
-    // with its icon and close button.
+    // with its icon and buttons.
     static int TitleBarWidth(const QString& title);
+
+    // A dialog shown as a dialog window of its own (modal or not) keeps its
+    // size: see FixSizeForTitle.
+    void setVisible(bool visible) override;
 
     void SetKeyMode(KeyMode mode) { m_keyMode = mode; }
     KeyMode GetKeyMode() const { return m_keyMode; }
@@ -81,9 +85,8 @@ protected:
 
 private:
     void CreateControls();
-    // A modal dialog keeps its size: widened (contents centred) when its
-    // title would be cut, then fixed, so no window manager offers to
-    // maximise or resize it.
+    // Widened about its centre (contents centred) when its title would be
+    // cut, then fixed, so no window manager offers to maximise or resize it.
     void FixSizeForTitle();
     bool m_sizeFixedHere = false;
     QWidget* MakeDefaultControl(const DialogControl& control);

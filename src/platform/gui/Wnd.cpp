@@ -1,5 +1,7 @@
 #include "platform/gui/Wnd.h"
 
+#include <future>
+#include <memory>
 #include <mutex>
 
 #include <QCoreApplication>
@@ -9,6 +11,7 @@
 #include <QVariant>
 
 #include "platform/ThreadAnnotations.h"
+#include "platform/UiThread.h"
 
 namespace platform {
 
@@ -185,10 +188,16 @@ LRESULT Wnd::SendMessage(uint32_t msg, WPARAM wParam, LPARAM lParam)
         if (!m_mailbox->open || !QCoreApplication::instance())
             return 0;
     }
-    LRESULT result = 0;
-    QMetaObject::invokeMethod(this, [this, &message, &result] { result = OnMessage(message); },
-                              Qt::BlockingQueuedConnection);
-    return result;
+    // The caller waits for the window's thread to handle the message. A task
+    // dropped unrun (the window or the application gone) breaks the promise.
+    auto answer = std::make_shared<std::promise<LRESULT>>();
+    std::future<LRESULT> result = answer->get_future();
+    RunOnUiThread(this, [this, message, answer] { answer->set_value(OnMessage(message)); });
+    try {
+        return result.get();
+    } catch (const std::future_error&) {
+        return 0;
+    }
 }
 
 bool Wnd::ShowWindow(int nCmdShow)

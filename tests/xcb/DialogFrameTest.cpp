@@ -1,0 +1,232 @@
+// The program's dialogs and its progress window as the X server and the
+// window manager (if any) see them, opened from the real window in both
+// languages: a fixed size, no maximise asked for or allowed, and a title bar
+// wide enough for the whole title.
+#include <QFontMetrics>
+#include <QGuiApplication>
+
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "RealDisplayFixture.h"
+#include "app/MessageBox.h"
+#include "app/SaveData_Dlg.h"
+#include "app/UpgradeDlg.h"
+#include "app/VersionDlg.h"
+#include "pages/input/Adv_Seting.h"
+#include "pages/output/OutputDlg.h"
+#include "presets/DataLockDlg.h"
+#include "presets/PWDlg.h"
+#include "presets/ProgramDlg.h"
+#include "presets/SaveDlg.h"
+#include "report/DataViewDlg.h"
+#include "widgets/grid/ComboGridCtrl.h"
+
+namespace {
+
+using xcbtest::PumpFor;
+using xcbtest::PumpUntil;
+
+xcb_connection_t* Connection()
+{
+    return qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+}
+
+xcb_atom_t Atom(const char* name)
+{
+    xcb_intern_atom_reply_t* reply =
+        xcb_intern_atom_reply(Connection(), xcb_intern_atom(Connection(), 0, uint16_t(std::strlen(name)), name), nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    free(reply);
+    return atom;
+}
+
+// A 32-bit property of a window, empty when it has none.
+std::vector<uint32_t> Property(xcb_window_t window, const char* name)
+{
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        Connection(), xcb_get_property(Connection(), 0, window, Atom(name), XCB_GET_PROPERTY_TYPE_ANY, 0, 64), nullptr);
+    std::vector<uint32_t> values;
+    if (reply && reply->format == 32) {
+        const auto* data = static_cast<const uint32_t*>(xcb_get_property_value(reply));
+        values.assign(data, data + xcb_get_property_value_length(reply) / 4);
+    }
+    free(reply);
+    return values;
+}
+
+xcb_window_t Root() { return xcb_setup_roots_iterator(xcb_get_setup(Connection())).data->root; }
+
+bool WindowManagerRuns() { return !Property(Root(), "_NET_SUPPORTING_WM_CHECK").empty(); }
+
+// What openbox's default theme needs to show a title whole: the text in its
+// title font (sans, bold, 8 points at the X server's resolution) and about
+// 120 pixels for the window icon, three buttons and the label's padding
+// (measured on Xvfb).
+int OpenboxTitleWidth(const QWidget& window)
+{
+    QFont font(QStringLiteral("Sans"));
+    font.setBold(true);
+    font.setPixelSize(qRound(8 * window.screen()->physicalDotsPerInchX() / 72));
+    return QFontMetrics(font).horizontalAdvance(window.windowTitle()) + 120;
+}
+
+// What a dialog window showed, taken while it was open.
+struct Look {
+    QString title;
+    int width = 0;
+    int openboxTitleWidth = 0;
+    std::vector<uint32_t> normalHints, motifHints, allowedActions;
+};
+
+Look LookAt(QWidget& window)
+{
+    Look look;
+    const auto id = xcb_window_t(window.winId());
+    if (WindowManagerRuns())
+        PumpUntil([&] { return !Property(id, "_NET_WM_ALLOWED_ACTIONS").empty(); }, 3000);
+    look.title = window.windowTitle();
+    look.width = window.width();
+    look.openboxTitleWidth = OpenboxTitleWidth(window);
+    look.normalHints = Property(id, "WM_NORMAL_HINTS");
+    look.motifHints = Property(id, "_MOTIF_WM_HINTS");
+    look.allowedActions = Property(id, "_NET_WM_ALLOWED_ACTIONS");
+    return look;
+}
+
+void ExpectFixedWithoutMaximiseAndWholeTitle(const Look& look, QSize size)
+{
+    SCOPED_TRACE(look.title.toStdString());
+    // WM_NORMAL_HINTS: flags, x, y, w, h, min w, min h, max w, max h, ...
+    constexpr uint32_t kMinSize = 1u << 4, kMaxSize = 1u << 5;
+    ASSERT_GE(look.normalHints.size(), 9u);
+    EXPECT_EQ(look.normalHints[0] & (kMinSize | kMaxSize), kMinSize | kMaxSize);
+    EXPECT_EQ(QSize(int(look.normalHints[5]), int(look.normalHints[6])), size) << "minimum size";
+    EXPECT_EQ(QSize(int(look.normalHints[7]), int(look.normalHints[8])), size) << "maximum size";
+    // _MOTIF_WM_HINTS: flags, functions, decorations, ...
+    constexpr uint32_t kAll = 1, kFunctionMaximise = 0x10, kDecorationMaximise = 0x40;
+    ASSERT_GE(look.motifHints.size(), 3u);
+    if (look.motifHints[0] & 1) {
+        EXPECT_EQ(look.motifHints[1] & (kAll | kFunctionMaximise), 0u) << "asks for maximising";
+    }
+    if (look.motifHints[0] & 2) {
+        EXPECT_EQ(look.motifHints[2] & (kAll | kDecorationMaximise), 0u) << "asks for a maximise button";
+    }
+    if (WindowManagerRuns()) {
+        ASSERT_FALSE(look.allowedActions.empty()) << "the window manager did not manage it";
+        for (const char* action : {"_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT", "_NET_WM_ACTION_RESIZE"}) {
+            EXPECT_EQ(std::count(look.allowedActions.begin(), look.allowedActions.end(), Atom(action)), 0) << action;
+        }
+    }
+    EXPECT_GE(look.width, look.openboxTitleWidth) << "the title bar cuts the title";
+}
+
+class DialogFrameTest : public xcbtest::RealDisplayFixture {
+protected:
+    // Runs `open` (which returns once the dialogs it opened are closed) and,
+    // once `target` gives a visible window, looks at it and closes every
+    // modal window; `lead` may act on windows on the way.
+    void OpenAndLook(const std::function<void()>& open, const std::function<QWidget*()>& target,
+                     const std::function<void()>& lead = {})
+    {
+        Look look;
+        QSize size;
+        xcbtest::WhenReady watch(
+            [&] {
+                if (lead)
+                    lead();
+                QWidget* w = target();
+                return w && w->isVisible();
+            },
+            [&] {
+                PumpFor(300); // mapped and framed by the window manager, if any
+                QWidget* w = target();
+                look = LookAt(*w);
+                size = w->size();
+                for (int i = 0; i < 5 && QApplication::activeModalWidget(); ++i) {
+                    QApplication::activeModalWidget()->close();
+                    PumpFor(100);
+                }
+            });
+        open();
+        EXPECT_TRUE(PumpUntil([&] { return watch.Done() && !QApplication::activeModalWidget(); }, 8000))
+            << "the window did not show";
+        if (watch.Done())
+            ExpectFixedWithoutMaximiseAndWholeTitle(look, size);
+    }
+
+    template <class T>
+    static QWidget* Modal()
+    {
+        return dynamic_cast<T*>(QApplication::activeModalWidget());
+    }
+
+    void Menu(int id)
+    {
+        view->OnMenuCommand(id);
+    }
+};
+
+TEST_F(DialogFrameTest, DialogsAreFixedOfferNoMaximiseAndShowTheirWholeTitleInBothLanguages)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> open;
+        std::function<QWidget*()> target;
+        std::function<void()> lead;
+    };
+    // Save As in the presets dialog: a slot, then the action button, opens the name dialog.
+    bool slotChosen = false;
+    auto chooseSlot = [&] {
+        auto* presets = dynamic_cast<CProgramDlg*>(QApplication::activeModalWidget());
+        if (!presets || slotChosen || !presets->isVisible())
+            return;
+        slotChosen = true;
+        PumpFor(300);
+        QRect cell;
+        ASSERT_TRUE(presets->Grid()->GetCellRect(1, 1, &cell));
+        ASSERT_TRUE(xcbtest::XClick(presets->Grid(), cell.center()));
+        PumpFor(200);
+        ASSERT_TRUE(xcbtest::XClick(presets->GetDlgItem(CProgramDlg::IDC_ACTION)));
+    };
+    const std::vector<Case> cases = {
+        {"presets", [&] { Menu(ID_MODE_IMPORT); }, &Modal<CProgramDlg>, {}},
+        {"preset name", [&] { slotChosen = false; Menu(ID_MODE_IMPORT); }, &Modal<CSaveDlg>, chooseSlot},
+        {"device password", [&] { Menu(ID_DEVICE_PASSWORD); }, &Modal<CPWDlg>, {}},
+        {"firmware update", [&] { Menu(ID_FIRMWARE_UPDATE); }, &Modal<CUpgradeDlg>, {}},
+        {"about", [&] { Menu(ID_ABOUT); }, &Modal<CVersionDlg>, {}},
+        {"advanced", [&] { Menu(ID_ADVANCED); }, &Modal<CAdv_Seting>, {}},
+        {"data lock", [&] { view->LockOrUnlockData(true); }, &Modal<CDataLockDlg>, {}},
+        {"report", [&] { view->OnReportButton(); }, &Modal<CDataViewDlg>, {}},
+        {"exit prompt", [&] { EXPECT_FALSE(view->OnCloseButton()); }, &Modal<CSaveData_Dlg>, {}},
+        {"message box", [&] { xcbtest::XClick(&view->OutputPage()->m_btnEqMode); }, &Modal<CMessageBoxDlg>, {}},
+    };
+    for (int chinese : {0, 1}) {
+        if (g_bChinese != chinese) {
+            Menu(ID_LANGUAGE);
+            view->DisconnectNet();
+            ASSERT_TRUE(PumpUntil([] { return g_bOnline == 0; }));
+        }
+        ASSERT_EQ(g_bChinese, chinese);
+        {
+            // The progress window of the download (late replies keep it up a while).
+            SCOPED_TRACE(chinese ? "progress (Chinese)" : "progress (English)");
+            core.AddFault({devsim::FailureMode::ReplyDelay, -1, {}, 15});
+            OpenAndLook([&] { ASSERT_TRUE(StartConnecting()); }, [] {
+                return g_pDisplayDlg && g_pDisplayDlg->isVisible() ? static_cast<QWidget*>(g_pDisplayDlg) : nullptr;
+            });
+            core.ClearFaults();
+            ASSERT_TRUE(PumpUntil([&] { return Idle(); }, 20000)) << "the download did not finish";
+            PumpFor(100);
+        }
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (chinese ? " (Chinese)" : " (English)"));
+            OpenAndLook(c.open, c.target, c.lead);
+            PumpFor(100);
+        }
+    }
+}
+
+} // namespace
