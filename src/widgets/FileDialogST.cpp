@@ -1,7 +1,5 @@
 #include "widgets/FileDialogST.h"
 
-#include <memory>
-
 #include <QFileDialog>
 #include <QFileInfo>
 
@@ -40,19 +38,20 @@ PathParts SplitPath(const QString& path)
     return parts;
 }
 
-// A save dialog that gives a name typed with another extension the default
-// one too before its own overwrite question looks at it.
-class ExtensionSaveDialog : public QFileDialog {
+// The system dialog; given an extension, a save gives a name typed with
+// another extension that one too before its own overwrite question looks at
+// it.
+class SystemFileDialog : public QFileDialog {
 public:
-    ExtensionSaveDialog(QWidget* parent, const QString& title, QString ext)
-        : QFileDialog(parent, title), m_ext(std::move(ext))
+    SystemFileDialog(QWidget* parent, const QString& title, QString extOverOther)
+        : QFileDialog(parent, title), m_ext(std::move(extOverOther))
     {
     }
 
     void accept() override
     {
         const QStringList files = selectedFiles();
-        if (files.size() == 1) {
+        if (!m_ext.isEmpty() && files.size() == 1) {
             const QFileInfo chosen(files.front());
             if (!chosen.isDir() && !chosen.fileName().isEmpty()
                 && chosen.suffix().compare(m_ext, Qt::CaseInsensitive) != 0) {
@@ -105,11 +104,8 @@ QStringList CFileDialogST::NameFilters(const QString& filter)
 
 CFileDialogST::Answer CFileDialogST::RunSystemDialog(const Request& request)
 {
-    const bool extOverOther = request.kind == Request::Save && request.defaultExtOverOtherExt && !request.defaultExt.isEmpty();
-    std::unique_ptr<QFileDialog> owned = extOverOther
-                                             ? std::make_unique<ExtensionSaveDialog>(request.parent, request.title, request.defaultExt)
-                                             : std::make_unique<QFileDialog>(request.parent, request.title);
-    QFileDialog& dialog = *owned;
+    const bool extOverOther = request.kind == Request::Save && request.defaultExtOverOtherExt;
+    SystemFileDialog dialog(request.parent, request.title, extOverOther ? request.defaultExt : QString());
     Answer answer;
     if (request.kind == Request::Folder) {
         dialog.setFileMode(QFileDialog::Directory);
