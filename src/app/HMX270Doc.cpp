@@ -10,6 +10,7 @@
 #include "model/DataDefine.h"
 #include "model/Globals.h"
 #include "model/InitData.h"
+#include "model/LegalRanges.h"
 #include "model/PresetImage.h"
 
 namespace {
@@ -64,6 +65,14 @@ void SwapTypeAndSlope(uint8_t* record)
     std::swap(record[6], record[7]);
 }
 
+int PresentOutputs() { return std::clamp(g_nOutChannels, 0, kMaxOutputs); }
+
+// Outputs the device does not have carry no role; the others keep the file's.
+void ClearAbsentRoles(uint8_t* map)
+{
+    std::fill(map + PresentOutputs(), map + kMaxOutputs, uint8_t(0));
+}
+
 } // namespace
 
 CHMX270Doc::CHMX270Doc() = default;
@@ -105,6 +114,13 @@ bool CHMX270Doc::PutLockRecord()
     return true;
 }
 
+void CHMX270Doc::LoadRecordsFromFileImage()
+{
+    // Nothing is sent for it: an upload after the load carries the image.
+    m_data.SetFromImage(g_CurrentImage, -1);
+    m_data.GetEffectData()->SetFromBlock(g_CurrentImage.effect);
+}
+
 bool CHMX270Doc::SerializePresetFile(CFileArchive& ar)
 {
     // The images and system values are shared with the transfer thread's
@@ -137,6 +153,9 @@ bool CHMX270Doc::SerializePresetFile(CFileArchive& ar)
         locked = true;
         ScrambleImage(image.Bytes(), 0);
     }
+    // A damaged body that kept its tag and size is refused before anything changes.
+    if (!legal::ImageInRange(image, PresentOutputs()))
+        return false;
 
     g_CurrentImage = image;
     g_bOldPresetFile = age == TagAge::Old;
@@ -144,7 +163,7 @@ bool CHMX270Doc::SerializePresetFile(CFileArchive& ar)
     if (locked)
         g_strLockPassword = LockPasswordFromImage(g_CurrentImage);
     FixTweeterCrossover();
-    m_data.SetFromImage(g_CurrentImage, -1);
+    LoadRecordsFromFileImage();
     return true;
 }
 
@@ -207,7 +226,8 @@ bool CHMX270Doc::SerializeAllFile(CFileArchive& ar)
     SysInputBlock in = g_SysInput;
     SysLevelBlock lv = g_SysLevel;
     uint8_t map[kMaxOutputs];
-    ar.ReadByte(in.source);
+    uint8_t firstSource = 0;
+    ar.ReadByte(firstSource);
     ar.ReadByte(lv.advanced4);
     ar.ReadLE16(lv.wMasterVolume);
     ar.ReadByte(in.auxLayout);
@@ -222,7 +242,15 @@ bool CHMX270Doc::SerializeAllFile(CFileArchive& ar)
     ar.ReadByte(lv.spare);
     ar.ReadByte(lv.byMasterOn);
     ar.Read(map, kMaxOutputs);
-    map[6] = map[7] = 0;
+    ClearAbsentRoles(map);
+
+    // Every value must be legal before anything is applied.
+    bool legalValues = legal::ImageInRange(current, PresentOutputs()) && legal::SystemValuesInRange(in, lv)
+        && legal::InRange(firstSource, 0, legal::kSourceMax) && legal::RolesInRange(map, PresentOutputs());
+    for (const PresetImage& image : stored)
+        legalValues = legalValues && legal::ImageInRange(image, PresentOutputs());
+    if (!legalValues)
+        return false;
 
     for (int i = 0; i < kPresetSlots; ++i)
         g_PresetImages[i] = stored[i];
@@ -234,7 +262,7 @@ bool CHMX270Doc::SerializeAllFile(CFileArchive& ar)
     g_SysInput = in;
     g_SysLevel = lv;
     std::memcpy(g_byOutputMap, map, kMaxOutputs);
-    m_data.SetFromImage(g_CurrentImage, -1);
+    LoadRecordsFromFileImage();
 
     // The file does not carry the page layout: a source that the present
     // layout does not offer becomes the input being edited.
@@ -287,14 +315,19 @@ bool CHMX270Doc::SerializeMapFile(CFileArchive& ar)
 
     uint8_t map[kMaxOutputs];
     ar.Read(map, kMaxOutputs);
-    map[6] = map[7] = 0;
-    std::memcpy(g_byOutputMap, map, kMaxOutputs);
+    ClearAbsentRoles(map);
+    uint8_t records[kMaxOutputs][kMapRecordSize];
+    bool legalValues = legal::RolesInRange(map, outputs);
     for (int i = 0; i < outputs; ++i) {
-        uint8_t record[kMapRecordSize];
-        ar.Read(record, kMapRecordSize);
-        SwapTypeAndSlope(record);
-        std::memcpy(&g_XoverRecords[i], record, kMapRecordSize);
+        ar.Read(records[i], kMapRecordSize);
+        SwapTypeAndSlope(records[i]);
+        legalValues = legalValues && legal::XoverInRange(records[i]);
     }
+    if (!legalValues)
+        return false;
+    std::memcpy(g_byOutputMap, map, kMaxOutputs);
+    for (int i = 0; i < outputs; ++i)
+        std::memcpy(&g_XoverRecords[i], records[i], kMapRecordSize);
     return true;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // The document: owner of the data root and of the PC preset file formats
 // (single preset, all presets, output map and the unused mode file).
-// Loads read the whole file first and change nothing unless it is complete and
-// well-formed; saves go through a temporary file renamed into place.
+// Loads read the whole file first and change nothing unless it is complete,
+// well-formed and holds only legal values; saves go through a temporary file
+// renamed into place.
 #include <string>
 
 #include <QString>
@@ -51,7 +52,8 @@ public:
     void Serialize(CFileArchive&) {}
 
     // Archive routines; the direction follows the archive. A load returns false
-    // for an unknown tag or a file of the wrong size, and then changes nothing.
+    // for an unknown tag, a file of the wrong size or a value outside its legal
+    // range, and then changes nothing.
     bool SerializePresetFile(CFileArchive& ar);
     bool SerializeAllFile(CFileArchive& ar);
     bool SerializeMapFile(CFileArchive& ar);
@@ -87,6 +89,9 @@ private:
     // Puts the lock record (or the clear marker) into g_CurrentImage and
     // returns whether the data is locked.
     static bool PutLockRecord();
+    // Loads every record from g_CurrentImage after a file load, the effect
+    // record included, so a later save keeps the file's effect block.
+    void LoadRecordsFromFileImage();
 
     QString m_strTitle;
 };

@@ -41,7 +41,7 @@ public:
     // Loads every record from an image; the effect record only for slot 0 or
     // 6 (file loads pass -1). Outputs stop at g_nOutChannels.
     void SetFromImage(const PresetImage& image, int slot);
-    // Writes every record into g_CurrentImage (output mix and name rows stay).
+    // Writes every record into g_CurrentImage (output name rows stay).
     void WriteAllToImage();
     // Forgets pending row sends; g_bSendSysLevel := flag, g_bSendSysInput := 0.
     void SetAllDirty(int flag);

@@ -727,6 +727,8 @@ void CKTV_OutData::WriteToImage()
     m_EQ.WriteBandRows(block, kBands);
     WriteBasicRow(block + kOutRowBasic * kRowSize);
     WriteXoverRow(block + kOutRowXover * kRowSize);
+    // The mix levels as the mix write puts them (bytes 6-7 stay).
+    std::copy(m_byMix, m_byMix + 6, block + kOutRowMix * kRowSize);
     WriteCompRow(block + kOutRowCompressor * kRowSize);
     WriteLimitRow(block + kOutRowLimiter * kRowSize);
 }

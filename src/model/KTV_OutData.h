@@ -170,7 +170,7 @@ public:
     // The whole block; nullptr (nothing written) when the name does not fit its field.
     std::unique_ptr<CSendData> SendWholeChannel(int slot);
     std::unique_ptr<CSendData> SendWholeIfNamed(const QByteArray& password);
-    // Rows 0..32, 34 and 35 without frames; mix row 33 and name row 36 stay.
+    // Rows 0..35 without frames (mix row 33 bytes 0..5 only); name row 36 stays.
     void WriteToImage();
     // Steps a dirty crossover one octave; true when either was dirty.
     int StepXover();

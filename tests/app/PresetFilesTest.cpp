@@ -11,8 +11,10 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <memory>
+#include <random>
 #include <thread>
 #include <vector>
 
@@ -214,14 +216,21 @@ TEST_F(PresetFilesTest, TagInTheLongLengthFormIsAccepted)
     EXPECT_TRUE(m_doc->LoadPresetFile(Path("long.qzds")));
 }
 
-// Stored images 1..6 with a recognisable pattern, and distinct system values.
+// Stored images 1..6, each the current image with its own name, reserved
+// bytes and output levels, and distinct system values; every value legal.
 void FillAllPresetState()
 {
-    for (int s = 0; s < 6; ++s)
-        for (size_t i = 0; i < kImage; ++i)
-            g_PresetImages[s].Bytes()[i] = uint8_t(i * 7 + s);
+    for (int s = 0; s < 6; ++s) {
+        g_PresetImages[s] = g_CurrentImage;
+        uint8_t* b = g_PresetImages[s].Bytes();
+        std::snprintf(reinterpret_cast<char*>(b), 16, "Stored %d", s + 1);
+        for (size_t i = 16; i < 32; ++i)
+            b[i] = uint8_t(i * 7 + s);
+        for (int o = 0; o < 8; ++o)
+            g_PresetImages[s].out[o].Row(kOutRowBasic)[2] = uint8_t(10 * s + o); // level, low byte
+    }
     g_SysInput = {3, 1, 3, 1, 4, 11, 12, 13};
-    g_SysLevel = {0x1234, 21, 22, 1, 23, 1, 1};
+    g_SysLevel = {0x4B, 21, 22, 1, 23, 1, 1};
     const uint8_t map[8] = {3, 9, 4, 10, 15, 18, 22, 23};
     std::memcpy(g_byOutputMap, map, 8);
 }
@@ -232,7 +241,7 @@ Bytes SystemValues()
     return {
         3,          // 1 input source
         21,         // 2 level byte 2
-        0x34, 0x12, // 3 master volume, 16-bit little-endian
+        0x4B, 0x00, // 3 master volume 75, 16-bit little-endian
         1,          // 4 AUX layout
         22,         // 5 level byte 3
         3,          // 6 input source again
@@ -310,10 +319,17 @@ TEST_F(PresetFilesTest, AllPresetsFileLoadsImagesSystemValuesAndLock)
     EXPECT_EQ(g_SysInput.source, 3); // the second copy wins
     EXPECT_EQ(g_SysInput.pageLayout, 3); // not in the file
     EXPECT_EQ(g_SysInput.secondSource, 4);
-    EXPECT_EQ(g_SysLevel.wMasterVolume, 0x1234);
+    EXPECT_EQ(g_SysLevel.wMasterVolume, 75);
     EXPECT_EQ(g_SysLevel.passwordSwitch, 0x77); // not in the file
-    const uint8_t roles[8] = {3, 9, 4, 10, 15, 18, 0, 0}; // outputs 6 and 7 become 0
+    const uint8_t roles[8] = {3, 9, 4, 10, 15, 18, 22, 23}; // an eight-output device keeps all eight
     EXPECT_EQ(0, std::memcmp(g_byOutputMap, roles, 8));
+
+    // A six-output device has no outputs 6 and 7: they get no role.
+    g_nOutChannels = 6;
+    std::memset(g_byOutputMap, 0, 8);
+    ASSERT_TRUE(m_doc->LoadAllFile(Path("all.qzda")));
+    const uint8_t sixRoles[8] = {3, 9, 4, 10, 15, 18, 0, 0};
+    EXPECT_EQ(0, std::memcmp(g_byOutputMap, sixRoles, 8));
 }
 
 TEST_F(PresetFilesTest, OldAllPresetsTagsBlankEveryOutputNameAndUnlock)
@@ -395,7 +411,7 @@ TEST_F(PresetFilesTest, OutputMapFileHoldsRolesAndCrossoversWithTypeAndSlopeExch
     }
 }
 
-TEST_F(PresetFilesTest, OutputMapLoadReadsConfiguredRecordsAndClearsRolesSixAndSeven)
+TEST_F(PresetFilesTest, OutputMapLoadReadsConfiguredRecordsAndClearsTheRolesOfAbsentOutputs)
 {
     Bytes file;
     AppendTag(file, "HMX270_Map");
@@ -416,6 +432,11 @@ TEST_F(PresetFilesTest, OutputMapLoadReadsConfiguredRecordsAndClearsRolesSixAndS
         EXPECT_EQ(0, std::memcmp(r + 8 * i, want, 8)) << i;
     }
     EXPECT_EQ(r[8 * 6], 0xEE); // records beyond the configured outputs are untouched
+
+    // An eight-output device keeps the roles of all eight.
+    g_nOutChannels = 8;
+    ASSERT_TRUE(m_doc->LoadMapFile(Path("eight.chac")));
+    EXPECT_EQ(0, std::memcmp(g_byOutputMap, roles, 8));
 
     // A six-output map cannot fill eight outputs: refused, nothing changes.
     file.resize(1 + 10 + 8 + 6 * 8);
@@ -498,6 +519,193 @@ TEST_F(PresetFilesTest, MalformedFilesAreRefusedAndChangeNothing)
     EXPECT_TRUE(ImageBytes(g_CurrentImage) == current);
 
     EXPECT_FALSE(m_doc->LoadPresetFile(Path("missing.qzds")));
+}
+
+// Gives the effect block of an image values no start-up effect record holds.
+void PutOwnEffectValues(uint8_t* image)
+{
+    uint8_t* fx = image + kEffectBlockOffset;
+    fx[1 * 8 + 2] = 0x8A; // band 2 gain row 650
+    fx[1 * 8 + 3] = 0x02;
+    fx[16 * 8 + 0] = 33;  // balance
+    fx[16 * 8 + 2] = 61;  // level A
+    fx[17 * 8 + 0] = 7;   // time
+    fx[17 * 8 + 7] = 12;  // delay B
+    std::memcpy(fx + 18 * 8, "Hall\0\0\0\0", 8);
+}
+
+// A file load takes the effect record from the file, so saving again writes
+// the file's every block back, whatever the effect record held before.
+TEST_F(PresetFilesTest, LoadThenSaveKeepsTheFilesEffectBlock)
+{
+    Bytes image = m_records;
+    image[kMarker] = ' ';
+    PutOwnEffectValues(image.data());
+    ASSERT_FALSE(image == m_records);
+    const Bytes preset = PresetFile("TRV350_File_3.0", image);
+    WriteFile(Path("fx.qzds"), preset);
+    ASSERT_TRUE(m_doc->LoadPresetFile(Path("fx.qzds")));
+    EXPECT_EQ(m_doc->m_data.GetEffectData()->GetBalance(), 33);
+    EXPECT_EQ(m_doc->m_data.GetEffectData()->GetName(), "Hall");
+    ASSERT_TRUE(m_doc->SavePresetFile(Path("again.qzds")));
+    EXPECT_TRUE(ReadFile(Path("again.qzds")) == preset);
+
+    // The all-presets file alike: a fresh program's effect record meets a file
+    // whose current image has its own effect block.
+    m_doc = std::make_unique<CHMX270Doc>();
+    FillAllPresetState();
+    ASSERT_TRUE(m_doc->SaveAllFile(Path("all.qzda")));
+    Bytes all = ReadFile(Path("all.qzda"));
+    PutOwnEffectValues(all.data() + 19 + 6 * kImage);
+    WriteFile(Path("fx.qzda"), all);
+    ASSERT_TRUE(m_doc->LoadAllFile(Path("fx.qzda")));
+    ASSERT_TRUE(m_doc->SaveAllFile(Path("again.qzda")));
+    EXPECT_TRUE(ReadFile(Path("again.qzda")) == all);
+}
+
+// A file that keeps its tag and size but holds a value outside its record's
+// legal range (a damaged body) is refused whole; values at the limits load.
+TEST_F(PresetFilesTest, FileWithAValueOutsideItsLegalRangeIsRefusedWhole)
+{
+    using K = CHMX270Doc::FileKind;
+    constexpr size_t kOut = kOutStart, kOutBlock = 296, kBasic = 31 * 8;
+    constexpr size_t kStored = 19, kCurrent = 19 + 6 * kImage, kSys = 19 + 7 * kImage;
+    FillAllPresetState();
+    Bytes image = m_records;
+    image[kMarker] = ' ';
+    const Bytes preset = PresetFile("TRV350_File_3.0", image);
+    ASSERT_TRUE(m_doc->SaveAllFile(Path("good.qzda")));
+    const Bytes all = ReadFile(Path("good.qzda"));
+    ASSERT_EQ(all.size(), 30786u);
+
+    // Bytes put at a file offset (preset files: 16 + image offset).
+    struct Patch {
+        const char* what;
+        K kind;
+        size_t offset;
+        Bytes bytes;
+    };
+    const Patch refused[] = {
+        {"output band frequency 0", K::Preset, 16 + kOut + 3 * kOutBlock + 5 * 8, {0, 0}},
+        {"output band frequency 20001", K::Preset, 16 + kOut, {0x21, 0x4E}},
+        {"output band gain above +20 dB", K::Preset, 16 + kOut + 7 * kOutBlock + 30 * 8 + 2, {0x21, 0x03}},
+        {"output band gain below -20 dB", K::Preset, 16 + kOut + kOutBlock + 2 * 8 + 2, {0x8F, 0x01}},
+        {"music bandwidth 296", K::Preset, 16 + 296 + 2 * 288 + 10 * 8 + 4, {0x28, 0x01}},
+        {"music high-pass 0", K::Preset, 16 + 296 + 5 * 288 + 32 * 8, {0, 0}},
+        {"output high-pass 0", K::Preset, 16 + kOut + 4 * kOutBlock + 32 * 8, {0, 0}},
+        {"output delay 385", K::Preset, 16 + kOut + 5 * kOutBlock + kBasic + 4, {0x81, 0x01}},
+        {"output level 601", K::Preset, 16 + kOut + 6 * kOutBlock + kBasic + 2, {0x59, 0x02}},
+        {"output role 25", K::Preset, 16 + kOut + 2 * kOutBlock + kBasic + 7, {25}},
+        {"master volume 17101", K::All, kSys + 2, {0xCD, 0x42}},
+        {"master volume 76", K::All, kSys + 2, {76, 0}},
+        {"input source 0x8D", K::All, kSys + 6, {0x8D}},
+        {"first copy of the input source 7", K::All, kSys, {7}},
+        {"AUX layout 3", K::All, kSys + 4, {3}},
+        {"way mode 2", K::All, kSys + 7, {2}},
+        {"second source 6", K::All, kSys + 8, {6}},
+        {"role 129 of output 8", K::All, kSys + 15 + 7, {129}},
+        {"stored preset 4 band frequency 0", K::All, kStored + 3 * kImage + kOut, {0, 0}},
+        {"current image delay 385", K::All, kCurrent + kOut + kBasic + 4, {0x81, 0x01}},
+    };
+    const Patch accepted[] = {
+        {"band frequency 20", K::Preset, 16 + kOut, {20, 0}},
+        {"band frequency 20000", K::Preset, 16 + kOut + 8, {0x20, 0x4E}},
+        {"band gain row 400", K::Preset, 16 + kOut + 2, {0x90, 0x01}},
+        {"band gain row 800", K::Preset, 16 + kOut + 8 + 2, {0x20, 0x03}},
+        {"bandwidth 295", K::Preset, 16 + kOut + 4, {0x27, 0x01}},
+        {"level 600, delay 384, role 24", K::Preset, 16 + kOut + kBasic + 2, {0x58, 0x02, 0x80, 0x01, 0, 24}},
+        {"master volume 75, source 6", K::All, kSys, {6, 21, 75, 0}},
+        {"second copy of the source 6", K::All, kSys + 6, {6}},
+        {"second source none", K::All, kSys + 8, {255}},
+        {"role 24", K::All, kSys + 15, {24}},
+    };
+    auto patched = [&](const Patch& p) {
+        Bytes bytes = p.kind == K::Preset ? preset : all;
+        std::copy(p.bytes.begin(), p.bytes.end(), bytes.begin() + std::ptrdiff_t(p.offset));
+        return bytes;
+    };
+    auto load = [&](K kind, const Bytes& bytes) {
+        const QString path = Path(kind == K::Preset ? "x.qzds" : "x.qzda");
+        WriteFile(path, bytes);
+        return kind == K::Preset ? m_doc->LoadPresetFile(path) : m_doc->LoadAllFile(path);
+    };
+
+    // What a load must leave alone: a state unlike either file.
+    m_doc->m_data.GetOutData(2)->SetGain(111);
+    m_doc->m_data.WriteAllToImage();
+    g_SysLevel.wMasterVolume = 10;
+    g_SysInput.source = 1;
+    g_byOutputMap[0] = 9;
+    g_PresetImages[3].name[0] = 'Z';
+    const Bytes current = ImageBytes(g_CurrentImage);
+    const Bytes stored = ImageBytes(g_PresetImages[3]);
+    const SysInputBlock input = g_SysInput;
+    const SysLevelBlock level = g_SysLevel;
+    uint8_t map[8];
+    std::memcpy(map, g_byOutputMap, 8);
+
+    std::mt19937 random(27);
+    Bytes noisyPreset = preset, noisyAll = all;
+    for (size_t i = 16; i < noisyPreset.size(); ++i)
+        noisyPreset[i] = uint8_t(random());
+    for (size_t i = 19; i < noisyAll.size(); ++i)
+        noisyAll[i] = uint8_t(random());
+    std::vector<std::pair<std::string, std::pair<K, Bytes>>> damaged = {
+        {"random single-preset body", {K::Preset, noisyPreset}},
+        {"random all-presets body", {K::All, noisyAll}},
+    };
+    for (const Patch& p : refused)
+        damaged.push_back({p.what, {p.kind, patched(p)}});
+    for (const auto& [what, file] : damaged) {
+        SCOPED_TRACE(what);
+        EXPECT_FALSE(load(file.first, file.second));
+        EXPECT_TRUE(ImageBytes(g_CurrentImage) == current);
+        EXPECT_TRUE(ImageBytes(g_PresetImages[3]) == stored);
+        EXPECT_EQ(0, std::memcmp(&g_SysInput, &input, sizeof input));
+        EXPECT_EQ(0, std::memcmp(&g_SysLevel, &level, sizeof level));
+        EXPECT_EQ(0, std::memcmp(g_byOutputMap, map, 8));
+        EXPECT_EQ(m_doc->m_data.GetOutData(2)->GetGain(), 111);
+    }
+
+    for (const Patch& p : accepted) {
+        SCOPED_TRACE(p.what);
+        EXPECT_TRUE(load(p.kind, patched(p)));
+    }
+
+    // A six-output device loads no block and no role of outputs 7 and 8, so
+    // they are not checked: the role becomes 0.
+    auto named = [&](const std::string& what) {
+        return *std::find_if(std::begin(refused), std::end(refused), [&](const Patch& p) { return what == p.what; });
+    };
+    g_nOutChannels = 6;
+    EXPECT_TRUE(load(K::Preset, patched(named("output band gain above +20 dB")))); // output 8's band
+    EXPECT_TRUE(load(K::All, patched(named("role 129 of output 8"))));
+    EXPECT_EQ(g_byOutputMap[7], 0);
+}
+
+// An output map's roles and crossover frequencies are checked alike.
+TEST_F(PresetFilesTest, OutputMapWithAnIllegalRoleOrFrequencyIsRefused)
+{
+    Bytes file;
+    AppendTag(file, "TRV350_Map");
+    const uint8_t roles[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    file.insert(file.end(), roles, roles + 8);
+    for (int i = 0; i < 8; ++i)
+        Append(file, {uint8_t(100 + i), 0, 2, 1, 0x88, 0x13, 3, 2});
+    Bytes badRole = file, badFreq = file;
+    badRole[11 + 7] = 129;
+    badFreq[19 + 5 * 8 + 4] = 0x21; // LPF of output 6: 20001 Hz
+    badFreq[19 + 5 * 8 + 5] = 0x4E;
+    std::memset(g_byOutputMap, 9, 8);
+    std::memset(g_XoverRecords, 0xEE, sizeof(XoverRecord) * 8);
+    for (const Bytes& bad : {badRole, badFreq}) {
+        WriteFile(Path("bad.chac"), bad);
+        EXPECT_FALSE(m_doc->LoadMapFile(Path("bad.chac")));
+        EXPECT_EQ(g_byOutputMap[0], 9);
+        EXPECT_EQ(reinterpret_cast<const uint8_t*>(g_XoverRecords)[0], 0xEE);
+    }
+    WriteFile(Path("good.chac"), file);
+    EXPECT_TRUE(m_doc->LoadMapFile(Path("good.chac")));
 }
 
 // The reply parser writes the images under g_csSend; a file load must not

@@ -2,6 +2,7 @@
 // the device's six presets, loaded back by a fresh program, and refused whole
 // when damaged.
 #include <cstring>
+#include <random>
 #include <vector>
 
 #include <QDir>
@@ -12,8 +13,13 @@
 #include "model/KTV_Data.h"
 #include "model/KTV_OutData.h"
 #include "model/PresetImage.h"
+#include "pages/input/GainDlg.h"
 #include "pages/input/InPutDlg.h"
+#include "pages/input/MixInPutCom.h"
+#include "pages/input/RouteMixCom.h"
 #include "pages/output/OutRoute_Dlg.h"
+#include "pages/output/OutputDlg.h"
+#include "pages/output/RoleSlotTable.h"
 #include "widgets/BitButton.h"
 
 namespace {
@@ -108,6 +114,18 @@ TEST_F(MainWindowFilesTest, DamagedAllPresetsFileShowsTheErrorAndChangesNothing)
 
     QByteArray foreignTag = whole;
     foreignTag[1] = 'X';
+    // Right tag and size, but a body no program wrote: random bytes, or one
+    // value outside its legal range.
+    QByteArray randomBody = whole;
+    std::mt19937 random(6);
+    for (qsizetype i = 19; i < randomBody.size(); ++i)
+        randomBody[i] = char(random());
+    const qsizetype sys = 19 + 7 * qsizetype(dev::kImageSize);
+    QByteArray loudMaster = whole, strangeSource = whole, strangeRole = whole;
+    loudMaster[sys + 2] = char(0xCD); // 17,101
+    loudMaster[sys + 3] = char(0x42);
+    strangeSource[sys + 6] = char(0x8D);
+    strangeRole[sys + 15 + 3] = char(129);
     const struct {
         const char* name;
         QByteArray bytes;
@@ -117,8 +135,16 @@ TEST_F(MainWindowFilesTest, DamagedAllPresetsFileShowsTheErrorAndChangesNothing)
         {"one byte long", whole + '\0'},
         {"a foreign tag", foreignTag},
         {"a single-preset file", QByteArray("\x0fTRV350_File_3.0") + QByteArray(4392, '\0')},
+        {"a random body", randomBody},
+        {"master volume 17101", loudMaster},
+        {"input source 0x8D", strangeSource},
+        {"role 129", strangeRole},
     };
     const std::vector<uint8_t> images = AllImages();
+    const SysInputBlock input = g_SysInput;
+    const SysLevelBlock level = g_SysLevel;
+    const std::vector<uint8_t> map = Bytes(g_byOutputMap, kMaxOutputs);
+    const int master = view->GainPanel()->GetVolume();
     const QString name = view->PresetNameButton()->GetWindowText();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -138,8 +164,149 @@ TEST_F(MainWindowFilesTest, DamagedAllPresetsFileShowsTheErrorAndChangesNothing)
         EXPECT_EQ(view->Strip(2)->LevelPos(), 111);
         EXPECT_EQ(view->PresetNameButton()->GetWindowText(), name);
         EXPECT_EQ(ReadFile(path), c.bytes);
-        EXPECT_EQ(core.CountFrames({.command = 0xA1, .type = 4}), 0u); // nothing went to the device
+        EXPECT_EQ(Bytes(&g_SysInput, sizeof g_SysInput), Bytes(&input, sizeof input));
+        EXPECT_EQ(Bytes(&g_SysLevel, sizeof g_SysLevel), Bytes(&level, sizeof level));
+        EXPECT_EQ(Bytes(g_byOutputMap, kMaxOutputs), map);
+        EXPECT_EQ(view->GainPanel()->GetVolume(), master);
+        EXPECT_EQ(core.CountFrames({.command = 0xA1}), 0u); // nothing went to the device
     }
+}
+
+// A single-preset file with the right tag and size but a damaged body shows
+// the read error before anything is applied or sent.
+TEST_F(MainWindowFilesTest, PresetFileWithADamagedBodyShowsTheReadErrorAndChangesNothing)
+{
+    Connect();
+    const QString good = dir.filePath("good.qzds");
+    ASSERT_TRUE(app->Document()->SavePresetFile(good));
+    const QByteArray whole = ReadFile(good);
+    ASSERT_EQ(whole.size(), qsizetype(CHMX270Doc::kPresetFileSize));
+    QByteArray randomBody = whole;
+    std::mt19937 random(27);
+    for (qsizetype i = 16; i < randomBody.size(); ++i)
+        randomBody[i] = char(random());
+    // Output 2's delay 0x4000, far beyond the longest delay.
+    QByteArray longDelay = whole;
+    longDelay[16 + qsizetype(kOutBlockOffset + kOutBlockSize + kOutRowBasic * kRowSize) + 5] = char(0x40);
+    const std::vector<uint8_t> images = AllImages();
+    const int gain = RecordGain(1);
+    core.ClearLog();
+    for (const QByteArray& bytes : {randomBody, longDelay}) {
+        const QString path = dir.filePath("damaged.qzds");
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+        f.close();
+        boxes.Clear();
+        AnswerFileDialogs(path);
+        PresetMenu(ID_LOAD_PRESET_FILE);
+        ASSERT_EQ(boxes.Count(), 1);
+        EXPECT_EQ(boxes.Last().text, "Read presets file  error!");
+        EXPECT_EQ(AllImages(), images);
+        EXPECT_EQ(RecordGain(1), gain);
+        EXPECT_EQ(view->Strip(1)->LevelPos(), gain);
+        EXPECT_EQ(core.CountFrames({.command = 0xA1}), 0u);
+    }
+}
+
+// Save All Presets, then Load All Presets with the same file, on a device
+// with eight outputs: outputs 7 and 8 keep their roles in the program, on
+// screen and on the device, and saving again writes the same file.
+TEST_F(MainWindowFilesTest, AllPresetsRoundTripKeepsTheRolesOfOutputsSevenAndEight)
+{
+    Connect();
+    const std::vector<uint8_t> deviceMap = {3, 9, 4, 10, 15, 18, 22, 23};
+    ASSERT_EQ(Bytes(g_byOutputMap, kMaxOutputs), deviceMap);
+    AnswerFileDialogs(dir.filePath("All"));
+    PresetMenu(ID_SAVE_ALL_FILE);
+    const QString path = dir.filePath("All.qzda");
+    ASSERT_TRUE(PumpUntil([&] { return QFile::exists(path) && g_bBusy == 0; }));
+    ASSERT_TRUE(PumpUntilIdle());
+    const QByteArray saved = ReadFile(path);
+
+    core.ClearLog();
+    AnswerFileDialogs(path);
+    PresetMenu(ID_LOAD_ALL_FILE);
+    EXPECT_EQ(boxes.Count(), 0);
+    ASSERT_TRUE(PumpUntilIdle());
+    ASSERT_TRUE(PumpUntil([&] { return view->Command().GetQueueCount() == 0; }));
+    EXPECT_EQ(Bytes(g_byOutputMap, kMaxOutputs), deviceMap);
+    const COutputDlg& page = *view->OutputPage();
+    for (int ch : {6, 7}) {
+        SCOPED_TRACE(ch);
+        EXPECT_EQ(app->Document()->m_data.GetOutData(ch)->GetRole(), deviceMap[size_t(ch)]);
+        EXPECT_EQ(page.m_pSlotOf[ch], &page.m_btnSlot[RoleSlot(deviceMap[size_t(ch)]).slot]);
+        EXPECT_EQ(core.ImageBytes(0, kOutBlockOffset + kOutBlockSize * size_t(ch) + kOutRowBasic * kRowSize + 7, 1),
+                  std::vector<uint8_t>{deviceMap[size_t(ch)]});
+    }
+    const auto deviceState = core.Snapshot();
+    EXPECT_EQ(std::vector<uint8_t>(deviceState.m_outputMap.begin(), deviceState.m_outputMap.end()), deviceMap);
+
+    AnswerFileDialogs(dir.filePath("Again"));
+    PresetMenu(ID_SAVE_ALL_FILE);
+    const QString again = dir.filePath("Again.qzda");
+    ASSERT_TRUE(PumpUntil([&] { return QFile::exists(again) && g_bBusy == 0; }));
+    ASSERT_TRUE(PumpUntilIdle());
+    EXPECT_EQ(ReadFile(again), saved);
+}
+
+// Offline, "Mix 1" of output 1 switched off on its strip is what a saved
+// preset file holds, and loading that file shows it off again.
+TEST_F(MainWindowFilesTest, MixSwitchChangedOfflineIsSavedAndLoadedBack)
+{
+    ASSERT_FALSE(view->IsConnected());
+    COutRoute_Dlg& strip = *view->Strip(0);
+    CKTV_OutData* out = app->Document()->m_data.GetOutData(0);
+    ASSERT_EQ(strip.m_bMixOn[0], 1);
+    QTest::mouseClick(&strip.m_btnMix[0], Qt::LeftButton);
+    testing_gui::ProcessEvents();
+    ASSERT_EQ(out->GetMixLevel(0), 0);
+
+    AnswerFileDialogs(dir.filePath("mix"));
+    PresetMenu(ID_SAVE_PRESET_FILE);
+    const QByteArray file = ReadFile(dir.filePath("mix.qzds"));
+    ASSERT_EQ(file.size(), qsizetype(CHMX270Doc::kPresetFileSize));
+    const qsizetype mixRow = 16 + qsizetype(kOutBlockOffset + kOutRowMix * kRowSize);
+    EXPECT_EQ(Bytes(file.constData() + mixRow, 6), (std::vector<uint8_t>{0, 100, 100, 100, 100, 100}));
+
+    QTest::mouseClick(&strip.m_btnMix[0], Qt::LeftButton);
+    testing_gui::ProcessEvents();
+    ASSERT_EQ(out->GetMixLevel(0), 100);
+    AnswerFileDialogs(dir.filePath("mix.qzds"));
+    PresetMenu(ID_LOAD_PRESET_FILE);
+    EXPECT_EQ(boxes.Count(), 0);
+    EXPECT_EQ(out->GetMixLevel(0), 0);
+    EXPECT_EQ(strip.m_bMixOn[0], 0);
+    EXPECT_EQ(view->MixPage()->Strip(0)->Fader(1).GetPos(), 0);
+}
+
+// A preset file whose effect block is not the start-up one, loaded and saved
+// again through the window: the new file holds the loaded effect block.
+TEST_F(MainWindowFilesTest, PresetFileLoadedAndSavedAgainKeepsItsEffectBlock)
+{
+    const QString first = dir.filePath("first.qzds");
+    ASSERT_TRUE(app->Document()->SavePresetFile(first));
+    QByteArray file = ReadFile(first);
+    ASSERT_EQ(file.size(), qsizetype(CHMX270Doc::kPresetFileSize));
+    const qsizetype fx = 16 + qsizetype(kEffectBlockOffset);
+    file[fx + 16 * kRowSize] = char(33);     // balance
+    file[fx + 17 * kRowSize] = char(7);      // time
+    file[fx + 1 * kRowSize + 2] = char(0x8A); // band 2 gain row 650
+    file[fx + 1 * kRowSize + 3] = char(0x02);
+    const QString loaded = dir.filePath("effect.qzds");
+    QFile f(loaded);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(file);
+    f.close();
+
+    AnswerFileDialogs(loaded);
+    PresetMenu(ID_LOAD_PRESET_FILE);
+    EXPECT_EQ(boxes.Count(), 0);
+    AnswerFileDialogs(dir.filePath("second"));
+    PresetMenu(ID_SAVE_PRESET_FILE);
+    const QByteArray second = ReadFile(dir.filePath("second.qzds"));
+    ASSERT_EQ(second.size(), file.size());
+    EXPECT_EQ(second.mid(fx, qsizetype(kEffectBlockSize)), file.mid(fx, qsizetype(kEffectBlockSize)));
 }
 
 TEST_F(MainWindowFilesTest, FileDialogsStartInTheRememberedFolderAndASaveProposesThePresetName)

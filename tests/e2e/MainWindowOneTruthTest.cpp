@@ -465,8 +465,8 @@ TEST_F(MainWindowRoleMapTest, AllPresetsFileLaysTheRoleMapOutForItsRoles)
     CLevel_Delay_Dlg& level = *view->LevelPage();
     for (int ch = 0; ch < 8; ++ch) {
         SCOPED_TRACE("output " + std::to_string(ch + 1));
-        // An all-presets file keeps no roles for outputs 7 and 8.
-        const int role = ch < 6 ? fileMap[ch] : 0;
+        // An eight-output device keeps the file's roles of all eight outputs.
+        const int role = fileMap[ch];
         ASSERT_EQ(OutputRole(ch), role);
         if (role == 0) {
             EXPECT_EQ(page.m_pSlotOf[ch], nullptr);

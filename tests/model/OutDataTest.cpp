@@ -228,23 +228,31 @@ TEST_F(OutDataTest, BlockLoadsCleanAndWritesBackUnchanged)
     EXPECT_EQ(out[2]->GetMixLevel6(), 60);
     EXPECT_EQ(out[2]->GetSourceBits(), 3);
 
-    // Rows 33 and 36 of the image keep what they held; the rest is the block again.
+    // Row 36 and the bytes no one writes keep what they held; the rest,
+    // the mix levels included, is the block again.
     std::memset(&g_CurrentImage.out[2], 0xCC, sizeof(OutBlock));
     out[2]->WriteToImage();
     const OutBlock& img = g_CurrentImage.out[2];
     for (int r = 0; r <= 32; ++r)
         EXPECT_EQ(0, std::memcmp(img.Row(r), block.Row(r), 8)) << "row " << r;
+    EXPECT_EQ(0, std::memcmp(img.Row(33), block.Row(33), 6));
+    EXPECT_EQ(img.Row(33)[6], 0xCC);
+    EXPECT_EQ(img.Row(33)[7], 0xCC);
     EXPECT_EQ(0, std::memcmp(img.Row(34), block.Row(34), 8));
     EXPECT_EQ(0, std::memcmp(img.Row(35), block.Row(35), 6));
     EXPECT_EQ(img.Row(35)[6], 0xCC);
     EXPECT_EQ(img.Row(35)[7], 0xCC);
-    for (int r : {33, 36})
-        for (int b = 0; b < 8; ++b)
-            EXPECT_EQ(img.Row(r)[b], 0xCC) << "row " << r;
-    // WriteMix writes bytes 0..5 only.
+    for (int b = 0; b < 8; ++b)
+        EXPECT_EQ(img.Row(36)[b], 0xCC) << "row 36";
+
+    // A mix level changed without a link reaches the image as the mix write puts it.
+    out[2]->SetMixLevel1(0);
+    out[2]->WriteToImage();
+    EXPECT_EQ(img.Row(33)[0], 0);
+    std::memset(g_CurrentImage.out[2].Row(33), 0xCC, 8);
     out[2]->WriteMix(0);
-    EXPECT_EQ(0, std::memcmp(img.Row(33), block.Row(33), 6));
-    EXPECT_EQ(img.Row(33)[6], 0xCC);
+    const uint8_t mixRow[8] = {0, 20, 30, 40, 50, 60, 0xCC, 0xCC};
+    EXPECT_EQ(0, std::memcmp(img.Row(33), mixRow, 8));
 }
 
 TEST_F(OutDataTest, LoadingAMutedBlockAndFlatBands)

@@ -118,7 +118,7 @@ void COutputDlg::InitControls()
         adopt(edit, id);
         adopt(spin, spinId);
         spin.SetBuddy(&edit);
-        spin.SetRange32(20, 20000);
+        spin.SetRange32(legal::kFreqMin, legal::kFreqMax);
         edit.SetType(displaytypes::kFreqHz, QString());
         spin.SetType(displaytypes::kFreqHz);
         edit.setFont(*Arial14());
@@ -157,12 +157,12 @@ void COutputDlg::InitControls()
         adopt(m_editFreq[i], IDC_FREQ + i);
         adopt(m_spinFreq[i], IDC_FREQ_SPIN + i);
         m_spinFreq[i].SetBuddy(&m_editFreq[i]);
-        m_spinFreq[i].SetRange32(20, 20000);
+        m_spinFreq[i].SetRange32(legal::kFreqMin, legal::kFreqMax);
         m_editFreq[i].SetType(displaytypes::kFreqBare, QString());
         adopt(m_editBw[i], IDC_BW + i);
         adopt(m_spinBw[i], IDC_BW_SPIN + i);
         m_spinBw[i].SetBuddy(&m_editBw[i]);
-        m_spinBw[i].SetRange32(0, 295);
+        m_spinBw[i].SetRange32(0, legal::kBandwidthMax);
         m_editBw[i].SetType(displaytypes::kQ, QString());
         adopt(m_editGain[i], IDC_GAIN + i);
         adopt(m_spinGain[i], IDC_GAIN_SPIN + i);
@@ -256,7 +256,7 @@ void COutputDlg::InitControls()
         e.CreateSpinButton(IDC_DELAY_ARROWS + k);
         e.BindSpin(IDC_DELAY_SPIN + k, &m_spinDelay[k]);
         m_spinDelay[k].SetBuddy(&e);
-        m_spinDelay[k].SetRange32(0, 384);
+        m_spinDelay[k].SetRange32(0, legal::kDelayMax);
         m_spinDelay[k].SetType(CNumSpin::kKindDelay);
         e.SetType(DelayTypeOf(g_nDelayUnit), QString());
         e.SetLimitText(10);

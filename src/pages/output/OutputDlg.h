@@ -13,6 +13,7 @@
 #include "controls/FontStatic.h"
 #include "controls/NumEdit.h"
 #include "controls/NumSpin.h"
+#include "model/LegalRanges.h"
 #include "pages/PageHost.h"
 #include "pages/output/Changnal_Line.h"
 #include "pages/output/RoleSlotTable.h"
@@ -39,7 +40,7 @@ public:
     static constexpr int kShownBands = 10;
     // Band gain codes (0.1 dB from -20 dB): what the spins show, what a record holds.
     static constexpr int kGainMin = 80, kGainMax = 320;
-    static constexpr int kRecordGainMin = 0, kRecordGainMax = 400;
+    static constexpr int kRecordGainMin = 0, kRecordGainMax = legal::kBandGainMax;
     static constexpr int kDelayEdits = 15;
     static constexpr int kRoleSlots = 24;
     static constexpr int kLinkSwitches = 12;

@@ -671,7 +671,7 @@ void COutputDlg::NudgeDelay(int output, int delta)
         v = DelayStepToCm(pos, delta);
     else if (type == displaytypes::kDelayInch)
         v = DelayStepToInch(pos, delta);
-    v = std::clamp(v, 0, 384);
+    v = std::clamp(v, 0, legal::kDelayMax);
     CKTV_OutData* out = m_pData->GetOutData(output);
     if (out && v != out->GetDelay()) {
         out->SetDelay(v);
