@@ -88,10 +88,14 @@ TEST_F(LockedDownloadTest, SixOutputDeviceUnscramblesOnlyItsOwnBlocks)
 
 TEST_F(LockedDownloadTest, OldAllPresetsFileCountsForTheNextDownloadOnly)
 {
-    // An old all-presets file, loaded while connected.
+    // An old all-presets file, loaded while connected: saved from the device
+    // as Save All Presets does, then given an old tag.
     Connect();
+    AnswerFileDialogs(dir.filePath("current"));
+    PresetMenu(ID_SAVE_ALL_FILE);
     const QString current = dir.filePath("current.qzda");
-    ASSERT_TRUE(app->Document()->SaveAllFile(current));
+    ASSERT_TRUE(PumpUntil([&] { return QFile::exists(current) && g_bBusy == 0; }));
+    ASSERT_TRUE(PumpUntilIdle());
     QByteArray bytes = ReadFile(current);
     const int tag = int(bytes.indexOf(CHMX270Doc::kTagAllFile));
     ASSERT_GE(tag, 0);
