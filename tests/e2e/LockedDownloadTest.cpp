@@ -16,6 +16,9 @@
 
 namespace {
 
+// Save All Presets first downloads the six stored presets: time for a loaded machine.
+constexpr int kDownloadAllMs = 30000;
+
 class LockedDownloadTest : public e2e::MainWindowFixture {
 protected:
     static constexpr size_t kNameRow = kOutBlockSize - 8;
@@ -94,7 +97,7 @@ TEST_F(LockedDownloadTest, OldAllPresetsFileCountsForTheNextDownloadOnly)
     AnswerFileDialogs(dir.filePath("current"));
     PresetMenu(ID_SAVE_ALL_FILE);
     const QString current = dir.filePath("current.qzda");
-    ASSERT_TRUE(PumpUntil([&] { return QFile::exists(current) && g_bBusy == 0; }));
+    ASSERT_TRUE(PumpUntil([&] { return QFile::exists(current) && g_bBusy == 0; }, kDownloadAllMs));
     ASSERT_TRUE(PumpUntilIdle());
     QByteArray bytes = ReadFile(current);
     const int tag = int(bytes.indexOf(CHMX270Doc::kTagAllFile));

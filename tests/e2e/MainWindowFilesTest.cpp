@@ -24,6 +24,9 @@
 
 namespace {
 
+// Save All Presets first downloads the six stored presets: time for a loaded machine.
+constexpr int kDownloadAllMs = 30000;
+
 using MainWindowFilesTest = e2e::MainWindowFixture;
 
 std::vector<uint8_t> Bytes(const void* p, size_t n)
@@ -58,7 +61,7 @@ TEST_F(MainWindowFilesTest, AllPresetsFileSavedFromTheDeviceLoadsIntoAFreshProgr
     AnswerFileDialogs(dir.filePath("All"));
     PresetMenu(ID_SAVE_ALL_FILE);
     const QString path = dir.filePath("All.qzda");
-    ASSERT_TRUE(PumpUntil([&] { return QFile::exists(path) && g_bBusy == 0; }));
+    ASSERT_TRUE(PumpUntil([&] { return QFile::exists(path) && g_bBusy == 0; }, kDownloadAllMs));
     ASSERT_TRUE(PumpUntilIdle());
     EXPECT_EQ(boxes.Count(), 0);
     for (int slot = 1; slot <= kPresetSlots; ++slot)
@@ -220,7 +223,7 @@ TEST_F(MainWindowFilesTest, AllPresetsRoundTripKeepsTheRolesOfOutputsSevenAndEig
     AnswerFileDialogs(dir.filePath("All"));
     PresetMenu(ID_SAVE_ALL_FILE);
     const QString path = dir.filePath("All.qzda");
-    ASSERT_TRUE(PumpUntil([&] { return QFile::exists(path) && g_bBusy == 0; }));
+    ASSERT_TRUE(PumpUntil([&] { return QFile::exists(path) && g_bBusy == 0; }, kDownloadAllMs));
     ASSERT_TRUE(PumpUntilIdle());
     const QByteArray saved = ReadFile(path);
 
@@ -245,7 +248,7 @@ TEST_F(MainWindowFilesTest, AllPresetsRoundTripKeepsTheRolesOfOutputsSevenAndEig
     AnswerFileDialogs(dir.filePath("Again"));
     PresetMenu(ID_SAVE_ALL_FILE);
     const QString again = dir.filePath("Again.qzda");
-    ASSERT_TRUE(PumpUntil([&] { return QFile::exists(again) && g_bBusy == 0; }));
+    ASSERT_TRUE(PumpUntil([&] { return QFile::exists(again) && g_bBusy == 0; }, kDownloadAllMs));
     ASSERT_TRUE(PumpUntilIdle());
     EXPECT_EQ(ReadFile(again), saved);
 }
