@@ -65,8 +65,7 @@ void CKTVCommand::ClearQueue()
 {
     m_queue.Clear();
     g_pSerialCurFrame.store(nullptr);
-    m_input.clear();
-    ResetReceive();
+    DropReceived();
 }
 
 void CKTVCommand::RewindHead()
@@ -191,6 +190,12 @@ void CKTVCommand::ResetReceive()
 {
     RestartCollector();
     std::memset(m_frame, 0, 300);
+}
+
+void CKTVCommand::DropReceived()
+{
+    m_input.clear();
+    ResetReceive();
 }
 
 void CKTVCommand::Post(uint32_t msg, uintptr_t wParam, intptr_t lParam)

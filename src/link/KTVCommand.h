@@ -66,6 +66,9 @@ public:
     // Bytes that followed a complete frame and wait for the next parse.
     bool HasPendingBytes() const;
     void ResetReceive();
+    // Forgets every received byte and the collector's state: a new connection
+    // starts with nothing left over from the one before.
+    void DropReceived();
     void FinishUpdate();
 
     // Reply fields of the frame last checked (for tests and the trace).

@@ -129,6 +129,10 @@ protected:
     void SerialTransact();
     // Close, pause and connect again (TCP).
     void NetReconnect();
+    // Opens a TCP connection to the module; a new connection starts with an
+    // empty reply collector, so bytes of a reply cut off on the old one
+    // cannot swallow the start of the next.
+    bool NetConnect(const platform::ManualResetEvent* stop = nullptr);
     // Queues the scheduler's frame; the exchange then ends for this turn.
     void QueueNextCommand();
     // Posts WM_LINK_FAILED once per link failure.

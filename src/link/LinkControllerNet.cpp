@@ -21,7 +21,15 @@ void CLinkController::NetReconnect()
     m_net.Close();
     if (Sleep(devlink::Timing().reconnectSleepMs))
         return;
-    m_net.Connect(&m_hCommEvent[COMM_EVT_QUIT]);
+    NetConnect(&m_hCommEvent[COMM_EVT_QUIT]);
+}
+
+bool CLinkController::NetConnect(const platform::ManualResetEvent* stop)
+{
+    if (!m_net.Connect(stop))
+        return false;
+    m_command.DropReceived();
+    return true;
 }
 
 int CLinkController::NetSend()

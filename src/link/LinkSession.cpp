@@ -249,7 +249,7 @@ bool CLinkSession::ConnectNet()
     if (g_nConnectType != 0)
         return false;
     g_nConnectType = 2;
-    if (m_net.CheckSubnet() && m_net.Connect()) {
+    if (m_net.CheckSubnet() && NetConnect()) {
         g_nRetryCount = 0;
         m_command.SetNotifyWnd(m_pNotify);
         m_command.ClearQueue();
@@ -323,7 +323,7 @@ bool CLinkSession::ReconnectNet()
 {
     m_net.Close();
     UiSleep(devlink::Timing().reconnectNetPauseMs);
-    if (!m_net.Connect())
+    if (!NetConnect())
         return false;
     devlink::Ui().HideProgress();
     return true;
@@ -554,7 +554,7 @@ bool CLinkSession::OpenUsbForUpgrade(const QString& path)
 
 bool CLinkSession::OpenNetForUpgrade()
 {
-    if (!m_net.IsReachable() || !m_net.Connect())
+    if (!m_net.IsReachable() || !NetConnect())
         return false;
     m_command.ClearQueue();
     g_bUpgradeMode = 1;
@@ -582,7 +582,7 @@ bool CLinkSession::ConnectForUpgrade(bool retrying)
         }
         m_command.ClearQueue();
     } else if (g_nConnectType == 2) {
-        if (!m_net.IsReachable() || !m_net.Connect()) {
+        if (!m_net.IsReachable() || !NetConnect()) {
             if (retrying) {
                 ui.SetUpgradeStatus(g_bChinese ? QString::fromUtf8("连接网络") : QStringLiteral("Connected NetWork"));
             } else {

@@ -281,7 +281,7 @@ int CLinkSession::NetUpgradeSend()
                 m_net.Close();
                 if (Sleep(t.reconnectSleepMs))
                     return 0;
-                m_net.Connect(quit);
+                NetConnect(quit);
             }
             ShowUpgradeStatus("Connected NetWork", "连接网络");
             if (Sleep(t.bootEntryPaceMs))
@@ -305,7 +305,7 @@ int CLinkSession::NetUpgradeSend()
         }
         // A module that does not take the connection again ends this turn;
         // the frame's try count ends the update.
-        if (!m_net.Connect(quit))
+        if (!NetConnect(quit))
             return 0;
         head->Rewind();
     }
@@ -355,7 +355,7 @@ int CLinkSession::NetUpgradeRead()
                 return 1;
             if (m_net.CheckSubnet()) {
                 m_net.Close();
-                m_net.Connect(quit);
+                NetConnect(quit);
             } else {
                 FailUpgrade();
             }
@@ -364,7 +364,7 @@ int CLinkSession::NetUpgradeRead()
         if (n == CNet_Socket::kRecvTimeout || n < 0) {
             if (m_net.CheckSubnet()) {
                 m_net.Close();
-                m_net.Connect(quit);
+                NetConnect(quit);
                 return 0;
             }
             FailUpgrade();

@@ -118,6 +118,9 @@ bool CNet_Socket::Connect(const platform::ManualResetEvent* stop)
     if (m_bReachable.load() != 1 || !Ping(stop))
         return false;
     Close();
+    // A time-out set for one firmware step belongs to the connection it was
+    // set on: a new connection waits the link's own limit.
+    m_nRecvTimeout = devlink::Timing().netRecvTimeoutMs;
     const std::string address = Address();
     sockaddr_in sa{};
     sa.sin_family = AF_INET;
@@ -182,7 +185,7 @@ int CNet_Socket::Recv(uint8_t* buf, size_t max, const platform::ManualResetEvent
     int fd = m_socket.load();
     if (fd < 0)
         return kRecvReset;
-    int w = WaitFd(fd, POLLIN, m_nRecvTimeout, stop);
+    int w = WaitFd(fd, POLLIN, m_nRecvTimeout.load(), stop);
     if (w == -1)
         return kRecvStopped;
     if (w == 0)

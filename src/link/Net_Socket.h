@@ -56,8 +56,10 @@ public:
     // One receive of at most max bytes (kRecvMax normally, kRecvShortMax in the
     // firmware path) into buf: the byte count, or one of the kRecv codes.
     int Recv(uint8_t* buf, size_t max, const platform::ManualResetEvent* stop = nullptr);
+    // The receive time-out of the open connection (the firmware update sets
+    // one per step); every Connect starts again with the link's own 1,000 ms.
     bool SetRecvTimeout(uint32_t ms);
-    uint32_t RecvTimeout() const { return m_nRecvTimeout; }
+    uint32_t RecvTimeout() const { return m_nRecvTimeout.load(); }
 
     // The local-subnet test against every IPv4 adapter.
     bool IsOnDeviceSubnet();
@@ -87,7 +89,7 @@ private:
     std::atomic<int> m_socket{-1};
     std::atomic<int> m_bReachable{0};
     uint32_t m_nSendTimeout = 1000;
-    uint32_t m_nRecvTimeout = 1000;
+    std::atomic<uint32_t> m_nRecvTimeout{1000};
     std::string m_strAdapterMask;
     std::string m_strAdapterAddress;
     int m_nLastPing = 0;

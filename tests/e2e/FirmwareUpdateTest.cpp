@@ -69,6 +69,14 @@ devsim::FrameFilter Step(int code)
     return f;
 }
 
+devsim::FrameFilter StatusPolls()
+{
+    devsim::FrameFilter f;
+    f.type = 9;
+    f.channel = SYS_ITEM_STATUS;
+    return f;
+}
+
 const QString kSuccess = QStringLiteral("Update successfully");
 const QString kFailed = QStringLiteral("The firmware update failed");
 
@@ -371,6 +379,30 @@ TEST_F(FirmwareUpdateTest, TcpLinkLossIsReconnectedAndTheUpdateCompletes)
     EXPECT_GE(server.Connections(), 2u);
 }
 
+TEST_F(FirmwareUpdateTest, TcpAnswerCutOffByAReconnectLeavesNothingForTheResentStep)
+{
+    // The module sends all but the last byte of its answer to the start
+    // record and stalls past the step's limit: the update connects again and
+    // sends the start record again, which the module answers whole at once.
+    devlink::LinkTiming t = devlink::LinkTiming{}.Scaled(20);
+    t.fwNetStartMs = 1000;
+    // The other steps' answers only have to come in time on a loaded machine.
+    t.fwNetApplyMs = t.fwNetDataMs = t.fwNetEndMs = 2000;
+    RestartSessionWithTiming(t);
+    devsim::Frame start;
+    start.command = 0xA1;
+    start.type = 9;
+    start.channel = HEXStart;
+    const size_t answer = start.ReplyWith(dev::kReplyAck).Encode().size();
+    core.AddFault({devsim::FailureMode::SplitReply, 1, Step(HEXStart), 1300, answer - 1});
+    const Buf file = fwtest::McuFile(48 * 2 + 4);
+    WriteUpdate(file);
+    ASSERT_EQ(StartTcp(), CLinkSession::kUpdateStarted);
+    ASSERT_TRUE(PumpUntilEnded());
+    ExpectSucceeded(file);
+    EXPECT_EQ(core.CountFrames(Step(HEXStart)), 2u);
+}
+
 TEST_F(FirmwareUpdateTest, TcpLinkLossWithTheModuleGoneFails)
 {
     devlink::LinkTiming t = devlink::LinkTiming{}.Scaled(20);
@@ -383,6 +415,61 @@ TEST_F(FirmwareUpdateTest, TcpLinkLossWithTheModuleGoneFails)
     server.Stop();
     ASSERT_TRUE(PumpUntilEnded(15000));
     ExpectFailed();
+}
+
+TEST_F(FirmwareUpdateTest, AWifiLinkAfterATcpUpdateWaitsItsOwnReceiveLimit)
+{
+    // The update's step limits at their real lengths; everything else scaled.
+    devlink::LinkTiming t = devlink::LinkTiming{}.Scaled(20);
+    const devlink::LinkTiming real;
+    t.fwNetApplyMs = real.fwNetApplyMs;
+    t.fwNetStartMs = real.fwNetStartMs;
+    t.fwNetDataMs = real.fwNetDataMs;
+    t.fwNetEraseMs = real.fwNetEraseMs;
+    t.fwNetDspDataMs = real.fwNetDspDataMs;
+    t.fwNetDspEndMs = real.fwNetDspEndMs;
+    t.fwNetEndMs = real.fwNetEndMs;
+    RestartSessionWithTiming(t);
+    enum Ending { kFinished, kFailed, kStoppedInTheErase };
+    for (Ending ending : {kFinished, kFailed, kStoppedInTheErase}) {
+        SCOPED_TRACE(ending == kFinished ? "finished" : ending == kFailed ? "failed" : "stopped during the erase");
+        core.ClearFaults();
+        core.PowerCycle();
+        core.ClearLog();
+        if (ending == kFailed)
+            core.AddFault({devsim::FailureMode::RetryAlways, -1, Step(HEXData)});
+        if (ending == kStoppedInTheErase)
+            core.AddFault({devsim::FailureMode::Silence, -1, Step(IAP_DSP_REQUEST_INFO)});
+        WriteUpdate(ending == kStoppedInTheErase ? fwtest::DspFile() : fwtest::McuFile(48 * 2 + 4));
+        ASSERT_EQ(StartTcp(), CLinkSession::kUpdateStarted);
+        if (ending == kStoppedInTheErase) {
+            ASSERT_TRUE(core.WaitForFrames(Step(IAP_DSP_REQUEST_INFO), 1, 5000));
+            g_bCommAbort = 1; // the dialog's forced quit
+            session->OnUpgradeFailed();
+            g_bCommAbort = 0;
+        }
+        ASSERT_TRUE(PumpUntilEnded(20000));
+        EXPECT_EQ(g_bUpgradeSucceeded.load(), ending == kFinished ? 1 : 0);
+        session->NetSocket().SetTarget("127.0.0.1", 1); // keep the poll off the simulator
+        PumpFor(30);
+        session->NetSocket().SetTarget("127.0.0.1", server.Port());
+
+        // A new WiFi link to a module that then goes silent is given up
+        // after the link's own receive limit, not the update's last one.
+        linktest::RecordingLinkUi linkUi;
+        devlink::SetUi(&linkUi);
+        core.ClearFaults();
+        core.PowerCycle();
+        ConnectTcp();
+        EXPECT_EQ(session->NetSocket().RecvTimeout(), devlink::Timing().netRecvTimeoutMs);
+        core.AddFault({devsim::FailureMode::Silence, -1, StatusPolls()});
+        EXPECT_TRUE(PumpUntil([&] { return !session->IsConnected(); }, 20000));
+        EXPECT_EQ(linkUi.Messages(), std::vector<QString>{"Connection failure!"});
+        devlink::SetUi(&fwUi);
+        session->NetSocket().SetTarget("127.0.0.1", 1);
+        PumpFor(30);
+        session->NetSocket().SetTarget("127.0.0.1", server.Port());
+    }
 }
 
 TEST_F(FirmwareUpdateTest, StopDuringTheEraseWaitReturnsPromptly)

@@ -143,4 +143,37 @@ TEST_F(MainWindowLinkLossTest, UsbUnplugDuringADownloadKeepsTheStoredPresetsAndA
     ExpectStripsShowTheRecords();
 }
 
+// Receive limits that a stalled reply clearly outlasts, and a pause before
+// the reconnect long enough for the module to be back at its accept.
+class MainWindowStalledReplyTest : public e2e::MainWindowFixture {
+protected:
+    MainWindowStalledReplyTest()
+    {
+        devlink::LinkTiming t = devlink::LinkTiming{}.Scaled(20);
+        t.netRecvTimeoutMs = 100;
+        t.netReplyLimitMs = 1000;
+        t.reconnectSleepMs = 600;
+        devlink::SetTiming(t);
+    }
+};
+
+TEST_F(MainWindowStalledReplyTest, StatusReplyStalledPartWayThenResentKeepsTheLink)
+{
+    Connect();
+    boxes.Clear();
+    const devsim::FrameFilter polls{.type = 9, .channel = SYS_ITEM_STATUS};
+    const size_t connections = server.Connections();
+    // Two bytes of the next status reply, then a stall: the link connects
+    // again and polls again, and the module answers on the new connection.
+    core.AddFault({devsim::FailureMode::SplitReply, 1, polls, 250, 2});
+    ASSERT_TRUE(PumpUntil([&] { return server.Connections() >= connections + 2; }));
+    const size_t pollsSoFar = core.CountFrames(polls);
+    ASSERT_TRUE(PumpUntil([&] { return core.CountFrames(polls) >= pollsSoFar + 20; }));
+    testing_gui::ProcessEvents();
+    EXPECT_TRUE(view->IsConnected());
+    EXPECT_EQ(boxes.Count(), 0);
+    EXPECT_EQ(view->LinkText()->GetWindowText(), "Connected device");
+    EXPECT_EQ(g_bOnline, 1);
+}
+
 } // namespace

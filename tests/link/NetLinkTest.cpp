@@ -162,6 +162,38 @@ TEST_F(NetLinkTest, ReplyInPiecesCompletesWithItsLastByte)
     link->StopComm(true);
 }
 
+TEST_F(NetLinkTest, ReplyCutOffByAReconnectLeavesNothingForTheResentFrame)
+{
+    // The module sends the first bytes of a status reply and stalls longer
+    // than the receive time-out: the link closes, connects again and sends
+    // the poll again, which the module answers whole at once. The stall
+    // outlasts the time-out with room to spare, and the module is back at
+    // its accept well before the reconnect.
+    devlink::LinkTiming t = devlink::LinkTiming{}.Scaled(20);
+    t.netRecvTimeoutMs = 100;
+    t.netReplyLimitMs = 1000;
+    t.reconnectSleepMs = 600;
+    linktest::ScopedTiming slower(t);
+    // Cut inside the sync bytes, inside the header, and inside the payload.
+    for (size_t piece : {size_t(1), size_t(2), size_t(3), size_t(4), size_t(16), size_t(28)}) {
+        SCOPED_TRACE(testing::Message() << "first piece of " << piece << " bytes");
+        rx.Clear();
+        core.ClearLog();
+        core.AddFault({devsim::FailureMode::SplitReply, 1, StatusPolls(), 250, piece});
+        const size_t connections = server.Connections();
+        Connect();
+        link->Command().AddCommand(linktest::StatusPoll());
+        ASSERT_TRUE(rx.WaitFor(WM_DEVICE_STATUS));
+        EXPECT_TRUE(WaitQueueEmpty());
+        EXPECT_EQ(rx.Count(WM_LINK_FAILED), 0);
+        EXPECT_EQ(core.CountFrames(StatusPolls()), 2u);
+        EXPECT_GE(server.Connections(), connections + 2); // the link's and its reconnect
+        link->StopComm(true);
+        link->NetSocket().StopPoll(true);
+        link->NetSocket().Close();
+    }
+}
+
 TEST_F(NetLinkTest, StopCommDuringAWaitReturnsPromptly)
 {
     devlink::SetTiming(devlink::LinkTiming{});

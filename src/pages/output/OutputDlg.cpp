@@ -572,8 +572,12 @@ void COutputDlg::ShowSourcePicture(int source)
     if (source < 0 || source > 6)
         return;
     const int id = (g_bChinese ? 459 : 452) + source;
+    // Every status report names the source, about a hundred times a second:
+    // only a different picture is drawn.
+    if (id == m_nSourcePicture)
+        return;
+    m_nSourcePicture = id;
     m_btnSource.SetDisabledBitmaps(id, id);
-    m_btnSource.update();
 }
 
 void COutputDlg::UpdateLanguage()

@@ -113,6 +113,7 @@ public:
     CBitButton m_btnPolarity;
     platform::Static m_picNormal, m_picInverted, m_picLink;
     CBitButton m_btnSource, m_btnLevelPage, m_btnGeqLegend;
+    int m_nSourcePicture = -1; // the picture the source button shows
     CNumEdit m_editDelay[kDelayEdits];
     CNumSpin m_spinDelay[kDelayEdits];
     CBtnPng m_btnLink[kLinkSwitches];
