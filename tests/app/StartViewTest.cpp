@@ -5,7 +5,6 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include <chrono>
 
 #include "app/CaptionView.h"
 #include "app/MainFrm.h"
@@ -13,6 +12,7 @@
 #include "model/DataDefine.h"
 #include "model/Globals.h"
 #include "support/GuiTestHooks.h"
+#include "support/TestTime.h"
 #include "widgets/xSkinButton.h"
 
 namespace {
@@ -128,10 +128,7 @@ TEST_F(StartViewTest, SplashClosesAtAKeyOrMousePressOrWhenItsTimeIsUp)
 
     QWidget parent;
     ASSERT_TRUE(CSplashWnd::ShowSplashScreen(picture, 1, &parent));
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (CSplashWnd::Current() && std::chrono::steady_clock::now() < end)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    EXPECT_EQ(CSplashWnd::Current(), nullptr);
+    EXPECT_TRUE(testtime::PumpUntil([] { return CSplashWnd::Current() == nullptr; }, 5000));
 }
 
 } // namespace

@@ -23,6 +23,7 @@
 #include "support/GuiTestHooks.h"
 #include "support/LinkTestSupport.h"
 #include "support/MessageBoxAnswers.h"
+#include "support/TestTime.h"
 #include "widgets/SxGroupBox.h"
 
 namespace {
@@ -116,13 +117,8 @@ protected:
     }
     bool RunUntil(const std::function<bool()>& done, int timeoutMs = 30000)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            ProcessEvents();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
+        if (!testtime::WaitUntil(done, timeoutMs, [this] { ProcessEvents(); }))
+            return false;
         ProcessEvents();
         return true;
     }
@@ -135,7 +131,7 @@ protected:
     }
 
     QTemporaryDir dir;
-    linktest::ScopedTiming timing{devlink::LinkTiming{}.Scaled(20)};
+    linktest::ScopedTiming timing{linktest::TestTiming()};
     DialogUi ui;
     MessageBoxAnswers boxes;
     devsim::DeviceCore core;
@@ -303,7 +299,7 @@ TEST_F(UpgradeDlgTest, QuitDuringTheUpdateAsksFirst)
     WriteUpdate(fwtest::DspFile());
     bus->Attach(core, "fake-hid-1");
     Click(IDC_UPGRADE_UPDATE);
-    ASSERT_TRUE(core.WaitForFrames(erase, 1, 10000));
+    ASSERT_TRUE(core.WaitForFrames(erase, 1, testtime::Limit(10000)));
     boxes.Answer(platform::IDNO);
     Click(IDC_UPGRADE_QUIT);
     ASSERT_EQ(boxes.Count(), 1);

@@ -77,8 +77,8 @@ TEST_F(ConnectionSequenceTest, TcpConnectRunsHandshakeBatchDownloadThenGoesOnlin
     gainRow.command = 0xA1;
     gainRow.type = 4;
     gainRow.channel = 0;
-    ASSERT_TRUE(core.WaitForFrames(gainRow, 1, 3000));
-    PumpFor(100);
+    ASSERT_TRUE(PumpUntilSent());
+    ASSERT_GE(core.CountFrames(gainRow), 1u);
     // Besides the setting's rename to "Custom" (system item 0), exactly one row.
     std::vector<devsim::Frame> rows;
     for (const devsim::Frame& f : Traffic(core))
@@ -104,7 +104,7 @@ TEST_F(ConnectionSequenceTest, EditDuringTheFirstDownloadIsNotSentFromStaleRecor
     ASSERT_TRUE(PumpUntilMessage(WM_DEVICE_IDENTITY));
     data->GetOutData(1)->SetGain(333); // the download has not finished
     ASSERT_TRUE(PumpUntilOnline());
-    PumpFor(100);
+    ASSERT_TRUE(PumpUntilSent());
     devsim::FrameFilter writes;
     writes.command = 0xA1;
     EXPECT_EQ(core.CountFrames(writes), 0u);
@@ -216,7 +216,7 @@ TEST_F(ConnectionSequenceTest, UnprotectedDeviceGetsThePasswordRequestButNoDialo
     session->ScriptLogin({"Quit"});
     ConnectTcp();
     ASSERT_TRUE(PumpUntilMessage(WM_DEVICE_PASSWORD));
-    PumpFor(50);
+    ASSERT_TRUE(PumpUntilSent());
     EXPECT_EQ(session->LoginDialogs(), 0);
     EXPECT_EQ(session->closeRequests, 0);
 }
@@ -315,11 +315,11 @@ TEST_F(ConnectionSequenceTest, AutoConnectLeavesAnOpenWifiLinkAlone)
     devsim::FrameFilter rows;
     rows.command = 0xA1;
     rows.type = 4;
-    EXPECT_TRUE(core.WaitForFrames(rows, 1, 3000));
+    EXPECT_TRUE(core.WaitForFrames(rows, 1, testtime::Limit(3000)));
     EXPECT_EQ(usbDevice.FramesReceived(), 0u);
     session->OnConnect();
     EXPECT_EQ(g_nConnectType, 0);
-    EXPECT_TRUE(server.WaitForConnections(0, 2000));
+    EXPECT_TRUE(server.WaitForConnections(0, testtime::Limit(2000)));
 }
 
 TEST_F(ConnectionSequenceTest, ReconnectOfARefusedWifiLinkLeavesItClosed)

@@ -157,7 +157,7 @@ TEST_F(DevicePasswordTest, MasterCodeAtTheLoginResetsTheDevice)
     EXPECT_EQ(g_bLoggedIn, 1);
     EXPECT_EQ(g_bFactoryResetRequest, 0); // cleared once announced
     EXPECT_FALSE(Shown(kLoginOk));
-    ASSERT_TRUE(core.WaitForFrames({0xA1, kBlockSystem, SYS_ITEM_FACTORY_RESET}, 1, 3000));
+    ASSERT_TRUE(core.WaitForFrames({0xA1, kBlockSystem, SYS_ITEM_FACTORY_RESET}, 1, testtime::Limit(3000)));
     // The device went back to its defaults: no password, no login asked.
     ASSERT_TRUE(PumpUntil([&] { return DeviceSwitch() == 0; }));
     EXPECT_EQ(DevicePassword(), Field("        "));
@@ -203,7 +203,7 @@ TEST_F(DevicePasswordTest, SetIsConfirmedOnlyAfterTheDeviceStoredThePassword)
     // Shown after the device acknowledged: it holds the password and the switch.
     EXPECT_EQ(DevicePassword(), Field("654321"));
     EXPECT_EQ(DeviceSwitch(), 1);
-    EXPECT_TRUE(PumpFor(100));
+    EXPECT_TRUE(PumpUntilSent());
     EXPECT_EQ(ShownCount(kSetOk), 1);
 }
 
@@ -241,7 +241,7 @@ TEST_F(DevicePasswordTest, ModifyThenDeleteReachTheDevice)
     });
     session->OnDevicePasswordSetting();
     EXPECT_EQ(script.Shown(), 4);
-    EXPECT_TRUE(PumpFor(100));
+    EXPECT_TRUE(PumpUntilSent());
     EXPECT_EQ(core.CountFrames(PasswordWrites()), 2u);
 }
 
@@ -276,7 +276,7 @@ TEST_F(DevicePasswordTest, RetriedPasswordIsConfirmedOnceWhenFinallyStored)
     session->OnDevicePasswordSetting();
     ASSERT_TRUE(PumpUntil([&] { return Shown(kSetOk); }));
     EXPECT_EQ(DevicePassword(), Field("654321"));
-    EXPECT_TRUE(PumpFor(100));
+    EXPECT_TRUE(PumpUntilSent());
     EXPECT_EQ(ShownCount(kSetOk), 1);
 }
 

@@ -338,7 +338,7 @@ TEST_F(FirmwareUpdateTest, UsbEraseRefusalIsWrittenFourTimesThenFails)
 
 TEST_F(FirmwareUpdateTest, TcpFaultsEndInTheFailureMessage)
 {
-    devlink::LinkTiming t = devlink::LinkTiming{}.Scaled(20);
+    devlink::LinkTiming t = linktest::TestTiming();
     t.fwNetEraseMs = 300;
     RestartSessionWithTiming(t);
     const Knob knobs[] = {
@@ -405,13 +405,13 @@ TEST_F(FirmwareUpdateTest, TcpAnswerCutOffByAReconnectLeavesNothingForTheResentS
 
 TEST_F(FirmwareUpdateTest, TcpLinkLossWithTheModuleGoneFails)
 {
-    devlink::LinkTiming t = devlink::LinkTiming{}.Scaled(20);
+    devlink::LinkTiming t = linktest::TestTiming();
     t.reconnectSleepMs = 500; // time to take the module away before the reconnect
     RestartSessionWithTiming(t);
     core.AddFault({devsim::FailureMode::DropConnection, 1, Step(HEXData)});
     WriteUpdate(fwtest::McuFile(48 * 4 + 4));
     ASSERT_EQ(StartTcp(), CLinkSession::kUpdateStarted);
-    ASSERT_TRUE(core.WaitForFrames(Step(HEXData), 1, 5000));
+    ASSERT_TRUE(core.WaitForFrames(Step(HEXData), 1, testtime::Limit(5000)));
     server.Stop();
     ASSERT_TRUE(PumpUntilEnded(15000));
     ExpectFailed();
@@ -477,7 +477,7 @@ TEST_F(FirmwareUpdateTest, StopDuringTheEraseWaitReturnsPromptly)
     for (int tcp = 0; tcp < 2; ++tcp) {
         SCOPED_TRACE(tcp ? "TCP" : "USB");
         // The real 40 s (USB) and 50 s (TCP) erase limits.
-        devlink::LinkTiming t = devlink::LinkTiming{}.Scaled(20);
+        devlink::LinkTiming t = linktest::TestTiming();
         t.eraseLimitMs = devlink::LinkTiming{}.eraseLimitMs;
         t.fwNetEraseMs = devlink::LinkTiming{}.fwNetEraseMs;
         RestartSessionWithTiming(t);
@@ -487,7 +487,7 @@ TEST_F(FirmwareUpdateTest, StopDuringTheEraseWaitReturnsPromptly)
         core.AddFault({devsim::FailureMode::Silence, -1, Step(IAP_DSP_REQUEST_INFO)});
         WriteUpdate(fwtest::DspFile());
         ASSERT_EQ(tcp ? StartTcp() : StartUsb(), CLinkSession::kUpdateStarted);
-        ASSERT_TRUE(core.WaitForFrames(Step(IAP_DSP_REQUEST_INFO), 1, 5000));
+        ASSERT_TRUE(core.WaitForFrames(Step(IAP_DSP_REQUEST_INFO), 1, testtime::Limit(5000)));
         std::this_thread::sleep_for(50ms);
         // The dialog's forced quit.
         const auto start = std::chrono::steady_clock::now();
@@ -495,7 +495,7 @@ TEST_F(FirmwareUpdateTest, StopDuringTheEraseWaitReturnsPromptly)
         session->OnUpgradeFailed();
         g_bCommAbort = 0;
         const auto took = std::chrono::steady_clock::now() - start;
-        EXPECT_LT(took, 1000ms); // nothing sits out the erase wait
+        EXPECT_LT(took, std::chrono::milliseconds(testtime::Limit(1000))); // nothing sits out the erase wait
         EXPECT_FALSE(session->IsCommThreadAlive());
         EXPECT_FALSE(session->IsConnected());
         EXPECT_EQ(fwUi.Messages().back(), "The firmware update failed!");

@@ -62,8 +62,7 @@ protected:
     std::vector<devsim::Frame> Sent()
     {
         testing_gui::ProcessEvents();
-        EXPECT_TRUE(PumpUntilQueueEmpty());
-        PumpFor(150);
+        EXPECT_TRUE(PumpUntilSent());
         return Traffic(core);
     }
     static std::vector<devsim::Frame> Items(const std::vector<devsim::Frame>& frames, int item)

@@ -107,7 +107,7 @@ TEST_F(MainWindowConnectStateTest, SixOutputDeviceMakesOutputOneCurrentWhenOutpu
     ASSERT_EQ(g_nOutChannels, 6);
     EXPECT_EQ(g_nCurOutput, 0);
     EXPECT_TRUE(view->Strip(0)->IsSelected());
-    ASSERT_TRUE(PumpUntil([&] { return view->Command().GetQueueCount() == 0; }));
+    ASSERT_TRUE(OutputWritesSettled());
 
     core.ClearLog();
     const int polarity = app->Document()->m_data.GetOutData(0)->GetPolarity();
@@ -162,7 +162,14 @@ TEST_F(MainWindowConnectStateTest, LoadedPresetFileTitleIsTheNameOnScreenAndOnTh
         AnswerFileDialogs(loaded);
         PresetMenu(ID_LOAD_PRESET_FILE);
         ASSERT_TRUE(PumpUntilIdle());
-        ASSERT_TRUE(PumpUntil([&] { return view->Command().GetQueueCount() == 0 && g_bSendName == 0; }));
+        // The scheduler takes the name's flag under the model lock, and the
+        // frame reaches the device after that: wait for the device's bytes.
+        ASSERT_TRUE(PumpUntil([&] {
+            if (DeviceName() != c.name)
+                return false;
+            std::lock_guard lock(g_csSend);
+            return g_bSendName == 0;
+        }));
         EXPECT_EQ(ShownName(), c.name);
         EXPECT_EQ(DeviceName(), c.name);
 

@@ -43,7 +43,9 @@ protected:
         AnswerFileDialogs(target);
         boxes.Clear();
         PresetMenu(ID_SAVE_ALL_FILE);
-        ASSERT_EQ(g_bBusy, 1);
+        // Started: the first stored preset is asked for (on a busy machine the
+        // loss may already have ended the download by the time the menu returns).
+        ASSERT_TRUE(PumpUntil([&] { return core.CountFrames({.command = 0xA2, .slot = 1}) > 0; }));
     }
     // The window after the loss: disconnected, told, usable, and the model
     // and the earlier file untouched.

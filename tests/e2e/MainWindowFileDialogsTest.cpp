@@ -44,7 +44,7 @@ TEST_F(MainWindowFileDialogsTest, ReadErrorsAreShownWithoutTheDataLock)
             // Another thread must be able to take the lock meanwhile (the
             // transfer thread may hold it for a moment itself, so try a while).
             lockFreeWhileShown = std::async(std::launch::async, [] {
-                                     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+                                     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(testtime::Limit(2000));
                                      while (!g_csSend.try_lock()) {
                                          if (std::chrono::steady_clock::now() > end)
                                              return false;

@@ -9,7 +9,6 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <functional>
 #include <vector>
 
@@ -32,7 +31,9 @@
 #include "support/GuiTestHooks.h"
 #include "support/LinkTestSupport.h"
 #include "support/MessageBoxAnswers.h"
+#include "support/PollMark.h"
 #include "support/ProgramState.h"
+#include "support/TestTime.h"
 #include "widgets/BitButton.h"
 #include "widgets/EnTabCtrl.h"
 
@@ -78,16 +79,11 @@ protected:
         testing_gui::ProcessEvents();
     }
 
+    // Handles the window's events until done() holds; the limit is a plain
+    // build's and grows with slower builds (testtime::Factor).
     bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 8000)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            QCoreApplication::sendPostedEvents();
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        }
-        return true;
+        return testtime::PumpUntil(done, timeoutMs);
     }
     // The progress window hides itself on its timer once a batch is done.
     bool PumpUntilIdle()
@@ -191,22 +187,18 @@ protected:
                 && view->Command().GetQueueCount() == 0 && ImageGain(output) == RecordGain(output);
         });
     }
-    // Pumps until no output write has reached the device for quietMs: a
-    // refresh after an edit may still send a row or two.
-    bool OutputWritesSettled(int quietMs = 300)
+    // Pumps until every edit made so far has reached the device (see
+    // PollMark); a second round takes what the messages handled meanwhile
+    // (a refresh after an edit) left to send.
+    bool OutputWritesSettled()
     {
-        const devsim::FrameFilter writes{.command = 0xA1, .type = 4};
-        size_t seen = core.CountFrames(writes);
-        auto quietSince = std::chrono::steady_clock::now();
-        return PumpUntil([&] {
-            const size_t now = core.CountFrames(writes);
-            if (now != seen) {
-                seen = now;
-                quietSince = std::chrono::steady_clock::now();
-            }
-            return view->Command().GetQueueCount() == 0
-                && std::chrono::steady_clock::now() - quietSince >= std::chrono::milliseconds(quietMs);
-        });
+        for (int round = 0; round < 2; ++round) {
+            testing_gui::ProcessEvents();
+            const linktest::PollMark mark(core);
+            if (!PumpUntil([&] { return mark.Passed(); }))
+                return false;
+        }
+        return true;
     }
     // The gain the current image holds for `output` (written when the device's reply is read).
     static int ImageGain(int output)
@@ -224,7 +216,7 @@ protected:
     QTemporaryDir dir;
     testing_gui::ManualTimers timers;
     testing_gui::MessageBoxAnswers boxes;
-    linktest::ScopedTiming timing{devlink::LinkTiming{}.Scaled(20)};
+    linktest::ScopedTiming timing{linktest::TestTiming()};
     devsim::DeviceCore core;
     devsim::TcpServer server{core};
     std::shared_ptr<devsim::FakeHidBackend> bus;

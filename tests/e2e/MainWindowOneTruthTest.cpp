@@ -214,19 +214,45 @@ protected:
         ASSERT_TRUE(OutputWritesSettled());
     }
 
-    // The device holds what the records hold, for every output's level row and mix row.
+    // The device's level row and mix row of output i.
+    std::vector<uint8_t> DeviceBasic(int i) const
+    {
+        return core.ImageBytes(0, kOutBlockOffset + i * kOutBlockSize + kOutRowBasic * kRowSize, 6);
+    }
+    std::vector<uint8_t> DeviceMix(int i) const
+    {
+        return core.ImageBytes(0, kOutBlockOffset + i * kOutBlockSize + kOutRowMix * kRowSize, 4);
+    }
+    bool DeviceHoldsTheRecords()
+    {
+        for (int i = 0; i < g_nOutChannels; ++i) {
+            CKTV_OutData& r = w->Out(i);
+            const auto basic = DeviceBasic(i);
+            const auto mix = DeviceMix(i);
+            if (basic[0] != r.GetOn() || basic[1] != r.GetPolarity() || (basic[2] | (basic[3] << 8)) != r.GetGain()
+                || (basic[4] | (basic[5] << 8)) != r.GetDelay())
+                return false;
+            for (int k = 0; k < 4; ++k)
+                if (mix[size_t(k)] != r.GetMixLevel(k))
+                    return false;
+        }
+        return true;
+    }
+    // Once everything is sent, the device holds what the records hold, for
+    // every output's level row and mix row.
     void ExpectDeviceHoldsTheRecords()
     {
         ASSERT_TRUE(OutputWritesSettled());
+        PumpUntil([&] { return DeviceHoldsTheRecords(); }); // the differences, if any, show below
         for (int i = 0; i < g_nOutChannels; ++i) {
             SCOPED_TRACE("device, output " + std::to_string(i + 1));
             CKTV_OutData& r = w->Out(i);
-            const auto basic = core.ImageBytes(0, kOutBlockOffset + i * kOutBlockSize + kOutRowBasic * kRowSize, 6);
+            const auto basic = DeviceBasic(i);
             EXPECT_EQ(basic[0], r.GetOn());
             EXPECT_EQ(basic[1], r.GetPolarity());
             EXPECT_EQ(basic[2] | (basic[3] << 8), r.GetGain());
             EXPECT_EQ(basic[4] | (basic[5] << 8), r.GetDelay());
-            const auto mix = core.ImageBytes(0, kOutBlockOffset + i * kOutBlockSize + kOutRowMix * kRowSize, 4);
+            const auto mix = DeviceMix(i);
             for (int k = 0; k < 4; ++k)
                 EXPECT_EQ(mix[size_t(k)], r.GetMixLevel(k)) << "mix " << k + 1;
         }

@@ -45,7 +45,7 @@ protected:
         MainWindowFixture::SetUp();
         QApplication::setActiveWindow(app->MainFrame());
         Connect();
-        ASSERT_TRUE(PumpUntil([&] { return view->Command().GetQueueCount() == 0; }));
+        ASSERT_TRUE(OutputWritesSettled());
         core.ClearLog();
     }
     CKTV_OutData& Out(int i) { return *app->Document()->m_data.GetOutData(i); }
@@ -84,7 +84,7 @@ TEST_F(MainWindowScenariosTest, LinkingTwoStripsMutesCopiesAndThenMovesBoth)
 {
     Type(view->Strip(1)->m_editLevel, "-15"); // output 2 differs from output 5
     ASSERT_TRUE(WaitFrames(Row(1, kOutRowBasic), 1));
-    ASSERT_TRUE(PumpUntil([&] { return view->Command().GetQueueCount() == 0; }));
+    ASSERT_TRUE(OutputWritesSettled());
     core.ClearLog();
 
     for (int i : {1, 4}) {
@@ -94,7 +94,7 @@ TEST_F(MainWindowScenariosTest, LinkingTwoStripsMutesCopiesAndThenMovesBoth)
     }
     ASSERT_TRUE(WaitFrames(Row(1, kOutRowLimiter), 1));
     ASSERT_TRUE(WaitFrames(Row(4, kOutRowLimiter), 1));
-    ASSERT_TRUE(PumpUntil([&] { return view->Command().GetQueueCount() == 0; }));
+    ASSERT_TRUE(OutputWritesSettled());
     for (int ch : {1, 4}) {
         bool muted = false;
         for (const devsim::Frame& f : core.ReceivedFrames())
@@ -113,7 +113,7 @@ TEST_F(MainWindowScenariosTest, LinkingTwoStripsMutesCopiesAndThenMovesBoth)
     view->Strip(1)->PostMessage(WM_SLIDER_MOVING, IDC_STRIP_FADER, 520);
     ASSERT_TRUE(WaitFrames(Row(1, kOutRowBasic), 1));
     ASSERT_TRUE(WaitFrames(Row(4, kOutRowBasic), 1));
-    ASSERT_TRUE(PumpUntil([&] { return view->Command().GetQueueCount() == 0; }));
+    ASSERT_TRUE(OutputWritesSettled());
     for (int ch : {1, 4})
         EXPECT_EQ(Word(*Last(Row(ch, kOutRowBasic)), 2), 520) << ch;
     EXPECT_EQ(view->Strip(4)->LevelPos(), 520);
@@ -142,13 +142,13 @@ TEST_F(MainWindowScenariosTest, LevelPageFromTheOutputPageSendsLevelAndSource)
     Click(level.SourceButton(2));
     ASSERT_TRUE(WaitFrames(item2, 1));
     EXPECT_EQ(Last(item2)->payload[0], 2);
-    ASSERT_TRUE(PumpUntil([&] { return view->Command().GetQueueCount() == 0; }));
+    ASSERT_TRUE(OutputWritesSettled());
 
     const size_t sent = core.CountFrames(item2);
     core.SetInputSource(3, 255);
     ASSERT_TRUE(PumpUntil([&] { return level.SourceButton(3).GetCheck() == 1; }));
     EXPECT_EQ(level.SourceButton(2).GetCheck(), 0);
-    PumpUntil([] { return false; }, 300);
+    ASSERT_TRUE(OutputWritesSettled());
     EXPECT_EQ(core.CountFrames(item2), sent);
 }
 
@@ -159,7 +159,7 @@ TEST_F(MainWindowScenariosTest, MixPageAndStripSwitchesStayInStepOnTheDevice)
 {
     Out(0).SetMixLevel(1, 50);
     ASSERT_TRUE(WaitFrames(Row(0, kOutRowMix), 1));
-    ASSERT_TRUE(PumpUntil([&] { return view->Command().GetQueueCount() == 0; }));
+    ASSERT_TRUE(OutputWritesSettled());
     view->RefreshAllControls();
     testing_gui::ProcessEvents();
     EXPECT_EQ(view->Strip(0)->m_bMixOn[1], 1);

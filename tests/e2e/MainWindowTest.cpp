@@ -341,7 +341,7 @@ TEST_F(MainWindowTest, ANamedFirstOutputDownloadsUnlockedAndIsNotSentBack)
     // Showing the device's data is no edit: the outputs stay as the device
     // holds them and the name is the device's.
     core.ClearLog();
-    ASSERT_TRUE(core.WaitForFrames(3, 3000)); // a few turns of the status poll
+    ASSERT_TRUE(OutputWritesSettled());
     for (const devsim::Frame& f : core.ReceivedFrames())
         EXPECT_FALSE(f.command == 0xA1 && f.type == kBlockOut) << int(f.channel) << "/" << int(f.row);
     EXPECT_EQ(core.ImageBytes(0, kOutBlockOffset, 8 * kOutBlockSize), outputs);

@@ -73,7 +73,7 @@ protected:
         for (int o = 0; o < g_nOutChannels; ++o)
             SetOutputRole(o, g_byOutputMap[o] < kRoleCount ? g_byOutputMap[o] : 0);
         Open();
-        Settle(300);
+        Settle();
         core.ClearLog();
     }
     void Open()
@@ -87,14 +87,21 @@ protected:
         page->show();
         QApplication::setActiveWindow(page.get());
     }
-    // Runs the window's events and the link's messages for a while.
-    void Settle(int ms)
+    // Runs the window's events and the link's messages until everything
+    // edited so far has reached the device (see PollMark); a second round
+    // takes what the events handled meanwhile left to send. Offline only the
+    // events run.
+    void Settle()
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (std::chrono::steady_clock::now() < end) {
-            QCoreApplication::sendPostedEvents();
-            QCoreApplication::processEvents();
-            PumpFor(20);
+        for (int round = 0; round < 2; ++round) {
+            testing_gui::ProcessEvents();
+            if (!session->IsConnected())
+                return;
+            const linktest::PollMark mark(core);
+            ASSERT_TRUE(PumpUntil([&] {
+                testing_gui::ProcessEvents();
+                return mark.Passed();
+            }));
         }
     }
     std::vector<devsim::Frame> OutFrames(int channel, int row = -1)
@@ -113,7 +120,7 @@ protected:
         QTest::keyClick(&edit, Qt::Key_Tab);
         // A click on the page's background ends the entry wherever Tab left the focus.
         QTest::mouseClick(page.get(), Qt::LeftButton, {}, QPoint(4, 664));
-        Settle(50);
+        Settle();
     }
 
     std::unique_ptr<testing_pages::OutputPageHost> host;
@@ -135,7 +142,13 @@ TEST_F(OutputPageTest, GraphDragOnALinkedOutputWritesTheBandForTheWholeGroup)
     QTest::mousePress(&graph, Qt::LeftButton, {}, from);
     QTest::mouseMove(&graph, to);
     QTest::mouseRelease(&graph, Qt::LeftButton, {}, to);
-    Settle(800);
+    // The graph tells the page on its timer; the page then copies the band
+    // to the group and ends the click.
+    ASSERT_TRUE(PumpUntil([&] {
+        testing_gui::ProcessEvents();
+        return graph.m_bClickEnded == 0;
+    }));
+    Settle();
 
     const CFilter& band = *data->GetOutData(2)->GetFilter(1);
     EXPECT_NEAR(band.GetFreq(), 1000, 150);
@@ -159,7 +172,7 @@ TEST_F(OutputPageTest, TweeterRoleFromTheDeviceRaisesTheHighPass)
     OpenConnected();
     ASSERT_EQ(OutputRole(0), kRoleFLTweeter);
     Type(page->m_editHpf, "500");
-    Settle(400);
+    Settle();
     EXPECT_EQ(data->GetOutData(0)->GetHPF()->GetFreq(), 1000);
     EXPECT_FALSE(OutFrames(0, kOutRowXover).empty());
     EXPECT_EQ(core.ImageBytes(0, kOutBlockOffset + kOutRowXover * 8, 8),
@@ -181,10 +194,10 @@ TEST_F(OutputPageTest, ModeChangeAsksFirstAndResetsTheGroup)
     for (int channel : {0, 1})
         if (FilterEdit band = data->GetOutData(channel)->EditFilter(4))
             band->SetGainCode(240);
-    Settle(300);
+    Settle();
     core.ClearLog();
     QTest::mouseClick(&page->m_btnEqMode, Qt::LeftButton);
-    Settle(300);
+    Settle();
     EXPECT_EQ(g_boxes, 1);
     EXPECT_TRUE(OutFrames(0).empty());
     EXPECT_TRUE(OutFrames(1).empty());
@@ -193,7 +206,7 @@ TEST_F(OutputPageTest, ModeChangeAsksFirstAndResetsTheGroup)
     g_answers = {IDYES};
     QTest::mouseClick(&page->m_btnEqMode, Qt::LeftButton);
     ASSERT_TRUE(PumpUntilQueueEmpty());
-    Settle(300);
+    Settle();
     EXPECT_EQ(data->GetOutData(0)->GetEqMode(), 1);
     // Each output of the group is uploaded whole with flat bands.
     for (int channel : {0, 1}) {
@@ -216,12 +229,12 @@ TEST_F(OutputPageTest, AllBypassUploadsTheOutputAndItsLinkedOutputs)
     g_nLinkGroup[0] = g_nLinkGroup[4] = 2;
     OpenConnected();
     Type(page->m_editGain[3], "4");
-    Settle(300);
+    Settle();
     core.ClearLog();
     g_answers = {IDYES};
     QTest::mouseClick(&page->m_btnAllBypass, Qt::LeftButton);
     ASSERT_TRUE(PumpUntilQueueEmpty());
-    Settle(200);
+    Settle();
     EXPECT_FALSE(OutFrames(0).empty());
     EXPECT_FALSE(OutFrames(4).empty());
     EXPECT_TRUE(OutFrames(1).empty());
@@ -231,7 +244,7 @@ TEST_F(OutputPageTest, AllBypassUploadsTheOutputAndItsLinkedOutputs)
     // No to the restore prompt changes nothing.
     core.ClearLog();
     QTest::mouseClick(&page->m_btnAllBypass, Qt::LeftButton);
-    Settle(300);
+    Settle();
     EXPECT_EQ(page->m_btnAllBypass.GetCheck(), 1);
     EXPECT_TRUE(OutFrames(0).empty());
 }

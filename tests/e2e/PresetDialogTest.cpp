@@ -163,15 +163,14 @@ TEST_F(PresetDialogTest, RecallStoreAndDeleteReachTheDevice)
         Menu(dlg, 3, ID_PRESET_SAVE_AS);
         ASSERT_EQ(boxes.Count(), 1);
         EXPECT_EQ(boxes.Last().text, "Have been the same machine preset name!");
-        PumpFor(50);
+        ASSERT_TRUE(PumpUntilSent());
         EXPECT_TRUE(Traffic(core).empty());
 
         NameDialogTypes("Lounge 7");
         Menu(dlg, 3, ID_PRESET_SAVE_AS);
         EXPECT_EQ(dlg.Grid()->GetItemText(3, 1), "Lounge 7");
         ASSERT_TRUE(PumpUntilMessage(WM_BATCH_PROGRESS));
-        ASSERT_TRUE(PumpUntilQueueEmpty());
-        PumpFor(100); // the scheduler's turn after the batch
+        ASSERT_TRUE(PumpUntilSent()); // with the scheduler's turn after the batch
         EXPECT_EQ(core.CountFrames(Filter(0xA1, kBlockMusic, -1, 3)), 6u);
         EXPECT_EQ(core.CountFrames(Filter(0xA1, kBlockOut, -1, 3)), 8u);
         EXPECT_EQ(core.ImageBytes(3, kOutBlockOffset, 8 * kOutBlockSize), Bytes(g_CurrentImage.out, 8 * kOutBlockSize));
@@ -184,8 +183,7 @@ TEST_F(PresetDialogTest, RecallStoreAndDeleteReachTheDevice)
         core.ClearLog();
         boxes.Answer(platform::IDYES).Answer(platform::IDYES);
         Menu(dlg, 4, ID_PRESET_DELETE);
-        ASSERT_TRUE(PumpUntilQueueEmpty());
-        PumpFor(50);
+        ASSERT_TRUE(PumpUntilSent());
         const std::vector<devsim::Frame> del = Traffic(core);
         ASSERT_EQ(del.size(), 1u);
         EXPECT_EQ(del[0].channel, SYS_ITEM_NAME);
@@ -195,8 +193,7 @@ TEST_F(PresetDialogTest, RecallStoreAndDeleteReachTheDevice)
 
         // Delete the current preset 3: its name and "no current preset".
         Menu(dlg, 3, ID_PRESET_DELETE);
-        ASSERT_TRUE(PumpUntilQueueEmpty());
-        PumpFor(50);
+        ASSERT_TRUE(PumpUntilSent());
         EXPECT_EQ(core.ImageBytes(3, 0, kImageNameSize), std::vector<uint8_t>(kImageNameSize, 0));
         EXPECT_EQ(core.Snapshot().m_curPreset, 0);
         EXPECT_EQ(g_byCurPreset, 0);

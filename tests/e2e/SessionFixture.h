@@ -21,7 +21,9 @@
 #include "model/KTV_Data.h"
 #include "model/SendScheduler.h"
 #include "support/LinkTestSupport.h"
+#include "support/PollMark.h"
 #include "support/RecordingReceiver.h"
+#include "support/TestTime.h"
 
 namespace e2e {
 
@@ -78,7 +80,8 @@ protected:
         g_bChinese = 0;
     }
 
-    // Hands the posted messages to the session until done() holds.
+    // Hands the posted messages to the session until done() holds (the limit
+    // grows with slower builds, see testtime::Factor).
     bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 5000)
     {
         return rx.Pump([this](const platform::Message& m) { session->OnLinkMessage(m); }, done, timeoutMs);
@@ -100,6 +103,15 @@ protected:
     {
         return PumpUntil([] { return g_bOnline == 1; }, timeoutMs);
     }
+    // Hands the messages on until everything edited or queued so far has
+    // reached `device` (see PollMark): the wait before checking what was sent,
+    // or that nothing was.
+    bool PumpUntilSent(const devsim::DeviceCore& device)
+    {
+        const linktest::PollMark mark(device);
+        return PumpUntil([&] { return mark.Passed(); });
+    }
+    bool PumpUntilSent() { return PumpUntilSent(core); }
 
     void ConnectTcp()
     {
@@ -136,7 +148,7 @@ protected:
     // transfer thread may still write to it until TearDown stops the link.
     devsim::DeviceCore& AddDevice(int outputs = 8) { return moreDevices.emplace_back(outputs); }
 
-    linktest::ScopedTiming timing{devlink::LinkTiming{}.Scaled(20)};
+    linktest::ScopedTiming timing{linktest::TestTiming()};
     linktest::RecordingLinkUi ui;
     RecordingReceiver rx;
     std::list<devsim::DeviceCore> moreDevices;

@@ -119,8 +119,7 @@ protected:
     void ConnectAndSettle()
     {
         ConnectTcp();
-        ASSERT_TRUE(PumpUntilQueueEmpty());
-        PumpFor(100);
+        ASSERT_TRUE(PumpUntilSent());
         BuildStrips();
         core.ClearLog();
     }
@@ -135,13 +134,13 @@ TEST_F(StripLinkTest, LinkingOutputsTwoAndFiveMutesCopiesRestoresAndSendsTheGrou
     ConnectAndSettle();
     data->GetOutData(1)->SetGain(450);
     Strip(1).SetLevel(450);
-    ASSERT_TRUE(core.WaitForFrames(RowFilter(1, kOutRowBasic), 1, 3000));
+    ASSERT_TRUE(core.WaitForFrames(RowFilter(1, kOutRowBasic), 1, testtime::Limit(3000)));
     core.ClearLog();
 
     SingleClickLink(1);
     SingleClickLink(4);
-    ASSERT_TRUE(core.WaitForFrames(RowFilter(1, kOutRowLimiter), 1, 3000));
-    ASSERT_TRUE(core.WaitForFrames(RowFilter(4, kOutRowLimiter), 1, 3000));
+    ASSERT_TRUE(core.WaitForFrames(RowFilter(1, kOutRowLimiter), 1, testtime::Limit(3000)));
+    ASSERT_TRUE(core.WaitForFrames(RowFilter(4, kOutRowLimiter), 1, testtime::Limit(3000)));
     ASSERT_TRUE(PumpUntilQueueEmpty());
 
     const std::vector<devsim::Frame> frames = OutputFrames();
@@ -180,8 +179,8 @@ TEST_F(StripLinkTest, LinkingOutputsTwoAndFiveMutesCopiesRestoresAndSendsTheGrou
     Strip(1).m_sliderLevel.SetPos(520);
     Strip(1).PostMessage(WM_SLIDER_MOVING, IDC_STRIP_FADER, 520);
     testing_gui::ProcessEvents();
-    ASSERT_TRUE(core.WaitForFrames(RowFilter(1, kOutRowBasic), 1, 3000));
-    ASSERT_TRUE(core.WaitForFrames(RowFilter(4, kOutRowBasic), 1, 3000));
+    ASSERT_TRUE(core.WaitForFrames(RowFilter(1, kOutRowBasic), 1, testtime::Limit(3000)));
+    ASSERT_TRUE(core.WaitForFrames(RowFilter(4, kOutRowBasic), 1, testtime::Limit(3000)));
     for (int ch : {1, 4}) {
         const auto row = core.ImageBytes(0, kOutBlockOffset + ch * kOutBlockSize + kOutRowBasic * kRowSize, 8);
         EXPECT_EQ(row[2] | row[3] << 8, 520) << ch;
@@ -198,13 +197,13 @@ TEST_F(StripLinkTest, LevelZeroShowsOffAndSendsGainZeroThenRaisingShowsOn)
     ConnectAndSettle();
     TypeLevel(5, "-60");
     EXPECT_EQ(Strip(5).m_editLevel.text(), "OFF");
-    ASSERT_TRUE(core.WaitForFrames(RowFilter(5, kOutRowBasic), 1, 3000));
+    ASSERT_TRUE(core.WaitForFrames(RowFilter(5, kOutRowBasic), 1, testtime::Limit(3000)));
     auto row = core.ImageBytes(0, kOutBlockOffset + 5 * kOutBlockSize + kOutRowBasic * kRowSize, 8);
     EXPECT_EQ(row[2] | row[3] << 8, 0);
 
     core.ClearLog();
     TypeLevel(5, "-20");
-    ASSERT_TRUE(core.WaitForFrames(RowFilter(5, kOutRowBasic), 1, 3000));
+    ASSERT_TRUE(core.WaitForFrames(RowFilter(5, kOutRowBasic), 1, testtime::Limit(3000)));
     row = core.ImageBytes(0, kOutBlockOffset + 5 * kOutBlockSize + kOutRowBasic * kRowSize, 8);
     EXPECT_EQ(row[0], 1);
     EXPECT_EQ(row[2] | row[3] << 8, 400);
@@ -221,9 +220,9 @@ TEST_F(StripLinkTest, EditsMadeOfflineAreNeverSent)
     QTest::mouseClick(&Strip(3).m_btnOn, Qt::LeftButton);
     testing_gui::ProcessEvents();
     EXPECT_EQ(data->GetOutData(2)->GetGain(), 300);
-    PumpFor(300);
+    ASSERT_TRUE(PumpUntilSent());
     g_bOnline = 1;
-    PumpFor(300);
+    ASSERT_TRUE(PumpUntilSent());
     EXPECT_TRUE(OutputFrames().empty());
 }
 

@@ -171,7 +171,7 @@ TEST_F(ConnectedBatchTest, DownloadOfAllPresetsFillsTheStoredImages)
     core.ClearLog();
     session->allPresetsFileChosen = false;
     EXPECT_FALSE(session->DownloadAllPresets());
-    PumpFor(50);
+    ASSERT_TRUE(PumpUntilSent());
     EXPECT_EQ(core.CountFrames(Filter(0xA2, 4)), 0u);
 }
 
@@ -294,8 +294,7 @@ TEST_F(ConnectedBatchTest, PasteOntoATweeterKeepsItsRoleAndRaisesTheHighPass)
     dst->SetRole(kRoleFRTweeter);
 
     session->CopyOutputChannel(0, 1);
-    ASSERT_TRUE(PumpUntilQueueEmpty());
-    PumpFor(100); // rows the edits above left dirty
+    ASSERT_TRUE(PumpUntilSent()); // with the rows the edits above left dirty
 
     XoverRecord got{};
     dst->GetXoverRecord(got);

@@ -15,6 +15,7 @@
 #include "model/Globals.h"
 #include "support/LinkTestSupport.h"
 #include "support/RecordingReceiver.h"
+#include "support/TestTime.h"
 
 namespace {
 
@@ -54,13 +55,7 @@ protected:
     }
     bool WaitQueueEmpty(int ms = 3000)
     {
-        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (std::chrono::steady_clock::now() < end) {
-            if (link->Command().GetQueueCount() == 0)
-                return true;
-            std::this_thread::sleep_for(5ms);
-        }
-        return false;
+        return testtime::WaitUntil([&] { return link->Command().GetQueueCount() == 0; }, ms);
     }
     static devsim::FrameFilter StatusPolls()
     {
@@ -70,7 +65,7 @@ protected:
         return f;
     }
 
-    linktest::ScopedTiming timing{devlink::LinkTiming{}.Scaled(20)};
+    linktest::ScopedTiming timing{linktest::TestTiming()};
     linktest::RecordingLinkUi ui;
     RecordingReceiver rx;
     devsim::DeviceCore core;
@@ -153,7 +148,7 @@ TEST_F(NetLinkTest, ReplyInPiecesCompletesWithItsLastByte)
     // A 312-byte output block in 40-byte pieces, each a few milliseconds apart.
     core.AddFault({devsim::FailureMode::SplitReply, 1, {}, 5, 40});
     Connect();
-    ASSERT_TRUE(server.WaitForConnections(2, 2000)); // the probe's connect and the link's
+    ASSERT_TRUE(server.WaitForConnections(2, testtime::Limit(2000))); // the probe's connect and the link's
     link->Command().AddCommand(linktest::MakeFrame(0xA2, 4, 7, 0x77, std::vector<uint8_t>(8, 0)));
     ASSERT_TRUE(rx.WaitFor(WM_PRESET_DATA_READY));
     const auto block = core.ImageBytes(0, kOutBlockOffset + 7 * kOutBlockSize, kOutBlockSize);
@@ -200,12 +195,12 @@ TEST_F(NetLinkTest, StopCommDuringAWaitReturnsPromptly)
     core.AddFault({devsim::FailureMode::Silence});
     Connect();
     link->Command().AddCommand(linktest::StatusPoll());
-    ASSERT_TRUE(core.WaitForFrames(1, 2000));
+    ASSERT_TRUE(core.WaitForFrames(1, testtime::Limit(2000)));
     std::this_thread::sleep_for(50ms);
     const auto start = std::chrono::steady_clock::now();
     link->StopComm(true);
     // Well inside the read time-out that an uninterruptible wait would sit out.
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 1000ms);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(testtime::Limit(1000)));
     EXPECT_FALSE(link->IsCommThreadAlive());
 }
 

@@ -11,6 +11,7 @@
 #include "platform/Event.h"
 #include "support/LinkTestSupport.h"
 #include "support/RecordingReceiver.h"
+#include "support/TestTime.h"
 
 namespace {
 
@@ -78,7 +79,7 @@ TEST(ReachabilityPollTest, ConnectGoesToTheAddressAndPortSettings)
     EXPECT_EQ(net.Port(), server.Port());
     net.SetReachable(1);
     ASSERT_TRUE(net.Connect());
-    EXPECT_TRUE(server.WaitForConnections(1, 2000));
+    EXPECT_TRUE(server.WaitForConnections(1, testtime::Limit(2000)));
     net.Close();
     // Setting the target through the socket changes the settings too.
     CNet_Socket::SetTarget("127.0.0.2", 1);
@@ -88,7 +89,7 @@ TEST(ReachabilityPollTest, ConnectGoesToTheAddressAndPortSettings)
 
 TEST(ReachabilityPollTest, ModuleIsReportedOncePerAppearance)
 {
-    devlink::SetTiming(devlink::LinkTiming{}.Scaled(100));
+    devlink::SetTiming(linktest::TestTiming(100));
     devsim::DeviceCore core;
     devsim::TcpServer server(core);
     ASSERT_TRUE(server.Start("127.0.0.1", 0));

@@ -13,6 +13,7 @@
 #include "platform/SettingsStore.h"
 #include "support/LinkTestSupport.h"
 #include "support/RecordingReceiver.h"
+#include "support/TestTime.h"
 
 namespace {
 
@@ -61,17 +62,11 @@ protected:
     }
     bool WaitQueueEmpty(int ms = 3000)
     {
-        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (std::chrono::steady_clock::now() < end) {
-            if (link->Command().GetQueueCount() == 0)
-                return true;
-            std::this_thread::sleep_for(5ms);
-        }
-        return false;
+        return testtime::WaitUntil([&] { return link->Command().GetQueueCount() == 0; }, ms);
     }
 
     // Scaled gently: the port's 500 ms wait stays long enough for a busy machine.
-    linktest::ScopedTiming timing{devlink::LinkTiming{}.Scaled(2)};
+    linktest::ScopedTiming timing{linktest::TestTiming(2)};
     RecordingReceiver rx;
     devsim::DeviceCore core;
     devsim::PtyPort pty{core};
@@ -145,11 +140,11 @@ TEST_F(SerialLinkTest, StopCommDuringAWaitReturnsPromptly)
     core.AddFault({devsim::FailureMode::Silence});
     Connect();
     link->Command().AddCommand(linktest::StatusPoll());
-    ASSERT_TRUE(core.WaitForFrames(1, 2000));
+    ASSERT_TRUE(core.WaitForFrames(1, testtime::Limit(2000)));
     const auto start = std::chrono::steady_clock::now();
     link->StopComm(true);
     // Well inside the read time-out that an uninterruptible wait would sit out.
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 1000ms);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(testtime::Limit(1000)));
     link->CloseSerial();
 }
 

@@ -19,6 +19,7 @@
 #include "model/Globals.h"
 #include "support/LinkTestSupport.h"
 #include "support/RecordingReceiver.h"
+#include "support/TestTime.h"
 
 namespace {
 
@@ -66,16 +67,10 @@ protected:
     }
     bool WaitQueueEmpty(int ms = 3000)
     {
-        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (std::chrono::steady_clock::now() < end) {
-            if (link->Command().GetQueueCount() == 0)
-                return true;
-            std::this_thread::sleep_for(5ms);
-        }
-        return false;
+        return testtime::WaitUntil([&] { return link->Command().GetQueueCount() == 0; }, ms);
     }
 
-    linktest::ScopedTiming timing{devlink::LinkTiming{}.Scaled(20)};
+    linktest::ScopedTiming timing{linktest::TestTiming()};
     linktest::RecordingLinkUi ui;
     RecordingReceiver rx;
     devsim::DeviceCore core;
@@ -163,13 +158,13 @@ TEST_F(UsbLinkTest, StopCommDuringAWaitReturnsPromptly)
     core.AddFault({devsim::FailureMode::Silence});
     Connect();
     link->Command().AddCommand(linktest::StatusPoll());
-    ASSERT_TRUE(core.WaitForFrames(1, 2000));
+    ASSERT_TRUE(core.WaitForFrames(1, testtime::Limit(2000)));
     std::this_thread::sleep_for(50ms);
     const auto start = std::chrono::steady_clock::now();
     link->StopComm(true);
     const auto took = std::chrono::steady_clock::now() - start;
     // Well inside the 2 s read that an uninterruptible wait would sit out.
-    EXPECT_LT(took, 1000ms);
+    EXPECT_LT(took, std::chrono::milliseconds(testtime::Limit(1000)));
     EXPECT_FALSE(link->IsCommThreadAlive());
     EXPECT_EQ(rx.Count(WM_LINK_FAILED), 0);
 }
@@ -180,7 +175,7 @@ TEST_F(UsbLinkTest, UnplugMidExchangeFailsOnceAndResetsTheOutputs)
     core.AddFault({devsim::FailureMode::ReplyDelay, -1, {}, 400});
     Connect();
     link->Command().AddCommand(linktest::StatusPoll());
-    ASSERT_TRUE(core.WaitForFrames(1, 2000));
+    ASSERT_TRUE(core.WaitForFrames(1, testtime::Limit(2000)));
     bus->Detach("fake-hid-1");
     ASSERT_TRUE(rx.WaitFor(WM_LINK_FAILED));
     ASSERT_TRUE(rx.WaitFor(WM_DEVICECHANGE));

@@ -100,12 +100,12 @@ protected:
     static uint8_t SysLevel(int i) { return reinterpret_cast<uint8_t*>(&g_SysLevel)[i]; }
     static uint8_t SysInput(int i) { return reinterpret_cast<uint8_t*>(&g_SysInput)[i]; }
     // Device frames of one system item, once at least `expected` arrived (or
-    // after a wait for frames that should not come).
+    // once everything edited so far has been sent).
     size_t Sent(int item, size_t expected = SIZE_MAX)
     {
         const devsim::FrameFilter filter{0xA1, kBlockSystem, item};
         if (expected == SIZE_MAX)
-            PumpFor(300);
+            EXPECT_TRUE(PumpUntilSent());
         else
             PumpUntil([&] { return core.CountFrames(filter) >= expected; }, 5000);
         return core.CountFrames(filter);
@@ -196,7 +196,7 @@ TEST_F(AdvancedDialogTest, PortClampsAndApplyStoresTheAddressWithoutSending)
 
         Type(dlg, port, "9000");
         Type(dlg, dlg.AddressEdit(), "127.0.0.2");
-        PumpFor(250);
+        ASSERT_TRUE(PumpUntilSent());
         const size_t frames = Traffic(core).size();
         // The poll thread reads the target meanwhile (a race for ThreadSanitizer when unguarded).
         std::atomic<bool> stop{false};
@@ -210,7 +210,7 @@ TEST_F(AdvancedDialogTest, PortClampsAndApplyStoresTheAddressWithoutSending)
         EXPECT_EQ(CNet_Socket::Address(), "127.0.0.2");
         EXPECT_EQ(CNet_Socket::Port(), 9000);
         EXPECT_TRUE(apply->isEnabled()); // apply stays possible
-        PumpFor(250);
+        ASSERT_TRUE(PumpUntilSent());
         EXPECT_EQ(Traffic(core).size(), frames);
     });
 }
@@ -291,13 +291,13 @@ TEST_F(AdvancedDialogTest, FactoryResetAsksAndOnlyYesSends)
         g_answer = platform::IDNO;
         Click(dlg, IDC_ADV_RESET);
         EXPECT_EQ(g_boxes, 1);
-        PumpFor(300);
+        ASSERT_TRUE(PumpUntilSent());
         EXPECT_EQ(core.CountFrames(reset), 0u);
         g_answer = platform::IDYES;
         Click(dlg, IDC_ADV_RESET);
         EXPECT_EQ(g_boxes, 2);
         PumpUntilQueueEmpty();
-        EXPECT_TRUE(core.WaitForFrames(reset, 1, 3000));
+        EXPECT_TRUE(core.WaitForFrames(reset, 1, testtime::Limit(3000)));
         dlg.EnableResetButton(false);
         EXPECT_FALSE(dlg.Button(IDC_ADV_RESET)->isEnabled());
     });

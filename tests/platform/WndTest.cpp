@@ -15,6 +15,7 @@
 #include "platform/gui/Dialog.h"
 #include "platform/gui/Static.h"
 #include "support/GuiTestHooks.h"
+#include "support/TestTime.h"
 
 using namespace platform;
 
@@ -141,7 +142,7 @@ TEST_F(WndTest, QtTimerFiresWithItsId)
 {
     RecordingWnd wnd;
     wnd.SetTimer(7, 1);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !wnd.timers.empty(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !wnd.timers.empty(); }, testtime::Limit(5000)));
     EXPECT_EQ(wnd.timers.front(), 7u);
     wnd.KillTimer(7);
     EXPECT_FALSE(wnd.HasTimer(7));

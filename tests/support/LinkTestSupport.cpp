@@ -7,11 +7,13 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 
 #include "model/Globals.h"
 #include "platform/Event.h"
+#include "support/TestTime.h"
 
 namespace linktest {
 
@@ -32,6 +34,24 @@ std::unique_ptr<CSendData> MakeFrame(uint8_t command, uint8_t type, uint8_t chan
     data->SetLen(int(bytes.size()));
     data->SetData(std::move(bytes));
     return data;
+}
+
+devlink::LinkTiming TestTiming(uint32_t divisor)
+{
+    // Half a second in a plain build (never more than the program's own limit).
+    constexpr int kAnswerFloorMs = 500;
+    using T = devlink::LinkTiming;
+    const T full;
+    T t = full.Scaled(divisor);
+    const uint32_t floor = uint32_t(testtime::Limit(kAnswerFloorMs));
+    for (uint32_t T::*limit :
+         {&T::usbReportTimeoutMs, &T::usbReplyLimitMs, &T::netSendTimeoutMs, &T::netRecvTimeoutMs,
+          &T::netReplyLimitMs, &T::pingTimeoutMs, &T::serialFrameWaitMs, &T::serialLastFrameWaitMs,
+          &T::fwUsbApplyMs, &T::fwUsbStartMs, &T::fwUsbDataMs, &T::fwUsbEndMs, &T::fwUsbDspDataMs,
+          &T::fwUsbDspEndMs, &T::fwNetApplyMs, &T::fwNetStartMs, &T::fwNetDataMs, &T::fwNetDspDataMs,
+          &T::fwNetDspEndMs, &T::fwNetEndMs})
+        t.*limit = std::max(t.*limit, std::min(full.*limit, floor));
+    return t;
 }
 
 std::unique_ptr<CSendData> StatusPoll() { return MakeFrame(0xA2, 9, 3, 0, std::vector<uint8_t>(8, 0)); }

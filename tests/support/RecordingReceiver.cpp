@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include "support/TestTime.h"
+
 bool RecordingReceiver::PostMessage(const platform::Message& message)
 {
     {
@@ -39,7 +41,7 @@ int RecordingReceiver::Count(uint32_t msg) const { return int(Messages(msg).size
 bool RecordingReceiver::WaitFor(uint32_t msg, int n, int timeoutMs) const
 {
     std::unique_lock<std::mutex> lock(m_mutex);
-    return m_cv.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
+    return m_cv.wait_for(lock, std::chrono::milliseconds(testtime::Limit(timeoutMs)), [&] {
         int count = 0;
         for (const auto& m : m_messages)
             count += m.msg == msg;
@@ -57,7 +59,7 @@ void RecordingReceiver::Clear()
 bool RecordingReceiver::Pump(const std::function<void(const platform::Message&)>& handler,
                              const std::function<bool()>& done, int timeoutMs)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(testtime::Limit(timeoutMs));
     for (;;) {
         if (done())
             return true;

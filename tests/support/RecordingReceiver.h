@@ -18,7 +18,8 @@ public:
     // Messages with this number, in arrival order.
     std::vector<platform::Message> Messages(uint32_t msg) const;
     int Count(uint32_t msg) const;
-    // Waits until at least n messages with this number have arrived.
+    // Waits until at least n messages with this number have arrived. Time
+    // limits here are a plain build's; they grow with testtime::Factor().
     bool WaitFor(uint32_t msg, int n = 1, int timeoutMs = 5000) const;
     void Clear();
     // Plays the part of the window's message loop: hands every message not

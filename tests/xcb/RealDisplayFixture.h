@@ -16,7 +16,6 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <functional>
 
 #include "app/DisplayDlg.h"
@@ -35,6 +34,7 @@
 #include "support/GuiTestHooks.h"
 #include "support/LinkTestSupport.h"
 #include "support/ProgramState.h"
+#include "support/TestTime.h"
 
 namespace xcbtest {
 
@@ -71,16 +71,10 @@ inline bool XDrag(QWidget* w, QPoint from, QPoint to)
 
 inline bool XKey(const QString& key) { return XDo({"key", key}); }
 
+// The limit grows with slower builds and busy machines (testtime::Factor).
 inline bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 8000)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
+    return testtime::PumpUntil(done, timeoutMs);
 }
 
 // Lets the window manager and the program handle what is under way.
@@ -174,7 +168,7 @@ protected:
     CKTV_OutData& Out(int i) { return *app->Document()->m_data.GetOutData(i); }
 
     QTemporaryDir dir;
-    linktest::ScopedTiming timing{devlink::LinkTiming{}.Scaled(20)};
+    linktest::ScopedTiming timing{linktest::TestTiming()};
     devsim::DeviceCore core;
     devsim::TcpServer server{core};
     std::unique_ptr<CHMX270App> app;
