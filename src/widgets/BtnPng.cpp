@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include "model/Globals.h"
+#include "platform/gui/DisabledLook.h"
 #include "resources/ArtPainter.h"
 
 using namespace platform;
@@ -110,10 +111,11 @@ CBtnPng::UINT CBtnPng::CurrentImageId() const
             previous = m_nChinese[f];
         chinese[f] = previous;
     }
-    if (!isEnabled())
+    if (IsDisabledItself(this))
         return resolved[m_bChecked ? kDisabledChecked : kDisabled];
+    // Disabled through its window, the resting face of its check state (drawn dimmed).
     int face = m_bChecked ? kCheckedNormal : kNormal;
-    if (m_bHovered)
+    if (m_bHovered && isEnabled())
         face += m_bPressed ? 2 : 1;
     if (m_bChineseLoaded && g_bChinese)
         return chinese[face];
@@ -125,6 +127,8 @@ void CBtnPng::DrawItem(QPainter& painter)
     const UINT id = CurrentImageId();
     if (id == 0)
         return;
+    if (!isEnabled() && !IsDisabledItself(this))
+        painter.setOpacity(kDimmedOpacity);
     // Every face is drawn at the size of the normal image.
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const QPixmap normal = resources::PngArt(int(m_nImages[kNormal] ? m_nImages[kNormal] : id), size());

@@ -19,7 +19,9 @@ using namespace platform;
 CSpinBtn::CSpinBtn(QWidget* parent) : Button(parent, 0, BS_PUSHBUTTON | BS_TOP | WS_VISIBLE)
 {
     setMouseTracking(true);
-    setFocusPolicy(Qt::ClickFocus);
+    // The press handler takes the focus itself, so it still sees whether the
+    // arrows were shown before the press (the field loses them with the focus).
+    setFocusPolicy(Qt::NoFocus);
     // Always the arrow: the edit's text cursor must not show through.
     setCursor(Qt::ArrowCursor);
     PreSubclassWindow();
@@ -86,9 +88,11 @@ void CSpinBtn::SetActive(bool active)
     m_nRegion = kNone;
     if (active) {
         // The arrows light under a pointer already resting on them, as the
-        // next mouse move would show; a held button starts repeating there.
+        // next mouse move would show; a button held since a press on the
+        // active arrows starts repeating there. The press that showed the
+        // arrows steps nothing, however long it is held.
         m_nRegion = m_bMouseInside ? RegionAt(m_ptMouse) : kMiddle;
-        if (m_bHeld && m_bMouseInside)
+        if (m_bHeld && m_bMouseInside && !m_bActivating)
             SetTimer(IDT_SPIN_REPEAT, m_nRepeatPeriod);
     } else {
         KillTimer(IDT_SPIN_REPEAT);
@@ -99,6 +103,7 @@ void CSpinBtn::SetActive(bool active)
 void CSpinBtn::EndHold()
 {
     m_bHeld = false;
+    m_bActivating = false;
     KillTimer(IDT_SPIN_REPEAT);
 }
 
@@ -156,6 +161,7 @@ void CSpinBtn::mousePressEvent(QMouseEvent* event)
     }
     m_ptMouse = event->position().toPoint();
     m_bMouseInside = rect().contains(m_ptMouse);
+    m_bActivating = !m_bActive;
     // Taking the focus deactivates the arrows (the edit loses the focus).
     setFocus(Qt::MouseFocusReason);
     m_bFocused = true;
@@ -205,7 +211,7 @@ void CSpinBtn::mouseMoveEvent(QMouseEvent* event)
         if (m_bMouseInside) {
             region = RegionAt(pt);
             // Holding and resting over the overlay repeats the step.
-            if (m_bHeld && !HasTimer(IDT_SPIN_REPEAT))
+            if (m_bHeld && !m_bActivating && !HasTimer(IDT_SPIN_REPEAT))
                 SetTimer(IDT_SPIN_REPEAT, m_nRepeatPeriod);
         } else {
             // Dragged off while held (the overlay keeps the mouse): as leaving.

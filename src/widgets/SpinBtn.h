@@ -73,6 +73,7 @@ private:
     bool m_bFocused = false;
     bool m_bActive = false;
     bool m_bHeld = false;
+    bool m_bActivating = false; // the held press is the one that showed the arrows
     UINT m_nRepeatPeriod = 100;
     QRect m_rcRegions[3];
     int m_nRegion = kNone;

@@ -36,4 +36,34 @@ TEST_F(TransferLookTest, DisabledWindowShowsNoEmptyBoxesAndSelectorsKeepTheirEnt
     }
 }
 
+// While the transfer holds the view disabled, each speaker-role slot and
+// delay-link switch shows the face it rests with (dimmed), not a checked one.
+TEST_F(TransferLookTest, RoundButtonsKeepTheirRestingFacesWhileTheViewIsDisabled)
+{
+    view->NetSocket().SetReachable(1);
+    ASSERT_TRUE(view->ConnectNet());
+    ASSERT_TRUE(PumpUntil([] { return g_bOnline == 1 && g_bBusy == 0; }));
+    testing_gui::ProcessEvents();
+    ASSERT_FALSE(view->isEnabled());
+    COutputDlg& page = *view->OutputPage();
+    std::vector<std::pair<CBtnPng*, platform::UINT>> during;
+    auto note = [&](CBtnPng& b) {
+        if (b.isVisible())
+            during.emplace_back(&b, b.CurrentImageId());
+    };
+    for (CBtnPng& b : page.m_btnSlot)
+        note(b);
+    for (CBtnPng& b : page.m_btnLink)
+        note(b);
+    ASSERT_GE(during.size(), 10u); // eight role slots and the visible link switches
+    int unchecked = 0;
+    for (const auto& [b, face] : during)
+        unchecked += b->GetCheck() == 0;
+    ASSERT_GT(unchecked, 0);
+
+    ASSERT_TRUE(PumpUntilIdle());
+    for (const auto& [b, face] : during)
+        EXPECT_EQ(face, b->CurrentImageId()) << "control " << platform::ControlId(b);
+}
+
 } // namespace

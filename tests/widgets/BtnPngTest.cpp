@@ -7,6 +7,7 @@
 
 #include "platform/UserMessages.h"
 #include "model/Globals.h"
+#include "platform/gui/DisabledLook.h"
 #include "resources/ArtPainter.h"
 #include "support/GuiTestHooks.h"
 #include "support/GuiWidgetProbe.h"
@@ -40,11 +41,12 @@ protected:
     // What the user sees where the button sits: the button over the skin.
     QImage OnPage() { return page.grab(button.geometry()).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied); }
     // A face composited over the skin, as the button should show it.
-    QImage Expected(UINT id)
+    QImage Expected(UINT id, double opacity = 1.0)
     {
         QImage img(button.size(), QImage::Format_ARGB32_Premultiplied);
         img.fill(kSkin);
         QPainter p(&img);
+        p.setOpacity(opacity);
         p.drawPixmap(0, 0, resources::PngArt(int(id)));
         return img;
     }
@@ -91,6 +93,26 @@ TEST_F(BtnPngTest, CheckedImagesShowWhenChecked)
     button.EnableWindow(false);
     EXPECT_EQ(button.CurrentImageId(), 7335u) << "disabled faces repeat the checked pressed face";
     EXPECT_EQ(OnPage(), Expected(7335));
+}
+
+TEST_F(BtnPngTest, DisabledThroughItsWindowShowsTheRestingFaceDimmed)
+{
+    // A speaker-role button: its checked faces are all the pressed one.
+    button.LoadImages(kN, kH, kP);
+    button.LoadCheckedImages(kP, kP, kP);
+    struct Case {
+        int checked;
+        UINT face;
+    };
+    for (const Case c : {Case{0, kN}, Case{1, kP}}) {
+        button.SetCheck(c.checked);
+        testing_gui::MoveMouse(&button, {30, 30}); // the pointer rests on it as the window goes
+        page.setEnabled(false);
+        EXPECT_EQ(button.CurrentImageId(), c.face) << c.checked;
+        EXPECT_EQ(OnPage(), Expected(c.face, kDimmedOpacity)) << c.checked;
+        page.setEnabled(true);
+        testing_gui::LeaveMouse(&button);
+    }
 }
 
 TEST_F(BtnPngTest, ChineseFacesNeedTheSetAndTheLanguage)

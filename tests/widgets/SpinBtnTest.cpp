@@ -118,6 +118,24 @@ TEST_F(SpinBtnTest, FirstClickOnlyShowsTheArrows)
     }
 }
 
+TEST_F(SpinBtnTest, HoldingThePressThatShowsTheArrowsStepsNothing)
+{
+    Move(kRight);
+    Press(kRight);
+    ASSERT_TRUE(overlay().IsActive());
+    EXPECT_FALSE(timers.IsRunning(overlay(), CSpinBtn::IDT_SPIN_REPEAT));
+    Move(kRight + QPoint(1, 0), Qt::LeftButton); // the hand moves a little while holding
+    EXPECT_FALSE(timers.IsRunning(overlay(), CSpinBtn::IDT_SPIN_REPEAT));
+    Release(kRight);
+    EXPECT_EQ(delay.GetValue(), 48);
+    EXPECT_EQ(CommitsFromSpin(), 0);
+    // The next press, on the arrows now shown, repeats.
+    Press(kRight);
+    EXPECT_TRUE(timers.Fire(overlay(), CSpinBtn::IDT_SPIN_REPEAT));
+    Release(kRight);
+    EXPECT_EQ(delay.GetValue(), 49);
+}
+
 TEST_F(SpinBtnTest, DoubleClickStepsOnceOverAnArrow)
 {
     Click(kMiddle); // activate

@@ -1,5 +1,6 @@
 // Pictures of the output page, in English and in Chinese: with 8 and 6
-// outputs, in GEQ mode, with the data lock on and before any connection.
+// outputs, in GEQ mode, with the data lock on, before any connection and
+// with the delays linked.
 // Called by the screenshot program's main:
 //   bool SaveOutputPageScreens(const QString& folder);
 // writes output_page_<state>_<lang>.png into the folder.
@@ -55,7 +56,7 @@ void LoadData(CKTV_Data& data, int geq)
     g_bCurveOverlay[2] = 1;
 }
 
-QImage PagePicture(bool chinese, int outputs, int locked, int connected, int geq = 0)
+QImage PagePicture(bool chinese, int outputs, int locked, int connected, int geq = 0, bool delayLinks = false)
 {
     g_bChinese = chinese ? 1 : 0;
     g_bOnline = 0;
@@ -73,6 +74,13 @@ QImage PagePicture(bool chinese, int outputs, int locked, int connected, int geq
     page.m_pData = &data;
     page.RelayoutRoleMap();
     page.RefreshFromChannel();
+    if (delayLinks) {
+        // Every delay-link switch shown is switched on: the linked fields show their arrows.
+        for (int k = 0; k < COutputDlg::kLinkSwitches; ++k)
+            if (page.m_btnLink[k].isVisibleTo(&page))
+                page.SendMessage(platform::WM_COMMAND,
+                                 platform::MakeWParam(uint16_t(COutputDlg::IDC_DELAY_LINK + k), platform::BN_CLICKED), 0);
+    }
     page.resize(COutputDlg::kPageWidth, COutputDlg::kPageHeight);
     page.m_graph.Redraw(2);
     QImage image(page.size(), QImage::Format_ARGB32_Premultiplied);
@@ -97,6 +105,7 @@ bool SaveOutputPageScreens(const QString& folder)
         ok &= PagePicture(chinese, 8, 1, 1).save(dir.filePath("output_page_locked_" + lang + ".png"));
         ok &= PagePicture(chinese, 8, 0, 0).save(dir.filePath("output_page_offline_" + lang + ".png"));
         ok &= PagePicture(chinese, 8, 0, 1, 1).save(dir.filePath("output_page_geq_" + lang + ".png"));
+        ok &= PagePicture(chinese, 8, 0, 1, 0, true).save(dir.filePath("output_page_delaylink_" + lang + ".png"));
     }
     g_bChinese = 0;
     return ok;

@@ -16,6 +16,7 @@
 #include "model/SendDataQueue.h"
 #include "model/SpeakerRoles.h"
 #include "pages/PageHost.h"
+#include "pages/output/DelayArrows.h"
 #include "platform/UserMessages.h"
 #include "resources/ArtPainter.h"
 #include "resources/ArtTable.h"
@@ -327,9 +328,7 @@ void CLevel_Delay_Dlg::CreateControls()
         spin.SetType(CNumSpin::kKindDelay);
         spin.SetChannel(-1);
         edit.SetLimitText(10);
-        edit.CreateSpinButton(UINT(5980 + j));
-        edit.SpinButton().SetBitmaps(800, 801, 802, 803);
-        edit.BindSpin(UINT(DelaySpinId(j)), &spin);
+        CreateDelayArrows(edit, UINT(5980 + j), UINT(DelaySpinId(j)), spin);
         spin.SetPos(0);
         edit.hide();
     }

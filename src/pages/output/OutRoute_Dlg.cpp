@@ -364,6 +364,10 @@ void COutRoute_Dlg::OnPolarity()
 void COutRoute_Dlg::OnDelay(int id)
 {
     const int code = id == IDC_STRIP_DELAY_EDIT ? m_editDelay.GetValue() : m_spinDelay.GetPos();
+    // A click on the field changes nothing and tells nobody: a refresh would
+    // re-set the text the click has just selected for typing over.
+    if (m_pOutData && code == m_pOutData->GetDelay())
+        return;
     if (m_pNotifyWnd)
         m_pNotifyWnd->PostMessage(WM_STRIP_VALUE_CHANGED, WPARAM(m_nChannel), LPARAM(code));
 }

@@ -12,6 +12,7 @@
 #include "model/KTV_Data.h"
 #include "model/KTV_OutData.h"
 #include "model/SpeakerRoles.h"
+#include "pages/output/DelayArrows.h"
 #include "platform/MessageBoxTypes.h"
 #include "platform/UserMessages.h"
 #include "platform/gui/Fonts.h"
@@ -159,6 +160,7 @@ void COutputDlg::InitControls()
         m_spinFreq[i].SetBuddy(&m_editFreq[i]);
         m_spinFreq[i].SetRange32(legal::kFreqMin, legal::kFreqMax);
         m_editFreq[i].SetType(displaytypes::kFreqBare, QString());
+        m_spinFreq[i].SetType(displaytypes::kFreqBare); // steps along the frequency table
         adopt(m_editBw[i], IDC_BW + i);
         adopt(m_spinBw[i], IDC_BW_SPIN + i);
         m_spinBw[i].SetBuddy(&m_editBw[i]);
@@ -253,8 +255,7 @@ void COutputDlg::InitControls()
         adopt(e, IDC_DELAY + k);
         adopt(m_spinDelay[k], IDC_DELAY_SPIN + k);
         e.setFont(*Arial14Bold());
-        e.CreateSpinButton(IDC_DELAY_ARROWS + k);
-        e.BindSpin(IDC_DELAY_SPIN + k, &m_spinDelay[k]);
+        CreateDelayArrows(e, IDC_DELAY_ARROWS + k, IDC_DELAY_SPIN + k, m_spinDelay[k]);
         m_spinDelay[k].SetBuddy(&e);
         m_spinDelay[k].SetRange32(0, legal::kDelayMax);
         m_spinDelay[k].SetType(CNumSpin::kKindDelay);

@@ -448,7 +448,10 @@ bool COutputDlg::eventFilter(QObject* watched, QEvent* event)
     if (!w || (w != this && !isAncestorOf(w)))
         return false;
     if (event->type() == QEvent::MouseButtonPress) {
-        setFocus();
+        // A click ends the typing in a field. Delay arrows take the focus
+        // themselves, once they have seen whether they were shown.
+        if (!qobject_cast<CSpinBtn*>(w))
+            setFocus();
         return false;
     }
     if (event->type() != QEvent::KeyPress)

@@ -1,0 +1,242 @@
+// Numeric fields of the real window against the simulated processor, driven
+// by clicks and keys as a user does: the delay arrows of the output and level
+// pages, the band frequencies of the output page and the strips' delay field.
+#include <QApplication>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <mutex>
+
+#include "MainWindowFixture.h"
+#include "controls/NumEdit.h"
+#include "controls/NumSpin.h"
+#include "model/Filter.h"
+#include "model/KTVEQ.h"
+#include "pages/output/DelayDlg.h"
+#include "pages/output/Level_Delay_Dlg.h"
+#include "pages/output/OutRoute_Dlg.h"
+#include "pages/output/OutputDlg.h"
+#include "resources/ArtPainter.h"
+#include "support/GuiWidgetProbe.h"
+#include "widgets/SpinBtn.h"
+
+namespace {
+
+// Points of a 59 x 16 arrow overlay: left arrow, middle, right arrow.
+const QPoint kMiddle(30, 8), kRight(54, 8);
+// The subwoofers, outputs 7 and 8 (roles 22 and 23 of the device's map), and
+// the switch that links their delays on either page.
+constexpr int kSubL = 6, kSubR = 7, kSubLinkSwitch = 11;
+
+class NumericFieldsInWindowTest : public e2e::MainWindowFixture {
+protected:
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        Connect();
+        QApplication::setActiveWindow(app->MainFrame());
+    }
+    CKTV_OutData& Out(int i) { return *app->Document()->m_data.GetOutData(i); }
+    COutputDlg& OutPage() { return *view->OutputPage(); }
+    CLevel_Delay_Dlg& Level() { return *view->LevelPage(); }
+    void Click(QWidget& w, QPoint at = QPoint(5, 5))
+    {
+        ASSERT_TRUE(w.isVisible());
+        QTest::mouseClick(&w, Qt::LeftButton, Qt::NoModifier, at);
+        testing_gui::ProcessEvents();
+    }
+    // Clicks into a field, checks that the click selected its whole text,
+    // types over it and ends the entry with Enter.
+    void ClickTypeEnter(CNumEdit& edit, const QString& text)
+    {
+        Click(edit, edit.rect().center());
+        EXPECT_TRUE(edit.hasFocus());
+        EXPECT_EQ(edit.selectedText(), edit.text()) << "the click selects the whole text";
+        QTest::keyClicks(&edit, text);
+        QTest::keyClick(&edit, Qt::Key_Return);
+        testing_gui::ProcessEvents();
+    }
+    void Press(CSpinBtn& arrows, QPoint at)
+    {
+        testing_gui::MoveMouse(&arrows, at);
+        QTest::mousePress(&arrows, Qt::LeftButton, {}, at);
+        testing_gui::ProcessEvents(); // the field takes the focus back from its arrows
+    }
+    void Release(CSpinBtn& arrows, QPoint at)
+    {
+        QTest::mouseRelease(&arrows, Qt::LeftButton, {}, at);
+        testing_gui::ProcessEvents();
+    }
+    // The delay the device holds for output i.
+    int DeviceDelay(int i)
+    {
+        const auto basic = core.ImageBytes(0, kOutBlockOffset + size_t(i) * kOutBlockSize + kOutRowBasic * kRowSize, 6);
+        return basic[4] | (basic[5] << 8);
+    }
+    bool DeviceHoldsTheDelays(std::initializer_list<int> outputs)
+    {
+        return PumpUntil([&] {
+            for (int i : outputs)
+                if (DeviceDelay(i) != Out(i).GetDelay())
+                    return false;
+            return true;
+        });
+    }
+    // Nothing of the outputs' basic rows is left to send.
+    bool NothingPending(std::initializer_list<int> outputs)
+    {
+        return PumpUntil([&] {
+            std::lock_guard lock(g_csSend);
+            for (int i : outputs)
+                if (Out(i).GetBasicDirty())
+                    return false;
+            return view->Command().GetQueueCount() == 0;
+        });
+    }
+    // Output i's delay field on the level page.
+    CNumEdit* LevelDelayEdit(int i)
+    {
+        for (int j = 0; j < CLevel_Delay_Dlg::kDelayEdits; ++j)
+            if (Level().AssignedOutputOfDelay(j) == i)
+                return &Level().DelayEdit(j);
+        return nullptr;
+    }
+};
+
+TEST_F(NumericFieldsInWindowTest, OutputPageDelayArrowsShowTheValueAndStepTheLinkedPair)
+{
+    Click(OutPage().m_btnLink[kSubLinkSwitch]);
+    ASSERT_EQ(OutPage().m_btnLink[kSubLinkSwitch].GetCheck(), 1);
+    CNumEdit* edit = OutPage().m_pDelayEditOf[kSubL];
+    CNumEdit* partner = OutPage().m_pDelayEditOf[kSubR];
+    ASSERT_TRUE(edit && partner);
+    ASSERT_TRUE(edit->isReadOnly());
+    CSpinBtn& arrows = edit->SpinButton();
+    ASSERT_TRUE(arrows.isVisible());
+
+    // The resting face with the field's value on it, not an empty grey box.
+    EXPECT_EQ(arrows.CurrentBitmapId(), 800u);
+    EXPECT_EQ(arrows.GetWindowText(), edit->text());
+    EXPECT_EQ(arrows.RegionRect(CSpinBtn::kRight), QRect(48, 0, 11, 16));
+    const QImage shown = testing_gui::Shown(&arrows);
+    const QImage face = resources::BitmapArt(800, arrows.size()).toImage().convertToFormat(shown.format());
+    EXPECT_EQ(shown.pixel(0, 0), face.pixel(0, 0)) << "the face is drawn";
+    EXPECT_NE(shown, face) << "the value is written on it";
+
+    const int left = Out(kSubL).GetDelay(), right = Out(kSubR).GetDelay();
+    Press(arrows, kMiddle);
+    Release(arrows, kMiddle);
+    ASSERT_TRUE(arrows.IsActive());
+    Press(arrows, kRight);
+    for (int tick = 0; tick < 3; ++tick)
+        ASSERT_TRUE(timers.Fire(arrows, CSpinBtn::IDT_SPIN_REPEAT)) << "holding the right arrow repeats";
+    Release(arrows, kRight);
+    testing_gui::ProcessEvents();
+    EXPECT_EQ(Out(kSubL).GetDelay(), left + 3);
+    EXPECT_EQ(Out(kSubR).GetDelay(), right + 3) << "the linked partner steps with it";
+    EXPECT_EQ(arrows.GetWindowText(), edit->text());
+    EXPECT_EQ(partner->SpinButton().GetWindowText(), partner->text());
+    EXPECT_EQ(partner->SpinButton().CurrentBitmapId(), 800u);
+    EXPECT_TRUE(DeviceHoldsTheDelays({kSubL, kSubR}));
+}
+
+// A held click on arrows not yet shown shows them and steps nothing, on the
+// level page as on the output page; the next held press steps the pair.
+TEST_F(NumericFieldsInWindowTest, AHeldClickOnInactiveDelayArrowsOnlyShowsThem)
+{
+    struct Case {
+        const char* page;
+        std::function<CNumEdit*()> open;
+    };
+    const Case cases[] = {
+        {"output",
+         [&] {
+             Click(OutPage().m_btnLink[kSubLinkSwitch]);
+             return OutPage().m_pDelayEditOf[kSubL];
+         }},
+        {"level",
+         [&] {
+             Click(OutPage().m_btnLevelPage);
+             EXPECT_TRUE(Level().isVisible());
+             EXPECT_EQ(Level().LinkSwitch(kSubLinkSwitch).GetCheck(), 1) << "the link made on the output page";
+             return LevelDelayEdit(kSubL);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.page) + " page");
+        CNumEdit* edit = c.open();
+        ASSERT_NE(edit, nullptr);
+        ASSERT_TRUE(edit->isReadOnly());
+        CSpinBtn& arrows = edit->SpinButton();
+        ASSERT_FALSE(arrows.IsActive());
+        core.ClearLog();
+        const int left = Out(kSubL).GetDelay(), right = Out(kSubR).GetDelay();
+
+        Press(arrows, kRight);
+        EXPECT_TRUE(arrows.IsActive()) << "the click shows the arrows";
+        EXPECT_FALSE(timers.Fire(arrows, CSpinBtn::IDT_SPIN_REPEAT)) << "held, it repeats nothing";
+        testing_gui::MoveMouse(&arrows, kRight + QPoint(1, 0), Qt::LeftButton); // the hand moves a little
+        EXPECT_FALSE(timers.Fire(arrows, CSpinBtn::IDT_SPIN_REPEAT));
+        Release(arrows, kRight);
+        EXPECT_EQ(Out(kSubL).GetDelay(), left);
+        EXPECT_EQ(Out(kSubR).GetDelay(), right);
+        ASSERT_TRUE(NothingPending({kSubL, kSubR}));
+        EXPECT_FALSE(DeviceGot(0xA1, 4, kSubL, kOutRowBasic));
+        EXPECT_FALSE(DeviceGot(0xA1, 4, kSubR, kOutRowBasic));
+
+        Press(arrows, kRight);
+        ASSERT_TRUE(timers.Fire(arrows, CSpinBtn::IDT_SPIN_REPEAT));
+        Release(arrows, kRight);
+        testing_gui::ProcessEvents();
+        EXPECT_EQ(Out(kSubL).GetDelay(), left + 1);
+        EXPECT_EQ(Out(kSubR).GetDelay(), right + 1);
+        EXPECT_TRUE(DeviceHoldsTheDelays({kSubL, kSubR}));
+    }
+}
+
+TEST_F(NumericFieldsInWindowTest, BandFrequencyArrowKeysStepAlongTheFrequencyTable)
+{
+    constexpr int kBand = 2;
+    CNumEdit& freq = OutPage().m_editFreq[kBand];
+    CFilter* band = Out(g_nCurOutput).GetFilter(kBand);
+    ClickTypeEnter(freq, "65");
+    ASSERT_EQ(band->GetFreq(), 65);
+
+    Click(freq, freq.rect().center());
+    // Up from 65 Hz goes to the table point after the one nearest 66 Hz
+    // (66.2), 68.2, then on along the table, shown in whole hertz.
+    for (const char* next : {"68", "70", "72", "74"}) {
+        QTest::keyClick(&freq, Qt::Key_Up);
+        testing_gui::ProcessEvents();
+        EXPECT_EQ(freq.text(), next);
+    }
+    EXPECT_EQ(band->GetFreq(), 74);
+    const size_t row = kOutBlockOffset + size_t(g_nCurOutput) * kOutBlockSize + size_t(kBand) * kRowSize;
+    EXPECT_TRUE(PumpUntil([&] { return EqBand::FromRow(core.ImageBytes(0, row, kRowSize).data()).wFreq == 74; }))
+        << "the device got the band's frequency";
+}
+
+// Output 2's strip: a click selects the delay, typing replaces it, Enter
+// stores and sends it, in milliseconds and in inches alike.
+TEST_F(NumericFieldsInWindowTest, StripDelayClickedIsTypedOverAndSent)
+{
+    constexpr int kOutput = 1;
+    CNumEdit& delay = view->Strip(kOutput)->m_editDelay;
+    ClickTypeEnter(delay, "2.5");
+    EXPECT_EQ(delay.text(), "2.500");
+    EXPECT_EQ(Out(kOutput).GetDelay(), 120); // 2.5 ms in 1/48 ms
+    EXPECT_TRUE(DeviceHoldsTheDelays({kOutput}));
+
+    Click(view->DelayPanel()->m_btnInch);
+    ASSERT_EQ(g_nDelayUnit, 1);
+    ClickTypeEnter(delay, "5");
+    EXPECT_EQ(delay.text(), "5");
+    const int fiveInches = Out(kOutput).GetDelay();
+    ClickTypeEnter(delay, "3");
+    EXPECT_EQ(delay.text(), "3");
+    EXPECT_GT(Out(kOutput).GetDelay(), 0);
+    EXPECT_LT(Out(kOutput).GetDelay(), fiveInches);
+    EXPECT_TRUE(DeviceHoldsTheDelays({kOutput}));
+}
+
+} // namespace
