@@ -4,6 +4,7 @@
 
 #include "RealDisplayFixture.h"
 #include "app/MessageBox.h"
+#include "controls/BitmapSlider.h"
 #include "controls/FStatic.h"
 #include "model/DataDefine.h"
 #include "model/PresetImage.h"
@@ -38,48 +39,75 @@ protected:
     }
 };
 
-TEST_F(RealDisplayTest, DragWhoseButtonUpAConnectionFailureBoxTookEndsThere)
+class DragOnRealDisplayTest : public xcbtest::RealDisplayFixture {
+protected:
+    // With the device silent, presses on `w` at `from` and moves by `step`
+    // three times; the link fails and "Connection failure!" comes up while
+    // the button is down; the button goes up while the box is shown, and
+    // Return closes it.
+    void DragUntilTheLinkFails(QWidget* w, QPoint from, QPoint step)
+    {
+        core.AddFault({devsim::FailureMode::Silence, -1, {}});
+        QStringList press = At(w->mapToGlobal(from)) + QStringList{"mousedown", "1"};
+        for (int i = 1; i <= 3; ++i)
+            press += At(w->mapToGlobal(from + step * i)) + QStringList{"sleep", "0.05"};
+        xcbtest::WhenReady answer(
+            [] {
+                auto* b = qobject_cast<CMessageBoxDlg*>(QApplication::activeModalWidget());
+                return b && b->isVisible();
+            },
+            [] {
+                PumpFor(200);
+                XDo({"mouseup", "1"});
+                PumpFor(200);
+                xcbtest::XKey("Return");
+            });
+        ASSERT_TRUE(XDo(press));
+        ASSERT_TRUE(PumpUntil([&] { return answer.Done() && !QApplication::activeModalWidget(); }, 15000))
+            << "no Connection failure! box";
+        PumpFor(200);
+    }
+    // Moves the pointer, without a button, to each point of `w` in turn.
+    void HoverOver(QWidget* w, std::initializer_list<QPoint> path)
+    {
+        MoveWatch watch(w);
+        for (QPoint pt : path) {
+            ASSERT_TRUE(XDo(At(w->mapToGlobal(pt))));
+            ASSERT_TRUE(PumpUntil([&] { return watch.last == pt; }, 3000)) << "no move reached the control";
+        }
+    }
+};
+
+TEST_F(DragOnRealDisplayTest, BandDragWhoseButtonUpAConnectionFailureBoxTookEndsThere)
 {
     Connect();
     CFStatic& graph = view->OutputPage()->m_graph;
     const CFilter& band = *Out(0).GetFilter(4);
-    const QPoint from = Centre(band.m_rcMarker);
-    MoveWatch watch(&graph);
-
-    // The device stops answering; the button goes down on band 5 and moves.
-    core.AddFault({devsim::FailureMode::Silence, -1, {}});
-    QStringList press = At(graph.mapToGlobal(from)) + QStringList{"mousedown", "1"};
-    for (int step = 1; step <= 3; ++step)
-        press += At(graph.mapToGlobal(from + QPoint(20 * step, -10 * step))) + QStringList{"sleep", "0.05"};
-    // The link fails; the box comes up while the button is down, and the
-    // button goes up while the box is shown. Return closes it.
-    xcbtest::WhenReady answer(
-        [] {
-            auto* b = qobject_cast<CMessageBoxDlg*>(QApplication::activeModalWidget());
-            return b && b->isVisible();
-        },
-        [&] {
-            PumpFor(200);
-            XDo({"mouseup", "1"});
-            PumpFor(200);
-            xcbtest::XKey("Return");
-        });
-    ASSERT_TRUE(XDo(press));
-    ASSERT_TRUE(PumpUntil([&] { return answer.Done() && !QApplication::activeModalWidget(); }, 15000))
-        << "no Connection failure! box";
-    PumpFor(200);
+    ASSERT_NO_FATAL_FAILURE(DragUntilTheLinkFails(&graph, Centre(band.m_rcMarker), QPoint(20, -10)));
     const int freq = band.GetFreq(), gain = band.GetGainCode();
 
     // Plain hovering over the graph afterwards moves nothing.
     const QRect plot = graph.PlotRect();
-    const QPoint path[] = {plot.topLeft() + QPoint(30, 20), plot.bottomRight() - QPoint(30, 20), plot.center()};
-    for (QPoint pt : path) {
-        ASSERT_TRUE(XDo(At(graph.mapToGlobal(pt))));
-        ASSERT_TRUE(PumpUntil([&] { return watch.last == pt; }, 3000)) << "the graph got no move";
-    }
+    ASSERT_NO_FATAL_FAILURE(HoverOver(&graph, {plot.topLeft() + QPoint(30, 20), plot.bottomRight() - QPoint(30, 20), plot.center()}));
     EXPECT_EQ(band.GetFreq(), freq);
     EXPECT_EQ(band.GetGainCode(), gain);
     EXPECT_EQ(graph.cursor().shape(), Qt::ArrowCursor);
+}
+
+TEST_F(DragOnRealDisplayTest, FaderDragWhoseButtonUpAConnectionFailureBoxTookEndsThere)
+{
+    Connect();
+    COutputDlg* page = view->OutputPage();
+    CBitmapSlider& fader = page->m_fader[5];
+    const QPoint thumb(fader.width() / 2, fader.PixelOf(fader.GetRawPos()));
+    ASSERT_NO_FATAL_FAILURE(DragUntilTheLinkFails(&fader, thumb, QPoint(0, 10)));
+    const int pos = fader.GetRawPos(), gain = Out(0).GetFilter(5)->GetGainCode();
+
+    ASSERT_NO_FATAL_FAILURE(HoverOver(&fader, {thumb + QPoint(0, 60), thumb - QPoint(0, 40), thumb}));
+    EXPECT_EQ(fader.GetRawPos(), pos);
+    EXPECT_FALSE(fader.IsDragging());
+    EXPECT_EQ(Out(0).GetFilter(5)->GetGainCode(), gain);
+    EXPECT_EQ(page->m_spinGain[5].GetPos(), gain);
 }
 
 TEST_F(RealDisplayTest, DragRightAfterADropListChoiceMovesTheBand)
