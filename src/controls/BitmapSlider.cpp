@@ -385,6 +385,10 @@ void CBitmapSlider::mousePressEvent(QMouseEvent* event)
 void CBitmapSlider::mouseMoveEvent(QMouseEvent* event)
 {
     const QPoint pt = event->position().toPoint();
+    // The thumb follows only while the left button is down: after a lost
+    // button-up this move is a plain hover.
+    if (m_bCaptured && !(event->buttons() & Qt::LeftButton))
+        EndPress();
     if (m_bDragging && m_bEnabled && m_bCaptured) {
         const int target = TargetPixel(pt.y());
         if (target != PixelOf(m_nPos)) {
@@ -406,6 +410,11 @@ void CBitmapSlider::mouseReleaseEvent(QMouseEvent* event)
         Static::mouseReleaseEvent(event);
         return;
     }
+    EndPress();
+}
+
+void CBitmapSlider::EndPress()
+{
     ReleaseCapture();
     m_bDragging = 0;
     RedrawNow();
@@ -462,6 +471,11 @@ void CBitmapSlider::focusInEvent(QFocusEvent* event)
 
 void CBitmapSlider::focusOutEvent(QFocusEvent* event)
 {
+    // A box, a popup or another window that takes over mid-drag takes the
+    // mouse too: the button-up will not come here.
+    if (m_bCaptured && m_bEnabled
+        && (event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason))
+        EndPress();
     m_bActive = 0;
     if (m_pBuddyEdit)
         m_pBuddyEdit->SetHighlight(0);

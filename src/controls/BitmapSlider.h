@@ -78,6 +78,9 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    // Ends a press or drag as the left button-up does; also when the button-up
+    // went elsewhere (a message box, a grab or another window took it).
+    void EndPress();
     void Post(uint32_t msg);
     int ClampPos(int position) const;
     // Moves the thumb to a position (clamped) and repaints when it changed.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QFocusEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -216,12 +217,26 @@ void CCOM_EXT_LIMStatic::mouseMoveEvent(QMouseEvent* event)
         return;
     }
     const QPoint pt = event->position().toPoint();
+    // A drag lasts only while the left button is down: after a lost button-up
+    // (a message box, a grab or another window took it) this move is a hover.
+    if (m_bDragging && !(event->buttons() & Qt::LeftButton))
+        m_bDragging = 0;
     // While dragging the handle is not tested again, so the drag goes on
-    // when the pointer leaves the small square.
+    // when the pointer leaves the small square. Without threshold fields the
+    // handle only shows the threshold and offers no drag.
     if (!m_bDragging)
-        SetOverHandle(m_rcHandle.contains(pt) ? 1 : 0);
+        SetOverHandle(m_pSpin1 && m_rcHandle.contains(pt) ? 1 : 0);
     else if (m_bOverHandle)
         DragThreshold(pt.y());
+}
+
+void CCOM_EXT_LIMStatic::focusOutEvent(QFocusEvent* event)
+{
+    // A box, a popup or another window that takes over mid-drag takes the
+    // mouse too: the button-up will not come here.
+    if (event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason)
+        m_bDragging = 0;
+    Static::focusOutEvent(event);
 }
 
 void CCOM_EXT_LIMStatic::mouseReleaseEvent(QMouseEvent* event)
@@ -240,14 +255,11 @@ void CCOM_EXT_LIMStatic::DragThreshold(int y)
     if (m_dYScale <= 0.0)
         return;
     const int t = std::clamp(int((m_nPlotBottom - y) / m_dYScale), 0, kUnits);
-    if (t == m_nLimitThreshold)
+    // Without threshold fields the graph only shows the record's threshold:
+    // its knee stays where the record puts it.
+    if (t == m_nLimitThreshold || !m_pSpin1)
         return;
     m_nLimitThreshold = t;
-    if (!m_pSpin1) {
-        // Without linked controls only the drawing follows, at the next paint.
-        UpdateGeometry();
-        return;
-    }
     m_pSpin1->SetPos(t);
     if (m_pSpin2)
         m_pSpin2->SetPos(t);

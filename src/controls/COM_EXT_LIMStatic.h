@@ -3,7 +3,8 @@
 // level from -30 to +12 dB on both axes, a 1:1 line up to the threshold and a
 // flat line from there on, with a square handle at the knee. Dragging the
 // handle up or down sets the threshold in the output record and in the two
-// spin-and-edit pairs that show it (dBu and volts peak-to-peak).
+// spin-and-edit pairs that show it (dBu and volts peak-to-peak). A graph given
+// no such fields only shows the threshold: its handle does not move.
 //
 // Positions are in threshold units: 420 units span the 42 dB, ten per dB,
 // the scale of the limiter threshold code (dBu = code x 0.1 - 30).
@@ -59,6 +60,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     void ReadOutput();

@@ -644,6 +644,7 @@ void CFStatic::mousePressEvent(QMouseEvent* event)
         return;
     }
     setFocus(Qt::MouseFocusReason);
+    EndLostDrag(); // a new press: the last button-up went elsewhere
     if (m_nMode >= kEffect && m_nMode <= kOutput)
         BeginDragAt({event->position().toPoint().x(), event->position().toPoint().y()});
     m_bClickEnded = 0;
@@ -652,6 +653,10 @@ void CFStatic::mousePressEvent(QMouseEvent* event)
 
 void CFStatic::mouseMoveEvent(QMouseEvent* event)
 {
+    // A drag lasts only while the left button is down: after a lost button-up
+    // this move is a plain hover.
+    if (!(event->buttons() & Qt::LeftButton))
+        EndLostDrag();
     if (m_nMode >= kEffect && m_nMode <= kOutput && VariantDraws())
         HitTestAndDrag({event->position().toPoint().x(), event->position().toPoint().y()});
     UpdateCursor();
@@ -675,6 +680,12 @@ void CFStatic::wheelEvent(QWheelEvent* event)
 
 void CFStatic::focusOutEvent(QFocusEvent* event)
 {
+    // A box, a popup or another window that takes over mid-drag takes the
+    // mouse too: the button-up will not come here.
+    if (event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason) {
+        EndLostDrag();
+        UpdateCursor();
+    }
     Static::focusOutEvent(event);
     if (m_pOwner)
         m_pOwner->PostMessage(WM_EQ_GRAPH_RELEASED, 0, 0);
@@ -773,11 +784,12 @@ void CFStatic::HitTestAndDrag(FilterPoint pt)
         return;
     int r = 0;
     const int n = m_nMode == kMusic ? 15 : m_pEQ->GetSize();
+    // A crossover left without a drag is no longer hot. The same move may
+    // already be on another marker (the first move after the page highlighted
+    // a crossover, a row chosen in its drop list), so the scan still runs.
+    if (m_pHotBand && IsXover(m_pHotBand) && !TrackXover(pt))
+        return;
     if (CFilter* band = m_pHotBand) {
-        if (IsXover(band)) {
-            TrackXover(pt);
-            return;
-        }
         const bool inMarker = Inside(band->m_rcMarker, pt);
         if (!inMarker && band->m_bDragMarker) {
             m_bChanged = EditHotBand([&](CFilter& f) { return f.DragPoint(pt); });
@@ -858,7 +870,7 @@ void CFStatic::HitTestAndDrag(FilterPoint pt)
     m_bHot = r;
 }
 
-void CFStatic::TrackXover(FilterPoint pt)
+bool CFStatic::TrackXover(FilterPoint pt)
 {
     CFilter* band = m_pHotBand;
     const CFilter* other = band->GetType() == CFilter::HPF ? m_pEQ->GetLPF() : m_pEQ->GetHPF();
@@ -874,9 +886,13 @@ void CFStatic::TrackXover(FilterPoint pt)
     } else if (!inMarker) {
         DropHotBand();
         Redraw(-1);
+        return true;
     } else {
+        // Hovered again after a drag: a press starts a new drag.
+        band->m_bOverMarker = 1;
         m_bHot = 1;
     }
+    return false;
 }
 
 void CFStatic::EndDrag()
@@ -899,4 +915,21 @@ void CFStatic::EndDrag()
         band->m_bOverRightHandle = band->m_bDragRightHandle = 0;
         m_bHot = 0;
     }
+}
+
+bool CFStatic::DragInProgress() const
+{
+    const CFilter* band = m_pHotBand;
+    return band && (band->m_bDragMarker || band->m_bDragLeftHandle || band->m_bDragRightHandle);
+}
+
+void CFStatic::EndLostDrag()
+{
+    if (!DragInProgress())
+        return;
+    CFilter* band = m_pHotBand;
+    band->m_bDragMarker = band->m_bOverMarker = 0;
+    band->m_bDragLeftHandle = band->m_bOverLeftHandle = 0;
+    band->m_bDragRightHandle = band->m_bOverRightHandle = 0;
+    m_bHot = 0;
 }

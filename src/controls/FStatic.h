@@ -95,8 +95,15 @@ private:
 
     void BeginDragAt(FilterPoint pt);
     void HitTestAndDrag(FilterPoint pt);
-    void TrackXover(FilterPoint pt);
+    // The hover-and-drag step of a hot crossover; true when the pointer left
+    // it without a drag and it is no longer hot.
+    bool TrackXover(FilterPoint pt);
     void EndDrag();
+    // A drag of the hot band (marker or bandwidth handle) is in progress.
+    bool DragInProgress() const;
+    // Ends a drag whose button-up never reached the graph (a message box, a
+    // grab or another window took it), as the button-up would.
+    void EndLostDrag();
     // Forgets the hot band, clearing its hover and drag flags so that a later
     // hover cannot continue a drag that ended while the band was not hot.
     void DropHotBand();

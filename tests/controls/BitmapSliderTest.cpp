@@ -1,3 +1,5 @@
+#include <functional>
+
 #include <QApplication>
 #include <QTest>
 #include <QWheelEvent>
@@ -246,6 +248,45 @@ TEST_F(BitmapSliderTest, FocusLightsTheBuddyEditAndTheEditsFocusTheThumb)
     fader.SendMessage(WM_SLIDER_ACTIVATE, 0, 0);
     EXPECT_TRUE(fader.hasFocus());
     EXPECT_TRUE(fader.IsActiveLook());
+}
+
+// A drag whose button-up went elsewhere (a grab or a message box took it),
+// or whose window lost the focus to another one, ends as a button-up would
+// end it: the last position is reported and hovering moves nothing.
+TEST_F(BitmapSliderTest, DragEndsWhenTheButtonUpIsLost)
+{
+    const struct {
+        const char* name;
+        std::function<void()> lose;
+    } cases[] = {
+        {"button-up taken by another widget",
+         [this] {
+             QTest::mouseRelease(&other, Qt::LeftButton, Qt::NoModifier, QPoint(3, 3));
+             testing_gui::MoveMouse(&fader, QPoint(11, 150)); // a hover, no button down
+         }},
+        {"another window takes the focus",
+         [this] {
+             QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+             QCoreApplication::sendEvent(&fader, &out);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fader.SetPos(kMax - 50);
+        Press(60);
+        Drag(90);
+        ASSERT_EQ(fader.GetRawPos(), 80);
+        page.log.clear();
+        c.lose();
+        EXPECT_FALSE(fader.IsDragging());
+        EXPECT_FALSE(fader.HasCapture());
+        EXPECT_FALSE(timers.IsRunning(fader, CBitmapSlider::kMoveTimer));
+        EXPECT_EQ(Posted(WM_SLIDER_MOVED), (std::vector<std::pair<int, int>>{{kFaderId, 80}}));
+        Drag(200);
+        testing_gui::MoveMouse(&fader, QPoint(11, 30));
+        EXPECT_EQ(fader.GetRawPos(), 80);
+        QTest::mouseRelease(&other, Qt::LeftButton, Qt::NoModifier, QPoint(3, 3));
+    }
 }
 
 TEST_F(BitmapSliderTest, DisablingDuringADragReleasesTheMouseAndShowsTheOverlay)

@@ -20,6 +20,7 @@
 #include "platform/gui/Fonts.h"
 #include "platform/UserMessages.h"
 #include "support/GuiTestHooks.h"
+#include "support/GuiWidgetProbe.h"
 #include "support/RecordingReceiver.h"
 
 namespace {
@@ -272,6 +273,110 @@ TEST_F(FStaticTest, ShowingAChannelMidDragEndsTheDragAndTheNoticeNamesTheDragged
     posted = Tick();
     ASSERT_EQ(posted.size(), 1u);
     EXPECT_EQ(int(posted[0].wParam), 6);
+}
+
+// A drag whose button-up went elsewhere (a grab or a message box took it),
+// or whose window lost the focus to another one, ends there: hovering
+// afterwards moves nothing and marks nothing for sending.
+TEST_F(FStaticTest, DragEndsWhenTheButtonUpIsLost)
+{
+    const auto releaseElsewhere = [] {
+        QWidget elsewhere;
+        QTest::mouseRelease(&elsewhere, Qt::LeftButton, {}, {1, 1});
+    };
+    const struct {
+        const char* name;
+        int band;
+        bool handle; // the right bandwidth handle instead of the marker
+        bool focusLost;
+    } cases[] = {
+        {"band marker, button-up taken by another widget", 4, false, false},
+        {"bandwidth handle, button-up taken by another widget", 4, true, false},
+        {"high-pass marker, button-up taken by another widget", 31, false, false},
+        {"band marker, another window takes the focus", 6, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        Out(0).SetXoverFromRecord({100, CFilter::ButterW, 3, 5000, CFilter::ButterW, 3});
+        Out(0).EditFilter(4)->SetGainCode(260);
+        graph->Redraw(-1);
+        CFilter& band = c.band < 31 ? Band(0, c.band) : *Out(0).GetHPF();
+        Move(Centre(band.m_rcMarker)); // hot, with its handles shown
+        const QPoint start = Centre(c.handle ? band.m_rcRightHandle : band.m_rcMarker);
+        Move(start);
+        Press(start);
+        Move({XOf(2000), YOf(4)});
+        const int freq = band.GetFreq(), gain = band.GetGainCode(), bw = band.GetBwCode();
+        ASSERT_TRUE(band.IsDirty());
+        Tick();
+        if (c.focusLost) {
+            QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+            QApplication::sendEvent(graph.get(), &out);
+            Move({XOf(8000), YOf(-4)}); // the button is still down
+        }
+        releaseElsewhere();
+        // Clearing steps a far-moved frequency towards its value first.
+        for (int i = 0; i < 20 && band.IsDirty(); ++i)
+            Out(0).SetAllDirty(0);
+        ASSERT_EQ(band.IsDirty(), 0);
+        for (QPoint pt : {QPoint(XOf(300), YOf(-6)), QPoint(XOf(12000), YOf(8)), start})
+            testing_gui::MoveMouse(graph.get(), pt);
+        EXPECT_EQ(band.GetFreq(), freq);
+        EXPECT_EQ(band.GetGainCode(), gain);
+        EXPECT_EQ(band.GetBwCode(), bw);
+        EXPECT_EQ(band.IsDirty(), 0);
+        EXPECT_TRUE(Tick().empty());
+        TearDown();
+    }
+}
+
+// After a drag and its release the pointer stays on the marker; a second
+// press there starts a new drag, for a crossover marker as for a band marker.
+TEST_F(FStaticTest, SecondPressOnTheSameMarkerDragsAgain)
+{
+    Out(0).SetXoverFromRecord({100, CFilter::ButterW, 3, 10000, CFilter::ButterW, 3});
+    graph->Redraw(-1);
+    for (int index : {4, 31, 32}) {
+        SCOPED_TRACE(index);
+        const CFilter& band = index < 31 ? Band(0, index) : *(index == 31 ? Out(0).GetHPF() : Out(0).GetLPF());
+        const int x0 = Centre(band.m_rcMarker).x();
+        Drag(Centre(band.m_rcMarker), {{x0 + 40, Centre(band.m_rcMarker).y()}});
+        const int first = band.GetFreq();
+        // Still on the marker, moved by a pixel: the sizing cursor shows.
+        const QPoint again = Centre(band.m_rcMarker) + QPoint(1, 0);
+        Move(again);
+        EXPECT_NE(graph->cursor().shape(), Qt::ArrowCursor);
+        Drag(again, {{again.x() + 40, again.y()}});
+        EXPECT_GT(band.GetFreq(), first);
+    }
+}
+
+// The page highlights a crossover after a choice in its drop lists; the
+// first move over the graph may already land on another band's marker, and a
+// press there drags that band.
+TEST_F(FStaticTest, FirstMoveAfterACrossoverHighlightLandsOnTheBandUnderIt)
+{
+    Out(0).SetXoverFromRecord({100, CFilter::ButterW, 3, 5000, CFilter::ButterW, 3});
+    for (int xover : {CFStatic::kHpfIndex, CFStatic::kLpfIndex}) {
+        SCOPED_TRACE(xover);
+        graph->Redraw(xover);
+        ASSERT_EQ(graph->GetHotIndex(), xover);
+        CFilter& band = Band(0, 5);
+        const int freq = band.GetFreq();
+        const QPoint at = Centre(band.m_rcMarker);
+        Move(at);
+        EXPECT_EQ(graph->GetHotBand(), &band);
+        EXPECT_EQ(graph->cursor().shape(), Qt::SizeAllCursor);
+        Press(at);
+        Move(at + QPoint(40, -20));
+        Release(at + QPoint(40, -20));
+        EXPECT_GT(band.GetFreq(), freq);
+        const auto posted = Tick();
+        ASSERT_FALSE(posted.empty());
+        EXPECT_EQ(int(posted[0].wParam), 5);
+        graph->m_bClickEnded = 0;
+    }
 }
 
 TEST_F(FStaticTest, HoverHighlightsAndPicksTheCursor)

@@ -1,3 +1,5 @@
+#include <functional>
+
 #include <QApplication>
 #include <QTest>
 
@@ -235,9 +237,9 @@ TEST_F(LimiterGraphTest, MoveThatKeepsTheCodeNeitherRedrawsNorTouchesTheRecord)
     EXPECT_FALSE(data.GetOutData(0)->GetLimitDirty());
 }
 
-// The system page gives its graphs no threshold fields: a drag moves only
-// the drawn knee and leaves the record alone.
-TEST_F(LimiterGraphTest, WithoutThresholdFieldsADragChangesNoValue)
+// The system page gives its graphs no threshold fields: the handle only
+// shows the record's threshold, offers no drag and stays where it is.
+TEST_F(LimiterGraphTest, WithoutThresholdFieldsTheKneeStaysAtTheRecordsThreshold)
 {
     CCOM_EXT_LIMStatic sys(&page, 2513);
     sys.setGeometry(0, 0, 450, 440);
@@ -247,10 +249,55 @@ TEST_F(LimiterGraphTest, WithoutThresholdFieldsADragChangesNoValue)
     sys.SetData(&data);
     sys.SelectChannel(0);
     testing_gui::MoveMouse(&sys, QPoint(320, 125));
+    EXPECT_EQ(sys.cursor().shape(), Qt::ArrowCursor);
     QTest::mousePress(&sys, Qt::LeftButton, Qt::NoModifier, QPoint(320, 125));
     testing_gui::MoveMouse(&sys, QPoint(320, 225), Qt::LeftButton);
-    EXPECT_EQ(sys.GetThreshold(), 200);
+    QTest::mouseRelease(&sys, Qt::LeftButton, Qt::NoModifier, QPoint(320, 225));
+    EXPECT_EQ(sys.GetThreshold(), 300);
+    EXPECT_EQ(sys.HandleRect(), QRect(317, 122, 6, 6));
     EXPECT_EQ(data.GetOutData(0)->GetLimitThreshold(), 300);
     EXPECT_FALSE(data.GetOutData(0)->GetLimitDirty());
+    const QImage img = testing_gui::Shown(&sys);
+    EXPECT_EQ(img.pixelColor(320, 125), kYellow);
+    EXPECT_NE(img.pixelColor(220, 225), kYellow);
+
+    // The record's own changes still move it.
+    data.GetOutData(0)->SetLimiter(200, 10, 100);
+    sys.Refresh();
     EXPECT_EQ(testing_gui::Shown(&sys).pixelColor(220, 225), kYellow);
+}
+
+// A drag whose button-up went elsewhere (a grab or a box took it), or whose
+// window lost the focus to another one, ends: hovering afterwards changes nothing.
+TEST_F(LimiterGraphTest, DragEndsWhenTheButtonUpIsLost)
+{
+    const struct {
+        const char* name;
+        std::function<void()> lose;
+    } cases[] = {
+        {"button-up taken by another widget",
+         [this] { QTest::mouseRelease(&page, Qt::LeftButton, Qt::NoModifier, QPoint(600, 400)); }},
+        {"another window takes the focus",
+         [this] {
+             QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+             QCoreApplication::sendEvent(&graph, &out);
+             Move(500, 100, Qt::LeftButton); // the button is still down
+             QTest::mouseRelease(&page, Qt::LeftButton, Qt::NoModifier, QPoint(600, 400));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        data.GetOutData(0)->SetLimiter(300, 10, 100);
+        graph.Refresh();
+        Grab(300);
+        Move(500, 225, Qt::LeftButton);
+        ASSERT_EQ(graph.GetThreshold(), 200);
+        c.lose();
+        Move(500, 100);
+        Move(500, 400);
+        EXPECT_FALSE(graph.IsDragging());
+        EXPECT_EQ(graph.GetThreshold(), 200);
+        EXPECT_EQ(data.GetOutData(0)->GetLimitThreshold(), 200);
+        EXPECT_EQ(dbuSpin.GetPos(), 200);
+    }
 }

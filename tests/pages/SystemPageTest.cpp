@@ -97,6 +97,31 @@ TEST_F(SystemPageTest, LimiterAndCompressorLevelsNeverCross)
     });
 }
 
+// The page's graphs have no threshold fields of their own: a drag on a knee
+// moves nothing, so the graph, the level field and the record stay in step.
+TEST_F(SystemPageTest, DraggingAKneeChangesNothing)
+{
+    Out(2)->SetLimitThreshold(300); // 0.0 dBu
+    Out(2)->SetLimitDirty(0);
+    WithPage([&](CCurSYSDlg& dlg) {
+        CCOM_EXT_LIMStatic& graph = *dlg.Graph(2);
+        const QPoint knee = graph.HandleRect().center();
+        const QImage before = graph.grab().toImage();
+        QTest::mouseMove(&graph, knee);
+        EXPECT_EQ(graph.cursor().shape(), Qt::ArrowCursor);
+        QTest::mousePress(&graph, Qt::LeftButton, Qt::NoModifier, knee);
+        QTest::mouseMove(&graph, knee - QPoint(0, 30));
+        QTest::mouseRelease(&graph, Qt::LeftButton, Qt::NoModifier, knee - QPoint(0, 30));
+        testing_gui::ProcessEvents();
+        EXPECT_EQ(graph.GetThreshold(), 300);
+        EXPECT_EQ(graph.HandleRect().center(), knee);
+        EXPECT_EQ(graph.grab().toImage(), before);
+        EXPECT_EQ(dlg.Edit(V::LimLevel, 2)->text(), "0.0dBu");
+        EXPECT_EQ(Out(2)->GetLimitThreshold(), 300);
+        EXPECT_EQ(Out(2)->GetLimitDirty(), 0);
+    });
+}
+
 TEST_F(SystemPageTest, ReleaseRoundTripsInMilliseconds)
 {
     Out(3)->SetLimitRelease(250);
