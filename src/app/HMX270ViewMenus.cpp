@@ -16,6 +16,7 @@
 #include "model/KTV_OutData.h"
 #include "model/SendScheduler.h"
 #include "platform/UserMessages.h"
+#include "platform/gui/QtTranslations.h"
 #include "platform/gui/Static.h"
 #include "pages/input/InPutDlg.h"
 #include "pages/output/All_Link_Dlg.h"
@@ -239,6 +240,7 @@ void CHMX270View::ToggleLanguage(bool flip)
 void CHMX270View::ApplyLanguage()
 {
     const bool cn = g_bChinese != 0;
+    platform::UseQtTranslations(cn);
     if (m_logo)
         m_logo->SetBitmap(resources::BitmapArt(cn ? 757 : 756));
     if (cn) {

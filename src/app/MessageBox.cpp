@@ -199,26 +199,31 @@ QWidget* BoxOwner()
     return nullptr;
 }
 
-} // namespace
-
-int ShowMessageBox(const QString& text, unsigned type, int code)
+// caption: the caption a code of its own does not replace; empty: the
+// product name.
+int ShowBox(const QString& text, unsigned type, int code, const QString& caption)
 {
+    const QString shown = caption.isEmpty() ? g_strProductName : caption;
     // A box is a window of the user-interface thread. Asked from a worker
     // (a frame builder's "Error"), it is shown there as soon as that thread
     // runs its loop, and the worker goes on with the answer the box gives
     // when it closes by itself.
     QCoreApplication* app = QCoreApplication::instance();
     if (!app || QThread::currentThread() != app->thread()) {
-        const int quiet = DescribeMessageBox(text, type, g_strProductName, code, g_bChinese != 0).autoCloseAnswer;
+        const int quiet = DescribeMessageBox(text, type, shown, code, g_bChinese != 0).autoCloseAnswer;
         if (app)
-            platform::RunOnUiThread(nullptr, [text, type, code] { ShowMessageBox(text, type, code); });
+            platform::RunOnUiThread(nullptr, [text, type, code, caption] { ShowBox(text, type, code, caption); });
         return quiet;
     }
-    CMessageBoxDlg dlg(text, type, g_strProductName, code, BoxOwner());
+    CMessageBoxDlg dlg(text, type, shown, code, BoxOwner());
     return dlg.DoModal();
 }
 
-int AppMessageBox(QWidget*, const QString& text, const QString&, unsigned type, int, int code)
+} // namespace
+
+int ShowMessageBox(const QString& text, unsigned type, int code) { return ShowBox(text, type, code, QString()); }
+
+int AppMessageBox(QWidget*, const QString& text, const QString& caption, unsigned type, int, int code)
 {
-    return ShowMessageBox(text, type, code);
+    return ShowBox(text, type, code, caption);
 }

@@ -69,8 +69,9 @@ private:
 };
 
 // Shows text in the program's message box with the given button type and
-// caption code and returns the answer. The owner, the caption and the reserved
-// value are not used: the caption comes from the code or is the product name.
+// caption code and returns the answer. The caption is the one given (the
+// product name when empty) unless the code picks its own; the owner and the
+// reserved value are not used.
 int AppMessageBox(QWidget* owner, const QString& text, const QString& caption, unsigned type, int reserved, int code);
 // The framework's road (text, type, caption code), also the model's message hook.
 int ShowMessageBox(const QString& text, unsigned type, int code);

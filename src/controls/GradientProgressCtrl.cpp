@@ -9,7 +9,7 @@
 #include <QPalette>
 
 #include "controls/DisplayTypes.h"
-#include "controls/MyMemDC.h"
+#include "platform/gui/MyMemDC.h"
 #include "platform/gui/Painting.h"
 
 using namespace platform;

@@ -283,7 +283,9 @@ void CProgramDlg::LoadPreset(int preset)
 
 void CProgramDlg::SaveAsPreset(int preset)
 {
-    CSaveDlg dlg;
+    // Owned by this dialog so that it opens over it, also where no window
+    // manager places it.
+    CSaveDlg dlg(this);
     dlg.m_nPreset = preset;
     if (dlg.DoModal() != IDOK)
         return;

@@ -630,8 +630,10 @@ QPixmap ArtPixmap(ArtType type, int id, QSize fallback)
     // the same (a page keeps one per state and language) share one drawing
     // instead of holding a full-page copy each.
     const bool byLook = e && e->kind == ArtKind::Background;
+    // A shared face is drawn once per language: its label is part of the key.
+    const bool byLabel = byLook || (e && e->shared);
     const auto key = std::make_tuple(int(type), byLook ? -1 : id, size.width(), size.height(),
-                                     byLook ? std::string(e->Label()) : std::string());
+                                     byLabel ? std::string(e->Label()) : std::string());
     FaceCache& cache = TheCache();
     if (const QPixmap* held = cache.Find(key))
         return *held;

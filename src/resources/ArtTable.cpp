@@ -4,6 +4,8 @@
 #include <map>
 #include <string>
 
+#include "model/Globals.h"
+
 namespace resources {
 
 namespace {
@@ -71,6 +73,16 @@ public:
     {
         Add({B, id, kind, st, w, h, en, cn, sym, false});
     }
+    // Faces that both languages use under one id: their labels follow the
+    // window's language.
+    void Share(ArtType type, std::initializer_list<int> ids)
+    {
+        for (int id : ids) {
+            auto it = index.find(std::make_pair(int(type), id));
+            if (it != index.end())
+                rows[it->second].shared = true;
+        }
+    }
 };
 
 std::vector<ArtEntry> BuildTable()
@@ -116,6 +128,8 @@ std::vector<ArtEntry> BuildTable()
     b.Face(B, 275, S::Normal, 108, 96, "8 outputs", "8 路输出", false, ArtKind::Picture);
     b.Face(B, 903, S::Normal, 108, 96, "6 outputs", "6 路输出", false, ArtKind::Picture);
     b.Add({P, 654, ArtKind::Picture, S::Normal, 860, 175, "Inputs", "输入接口", ArtSymbol::None, false});
+    b.Share(B, {916, 275, 903});
+    b.Share(P, {654});
 
     // Main window buttons.
     const char* const pageEn[3] = {"Output", "Input", "Level/Delay"};
@@ -180,6 +194,7 @@ std::vector<ArtEntry> BuildTable()
         b.Face(B, 400 + i, S::Normal, 94, 25, en, cn, false);
         b.Face(B, 410 + i, S::Checked, 94, 25, en, cn, false);
         b.Face(B, 420 + i, S::Hover, 94, 25, en, cn, false);
+        b.Share(B, {400 + i, 410 + i, 420 + i});
         const char* slotEn = Keep("Link " + std::to_string(i + 1));
         const char* slotCn = Keep("联调 " + std::to_string(i + 1));
         b.Face(B, 837 + i, S::Checked, 60, 22, slotEn, slotCn, true);
@@ -194,6 +209,7 @@ std::vector<ArtEntry> BuildTable()
     b.Trio(B, 526, 527, 528, true, 50, 22, "ON", "开", false);
     b.Face(B, 4376, S::Disabled, 50, 22, "OFF", "关", false);
     b.Face(B, 4377, S::DisabledChecked, 50, 22, "ON", "开", false);
+    b.Share(B, {526, 527, 528, 529, 530, 531, 4376, 4377});
     b.Trio(B, 4370, 4371, 4372, false, 50, 22, "0°", "正相", false);
     b.Trio(B, 4373, 4374, 4375, true, 50, 22, "180°", "反相", false);
     b.Face(B, 4378, S::Disabled, 50, 22, "0°", "正相", false);
@@ -209,8 +225,10 @@ std::vector<ArtEntry> BuildTable()
         const char* en = Keep("Mix " + std::to_string(k + 1));
         const char* cn = Keep("混音" + std::to_string(k + 1));
         b.Trio(B, 857 + 3 * k, 858 + 3 * k, 859 + 3 * k, false, 28, 18, en, cn, false);
+        b.Share(B, {857 + 3 * k, 858 + 3 * k, 859 + 3 * k});
     }
     b.Trio(B, 819, 820, 821, false, 28, 18, "Mix", "混音", false);
+    b.Share(B, {819, 820, 821});
 
     // Master volume and delay-unit panels.
     for (int k = 0; k < 4; ++k) {
@@ -258,6 +276,7 @@ std::vector<ArtEntry> BuildTable()
     b.Trio(B, 2836, 2837, 2838, false, 40, 18, "HS", "高架", false);
     b.Face(B, 796, S::Disabled, 120, 20, "GEQ", "图示均衡", false, ArtKind::Plate);
     b.Face(B, 797, S::DisabledChecked, 120, 20, "GEQ", "图示均衡", false, ArtKind::Plate);
+    b.Share(B, {2833, 2834, 2835, 2836, 2837, 2838, 796, 797});
     b.Symbol(8830, ArtKind::Icon, ArtSymbol::Dot, 11, 11);
     b.Symbol(8831, ArtKind::Icon, ArtSymbol::Dot, 11, 11, "", "", S::Hover);
     b.Symbol(8832, ArtKind::Icon, ArtSymbol::DotLit, 11, 11, "", "", S::Checked);
@@ -374,6 +393,7 @@ std::vector<ArtEntry> BuildTable()
     }
     b.Face(B, 722, S::Normal, 89, 24, "2nd Source", "第二音源", false);
     b.Face(B, 723, S::Hover, 89, 24, "2nd Source", "第二音源", false);
+    b.Share(B, {722, 723});
     // Output page: polarity, map buttons, level page.
     b.Trio(B, 4350, 4351, 4352, false, 60, 22, "0°", "正相", false);
     b.Trio(B, 4353, 4354, 4355, true, 60, 22, "180°", "反相", false);
@@ -437,10 +457,23 @@ std::vector<ArtEntry> BuildTable()
     // Master panel mute button: normal, hover, pressed, checked hover.
     b.Trio(B, 814, 815, 816, false, 46, 26, "Mute", "静音", false);
     b.Face(B, 817, S::CheckedHover, 46, 26, "Mute", "静音", false);
+    b.Share(B, {814, 815, 816, 817});
     return std::move(b.rows);
 }
 
+const char* const kStripMixEn[4] = {"INA", "INB", "INC", "IND"};
+const char* const kStripMixCn[4] = {"源A", "源B", "源C", "源D"};
+
 } // namespace
+
+bool ArtEntry::DrawnChinese() const { return shared ? g_bChinese != 0 : chinese; }
+
+const char* StripMixLabel(int k)
+{
+    if (k < 0 || k >= 4)
+        return "";
+    return g_bChinese ? kStripMixCn[k] : kStripMixEn[k];
+}
 
 const std::vector<ArtEntry>& AllArt()
 {

@@ -38,10 +38,13 @@ struct ArtEntry {
     const char* cn = "";
     ArtSymbol symbol = ArtSymbol::None;
     bool chinese = false;      // the Chinese set of a bilingual pair
+    bool shared = false;       // one face for both languages: drawn in the window's
 
     QSize Size() const { return QSize(width, height); }
-    // The label of the entry's own language.
-    const char* Label() const { return chinese ? cn : en; }
+    // Whether the face is drawn with its Chinese label: the entry's own
+    // language, or for a shared face the window's at the time of drawing.
+    bool DrawnChinese() const;
+    const char* Label() const { return DrawnChinese() ? cn : en; }
 };
 
 const std::vector<ArtEntry>& AllArt();
@@ -50,6 +53,10 @@ const ArtEntry* FindArt(ArtType type, int id);
 // The size a face is drawn at: the row's size, else the fallback (the
 // control's rectangle), else a size typical of the kind.
 QSize ArtSize(const ArtEntry& entry, QSize fallback = QSize());
+
+// The labels the output strip's background carries beside mix switches 1
+// to 4 (the music sources A to D), in the window's language.
+const char* StripMixLabel(int k);
 
 // PNG faces of the speaker-role slots and buttons: each role (1..24) has its
 // name on its face, normal, hover and pressed at base + 3 * role, one set

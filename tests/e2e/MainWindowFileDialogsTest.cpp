@@ -1,13 +1,18 @@
 // The PC file dialogs through the main window: a read error is shown without
-// the data lock held, and the save dialog knows the file's extension, so its
-// own overwrite question sees the name that will be written.
+// the data lock held, the save dialog knows the file's extension, so its own
+// overwrite question sees the name that will be written, and the dialog and
+// its question speak the window's language.
 #include <QApplication>
 #include <QFileDialog>
+#include <QLabel>
+#include <QLibraryInfo>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+#include <QTranslator>
 
+#include <algorithm>
 #include <chrono>
 #include <future>
 #include <thread>
@@ -79,6 +84,7 @@ public:
     }
     QString question;
     QString proposedSuffix;
+    QString nameLabel; // the dialog's label of the file name
 
 private:
     void Step()
@@ -99,6 +105,8 @@ private:
         }
         m_typed = true;
         proposedSuffix = dialog->defaultSuffix();
+        if (auto* label = dialog->findChild<QLabel*>("fileNameLabel"))
+            nameLabel = label->text();
         auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
         ASSERT_NE(edit, nullptr);
         edit->setText(m_name);
@@ -135,6 +143,39 @@ TEST_F(MainWindowFileDialogsTest, SaveDialogAsksBeforeReplacingTheFileThatWillBe
         PresetMenu(ID_SAVE_PRESET_FILE);
         EXPECT_EQ(script.proposedSuffix, "qzds");
         EXPECT_TRUE(script.question.contains(c.written)) << script.question.toStdString();
+        EXPECT_EQ(ReadFile(existing), "the user's own file");
+    }
+}
+
+bool HasChinese(const QString& s)
+{
+    return std::any_of(s.begin(), s.end(), [](QChar c) { return c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF; });
+}
+
+TEST_F(MainWindowFileDialogsTest, QtsOwnSaveDialogAndItsQuestionFollowTheLanguage)
+{
+    QTranslator probe;
+    if (!probe.load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        GTEST_SKIP() << "Qt's Chinese translations are not installed";
+    CHMX270View::SetFileChooserForTesting({});
+    const QString existing = dir.filePath("Room.qzds");
+    {
+        QFile f(existing);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("the user's own file");
+    }
+    for (int chinese : {1, 0}) {
+        SCOPED_TRACE(chinese);
+        ChooseFromPopup(ID_LANGUAGE);
+        QTest::mouseClick(view->GetDlgItem(IDC_SETTINGS_BUTTON), Qt::LeftButton);
+        testing_gui::ProcessEvents();
+        ASSERT_EQ(g_bChinese, chinese);
+        SaveDialogScript script(dir.filePath("Room"));
+        PresetMenu(ID_SAVE_PRESET_FILE);
+        ASSERT_FALSE(script.nameLabel.isEmpty());
+        ASSERT_TRUE(script.question.contains("Room.qzds")) << script.question.toStdString();
+        EXPECT_EQ(HasChinese(script.nameLabel), chinese == 1) << script.nameLabel.toStdString();
+        EXPECT_EQ(HasChinese(script.question), chinese == 1) << script.question.toStdString();
         EXPECT_EQ(ReadFile(existing), "the user's own file");
     }
 }

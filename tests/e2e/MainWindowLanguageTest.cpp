@@ -1,6 +1,7 @@
 // The language switch through the settings popup reaches every window of the
 // main view (pages, strips, panels, menus, the dialogs it opens), keeps what
 // they show, and a second switch gives back the first language exactly.
+#include <QFileInfo>
 #include <QImage>
 #include <QPixmap>
 
@@ -56,6 +57,18 @@ std::map<std::string, QImage> Pictures(CHMX270View& view)
     for (int i = 0; i < g_nOutChannels; ++i)
         take("strip " + std::to_string(i + 1), view.Strip(i));
     take("view", &view);
+    // Faces both languages show under one id, and the labels of the strip's
+    // skin beside its mix switches.
+    COutRoute_Dlg* strip = view.Strip(0);
+    take("strip output name", &strip->m_btnSelect);
+    take("strip on/off", &strip->m_btnOn);
+    for (int k = 0; k < 4; ++k)
+        take("strip mix switch " + std::to_string(k + 1), &strip->m_btnMix[k]);
+    const QRect first = strip->m_btnMix[0].geometry(), last = strip->m_btnMix[3].geometry();
+    pictures["strip mix labels"] =
+        strip->grab(QRect(first.right() + 1, first.top() - 2, 40, last.bottom() - first.top() + 5)).toImage();
+    take("master mute", &view.GainPanel()->m_btnMute);
+    take("level page on/off", &view.LevelPage()->OnOffButton(0));
     return pictures;
 }
 
@@ -160,6 +173,42 @@ TEST_F(MainWindowLanguageTest, SwitchReachesEveryWindowKeepsTheValuesAndSwitchin
     EXPECT_EQ(MenuTexts(view->SystemMenu()), englishSystem);
     EXPECT_EQ(DialogTexts(*view), englishDialogs);
     EXPECT_EQ(WhatIsShown(*view), english);
+}
+
+TEST_F(MainWindowLanguageTest, HelpBoxAndAboutPictureSpeakTheWindowsLanguage)
+{
+    Connect();
+    ASSERT_FALSE(QFileInfo::exists(QString::fromLocal8Bit(g_szHelpEn)));
+    ASSERT_FALSE(QFileInfo::exists(QString::fromLocal8Bit(g_szHelpCn)));
+    QImage about[2];
+    for (int chinese : {0, 1}) {
+        SCOPED_TRACE(chinese);
+        if (g_bChinese != chinese)
+            SwitchLanguage();
+        ASSERT_EQ(g_bChinese, chinese);
+        // No help file beside the program: the box says so under its own caption.
+        boxes.Clear();
+        ChooseFromPopup(ID_HELP_FILE);
+        QTest::mouseClick(view->GetDlgItem(IDC_SETTINGS_BUTTON), Qt::LeftButton);
+        testing_gui::ProcessEvents();
+        ASSERT_EQ(boxes.Count(), 1);
+        EXPECT_EQ(boxes.Last().caption, chinese ? QString::fromUtf8("帮助") : QStringLiteral("Help"));
+        EXPECT_EQ(boxes.Last().text, chinese ? QString::fromUtf8("没有发现帮助文件!") : QStringLiteral("Not find help file!"));
+        EXPECT_EQ(boxes.Last().cancelLabel, chinese ? QString::fromUtf8("退出") : QStringLiteral("Quit"));
+
+        // The about box's picture of the connected eight-output device.
+        testing_gui::ModalScript script;
+        script.Then([&](platform::Dialog& d) {
+            about[chinese] = d.GetDlgItem(IDC_VERSION_PICTURE)->grab().toImage();
+            return platform::IDCANCEL;
+        });
+        ChooseFromPopup(ID_ABOUT);
+        QTest::mouseClick(view->GetDlgItem(IDC_SETTINGS_BUTTON), Qt::LeftButton);
+        testing_gui::ProcessEvents();
+        ASSERT_EQ(script.Shown(), 1);
+    }
+    ASSERT_FALSE(about[0].isNull());
+    EXPECT_NE(about[1], about[0]) << "the Chinese about box shows the English picture";
 }
 
 TEST_F(MainWindowLanguageTest, EnglishLanguageEntryReadsChineseCharactersOnlyUnderTheSimplifiedChineseLocale)

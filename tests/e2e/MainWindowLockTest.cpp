@@ -15,6 +15,7 @@
 #include "model/PresetImage.h"
 #include "presets/DataLockDlg.h"
 #include "presets/LockedPageDlg.h"
+#include "resources/ArtPainter.h"
 #include "widgets/BitButton.h"
 
 namespace {
@@ -160,6 +161,36 @@ TEST_F(MainWindowLockTest, LockedUploadsAreScrambledAndTheRightPasswordMakesThem
     std::vector<uint8_t> cleared(g_CurrentImage.out[0].bytes, g_CurrentImage.out[0].bytes + 8 * kOutBlockSize);
     cleared[kNameRow] = ' ';
     EXPECT_EQ(core.ImageBytes(0, kOutBlockOffset, 8 * kOutBlockSize), cleared);
+}
+
+// The cover hides the whole page area, not only its picture: beside and below
+// the picture the window shows the cover's dark panel, not the page frame.
+TEST_F(MainWindowLockTest, CoverPageCoversTheWholePageArea)
+{
+    Connect();
+    testing_gui::ModalScript script;
+    script.Then(TypeAndEnter("123456"));
+    view->OnDataLockButton();
+    ASSERT_EQ(g_bDataLocked, 1);
+    ASSERT_TRUE(PumpUntilIdle());
+    CLockedPageDlg* page = view->LockPage();
+    ASSERT_TRUE(page->isVisible());
+    for (int chinese : {0, 1}) {
+        SCOPED_TRACE(chinese);
+        if (g_bChinese != chinese)
+            view->ToggleLanguage(true);
+        testing_gui::ProcessEvents();
+        const QSize picture =
+            resources::BitmapArt(chinese ? CLockedPageDlg::kPictureCn : CLockedPageDlg::kPictureEn).size();
+        ASSERT_TRUE(page->width() > picture.width() && page->height() > picture.height());
+        const QImage seen = view->grab(QRect(page->mapTo(view, QPoint(0, 0)), page->size())).toImage();
+        int light = 0;
+        for (int y = 0; y < seen.height(); y += 3)
+            for (int x = 0; x < seen.width(); x += 3)
+                if ((x >= picture.width() || y >= picture.height()) && qGray(seen.pixel(x, y)) > 100)
+                    ++light;
+        EXPECT_EQ(light, 0);
+    }
 }
 
 // Output names live in each block's name row, which a locked upload scrambles

@@ -46,6 +46,7 @@
 #include "report/DataViewDlg.h"
 #include "presets/DataLockDlg.h"
 #include "presets/ProgramDlg.h"
+#include "presets/SaveDlg.h"
 #include "presets/LockedPageDlg.h"
 #include "support/GuiTestHooks.h"
 #include "support/LinkTestSupport.h"
@@ -269,6 +270,36 @@ TEST_F(MainWindowTest, PresetMenuOpensTheMachinePresetDialogWithTheDeviceNames)
     EXPECT_EQ(script.Shown(), 1);
     EXPECT_EQ(firstName, FixedToCString(reinterpret_cast<const char*>(g_PresetImages[0].name), int(kImageNameSize)));
     EXPECT_EQ(g_pProgramDlg, nullptr);
+}
+
+TEST_F(MainWindowTest, PresetNameDialogOpensOverThePresetsDialog)
+{
+    // No window manager places dialogs here: the program itself does.
+    Connect();
+    ChooseFromPopup(ID_MODE_IMPORT);
+    testing_gui::ModalScript script;
+    QRect presets, name;
+    script.Then([&](Dialog& d) {
+        auto* dlg = dynamic_cast<CProgramDlg*>(&d);
+        EXPECT_NE(dlg, nullptr);
+        if (!dlg)
+            return IDCANCEL;
+        presets = dlg->frameGeometry();
+        QRect cell;
+        EXPECT_TRUE(dlg->Grid()->GetCellRect(2, 1, &cell));
+        QTest::mouseDClick(dlg->Grid(), Qt::LeftButton, {}, cell.center());
+        testing_gui::ProcessEvents();
+        return IDCANCEL;
+    });
+    script.Then([&](Dialog& d) {
+        EXPECT_NE(dynamic_cast<CSaveDlg*>(&d), nullptr);
+        name = d.frameGeometry();
+        return IDCANCEL;
+    });
+    QTest::mouseClick(view->GetDlgItem(IDC_MODE_BUTTON), Qt::LeftButton);
+    ASSERT_EQ(script.Shown(), 2);
+    EXPECT_TRUE(presets.contains(name.center())) << "name dialog at " << name.x() << "," << name.y();
+    EXPECT_LE((name.center() - presets.center()).manhattanLength(), 8); // centred, give or take rounding
 }
 
 TEST_F(MainWindowTest, HiddenCommandsOpenTheSystemPageAdvancedDialogAndReport)

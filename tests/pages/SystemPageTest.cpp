@@ -1,12 +1,14 @@
 #include "pages/input/CurSYSDlg.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QTest>
 #include <gtest/gtest.h>
 
 #include <memory>
 
 #include "controls/COM_EXT_LIMStatic.h"
+#include "controls/FontStatic.h"
 #include "controls/NumEdit.h"
 #include "controls/NumSpin.h"
 #include "model/Globals.h"
@@ -204,6 +206,32 @@ TEST_F(SystemPageTest, LevelsShowTheirCodesAndNoiseGateOffAtZero)
         Type(dlg, dlg.NoiseEdit(), "-60");
         EXPECT_EQ(data->GetMusicData(0)->GetNoiseGate(), 60);
     });
+}
+
+TEST_F(SystemPageTest, RowLabelsStandInTheLeftMarginAndReadWhole)
+{
+    const struct {
+        int id;
+        int y;
+    } rows[] = {{IDC_SYS_LABEL_LEVEL, 48}, {IDC_SYS_LABEL_RATIO, 74}, {IDC_SYS_LABEL_LEVEL + 1, 100},
+                {IDC_SYS_LABEL_LEVEL + 2, 126}, {IDC_SYS_LABEL_LEVEL + 3, 166}, {IDC_SYS_LABEL_RATIO + 1, 192},
+                {IDC_SYS_LABEL_LEVEL + 4, 218}, {IDC_SYS_LABEL_LEVEL + 5, 244}};
+    for (int chinese : {0, 1}) {
+        SCOPED_TRACE(chinese);
+        g_bChinese = chinese;
+        WithPage([&](CCurSYSDlg& dlg) {
+            for (const auto& row : rows) {
+                auto* label = dlg.GetDlgItemAs<CFontStatic>(row.id);
+                ASSERT_NE(label, nullptr) << row.id;
+                EXPECT_EQ(label->geometry(), dlg.MapDialogRect(QRect(8, row.y, 28, 12))) << row.id;
+                const QString text = label->GetWindowText();
+                EXPECT_LE(QFontMetrics(label->PaintFont()).horizontalAdvance(text), label->width())
+                    << text.toStdString() << " is cut";
+                EXPECT_LE(label->GetFontHeight(), 15);
+            }
+        });
+    }
+    g_bChinese = 0;
 }
 
 } // namespace

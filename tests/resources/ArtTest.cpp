@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "model/Globals.h"
 #include "resources/ArtPainter.h"
 #include "resources/DialogTemplates.h"
 #include "resources/ResourceIds.h"
@@ -101,6 +102,26 @@ TEST_F(ArtTest, BilingualFacesCarryTheirLanguage)
     EXPECT_STREQ(en->Label(), "Output");
     EXPECT_STREQ(cn->Label(), "输出");
     EXPECT_NE(BitmapArt(4300).toImage(), BitmapArt(4310).toImage());
+}
+
+TEST_F(ArtTest, SharedFacesAreDrawnInTheWindowsLanguage)
+{
+    // One id for both languages (output names, on/off, mix, mute, the device
+    // pictures): each language gets its own face, and switching back gives
+    // the first one again, never the other language's from the cache.
+    for (int id : {400, 417, 427, 526, 531, 4377, 857, 868, 819, 814, 817, 275, 903, 916})
+        EXPECT_TRUE(FindArt(ArtType::Bitmap, id)->shared) << id;
+    for (const ArtEntry& e : AllArt()) {
+        if (!e.shared)
+            continue;
+        g_bChinese = 0;
+        const QImage english = ArtPixmap(e.type, e.id).toImage();
+        g_bChinese = 1;
+        EXPECT_STREQ(e.Label(), e.cn) << e.id;
+        EXPECT_NE(ArtPixmap(e.type, e.id).toImage(), english) << e.id;
+        g_bChinese = 0;
+        EXPECT_EQ(ArtPixmap(e.type, e.id).toImage(), english) << e.id;
+    }
 }
 
 TEST_F(ArtTest, UnknownIdsAndOpenSizesFallBackToTheControlRectangle)

@@ -59,13 +59,15 @@ namespace {
 // backgrounds scaled down on one sheet, the other faces at their own size.
 std::vector<QImage> ArtSheets(bool chinese)
 {
+    // Faces both languages share appear on both sheets, in each language.
+    g_bChinese = chinese ? 1 : 0;
     std::vector<const ArtEntry*> backgrounds, faces;
     for (const ArtEntry& e : AllArt()) {
-        if (e.chinese != chinese)
+        if (e.chinese != chinese && !e.shared)
             continue;
         (e.kind == ArtKind::Background ? backgrounds : faces).push_back(&e);
     }
-    const QString lang = chinese ? QStringLiteral("Chinese") : QStringLiteral("English and shared");
+    const QString lang = chinese ? QStringLiteral("Chinese and shared") : QStringLiteral("English and shared");
     auto sheet = [&](const std::vector<const ArtEntry*>& rows, size_t first, size_t count, int cols, int cellW, int cellH,
                      const QString& title) {
         const int lines = int(count + cols - 1) / cols;

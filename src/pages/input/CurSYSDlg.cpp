@@ -1,6 +1,7 @@
 #include "pages/input/CurSYSDlg.h"
 
 #include <QComboBox>
+#include <QFontMetrics>
 
 #include "controls/COM_EXT_LIMStatic.h"
 #include "controls/FontStatic.h"
@@ -131,8 +132,15 @@ bool CCurSYSDlg::OnInitDialog()
         label->SetFontHeight(15);
         label->SetTextColor(FromQColor(resources::ArtColors::Text()));
         const int id = ControlId(label);
-        if (id != IDC_SYS_SOURCE_LABEL && id != IDC_SYS_NOISE_LABEL)
-            label->SetAlignLeft(1);
+        if (id == IDC_SYS_SOURCE_LABEL || id == IDC_SYS_NOISE_LABEL)
+            continue;
+        label->SetAlignLeft(1);
+        // The row labels' margin is narrow: a text wider than its label at
+        // that height takes the largest height that shows it whole.
+        const QString text = label->GetWindowText();
+        for (int height = 14; height >= 9 && QFontMetrics(label->PaintFont()).horizontalAdvance(text) > label->width();
+             --height)
+            label->SetFontHeight(height);
     }
     for (int n = 0; n < kOutputs; ++n) {
         if (auto* group = GetDlgItemAs<platform::Button>(IDC_SYS_GROUP + n)) {

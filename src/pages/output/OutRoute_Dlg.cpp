@@ -721,11 +721,10 @@ void COutRoute_Dlg::paintEvent(QPaintEvent*)
     // The labels the skin carries beside its controls.
     p.setPen(resources::ArtColors::DimText());
     p.setFont(MakeFont(g_bChinese ? QStringLiteral("宋体") : QStringLiteral("Arial"), -11));
-    static const char* const kMixNames[4] = {"INA", "INB", "INC", "IND"};
     for (int k = 0; k < 4; ++k) {
         const QRect r = m_btnMix[k].geometry();
         p.drawText(QRect(r.right() + 4, r.top() - 2, 36, r.height() + 4), Qt::AlignLeft | Qt::AlignVCenter,
-                   QString::fromLatin1(kMixNames[k]));
+                   QString::fromUtf8(resources::StripMixLabel(k)));
     }
     const QRect delay = m_editDelay.geometry();
     p.drawText(QRect(delay.left() - 4, delay.top() - 16, delay.width() + 4, 14), Qt::AlignCenter,

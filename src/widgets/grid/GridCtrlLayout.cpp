@@ -10,7 +10,7 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 
-#include "controls/MyMemDC.h"
+#include "platform/gui/MyMemDC.h"
 #include "platform/gui/Painting.h"
 #include "widgets/grid/GridCtrl.h"
 

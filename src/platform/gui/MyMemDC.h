@@ -1,8 +1,9 @@
 #pragma once
-// An off-screen buffer for flicker-free painting of the progress bar: drawing
-// goes into an image the size of the paint box, which is copied onto the
-// target when the buffer ends. Unlike the fader's buffer it neither fills nor
-// copies the background first. On a printer it draws into the target directly.
+// An off-screen buffer for flicker-free painting (the progress bar, the
+// grid): drawing goes into an image the size of the paint box, which is
+// copied onto the target when the buffer ends. Unlike the fader's buffer it
+// neither fills nor copies the background first. On a printer it draws into
+// the target directly.
 #include <QImage>
 #include <QPaintDevice>
 #include <QPainter>
