@@ -54,7 +54,7 @@ void CHMX270View::DecodeLockedImage()
 {
     if (g_bOldAllFile) {
         // An old all-presets file carries no lock record; it counts for the
-        // first image after its load only.
+        // first image after its load only (a lock or unlock since clears it).
         g_bOldAllFile = 0;
         g_bDataLocked = 0;
         return;

@@ -320,6 +320,7 @@ bool CHMX270View::OnCloseButton()
 
 void CHMX270View::ShutdownLinks()
 {
+    RestoreMasterBeforeClose();
     StopComm(false);
     UnlockDevicePath();
     NetSocket().StopPoll(false);
@@ -361,6 +362,8 @@ void CHMX270View::LockOrUnlockData(bool lock)
             g_strLockPassword = dlg.m_strPassword;
             g_bDataLocked = 1;
             g_bClearLockMark = 0;
+            // The device holds this lock from now on, not an old file's data.
+            g_bOldAllFile = 0;
         }
         UploadPreset(0, 1);
         ShowOutputOrMixPage(true);
@@ -379,6 +382,7 @@ void CHMX270View::LockOrUnlockData(bool lock)
             std::lock_guard guard(g_csSend);
             g_bDataLocked = 0;
             g_bClearLockMark = 1;
+            g_bOldAllFile = 0;
             CHMX270Doc::DropLockPassword();
         }
         UploadPreset(0, 1);

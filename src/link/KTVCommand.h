@@ -49,6 +49,8 @@ public:
     int GetHeadCode() const;
     void RemoveHead();
     void ClearQueue();
+    void ClearBehindHead() { m_queue.ClearBehindHead(); }
+    bool HoldsMasterRestore() const { return m_queue.HoldsMasterRestore(); }
     void RewindHead();
     void MarkHeadRetry();
     // Writes the head frame's next report to dev; false when there is no

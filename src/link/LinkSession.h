@@ -95,6 +95,10 @@ public:
     void DisconnectUsb() override;
     void DisconnectNet() override;
     bool CloseSerial() override;
+    // Before the program closes the link: when a mute hold of a batch may
+    // have left the device's master switch off, drops the rest of the batch,
+    // sends the switch's own state and waits (bounded) for the answer.
+    void RestoreMasterBeforeClose();
 
     // --- Firmware-update connects
     bool OpenUsbForUpgrade(const QString& path);

@@ -4,10 +4,13 @@
 // Every batch is queued under g_csSend, so the transfer thread (which asks
 // the scheduler only when the queue is empty) never slips a row in between.
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "link/LinkGlobals.h"
 #include "link/LinkSession.h"
+#include "link/LinkTiming.h"
 #include "link/LinkUi.h"
 #include "model/FrameBuilders.h"
 #include "model/Globals.h"
@@ -15,6 +18,7 @@
 #include "model/KTV_Data.h"
 #include "model/SendScheduler.h"
 #include "model/SpeakerRoles.h"
+#include "platform/Clock.h"
 
 namespace {
 
@@ -121,7 +125,33 @@ void CLinkSession::MuteHold(int restore)
         m_bySavedMasterOn = g_SysLevel.byMasterOn;
         g_SysLevel.byMasterOn = 0;
     }
-    Queue(BuildSysFrame(SYS_ITEM_LEVEL, 0), false);
+    if (CSendData* frame = Queue(BuildSysFrame(SYS_ITEM_LEVEL, 0), false))
+        frame->SetMasterRestore(restore);
+}
+
+void CLinkSession::RestoreMasterBeforeClose()
+{
+    if (!m_bConnected || !IsCommThreadAlive() || g_bUpgradeMode)
+        return;
+    {
+        std::lock_guard lock(g_csSend);
+        // Until its restore frame has been answered, a mute hold may have
+        // left the device's master switch off.
+        if (!m_command.HoldsMasterRestore())
+            return;
+        // The rest of the batch dies with the link; the head may be on the wire.
+        m_command.ClearBehindHead();
+        if (CSendData* frame = Queue(BuildSysFrame(SYS_ITEM_LEVEL, 0), false))
+            frame->SetMasterRestore(1);
+    }
+    // The frame in its exchange, then ours: each ends within its reply limit,
+    // or the link fails.
+    const devlink::LinkTiming& t = devlink::Timing();
+    const uint64_t limit = 2 * uint64_t(std::max({t.usbReplyLimitMs, t.netReplyLimitMs, t.serialLastFrameWaitMs}));
+    const uint64_t start = platform::GetClock().NowMs();
+    while (m_command.HoldsMasterRestore() && IsCommThreadAlive() && !m_bFailurePosted.load()
+           && platform::GetClock().NowMs() - start < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
 }
 
 void CLinkSession::QueueHandshake(int phase)
@@ -239,7 +269,8 @@ void CLinkSession::UploadAll()
     }
     g_SysLevel.byMasterOn = masterOn;
     Queue(BuildSysFrame(SYS_ITEM_INPUT, 0), false);
-    Queue(BuildSysFrame(SYS_ITEM_LEVEL, 0), false);
+    if (CSendData* frame = Queue(BuildSysFrame(SYS_ITEM_LEVEL, 0), false))
+        frame->SetMasterRestore(1);
     g_bEditedSinceLoad = 0;
     StartBatchDisplay(0);
 }

@@ -44,6 +44,9 @@ public:
     int GetLongOp() const { return m_bLongOp; }
     void SetRetry(int flag) { m_bRetry = flag; }
     int GetRetry() const { return m_bRetry; }
+    // The frame gives the master switch back its state after a mute hold.
+    void SetMasterRestore(int flag) { m_bMasterRestore = flag; }
+    int IsMasterRestore() const { return m_bMasterRestore; }
     int GetReadPos() const { return m_nReadPos; }
 
     // Last frame of a download / upload batch. With a link type set these are
@@ -79,4 +82,5 @@ private:
     int m_nExtra = 0;
     int m_bLongOp = 0;
     int m_bRetry = 0;
+    int m_bMasterRestore = 0;
 };

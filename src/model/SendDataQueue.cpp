@@ -1,5 +1,7 @@
 #include "model/SendDataQueue.h"
 
+#include <iterator>
+
 platform::GuardedRecursiveMutex g_csSend;
 
 void CSendDataQueue::Add(std::unique_ptr<CSendData> frame)
@@ -33,6 +35,27 @@ bool CSendDataQueue::RemoveHead()
         m_frames.pop_front();
     }
     return true; // the frame is destroyed here, outside the lock
+}
+
+void CSendDataQueue::ClearBehindHead()
+{
+    std::deque<std::unique_ptr<CSendData>> behind;
+    {
+        std::lock_guard lock(g_csSend);
+        if (m_frames.size() < 2)
+            return;
+        behind.assign(std::make_move_iterator(m_frames.begin() + 1), std::make_move_iterator(m_frames.end()));
+        m_frames.resize(1);
+    }
+}
+
+bool CSendDataQueue::HoldsMasterRestore() const
+{
+    std::lock_guard lock(g_csSend);
+    for (const auto& frame : m_frames)
+        if (frame->IsMasterRestore())
+            return true;
+    return false;
 }
 
 void CSendDataQueue::Clear()

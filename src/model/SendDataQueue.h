@@ -31,6 +31,10 @@ public:
     bool RemoveHead();
     // Destroys every frame.
     void Clear();
+    // Destroys every frame behind the head, which may be in its exchange.
+    void ClearBehindHead();
+    // A queued frame, the head included, gives the master switch its state back.
+    bool HoldsMasterRestore() const;
 
 private:
     std::deque<std::unique_ptr<CSendData>> m_frames;

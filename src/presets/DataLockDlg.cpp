@@ -49,11 +49,22 @@ bool CDataLockDlg::OnInitDialog()
 
 void CDataLockDlg::OnOK()
 {
-    // Six bytes, as they are stored and sent, not six characters.
+    // Six bytes, as they are stored and sent, not six characters. A character
+    // GBK cannot encode would go out as '?' and match any other such
+    // character, so the entry is refused like one of the wrong length.
     QStringEncoder gbk("GBK");
     const QString text = m_pEdit ? m_pEdit->text() : QString();
-    m_strPassword = gbk.isValid() ? QByteArray(gbk.encode(text)) : text.toLatin1();
-    if (m_strPassword.size() == kPasswordLength) {
+    bool encoded = true;
+    if (gbk.isValid()) {
+        m_strPassword = gbk.encode(text);
+        encoded = !gbk.hasError();
+    } else {
+        // Without a GBK codec only ASCII is known to keep its bytes.
+        m_strPassword = text.toLatin1();
+        for (QChar c : text)
+            encoded = encoded && c.unicode() < 0x80;
+    }
+    if (encoded && m_strPassword.size() == kPasswordLength) {
         EndDialog(IDOK);
         return;
     }

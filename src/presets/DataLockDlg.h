@@ -2,7 +2,8 @@
 // The data-lock dialog: asks for the six-character password that locks the
 // outputs of the current setting (mode 0) or unlocks them (mode 1). In unlock
 // mode its second button discards the locked output settings instead. The
-// dialog only checks the length; the view compares and applies the entry.
+// dialog checks only the entry's form (six GBK bytes); the view compares and
+// applies it.
 #include <QString>
 
 #include "platform/gui/Dialog.h"

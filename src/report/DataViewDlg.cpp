@@ -208,7 +208,8 @@ void CDataViewDlg::FillReport()
         list.SetItemText(kRowNoiseGate, col, in->GetNoiseGateText());
     }
     if (CEffect_Data* fx = m_pData->GetEffectData()) {
-        PutBands(list, kColEffect, [fx](int b) { return fx->GetFilter(b); }, fx->GetFilterCount());
+        // The filter list ends with the crossovers, reported on their own rows.
+        PutBands(list, kColEffect, [fx](int b) { return fx->GetFilter(b); }, fx->GetEQ().GetBandCount());
         PutXover(list, kColEffect, kRowHpf, fx->GetHPF());
         PutXover(list, kColEffect, kRowLpf, fx->GetLPF());
         list.SetItemText(kRowDelay, kColEffect, fx->GetDelayText());

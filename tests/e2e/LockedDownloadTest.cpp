@@ -1,7 +1,8 @@
 // Locked settings downloaded from the device through the main window: only
 // output 0's marker makes a download locked, only the device's own outputs
 // are unscrambled, the password is kept byte for byte, and an old
-// all-presets file affects only the download that follows its load.
+// all-presets file affects only the download that follows its load (or none
+// once the program has locked the data itself).
 #include <QLineEdit>
 
 #include <cstring>
@@ -59,6 +60,32 @@ protected:
             return platform::IDCANCEL; // unless Enter ended the dialog
         };
     }
+    // Loads, through the preset menu while connected, an all-presets file
+    // with an old tag holding the current setting.
+    void LoadOldAllPresetsFile()
+    {
+        // Saved from the device as Save All Presets does, then given an old tag.
+        AnswerFileDialogs(dir.filePath("current"));
+        PresetMenu(ID_SAVE_ALL_FILE);
+        const QString current = dir.filePath("current.qzda");
+        ASSERT_TRUE(PumpUntil([&] { return QFile::exists(current) && g_bBusy == 0; }, kDownloadAllMs));
+        ASSERT_TRUE(PumpUntilIdle());
+        QByteArray bytes = ReadFile(current);
+        const int tag = int(bytes.indexOf(CHMX270Doc::kTagAllFile));
+        ASSERT_GE(tag, 0);
+        bytes.replace(tag, int(std::strlen(CHMX270Doc::kTagAllFileOld2)), CHMX270Doc::kTagAllFileOld2);
+        const QString old = dir.filePath("old.qzda");
+        {
+            QFile f(old);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+        }
+        AnswerFileDialogs(old);
+        PresetMenu(ID_LOAD_ALL_FILE);
+        ASSERT_EQ(g_bOldAllFile, 1);
+        ASSERT_TRUE(PumpUntilIdle());
+        ASSERT_TRUE(OutputWritesSettled());
+    }
     // Output 0's block as the device last received it.
     std::vector<uint8_t> SentBlock0() const
     {
@@ -91,29 +118,8 @@ TEST_F(LockedDownloadTest, SixOutputDeviceUnscramblesOnlyItsOwnBlocks)
 
 TEST_F(LockedDownloadTest, OldAllPresetsFileCountsForTheNextDownloadOnly)
 {
-    // An old all-presets file, loaded while connected: saved from the device
-    // as Save All Presets does, then given an old tag.
     Connect();
-    AnswerFileDialogs(dir.filePath("current"));
-    PresetMenu(ID_SAVE_ALL_FILE);
-    const QString current = dir.filePath("current.qzda");
-    ASSERT_TRUE(PumpUntil([&] { return QFile::exists(current) && g_bBusy == 0; }, kDownloadAllMs));
-    ASSERT_TRUE(PumpUntilIdle());
-    QByteArray bytes = ReadFile(current);
-    const int tag = int(bytes.indexOf(CHMX270Doc::kTagAllFile));
-    ASSERT_GE(tag, 0);
-    bytes.replace(tag, int(std::strlen(CHMX270Doc::kTagAllFileOld2)), CHMX270Doc::kTagAllFileOld2);
-    const QString old = dir.filePath("old.qzda");
-    {
-        QFile f(old);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-    }
-    AnswerFileDialogs(old);
-    PresetMenu(ID_LOAD_ALL_FILE);
-    ASSERT_EQ(g_bOldAllFile, 1);
-    ASSERT_TRUE(PumpUntilIdle());
-    ASSERT_TRUE(OutputWritesSettled());
+    ASSERT_NO_FATAL_FAILURE(LoadOldAllPresetsFile());
 
     // The next download takes the file's place; the one after reads the lock again.
     Reconnect();
@@ -124,6 +130,60 @@ TEST_F(LockedDownloadTest, OldAllPresetsFileCountsForTheNextDownloadOnly)
     EXPECT_EQ(RecordGain(3), 321);
     EXPECT_TRUE(view->LockPage()->isVisible());
     EXPECT_EQ(boxes.Count(), 0); // no "File Data Error!"
+}
+
+TEST_F(LockedDownloadTest, OwnLockAfterAnOldAllPresetsFileIsReadBackLocked)
+{
+    Connect();
+    ASSERT_NO_FATAL_FAILURE(LoadOldAllPresetsFile());
+    const int gain = RecordGain(3);
+
+    testing_gui::ModalScript script;
+    script.Then(TypeAndEnter("pass12"));
+    view->OnDataLockButton();
+    ASSERT_EQ(g_bDataLocked, 1);
+    ASSERT_TRUE(PumpUntilIdle());
+    ASSERT_TRUE(OutputWritesSettled());
+    const std::vector<uint8_t> sent = SentBlock0();
+    ASSERT_EQ(sent.size(), kOutBlockSize);
+    ASSERT_EQ(sent[kNameRow], '!');
+
+    // The device now holds the program's own lock: a download reads it.
+    Reconnect();
+    EXPECT_EQ(g_bDataLocked, 1);
+    EXPECT_EQ(g_strLockPassword, "pass12");
+    EXPECT_EQ(RecordGain(3), gain);
+    EXPECT_TRUE(view->LockPage()->isVisible());
+    EXPECT_EQ(boxes.Count(), 0); // no "File Data Error!"
+}
+
+TEST_F(LockedDownloadTest, PasswordGbkCannotEncodeIsRefusedAtLockAndAtUnlock)
+{
+    const QString refused = "the password length is incorrect! Please enter a 6-digit password!";
+    Connect();
+    testing_gui::ModalScript script;
+    script.Then(TypeAndEnter(QString::fromUtf8("ŁŁŁŁŁŁ")));
+    view->OnDataLockButton();
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_EQ(boxes.Last().text, refused);
+    EXPECT_EQ(g_bDataLocked, 0);
+
+    // Data locked with "??????" (as that entry used to be sent) stays locked
+    // for another password that would have turned into the same bytes.
+    script.Then(TypeAndEnter("??????"));
+    view->OnDataLockButton();
+    ASSERT_EQ(g_bDataLocked, 1);
+    script.Then(TypeAndEnter(QString::fromUtf8("ØØØØØØ")));
+    view->OnDataLockButton();
+    ASSERT_EQ(boxes.Count(), 2);
+    EXPECT_EQ(boxes.Last().text, refused);
+    EXPECT_EQ(g_bDataLocked, 1);
+    EXPECT_TRUE(view->LockPage()->isVisible());
+
+    script.Then(TypeAndEnter("??????"));
+    view->OnDataLockButton();
+    EXPECT_EQ(g_bDataLocked, 0);
+    EXPECT_FALSE(view->LockPage()->isVisible());
 }
 
 TEST_F(LockedDownloadTest, PasswordWithBlanksAtItsEndsIsKeptAndUnlocks)

@@ -93,6 +93,40 @@ TEST_F(DataLockDialogTest, OnlySixCharactersEndTheDialog)
     EXPECT_EQ(boxes.Last().caption, "Prompting");
 }
 
+TEST_F(DataLockDialogTest, EntryGbkCannotEncodeIsRefusedWhenLockingAndUnlocking)
+{
+    struct Case {
+        int mode, chinese;
+        const char* message;
+    } cases[] = {
+        {CDataLockDlg::kLock, 0, "the password length is incorrect! Please enter a 6-digit password!"},
+        {CDataLockDlg::kUnlock, 1, "输入密码格式不正确!请输入6位数密码!"},
+    };
+    for (const Case& c : cases) {
+        g_bChinese = c.chinese;
+        testing_gui::MessageBoxAnswers boxes;
+        testing_gui::ModalScript script;
+        script.Then([](platform::Dialog& d) {
+            auto& dlg = static_cast<CDataLockDlg&>(d);
+            // Both would go out as "??????"; an input method commits them whole.
+            for (const char* entry : {"ŁŁŁŁŁŁ", "ØØØØØØ"}) {
+                dlg.Edit()->insert(QString::fromUtf8(entry));
+                Click(dlg, IDOK);
+                EXPECT_TRUE(dlg.Edit()->text().isEmpty()) << entry; // refused, still open
+            }
+            dlg.Edit()->insert(QString::fromUtf8("ü1234"));
+            Click(dlg, IDOK);
+            return IDCANCEL;
+        });
+        CDataLockDlg dlg;
+        dlg.m_nMode = c.mode;
+        EXPECT_EQ(dlg.DoModal(), IDOK);
+        EXPECT_EQ(dlg.m_strPassword, QByteArray("\xa8\xb9" "1234")); // ü in GBK
+        ASSERT_EQ(boxes.Count(), 2);
+        EXPECT_EQ(boxes.Last().text, QString::fromUtf8(c.message));
+    }
+}
+
 TEST_F(DataLockDialogTest, SecondButtonRequestsResetOnlyForLockedDataFromTheView)
 {
     struct Case {

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "model/DataDefine.h"
+#include "model/Effect_Data.h"
 #include "model/Globals.h"
 #include "model/InitData.h"
 #include "model/KTV_Data.h"
@@ -251,6 +252,27 @@ TEST_F(ReportDialogTest, ListHoldsTheCurrentValuesOfEveryChannelUnderTheirLabels
             }
         });
     }
+}
+
+TEST_F(ReportDialogTest, EffectColumnHoldsItsThreeBandsAndItsCrossoversOnTheirOwnRows)
+{
+    CEffect_Data* fx = data->GetEffectData();
+    fx->GetHPF()->SetFreq(120, false);
+    fx->GetLPF()->SetFreq(9000, false);
+    WithReport([&](CDataViewDlg& dlg) {
+        CListCtrlCl& list = *dlg.List();
+        const int col = Column(list, "Effect");
+        ASSERT_GE(col, 0);
+        for (int band = 0; band < CEffect_Data::kBands; ++band) {
+            EXPECT_EQ(list.GetItemText(Row(list, QStringLiteral("EQ%1 Freq").arg(band + 1)), col),
+                      fx->GetFilter(band)->GetFreqText());
+        }
+        // No band rows past the effect's three.
+        for (int r = Row(list, "EQ4 Type"); r < Row(list, "HPF_Type"); ++r)
+            EXPECT_EQ(list.GetItemText(r, col), QString()) << list.GetItemText(r, 0).toStdString();
+        EXPECT_EQ(list.GetItemText(Row(list, "HPF_Freq"), col), fx->GetHPF()->GetFreqText());
+        EXPECT_EQ(list.GetItemText(Row(list, "LPF_Freq"), col), fx->GetLPF()->GetFreqText());
+    });
 }
 
 TEST_F(ReportDialogTest, SixOutputDeviceReportsSixOutputColumns)

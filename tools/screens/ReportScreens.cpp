@@ -2,9 +2,11 @@
 // settings dialog, in English and in Chinese. Called by the screenshot
 // program's main:
 //   bool SaveReportScreens(const QString& folder);
-// writes report_<lang>.png, system_page_<lang>.png and advanced_<lang>.png.
+// writes report_<lang>.png, report_effect_<lang>.png (the effect column
+// beside the labels), system_page_<lang>.png and advanced_<lang>.png.
 #include <memory>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QImage>
 #include <QPainter>
@@ -18,6 +20,7 @@
 #include "pages/input/CurSYSDlg.h"
 #include "platform/gui/Fonts.h"
 #include "report/DataViewDlg.h"
+#include "report/ListCtrlCl.h"
 
 namespace {
 
@@ -73,6 +76,14 @@ bool SaveReportScreens(const QString& folder)
             report.SetData(data.get());
             report.Create(nullptr);
             ok &= Framed(report).save(dir.filePath("report_" + lang + ".png"));
+            // The labels beside the effect column, from its last band down.
+            CListCtrlCl* list = report.List();
+            for (int c = 1; c < 7; ++c)
+                list->setColumnHidden(c, true);
+            report.show();
+            QCoreApplication::processEvents();
+            list->scrollToItem(list->topLevelItem(10), QAbstractItemView::PositionAtTop);
+            ok &= Framed(report).save(dir.filePath("report_effect_" + lang + ".png"));
         }
         {
             CCurSYSDlg system;

@@ -1,0 +1,68 @@
+// Closing the program while an upload holds the device's master switch off:
+// the shutdown gives the switch the model's state back before the link closes.
+#include <functional>
+
+#include "MainWindowFixture.h"
+
+namespace {
+
+constexpr size_t kMasterOnByte = 6; // of the device's level item
+constexpr uint32_t kBlockReplyDelayMs = 60;
+
+class ShutdownDuringUploadTest : public e2e::MainWindowFixture {
+protected:
+    // Answer limits well above the device's slowed block replies.
+    linktest::ScopedTiming slower{devlink::LinkTiming{}.Scaled(4)};
+
+    uint8_t DeviceMasterOn() const { return core.Snapshot().m_sysLevel[kMasterOnByte]; }
+    size_t OutputBlockWrites() const { return core.CountFrames({.command = 0xA1, .type = kBlockOut}); }
+
+    // Connects with the master switch on, then loads a preset file, which the
+    // program uploads with the master held off; `close` runs once the device
+    // has switched its master off and the upload is still under way.
+    void CloseDuringUpload(const std::function<void()>& close)
+    {
+        core.Modify([](devsim::DeviceState& s) { s.m_sysLevel[kMasterOnByte] = 1; });
+        Connect();
+        ASSERT_EQ(g_byMasterOn, 1);
+        const QString file = dir.filePath("Song.qzds");
+        AnswerFileDialogs(file);
+        PresetMenu(ID_SAVE_PRESET_FILE);
+        ASSERT_TRUE(QFile::exists(file));
+
+        core.AddFault({devsim::FailureMode::ReplyDelay, -1, {.command = 0xA1, .type = kBlockOut}, kBlockReplyDelayMs});
+        core.ClearLog();
+        PresetMenu(ID_LOAD_PRESET_FILE);
+        ASSERT_TRUE(PumpUntil([&] { return DeviceMasterOn() == 0; }));
+        ASSERT_LT(OutputBlockWrites(), size_t(g_nOutChannels)); // still uploading
+        ASSERT_EQ(g_byMasterOn, 1);                              // the switch as the model holds it
+
+        close();
+        EXPECT_FALSE(view->IsCommThreadAlive());
+        EXPECT_EQ(DeviceMasterOn(), 1);
+        // The rest of the batch was not waited for.
+        EXPECT_LT(OutputBlockWrites(), size_t(g_nOutChannels));
+    }
+};
+
+TEST_F(ShutdownDuringUploadTest, WindowCloseGivesTheMasterSwitchBack)
+{
+    CloseDuringUpload([&] { app->MainFrame()->close(); });
+}
+
+TEST_F(ShutdownDuringUploadTest, CloseWithoutAMuteHoldSendsNoMasterSwitch)
+{
+    Connect();
+    core.ClearLog();
+    app->MainFrame()->close();
+    EXPECT_FALSE(view->IsCommThreadAlive());
+    EXPECT_EQ(core.CountFrames({.command = 0xA1, .type = kBlockSystem, .channel = SYS_ITEM_LEVEL}), 0u);
+}
+
+// The close that SIGTERM and SIGINT make.
+TEST_F(ShutdownDuringUploadTest, SignalGivesTheMasterSwitchBack)
+{
+    CloseDuringUpload([&] { app->CloseForSignal(); });
+}
+
+} // namespace
