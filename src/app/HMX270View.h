@@ -76,6 +76,7 @@ public:
     void RefreshOutputStrips() override;
     void SaveLineSetSetting() override;
     void ShowPresetName(int sendFlag) override;
+    void LinkStateChanged() override;
     void SyncLinkedStrips(int output, int groupKey) override;
     void SetStripLevel(int output, int gain) override;
     void SetStripSelected(int output, int selected) override;

@@ -154,6 +154,9 @@ void CHMX270View::LayoutStrips()
 void CHMX270View::OnOutputCount()
 {
     LayoutStrips();
+    // The overlay toggles of outputs 7 and 8 stand only for an eight-output device.
+    if (m_outPage)
+        m_outPage->m_curveLine.ShowToggles(IsSixOutputs() ? 6 : kMaxOutputs);
     // A device with fewer outputs than the current one's index: output 1
     // becomes current, so page edits go to an output the device has.
     if (g_nCurOutput < 0 || g_nCurOutput >= g_nOutChannels) {
@@ -349,6 +352,12 @@ void CHMX270View::RefreshInputPage()
 {
     if (g_nCurPage == 0 && m_inPage)
         m_inPage->UpdateSecondSourceButton();
+}
+
+void CHMX270View::LinkStateChanged()
+{
+    if (m_levelPage)
+        m_levelPage->ShowLinkSymbol();
 }
 
 void CHMX270View::SyncLinkedStrips(int output, int groupKey)

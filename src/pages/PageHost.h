@@ -45,6 +45,9 @@ public:
     virtual void RefreshOutputStrips() {}
     // The input page's second-source button, when that page is current.
     virtual void RefreshInputPage() {}
+    // Outputs joined or left link groups: what shows that some output is
+    // linked (the level page's link symbol) follows g_bLinkOn.
+    virtual void LinkStateChanged() {}
     // Select buttons and levels of the other members of a link group follow
     // output n (group key 0: nothing).
     virtual void SyncLinkedStrips(int output, int groupKey) {}

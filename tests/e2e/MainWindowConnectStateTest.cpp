@@ -1,8 +1,9 @@
 // What the window shows around a connection, through the real window against
 // the simulator: what only a live link shows goes when the link closes, the
-// current output stays inside the device's output count, a linked output
-// chosen on its strip is the group the next Link click joins, and a preset
-// file's title is the setting's name on the screen and on the device.
+// current output and the overlay toggles stay inside the device's output
+// count, a linked output chosen on its strip is the group the next Link click
+// joins, and a preset file's title is the setting's name on the screen and on
+// the device.
 #include <QApplication>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -114,6 +115,25 @@ TEST_F(MainWindowConnectStateTest, SixOutputDeviceMakesOutputOneCurrentWhenOutpu
     Click(view->OutputPage()->m_btnPolarity);
     EXPECT_EQ(app->Document()->m_data.GetOutData(0)->GetPolarity(), polarity ? 0 : 1);
     EXPECT_TRUE(PumpUntil([&] { return DeviceGot(0xA1, kBlockOut, 0, kOutRowBasic); }));
+}
+
+// The overlay toggles beside the output graph stand for the device's
+// outputs: a six-output device hides those of outputs 7 and 8, and the next
+// eight-output device shows them again.
+TEST_F(MainWindowConnectStateTest, OverlayTogglesOfOutputsSevenAndEightFollowTheOutputCount)
+{
+    CChangnal_Line& toggles = view->OutputPage()->m_curveLine;
+    for (int outputs : {6, 8, 6}) {
+        SCOPED_TRACE(std::to_string(outputs) + " outputs");
+        core.SetOutputCount(outputs);
+        Connect();
+        ASSERT_EQ(g_nOutChannels, outputs);
+        ASSERT_TRUE(view->OutputPage()->isVisible());
+        for (int i = 0; i < kMaxOutputs; ++i)
+            EXPECT_EQ(toggles.ButtonOf(i).isVisible(), i < outputs) << "toggle of output " << i + 1;
+        Click(*view->ConnectButton());
+        ASSERT_TRUE(PumpUntil([&] { return !view->IsConnected(); }));
+    }
 }
 
 // The device holds outputs 2 and 5 linked. Choosing output 2 on its strip and

@@ -1,7 +1,8 @@
 // The whole window as one view of the records, against the simulated
 // processor over loopback TCP: whatever control edits an output's level, on
-// state, polarity, delay or mix, the master or the delay unit, every control
-// that shows that value shows the same afterwards, and the device holds it.
+// state, polarity, delay or mix, the master, the delay unit or a delay link,
+// and whatever a link group or a recalled preset brings, every control that
+// shows that value shows the same afterwards, and the device holds it.
 // Also: every page reachable by visible controls is reachable again from
 // every other, and locked data puts the cover page over whatever was up.
 #include <QApplication>
@@ -13,6 +14,8 @@
 
 #include "MainWindowFixture.h"
 #include "controls/DisplayTypes.h"
+#include "model/Filter.h"
+#include "model/KTVEQ.h"
 #include "model/SpeakerRoles.h"
 #include "pages/input/GainDlg.h"
 #include "pages/input/InPutDlg.h"
@@ -24,7 +27,9 @@
 #include "pages/output/OutputDlg.h"
 #include "pages/output/RoleSlotTable.h"
 #include "presets/LockedPageDlg.h"
+#include "presets/ProgramDlg.h"
 #include "resources/ResourceIds.h"
+#include "widgets/grid/ComboGridCtrl.h"
 
 using namespace platform;
 
@@ -33,6 +38,23 @@ namespace {
 enum class Page { Output, Level, Mix };
 
 const char* PageName(Page p) { return p == Page::Output ? "output" : p == Page::Level ? "level" : "mix"; }
+
+// A speaker group of g_RoleGroups and its delay-link switches (6800 + first
+// .. first + count - 1 on both pages; a front group shows one of its four).
+struct DelayLinkGroup {
+    int flag;
+    int map;
+    int first;
+    int count;
+};
+constexpr DelayLinkGroup kDelayLinkGroups[] = {
+    {RoleGroupIndex::kFrontLeftValid, RoleGroupIndex::kFrontLeftMap, 0, 4},
+    {RoleGroupIndex::kFrontRightValid, RoleGroupIndex::kFrontRightMap, 4, 4},
+    {RoleGroupIndex::kRearLeftValid, RoleGroupIndex::kRearLeftMap, 8, 1},
+    {RoleGroupIndex::kRearRightValid, RoleGroupIndex::kRearRightMap, 9, 1},
+    {RoleGroupIndex::kCentreValid, RoleGroupIndex::kCentreMap, 10, 1},
+    {RoleGroupIndex::kSubValid, RoleGroupIndex::kSubMap, 11, 1},
+};
 
 // Drives the window to pages with visible controls only and reads what it shows.
 class WindowDriver {
@@ -106,6 +128,26 @@ public:
     CGainDlg& Panel() { return *m_view.GainPanel(); }
     CDelayDlg& Units() { return *m_view.DelayPanel(); }
 
+    // The one switch of a delay-link group shown on the level page or on the
+    // output page, nullptr when none is.
+    CBtnPng* ShownSwitch(const DelayLinkGroup& g, bool levelPage)
+    {
+        for (int k = g.first; k < g.first + g.count; ++k) {
+            CBtnPng& sw = levelPage ? Level().LinkSwitch(k) : OutPage().m_btnLink[k];
+            if (sw.isVisible())
+                return &sw;
+        }
+        return nullptr;
+    }
+    // The other front-left output than output 1 (index 0), or -1.
+    static int FrontLeftPartner()
+    {
+        for (int m = 0; m < kMaxOutputs; ++m)
+            if (const int ch = g_RoleGroups.G[RoleGroupIndex::kFrontLeftMap + m]; ch > 0 && ch < g_nOutChannels)
+                return ch;
+        return -1;
+    }
+
     // The level page's delay edit standing for output i, or -1.
     int LevelDelayOf(int i)
     {
@@ -167,6 +209,63 @@ public:
         EXPECT_EQ(Units().m_bCm, g_nDelayUnit == 2 ? 1 : 0);
         for (int u = 0; u < 3; ++u)
             EXPECT_EQ(Level().UnitButton(u).GetCheck(), u == g_nDelayUnit ? 1 : 0);
+
+        const bool outShown = OutPage().isVisible();
+        const bool levelShown = Level().isVisible();
+        if (outShown) {
+            CKTV_OutData& cur = Out(g_nCurOutput);
+            for (int b = 0; b < COutputDlg::kShownBands; ++b) {
+                const CFilter* f = cur.GetFilter(b);
+                const int shown = f->IsOff() ? 200 : std::clamp(f->GetGainCode(), +COutputDlg::kGainMin,
+                                                                 +COutputDlg::kGainMax);
+                EXPECT_EQ(OutPage().m_spinGain[b].GetPos(), shown) << "output page band " << b + 1;
+            }
+        }
+        if (levelShown) {
+            EXPECT_EQ(Level().LinkSymbol().isVisible(), g_bLinkOn != 0);
+        }
+        // One role per output: both pages lay the outputs out by the role map
+        // (a position two outputs share belongs to the later one).
+        for (int i = 0; i < n; ++i) {
+            const int role = OutputRole(i);
+            const int edit = CLevel_Delay_Dlg::SlotOfRole(role).edit;
+            bool sharedLater = false;
+            for (int k = i + 1; k < n; ++k)
+                sharedLater |= CLevel_Delay_Dlg::SlotOfRole(OutputRole(k)).edit == edit;
+            if (role == 0 || sharedLater)
+                continue;
+            SCOPED_TRACE("role of output " + std::to_string(i + 1));
+            EXPECT_EQ(OutPage().m_pSlotOf[i], &OutPage().m_btnSlot[RoleSlot(role).slot]);
+            if (levelShown) {
+                EXPECT_EQ(Level().AssignedRoleButton(i),
+                          &Level().RoleButton(CLevel_Delay_Dlg::SlotOfRole(role).button));
+            }
+        }
+        // The page on show shows each group's delay link as g_RoleGroups holds it.
+        for (const DelayLinkGroup& g : kDelayLinkGroups) {
+            const int flag = g_RoleGroups.G[g.flag];
+            SCOPED_TRACE("delay-link switch " + std::to_string(6800 + g.first));
+            for (bool level : {false, true}) {
+                if (!(level ? levelShown : outShown))
+                    continue;
+                CBtnPng* sw = ShownSwitch(g, level);
+                EXPECT_EQ(sw != nullptr, flag >= 0) << (level ? "level page" : "output page");
+                if (sw) {
+                    EXPECT_EQ(sw->GetCheck(), flag == 1 ? 1 : 0) << (level ? "level page" : "output page");
+                }
+            }
+            for (int m = 0; m < kMaxOutputs; ++m) {
+                const int ch = g_RoleGroups.G[g.map + m];
+                if (ch < 0 || ch >= n)
+                    continue;
+                if (CNumEdit* e = OutPage().m_pDelayEditOf[ch]; e && outShown) {
+                    EXPECT_EQ(e->isReadOnly(), flag == 1) << "output page, output " << ch + 1;
+                }
+                if (const int j = LevelDelayOf(ch); j >= 0 && levelShown) {
+                    EXPECT_EQ(Level().DelayEdit(j).isReadOnly(), flag == 1) << "level page, output " << ch + 1;
+                }
+            }
+        }
     }
 
 private:
@@ -238,6 +337,30 @@ protected:
         }
         return true;
     }
+    void SingleClickLink(int output)
+    {
+        COutRoute_Dlg& strip = w->Strip(output);
+        ASSERT_TRUE(strip.m_btnLink.isVisible());
+        QTest::mouseClick(&strip.m_btnLink, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+        timers.Fire(strip.m_btnLink, CBitButton::IDT_CLICK_KIND);
+        testing_gui::ProcessEvents();
+    }
+    // Recalls the device's preset `slot` through the machine-preset dialog.
+    void RecallDevicePreset(int slot)
+    {
+        testing_gui::ModalScript script;
+        script.Then([&](platform::Dialog& d) {
+            auto& dlg = dynamic_cast<CProgramDlg&>(d);
+            QRect cell;
+            EXPECT_TRUE(dlg.Grid()->GetCellRect(slot, 1, &cell));
+            QTest::mouseDClick(dlg.Grid(), Qt::LeftButton, {}, cell.center());
+            EXPECT_TRUE(PumpUntil([slot] { return g_byCurPreset == slot && g_bBusy == 0; }));
+            return IDCANCEL;
+        });
+        PresetMenu(ID_MODE_EXPORT);
+        EXPECT_EQ(script.Shown(), 1);
+    }
+
     // Once everything is sent, the device holds what the records hold, for
     // every output's level row and mix row.
     void ExpectDeviceHoldsTheRecords()
@@ -280,6 +403,7 @@ TEST_P(MainWindowOneTruthTest, EveryEditShowsOnEveryControlAndReachesTheDevice)
     const int mix2 = w->Out(0).GetMixLevel(1);
     const int bits = w->Out(0).GetSourceBits();
     const int master = g_wMasterVolume;
+    int partnerDelay = -1;
     const std::vector<Edit> edits = {
         {"strip level edit", Page::Output, [](WindowDriver& d) { d.Type(d.Strip(0).m_editLevel, "-25"); },
          [](WindowDriver& d) { return d.Out(0).GetGain() == 350; }},
@@ -368,6 +492,70 @@ TEST_P(MainWindowOneTruthTest, EveryEditShowsOnEveryControlAndReachesTheDevice)
          [](WindowDriver&) { return true; }},
         {"delay panel back to ms", Page::Mix, [](WindowDriver& d) { d.Click(d.Units().m_btnMs); },
          [](WindowDriver&) { return g_nDelayUnit == 0; }},
+        {"level page delay link", Page::Level,
+         [](WindowDriver& d) {
+             CBtnPng* sw = d.ShownSwitch(kDelayLinkGroups[0], true);
+             ASSERT_NE(sw, nullptr);
+             d.Click(*sw);
+         },
+         [](WindowDriver&) { return g_RoleGroups.G[RoleGroupIndex::kFrontLeftValid] == 1; }},
+        {"output page delay step under that link", Page::Output,
+         [&partnerDelay](WindowDriver& d) {
+             ASSERT_GE(WindowDriver::FrontLeftPartner(), 0);
+             partnerDelay = d.Out(WindowDriver::FrontLeftPartner()).GetDelay();
+             ASSERT_NE(d.OutPage().m_pDelayEditOf[0], nullptr);
+             d.Key(*d.OutPage().m_pDelayEditOf[0], Qt::Key_Up);
+         },
+         [&partnerDelay](WindowDriver& d) {
+             return d.Out(WindowDriver::FrontLeftPartner()).GetDelay() != partnerDelay;
+         }},
+        {"output page delay link off", Page::Output,
+         [](WindowDriver& d) {
+             CBtnPng* sw = d.ShownSwitch(kDelayLinkGroups[0], false);
+             ASSERT_NE(sw, nullptr);
+             d.Click(*sw);
+         },
+         [](WindowDriver&) { return g_RoleGroups.G[RoleGroupIndex::kFrontLeftValid] == 0; }},
+        {"strip links made on the level page", Page::Level,
+         [this](WindowDriver& d) {
+             // Output 3 chosen and linked first, then output 5 joins it.
+             d.Click(d.Strip(2).m_btnSelect);
+             SingleClickLink(2);
+             SingleClickLink(4);
+         },
+         [](WindowDriver&) { return g_nLinkGroup[4] != 0 && g_nLinkGroup[4] == g_nLinkGroup[2]; }},
+        {"rejoin into the current output", Page::Output,
+         [this](WindowDriver& d) {
+             // Output 5 leaves, output 3's band 3 is cut, output 5 is chosen
+             // and rejoins: it takes the cut, and one step goes on from there.
+             SingleClickLink(4);
+             ASSERT_EQ(g_nLinkGroup[4], 0);
+             ASSERT_EQ(g_nCurOutput, 2);
+             d.Type(d.OutPage().m_editGain[2], "-4");
+             ASSERT_EQ(d.Out(2).GetFilter(2)->GetGainCode(), 160);
+             d.Click(d.Strip(4).m_btnSelect);
+             SingleClickLink(4);
+             ASSERT_EQ(g_nLinkGroup[4], g_nLinkGroup[2]);
+             ASSERT_EQ(d.Out(4).GetFilter(2)->GetGainCode(), 160);
+             d.Key(d.OutPage().m_editGain[2], Qt::Key_Up);
+         },
+         [this](WindowDriver& d) {
+             const size_t row = kOutBlockOffset + 4 * kOutBlockSize + 2 * kRowSize;
+             return d.Out(4).GetFilter(2)->GetGainCode() == 161 && d.Out(2).GetFilter(2)->GetGainCode() == 161
+                    && EqBand::FromRow(core.ImageBytes(0, row, kRowSize).data()).wGain == 161 + 400;
+         }},
+        {"recall with other roles", Page::Level,
+         [this](WindowDriver&) {
+             // The device's preset 2 is the current setting stored with
+             // outputs 1 and 2's roles swapped; the device's map stays.
+             const size_t roleByte = kOutRowBasic * kRowSize + 7;
+             std::vector<uint8_t> image = core.ImageBytes(0, 0, kOutBlockOffset + kMaxOutputs * kOutBlockSize);
+             image[kOutBlockOffset + roleByte] = uint8_t(OutputRole(1));
+             image[kOutBlockOffset + kOutBlockSize + roleByte] = uint8_t(OutputRole(0));
+             core.SetImageBytes(2, 0, image);
+             RecallDevicePreset(2);
+         },
+         [](WindowDriver& d) { return g_byCurPreset == 2 && d.Out(0).GetRole() == OutputRole(1); }},
     };
     for (const Edit& e : edits) {
         SCOPED_TRACE(std::string(e.name) + " on the " + PageName(e.page) + " page");

@@ -36,6 +36,12 @@ bool CChangnal_Line::OnInitDialog()
     return true;
 }
 
+void CChangnal_Line::ShowToggles(int outputs)
+{
+    for (int i = 0; i < 8; ++i)
+        ButtonOf(i).setVisible(i < outputs);
+}
+
 bool CChangnal_Line::OnCommand(int id, int code, QWidget* control)
 {
     const int i = id - kFirstButton;

@@ -25,6 +25,8 @@ public:
     CBitButton m_btnCurve[8];
 
     CBitButton& ButtonOf(int output) { return m_btnCurve[7 - output]; }
+    // The toggles of the first `outputs` outputs are shown, the others hidden.
+    void ShowToggles(int outputs);
 
 protected:
     bool OnInitDialog() override;

@@ -424,7 +424,7 @@ void CLevel_Delay_Dlg::RefreshFromRecords()
     if (!IsCreated())
         return;
     ShowMasterValues();
-    m_linkSymbol.setVisible(g_bLinkOn != 0);
+    ShowLinkSymbol();
 
     for (int i = 0; i < kInputs; ++i) {
         InputColumn& c = m_in[size_t(i)];
@@ -457,7 +457,9 @@ void CLevel_Delay_Dlg::RefreshFromRecords()
     for (int i = 0; i < kMaxOutputs; ++i) {
         OutputColumn& c = m_out[size_t(i)];
         CKTV_OutData* rec = Out(i);
-        const int role = rec ? rec->GetRole() : 0;
+        // Laid out by the role map, as the output page does, whatever role
+        // byte a recalled preset or a loaded file left in the record.
+        const int role = OutputRole(i);
         const bool present = i < outputs;
         const bool active = present && role > 0 && role < kRoleCount;
         if (rec) {
@@ -501,6 +503,12 @@ void CLevel_Delay_Dlg::ShowMasterValues()
     m_btnMaster.SetCheck(masterOn ? 1 : 0);
 }
 
+void CLevel_Delay_Dlg::ShowLinkSymbol()
+{
+    if (IsCreated())
+        m_linkSymbol.setVisible(g_bLinkOn != 0);
+}
+
 void CLevel_Delay_Dlg::ShowOutputValues(int i)
 {
     CKTV_OutData* rec = Out(i);
@@ -521,7 +529,7 @@ void CLevel_Delay_Dlg::AssignDelayControls(int output)
     CKTV_OutData* rec = Out(output);
     if (!rec)
         return;
-    const RoleSlot slot = SlotOfRole(rec->GetRole());
+    const RoleSlot slot = SlotOfRole(OutputRole(output));
     if (slot.edit < 0)
         return;
     // A position two outputs share belongs to the last one laid out.
@@ -645,8 +653,7 @@ void CLevel_Delay_Dlg::UpdateLanguage()
         OutputColumn& c = m_out[size_t(i)];
         c.polarity.SetBitmaps(pol, pol + 1, pol + 2, pol + 3, pol + 4, pol + 5);
         c.polarity.SetDisabledBitmaps(cn ? 4388 : 4378, cn ? 4389 : 4379);
-        CKTV_OutData* rec = Out(i);
-        const int role = rec ? rec->GetRole() : 0;
+        const int role = OutputRole(i);
         const int code = (role > 0 && role < kRoleCount) ? role : 0;
         c.roleLabel.SetDisabledBitmaps(UINT((cn ? 4230 : 4200) + code), UINT((cn ? 4230 : 4200) + code));
     }
@@ -934,10 +941,7 @@ void CLevel_Delay_Dlg::OnOutputToggle(int i, bool polarity)
 
 void CLevel_Delay_Dlg::HighlightRoleOf(int output, bool on)
 {
-    CKTV_OutData* rec = Out(output);
-    if (!rec)
-        return;
-    const RoleSlot slot = SlotOfRole(rec->GetRole());
+    const RoleSlot slot = SlotOfRole(OutputRole(output));
     if (slot.button >= 0)
         m_roleButton[size_t(slot.button)].SetCheck(on ? 1 : 0);
 }
@@ -1029,7 +1033,7 @@ void CLevel_Delay_Dlg::OnDelayStep(int spinId, int delta)
     if (!rec)
         return;
     int group = -1;
-    if (!IsLinkFlagOnForRole(rec->GetRole(), &group))
+    if (!IsLinkFlagOnForRole(OutputRole(out), &group))
         return;
     unsigned changed = 0;
     for (int m = 0; m < kMaxOutputs; ++m) {

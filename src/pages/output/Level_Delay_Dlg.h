@@ -85,6 +85,8 @@ public:
     void ShowOutputValues(int i);
     // The master volume and switch from the system values.
     void ShowMasterValues();
+    // The link symbol shows whether some output is linked (g_bLinkOn).
+    void ShowLinkSymbol();
     // Faces and texts of the current language; runs at creation and on
     // every switch of language.
     void UpdateLanguage();

@@ -429,6 +429,10 @@ void COutRoute_Dlg::JoinGroupOf(int k)
     m_pHost->MuteLinkedGroup(k, 0);
     m_pHost->SyncLinkedStrips(k, g_nLinkGroup[k]);
     m_pHost->OutputValuesChanged((1u << ch) | (1u << k));
+    // A rejoin may land on the current output: the output page must show the
+    // settings it just took, or its next step would start from the old ones.
+    if (ch == g_nCurOutput)
+        m_pHost->RefreshOutputPageFrom(ch);
     g_bLinkOn = 1;
     m_pHost->RedrawOutputGraph(-1);
     const int face = s < 8 ? (g_bChinese ? m_nLinkBmpCn[s] : m_nLinkBmpEn[s]) : (g_bChinese ? 822 : 853);
@@ -559,6 +563,7 @@ void COutRoute_Dlg::OnLinkClick(int kind)
     m_btnLink.SetCheck(nowChecked ? 1 : 0);
     // The output page's role slot shows the select mark the link left.
     m_pHost->SetStripSelected(m_nChannel, IsSelected());
+    m_pHost->LinkStateChanged();
 }
 
 void COutRoute_Dlg::WriteLinkByte()

@@ -365,6 +365,9 @@ void COutputDlg::AttachGraph(CKTV_Data* data)
 
 void COutputDlg::ShowPage(bool show)
 {
+    // The level page may have switched a delay link while this page was down.
+    if (show)
+        ShowDelayLinkSwitches();
     ShowWindow(show ? SW_SHOW : SW_HIDE);
 }
 

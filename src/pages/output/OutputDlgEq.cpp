@@ -713,8 +713,7 @@ void COutputDlg::ShowDelayLinkSwitches()
         CBtnPng& b = m_btnLink[SwitchOfGroup(group)];
         b.SetCheck(state == 1);
         b.show();
-        if (state == 1)
-            SetDelayLinkMarks(&g_RoleGroups.G[kGroupMap[group]], 1);
+        SetDelayLinkMarks(&g_RoleGroups.G[kGroupMap[group]], state == 1);
     }
 }
 
