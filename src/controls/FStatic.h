@@ -102,7 +102,7 @@ private:
     // A drag of the hot band (marker or bandwidth handle) is in progress.
     bool DragInProgress() const;
     // Ends a drag whose button-up never reached the graph (a message box, a
-    // grab or another window took it), as the button-up would.
+    // grab or another window took it); the band stays where the drag put it.
     void EndLostDrag();
     // Forgets the hot band, clearing its hover and drag flags so that a later
     // hover cannot continue a drag that ended while the band was not hot.
