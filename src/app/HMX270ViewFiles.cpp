@@ -99,17 +99,21 @@ bool CHMX270View::LoadPresetFile()
         return false;
     {
         std::unique_lock lock(g_csSend);
-        g_bEditedSinceLoad = 0;
         if (!m_doc.LoadPresetFile(path)) {
             // A failed read changed nothing; the box runs without the lock.
             lock.unlock();
             ShowFileError(CHMX270Doc::FileKind::Preset, false);
             return false;
         }
+        g_bEditedSinceLoad = 0;
         RefreshOutputStrips();
         SetPresetNameFromFile(QFileInfo(path).completeBaseName());
-        if (IsConnected())
+        if (IsConnected()) {
+            // The upload writes the file's own lock state: an old all-presets
+            // file no longer says what the device holds.
+            g_bOldAllFile = 0;
             UploadPreset(0, 0);
+        }
         if (m_outPage)
             m_outPage->CheckMapLock();
         ResetCopyState(g_CopyState);
@@ -124,12 +128,12 @@ bool CHMX270View::LoadAllPresetsFile()
     if (path.isEmpty())
         return false;
     std::unique_lock lock(g_csSend);
-    g_bEditedSinceLoad = 0;
     if (!m_doc.LoadAllFile(path)) {
         lock.unlock();
         ShowFileError(CHMX270Doc::FileKind::All, false);
         return false;
     }
+    g_bEditedSinceLoad = 0;
     g_nCurInput = g_SysInput.source;
     g_nAuxLayout = g_SysInput.auxLayout;
     SelectRoutePreset(g_SourceMatrix, g_nCurInput, g_nAuxLayout);

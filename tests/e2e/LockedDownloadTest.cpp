@@ -157,6 +157,36 @@ TEST_F(LockedDownloadTest, OwnLockAfterAnOldAllPresetsFileIsReadBackLocked)
     EXPECT_EQ(boxes.Count(), 0); // no "File Data Error!"
 }
 
+TEST_F(LockedDownloadTest, LockedPresetFileLoadedAfterAnOldAllPresetsFileIsReadBackLocked)
+{
+    Connect();
+    testing_gui::ModalScript script;
+    script.Then(TypeAndEnter("pass12"));
+    view->OnDataLockButton();
+    ASSERT_EQ(g_bDataLocked, 1);
+    // The preset menu offers no file save while locked: the file is written as that save would.
+    ASSERT_TRUE(app->Document()->SavePresetFile(dir.filePath("locked.qzds")));
+    script.Then(TypeAndEnter("pass12"));
+    view->OnDataLockButton();
+    ASSERT_EQ(g_bDataLocked, 0);
+    ASSERT_TRUE(PumpUntilIdle());
+    ASSERT_TRUE(OutputWritesSettled());
+    ASSERT_NO_FATAL_FAILURE(LoadOldAllPresetsFile());
+
+    // The locked file's upload writes its lock: the next download reads it.
+    AnswerFileDialogs(dir.filePath("locked.qzds"));
+    PresetMenu(ID_LOAD_PRESET_FILE);
+    ASSERT_EQ(g_bDataLocked, 1);
+    ASSERT_TRUE(PumpUntilIdle());
+    ASSERT_TRUE(OutputWritesSettled());
+    ASSERT_EQ(SentBlock0()[kNameRow], '!');
+    Reconnect();
+    EXPECT_EQ(g_bDataLocked, 1);
+    EXPECT_EQ(g_strLockPassword, "pass12");
+    EXPECT_TRUE(view->LockPage()->isVisible());
+    EXPECT_EQ(boxes.Count(), 0); // no "File Data Error!"
+}
+
 TEST_F(LockedDownloadTest, PasswordGbkCannotEncodeIsRefusedAtLockAndAtUnlock)
 {
     const QString refused = "the password length is incorrect! Please enter a 6-digit password!";

@@ -191,6 +191,13 @@ TEST_F(MainWindowFilesTest, PresetFileWithADamagedBodyShowsTheReadErrorAndChange
     // Output 2's delay 0x4000, far beyond the longest delay.
     QByteArray longDelay = whole;
     longDelay[16 + qsizetype(kOutBlockOffset + kOutBlockSize + kOutRowBasic * kRowSize) + 5] = char(0x40);
+    {
+        // The settings were edited since the last load; a refused file keeps that.
+        std::lock_guard lock(g_csSend);
+        g_bEditedSinceLoad = 1;
+    }
+    ASSERT_TRUE(PumpUntilIdle());
+    ASSERT_TRUE(OutputWritesSettled());
     const std::vector<uint8_t> images = AllImages();
     const int gain = RecordGain(1);
     core.ClearLog();
@@ -209,6 +216,8 @@ TEST_F(MainWindowFilesTest, PresetFileWithADamagedBodyShowsTheReadErrorAndChange
         EXPECT_EQ(RecordGain(1), gain);
         EXPECT_EQ(view->Strip(1)->LevelPos(), gain);
         EXPECT_EQ(core.CountFrames({.command = 0xA1}), 0u);
+        std::lock_guard lock(g_csSend);
+        EXPECT_EQ(g_bEditedSinceLoad, 1);
     }
 }
 
