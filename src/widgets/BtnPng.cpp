@@ -127,12 +127,14 @@ void CBtnPng::DrawItem(QPainter& painter)
     const UINT id = CurrentImageId();
     if (id == 0)
         return;
-    if (!isEnabled() && !IsDisabledItself(this))
-        painter.setOpacity(kDimmedOpacity);
     // Every face is drawn at the size of the normal image.
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const QPixmap normal = resources::PngArt(int(m_nImages[kNormal] ? m_nImages[kNormal] : id), size());
-    painter.drawPixmap(QRect(QPoint(0, 0), normal.size()), resources::PngArt(int(id)));
+    const QPixmap face = resources::PngArt(int(id));
+    // Dimmed through its window: darkened, not faded, so the role label the
+    // page prints beneath the button stays hidden.
+    const bool dimmed = !isEnabled() && !IsDisabledItself(this);
+    painter.drawPixmap(QRect(QPoint(0, 0), normal.size()), dimmed ? DimmedFace(face) : face);
 }
 
 void CBtnPng::mouseMoveEvent(QMouseEvent* event)

@@ -41,13 +41,13 @@ protected:
     // What the user sees where the button sits: the button over the skin.
     QImage OnPage() { return page.grab(button.geometry()).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied); }
     // A face composited over the skin, as the button should show it.
-    QImage Expected(UINT id, double opacity = 1.0)
+    QImage Expected(UINT id) { return Expected(resources::PngArt(int(id))); }
+    QImage Expected(const QPixmap& face)
     {
         QImage img(button.size(), QImage::Format_ARGB32_Premultiplied);
         img.fill(kSkin);
         QPainter p(&img);
-        p.setOpacity(opacity);
-        p.drawPixmap(0, 0, resources::PngArt(int(id)));
+        p.drawPixmap(0, 0, face);
         return img;
     }
 
@@ -109,7 +109,7 @@ TEST_F(BtnPngTest, DisabledThroughItsWindowShowsTheRestingFaceDimmed)
         testing_gui::MoveMouse(&button, {30, 30}); // the pointer rests on it as the window goes
         page.setEnabled(false);
         EXPECT_EQ(button.CurrentImageId(), c.face) << c.checked;
-        EXPECT_EQ(OnPage(), Expected(c.face, kDimmedOpacity)) << c.checked;
+        EXPECT_EQ(OnPage(), Expected(DimmedFace(resources::PngArt(int(c.face))))) << c.checked;
         page.setEnabled(true);
         testing_gui::LeaveMouse(&button);
     }
