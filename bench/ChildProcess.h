@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -47,6 +48,22 @@ inline long StatusKb(const char* field)
             kb = std::atol(line + n + 1);
     std::fclose(f);
     return kb;
+}
+
+// The "name value" lines a child printed, by name.
+inline std::map<std::string, double> ParseFigures(const std::string& text)
+{
+    std::map<std::string, double> figures;
+    char name[64];
+    double value;
+    for (const char* p = text.c_str(); std::sscanf(p, "%63s %lf", name, &value) == 2;) {
+        figures[name] = value;
+        p = std::strchr(p, '\n');
+        if (!p)
+            break;
+        ++p;
+    }
+    return figures;
 }
 
 // Reachability for the WiFi poll: only loopback addresses count, so nothing

@@ -107,21 +107,6 @@ int RunChild(int argc, char** argv)
     return 0;
 }
 
-std::map<std::string, double> ParseFigures(const std::string& text)
-{
-    std::map<std::string, double> figures;
-    char name[64];
-    double value;
-    for (const char* p = text.c_str(); std::sscanf(p, "%63s %lf", name, &value) == 2;) {
-        figures[name] = value;
-        p = std::strchr(p, '\n');
-        if (!p)
-            break;
-        ++p;
-    }
-    return figures;
-}
-
 // Status replies the simulator sent between two steady-clock times.
 size_t StatusRepliesBetween(const devsim::DeviceCore& core, double startNs, double endNs)
 {
@@ -151,7 +136,7 @@ void ConnectedIdleCpu(benchmark::State& state)
             state.SkipWithError("the child failed");
             return;
         }
-        f = ParseFigures(*out);
+        f = benchchild::ParseFigures(*out);
         replies = StatusRepliesBetween(core, f["start_ns"], f["end_ns"]);
         state.SetIterationTime((f["end_ns"] - f["start_ns"]) / 1e9);
     }

@@ -137,18 +137,7 @@ std::map<std::string, double> SpawnChild(long long& spawnNs)
     const std::optional<std::string> out = benchchild::RunSelf({kChildSwitch});
     if (!out)
         return {};
-    const std::string& text = *out;
-    std::map<std::string, double> figures;
-    char name[64];
-    double value;
-    for (const char* p = text.c_str(); std::sscanf(p, "%63s %lf", name, &value) == 2;) {
-        figures[name] = value;
-        p = std::strchr(p, '\n');
-        if (!p)
-            break;
-        ++p;
-    }
-    return figures;
+    return benchchild::ParseFigures(*out);
 }
 
 void StartUpToFirstPaint(benchmark::State& state)
