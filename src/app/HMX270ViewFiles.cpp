@@ -88,6 +88,7 @@ bool CHMX270View::SavePresetFile()
     SetPresetNameFromFile(QFileInfo(path).completeBaseName());
     if (g_bDataLocked)
         SetLockButtonChecked(true);
+    std::lock_guard lock(g_csSend);
     g_bEditedSinceLoad = 0;
     return true;
 }

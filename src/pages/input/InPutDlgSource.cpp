@@ -21,6 +21,14 @@ namespace {
 constexpr int kSourceOff = 6;
 constexpr uint8_t kNoSecondSource = 255;
 
+// The input item as it stands: the transfer thread writes it under the model
+// lock when the device reports it.
+SysInputBlock SysInputNow()
+{
+    ModelLock lock(g_csSend);
+    return g_SysInput;
+}
+
 } // namespace
 
 void CInPutDlg::UpdateLanguage()
@@ -77,15 +85,16 @@ void CInPutDlg::UpdateSecondSourceButton()
         m_btnSecondSource.SetBitmaps(3100 + c, 3110 + c, 3110 + c);
     else
         m_btnSecondSource.SetBitmaps(3120 + c, 3130 + c, 3130 + c);
-    if (g_SysInput.wayMode == 0)
+    const int wayMode = SysInputNow().wayMode;
+    if (wayMode == 0)
         m_btnOneWay.SetCheck(1);
-    else if (g_SysInput.wayMode == 1)
+    else if (wayMode == 1)
         m_btnTwoWay.SetCheck(1);
 }
 
 void CInPutDlg::ApplyPageLayout()
 {
-    const int layout = g_SysInput.pageLayout;
+    const int layout = SysInputNow().pageLayout;
     const bool digital = layout == 2 || layout == 3;
     const bool bluetooth = layout == 1 || layout == 3;
     // Slot k is the place of source button k; missing sources close up.
@@ -339,7 +348,7 @@ void CInPutDlg::SetSecondSource(int second)
 
 void CInPutDlg::OnOneWay()
 {
-    if (g_SysInput.wayMode == 0)
+    if (SysInputNow().wayMode == 0)
         return;
     m_btnOneWay.SetCheck(1);
     m_btnTwoWay.SetCheck(0);
@@ -352,7 +361,7 @@ void CInPutDlg::OnOneWay()
 
 void CInPutDlg::OnTwoWay()
 {
-    if (g_SysInput.wayMode == 1)
+    if (SysInputNow().wayMode == 1)
         return;
     m_btnTwoWay.SetCheck(1);
     m_btnOneWay.SetCheck(0);
@@ -443,7 +452,7 @@ void CInPutDlg::RefreshAll()
     UpdateSecondSourceButton();
     m_btnOneWay.SetCheck(0);
     m_btnTwoWay.SetCheck(0);
-    (g_SysInput.wayMode ? m_btnTwoWay : m_btnOneWay).SetCheck(1);
+    (SysInputNow().wayMode ? m_btnTwoWay : m_btnOneWay).SetCheck(1);
     ApplyPageLayout();
     if (g_nAuxLayout == 1) {
         m_btnSource[5].ShowWindow(SW_SHOW);
