@@ -3,16 +3,18 @@
 #include <functional>
 
 #include "MainWindowFixture.h"
+#include "support/TestTime.h"
 
 namespace {
 
 constexpr size_t kMasterOnByte = 6; // of the device's level item
-constexpr uint32_t kBlockReplyDelayMs = 60;
+// Slow enough that the test sees the upload under way, however slow the build.
+const uint32_t kBlockReplyDelayMs = uint32_t(testtime::Limit(100));
 
 class ShutdownDuringUploadTest : public e2e::MainWindowFixture {
 protected:
     // Answer limits well above the device's slowed block replies.
-    linktest::ScopedTiming slower{devlink::LinkTiming{}.Scaled(4)};
+    linktest::ScopedTiming slower{linktest::TestTiming(4)};
 
     uint8_t DeviceMasterOn() const { return core.Snapshot().m_sysLevel[kMasterOnByte]; }
     size_t OutputBlockWrites() const { return core.CountFrames({.command = 0xA1, .type = kBlockOut}); }

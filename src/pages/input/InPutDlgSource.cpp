@@ -180,7 +180,11 @@ void CInPutDlg::ApplyModeFlag()
 {
     m_pCurMusic = m_pData ? m_pData->GetMusicData(g_nCurInput) : nullptr;
     m_nEqMode = m_pCurMusic ? m_pCurMusic->GetEqMode() : 0;
-    const bool locked = g_SysLevel.modeFlag != 0;
+    bool locked;
+    {
+        ModelLock lock(g_csSend); // the transfer thread writes the level item
+        locked = g_SysLevel.modeFlag != 0;
+    }
     // The off source has no record to edit either.
     const bool editable = !locked && m_pCurMusic;
     m_btnBypassAll.EnableWindow(editable);
