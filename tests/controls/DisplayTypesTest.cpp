@@ -268,8 +268,9 @@ TEST(DisplayTypes, TypingTheShownTextKeepsTheValue)
                 const int silent = SilentParse(p, shown, parses ? other : v);
                 for (int back : {c.value, silent}) {
                     ASSERT_EQ(Fmt(p, back), shown) << where << " parsed to " << back;
-                    if (codesShowing[shown] == 1)
+                    if (codesShowing[shown] == 1) {
                         ASSERT_EQ(back, v) << where;
+                    }
                 }
             }
         }

@@ -139,8 +139,9 @@ protected:
         EXPECT_EQ(device.UpdatesCompleted(), 1);
         EXPECT_EQ(device.Snapshot().m_identity, "MPQZ-DV2.01");
         const bool dsp = file.size() >= 0x40004;
-        if (dsp)
+        if (dsp) {
             EXPECT_EQ(device.DspFlash(), fwtest::DspImageOf(file));
+        }
         const bool mcu = !dsp || file.size() > 0x40008;
         if (mcu) {
             const Buf image = fwtest::McuImageOf(file);
@@ -206,8 +207,9 @@ TEST_F(FirmwareUpdateTest, UsbUpdateSendsEachImageExactly)
         EXPECT_EQ(status.front(), "Connected Usb");
         EXPECT_NE(std::find(status.begin(), status.end(), "Firmware update begins Do not interrupt"), status.end());
         EXPECT_NE(std::find(status.begin(), status.end(), "Programming Do not interrupt"), status.end());
-        if (c.file.size() >= 0x40004)
+        if (c.file.size() >= 0x40004) {
             EXPECT_NE(std::find(status.begin(), status.end(), "Erasing......"), status.end());
+        }
         PumpFor(60); // the device's own restart after the update comes and goes
         EXPECT_FALSE(fwUi.Showed(kFailed));
         EXPECT_FALSE(fwUi.Showed("Connection failure!"));

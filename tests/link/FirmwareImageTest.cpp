@@ -179,9 +179,10 @@ TEST(FirmwareImage, FramesCarryTheUpdateHeaderAndAValidChecksum)
             x ^= b[i];
         EXPECT_EQ(b[b.size() - 2], x);
         EXPECT_EQ(b.back(), 0xAA);
-        if (s.code == FW_BOOT_ENTRY)
+        if (s.code == FW_BOOT_ENTRY) {
             for (size_t i = 0; i < 48; ++i)
                 ASSERT_EQ(s.Payload()[i], i % 2 ? dev::kBootEntry1 : dev::kBootEntry0);
+        }
     }
 }
 
