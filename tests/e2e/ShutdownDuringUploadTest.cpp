@@ -13,8 +13,20 @@ const uint32_t kBlockReplyDelayMs = uint32_t(testtime::Limit(100));
 
 class ShutdownDuringUploadTest : public e2e::MainWindowFixture {
 protected:
-    // Answer limits well above the device's slowed block replies.
-    linktest::ScopedTiming slower{linktest::TestTiming(4)};
+    // Answer limits well above the device's slowed block replies, as slow as
+    // the build: a sanitizer build on a loaded machine takes seconds for an
+    // exchange the device delays, which the program's own limit would call a
+    // lost link.
+    static devlink::LinkTiming Slower()
+    {
+        devlink::LinkTiming t = linktest::TestTiming(4);
+        for (uint32_t devlink::LinkTiming::*limit :
+             {&devlink::LinkTiming::usbReportTimeoutMs, &devlink::LinkTiming::usbReplyLimitMs,
+              &devlink::LinkTiming::netRecvTimeoutMs, &devlink::LinkTiming::netReplyLimitMs})
+            t.*limit = uint32_t(testtime::Limit(int(devlink::LinkTiming{}.*limit)));
+        return t;
+    }
+    linktest::ScopedTiming slower{Slower()};
 
     uint8_t DeviceMasterOn() const { return core.Snapshot().m_sysLevel[kMasterOnByte]; }
     size_t OutputBlockWrites() const { return core.CountFrames({.command = 0xA1, .type = kBlockOut}); }
