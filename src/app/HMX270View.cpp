@@ -361,15 +361,15 @@ bool CHMX270View::OnCommand(int id, int code, QWidget* control)
             ShowPage(2, true);
         return true;
     case IDC_SELECT_HILEVEL:
-        if (g_SysInput.source != 1)
+        if (SysInputNow().source != 1)
             SetSourceType(1, true);
         return true;
     case IDC_SELECT_AUX:
-        if (g_SysInput.source != 3)
+        if (SysInputNow().source != 3)
             SetSourceType(3, true);
         return true;
     case IDC_SELECT_BLUETOOTH:
-        if (g_SysInput.source != 2)
+        if (SysInputNow().source != 2)
             SetSourceType(2, true);
         return true;
     default: break;

@@ -203,14 +203,15 @@ void CHMX270View::SetSourceType(int type, bool store)
             m_btnSelector[i]->SetCheck(i == checked ? 1 : 0);
     if (!store)
         return;
+    bool modeCleared = false;
     {
         std::lock_guard lock(g_csSend);
         g_SysInput.source = uint8_t(type);
-    }
-    if (g_SysLevel.modeFlag) {
+        modeCleared = g_SysLevel.modeFlag != 0;
         g_SysLevel.modeFlag = 0;
-        SendCommand(5, 0);
     }
+    if (modeCleared)
+        SendCommand(5, 0);
     SendCommand(2, 0);
 }
 

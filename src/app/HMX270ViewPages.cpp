@@ -109,7 +109,7 @@ void CHMX270View::CreatePanelsAndStrips()
     m_gainPanel->SetSliderRange(0, 75);
     m_gainPanel->MoveWindow(10, 479, 84, 236);
     m_gainPanel->ShowWindow(SW_SHOW);
-    m_gainPanel->SetVolume(g_wMasterVolume);
+    m_gainPanel->SetVolume(SysLevelNow().wMasterVolume);
 
     m_delayPanel = new CDelayDlg(this);
     m_delayPanel->Create(this);
@@ -520,15 +520,18 @@ bool CHMX270View::OnPageMessage(const Message& m)
         if (!m_gainPanel)
             return true;
         const int v = m_gainPanel->GetVolume();
-        if (v != g_wMasterVolume) {
-            {
-                std::lock_guard lock(g_csSend);
+        bool changed = false;
+        {
+            std::lock_guard lock(g_csSend);
+            if (v != g_wMasterVolume) {
+                changed = true;
                 g_wMasterVolume = uint16_t(v);
                 if (g_byMasterOn == 0)
                     g_byMasterOn = 1;
             }
-            SetMasterPending(1);
         }
+        if (changed)
+            SetMasterPending(1);
         MasterValuesChanged();
         return true;
     }

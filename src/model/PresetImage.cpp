@@ -1,5 +1,8 @@
 #include "model/PresetImage.h"
 
+#include "model/RecordCommon.h"
+#include "model/SendDataQueue.h"
+
 PresetImage g_CurrentImage{};
 PresetImage g_PresetImages[kPresetSlots]{};
 
@@ -8,6 +11,18 @@ SysLevelBlock g_SysLevel{};
 uint16_t& g_wMasterVolume = g_SysLevel.wMasterVolume;
 uint8_t& g_byMasterOn = g_SysLevel.byMasterOn;
 uint8_t& g_byPasswordOn = g_SysLevel.passwordSwitch;
+
+SysInputBlock SysInputNow()
+{
+    ModelLock lock(g_csSend);
+    return g_SysInput;
+}
+
+SysLevelBlock SysLevelNow()
+{
+    ModelLock lock(g_csSend);
+    return g_SysLevel;
+}
 uint8_t g_byOutputMap[kMaxOutputs]{};
 uint8_t g_byCurPreset = 0;
 uint8_t g_byModeTable[kModeTableSize]{};

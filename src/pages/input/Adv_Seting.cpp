@@ -424,7 +424,7 @@ void CAdv_Seting::RefreshFromGlobals()
 
 void CAdv_Seting::EnableMixerThreshold()
 {
-    const bool on = SysLevelBytes()[4] != 0;
+    const bool on = SysLevelNow().modeFlag != 0;
     Edit(IDC_ADV_MIX_THRESHOLD)->Enable(on ? 1 : 0);
     SpinOf(IDC_ADV_MIX_THRESHOLD)->EnableWindow(on);
 }

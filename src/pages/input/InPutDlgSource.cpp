@@ -21,14 +21,6 @@ namespace {
 constexpr int kSourceOff = 6;
 constexpr uint8_t kNoSecondSource = 255;
 
-// The input item as it stands: the transfer thread writes it under the model
-// lock when the device reports it.
-SysInputBlock SysInputNow()
-{
-    ModelLock lock(g_csSend);
-    return g_SysInput;
-}
-
 } // namespace
 
 void CInPutDlg::UpdateLanguage()
@@ -69,7 +61,7 @@ void CInPutDlg::UpdateLanguage()
 void CInPutDlg::ApplySourceFaces()
 {
     const bool cn = g_bChinese != 0;
-    const bool mode = g_SysLevel.modeFlag != 0;
+    const bool mode = SysLevelNow().modeFlag != 0;
     for (int s = 0; s < 6; ++s) {
         const int normal = (cn ? 8130 : 8100) + s, hover = (cn ? 8140 : 8110) + s, pressed = (cn ? 8150 : 8120) + s;
         const int checked = mode ? (cn ? 8200 : 8210) + s : pressed;
@@ -163,8 +155,8 @@ void CInPutDlg::SourceChosen()
 void CInPutDlg::ClearModeFlag()
 {
     if (m_pSourcePort)
-        m_pSourcePort->SyncLevelPage(g_SysLevel.modeFlag, g_nCurInput);
-    if (!g_SysLevel.modeFlag)
+        m_pSourcePort->SyncLevelPage(SysLevelNow().modeFlag, g_nCurInput);
+    if (!SysLevelNow().modeFlag)
         return;
     {
         ModelLock lock(g_csSend);
@@ -180,11 +172,7 @@ void CInPutDlg::ApplyModeFlag()
 {
     m_pCurMusic = m_pData ? m_pData->GetMusicData(g_nCurInput) : nullptr;
     m_nEqMode = m_pCurMusic ? m_pCurMusic->GetEqMode() : 0;
-    bool locked;
-    {
-        ModelLock lock(g_csSend); // the transfer thread writes the level item
-        locked = g_SysLevel.modeFlag != 0;
-    }
+    const bool locked = SysLevelNow().modeFlag != 0;
     // The off source has no record to edit either.
     const bool editable = !locked && m_pCurMusic;
     m_btnBypassAll.EnableWindow(editable);

@@ -663,7 +663,7 @@ void CLevel_Delay_Dlg::UpdateLanguage()
 void CLevel_Delay_Dlg::ApplySourceFaces()
 {
     const bool cn = g_bChinese != 0;
-    const bool mode = g_SysLevel.modeFlag != 0;
+    const bool mode = SysLevelNow().modeFlag != 0;
     for (int j = 0; j < kInputs; ++j) {
         const UINT n = UINT((cn ? 4850 : 4810) + j);
         const UINT h = UINT((cn ? 4860 : 4820) + j);
@@ -739,7 +739,7 @@ LRESULT CLevel_Delay_Dlg::OnMessage(const Message& message)
             CheckSourceButtons(g_nCurInput);
         return 0;
     case WM_INPUT_SOURCE_SYNC:
-        if (int(message.wParam) != g_SysLevel.modeFlag)
+        if (int(message.wParam) != SysLevelNow().modeFlag)
             ApplySourceFaces();
         if (int(message.lParam) != g_nCurInput)
             CheckSourceButtons(g_nCurInput);
