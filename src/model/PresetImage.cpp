@@ -11,6 +11,11 @@ SysLevelBlock g_SysLevel{};
 uint16_t& g_wMasterVolume = g_SysLevel.wMasterVolume;
 uint8_t& g_byMasterOn = g_SysLevel.byMasterOn;
 uint8_t& g_byPasswordOn = g_SysLevel.passwordSwitch;
+uint8_t g_byOutputMap[kMaxOutputs]{};
+uint8_t g_byCurPreset = 0;
+uint8_t g_byModeTable[kModeTableSize]{};
+char g_szDevIdentity[kIdentitySize + 1]{};
+int g_nDevStatus[kDevStatusSize]{};
 
 SysInputBlock SysInputNow()
 {
@@ -23,11 +28,6 @@ SysLevelBlock SysLevelNow()
     ModelLock lock(g_csSend);
     return g_SysLevel;
 }
-uint8_t g_byOutputMap[kMaxOutputs]{};
-uint8_t g_byCurPreset = 0;
-uint8_t g_byModeTable[kModeTableSize]{};
-char g_szDevIdentity[kIdentitySize + 1]{};
-int g_nDevStatus[kDevStatusSize]{};
 
 PresetImage* ImageForSlot(int slot)
 {

@@ -157,16 +157,17 @@ extern SysLevelBlock g_SysLevel;
 extern uint16_t& g_wMasterVolume;
 extern uint8_t& g_byMasterOn;
 extern uint8_t& g_byPasswordOn;
-// Copies of the two system items taken under the model lock, for readers on
-// the window thread: the transfer thread rewrites the items when the device
-// reports them.
-SysInputBlock SysInputNow();
-SysLevelBlock SysLevelNow();
 extern uint8_t g_byOutputMap[kMaxOutputs];
 extern uint8_t g_byCurPreset;
 extern uint8_t g_byModeTable[kModeTableSize];
 extern char g_szDevIdentity[kIdentitySize + 1];  // NUL-terminated copy of the 11 bytes
 extern int g_nDevStatus[kDevStatusSize];
+
+// Copies of the two system items taken under the model lock, for readers on
+// the window thread: the transfer thread rewrites the items when the device
+// reports them.
+SysInputBlock SysInputNow();
+SysLevelBlock SysLevelNow();
 
 // Image of a slot: 0 the current settings, 1..6 a stored preset; nullptr otherwise.
 PresetImage* ImageForSlot(int slot);
