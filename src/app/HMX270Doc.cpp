@@ -67,6 +67,28 @@ void SwapTypeAndSlope(uint8_t* record)
 
 int PresentOutputs() { return std::clamp(g_nOutChannels, 0, kMaxOutputs); }
 
+// The program writes every music-input block of the current settings into
+// each file it saves; a body without them is no file it wrote.
+bool MusicBlocksHeld(const PresetImage& image)
+{
+    return std::all_of(std::begin(image.music), std::end(image.music), legal::MusicBlockHeld);
+}
+
+// Copies a file's image over one of the program's, block by block: a block
+// the file never filled (an output the saving device lacked, a stored preset
+// it left empty) keeps what the program holds.
+void MergeHeldBlocks(const PresetImage& file, PresetImage& into)
+{
+    PresetImage merged = file;
+    for (int i = 0; i < kMusicInputs; ++i)
+        if (!legal::MusicBlockHeld(file.music[i]))
+            merged.music[i] = into.music[i];
+    for (int k = 0; k < kMaxOutputs; ++k)
+        if (!legal::OutBlockHeld(file.out[k]))
+            merged.out[k] = into.out[k];
+    into = merged;
+}
+
 // Outputs the device does not have carry no role; the others keep the file's.
 void ClearAbsentRoles(uint8_t* map)
 {
@@ -114,11 +136,13 @@ bool CHMX270Doc::PutLockRecord()
     return true;
 }
 
-void CHMX270Doc::LoadRecordsFromFileImage()
+void CHMX270Doc::ApplyFileImage(const PresetImage& file)
 {
-    // Nothing is sent for it: an upload after the load carries the image.
-    m_data.SetFromImage(g_CurrentImage, -1);
-    m_data.GetEffectData()->SetFromBlock(g_CurrentImage.effect);
+    // The kept blocks take the records' values first, so the image the next
+    // save or upload reads holds what the program shows.
+    m_data.WriteAllToImage();
+    MergeHeldBlocks(file, g_CurrentImage);
+    m_data.SetFromFileImage(g_CurrentImage);
 }
 
 bool CHMX270Doc::SerializePresetFile(CFileArchive& ar)
@@ -154,16 +178,15 @@ bool CHMX270Doc::SerializePresetFile(CFileArchive& ar)
         ScrambleImage(image.Bytes(), 0);
     }
     // A damaged body that kept its tag and size is refused before anything changes.
-    if (!legal::ImageInRange(image, PresentOutputs()))
+    if (!MusicBlocksHeld(image) || !legal::ImageInRange(image))
         return false;
 
-    g_CurrentImage = image;
     g_bOldPresetFile = age == TagAge::Old;
     g_bDataLocked = locked;
     if (locked)
-        g_strLockPassword = LockPasswordFromImage(g_CurrentImage);
-    FixTweeterCrossover();
-    LoadRecordsFromFileImage();
+        g_strLockPassword = LockPasswordFromImage(image);
+    FixTweeterCrossover(image);
+    ApplyFileImage(image);
     return true;
 }
 
@@ -245,24 +268,23 @@ bool CHMX270Doc::SerializeAllFile(CFileArchive& ar)
     ClearAbsentRoles(map);
 
     // Every value must be legal before anything is applied.
-    bool legalValues = legal::ImageInRange(current, PresentOutputs()) && legal::SystemValuesInRange(in, lv)
+    bool legalValues = MusicBlocksHeld(current) && legal::ImageInRange(current) && legal::SystemValuesInRange(in, lv)
         && legal::InRange(firstSource, 0, legal::kSourceMax) && legal::RolesInRange(map, PresentOutputs());
     for (const PresetImage& image : stored)
-        legalValues = legalValues && legal::ImageInRange(image, PresentOutputs());
+        legalValues = legalValues && legal::ImageInRange(image);
     if (!legalValues)
         return false;
 
     for (int i = 0; i < kPresetSlots; ++i)
-        g_PresetImages[i] = stored[i];
-    g_CurrentImage = current;
+        MergeHeldBlocks(stored[i], g_PresetImages[i]);
     g_bOldAllFile = age == TagAge::Old;
     g_bDataLocked = locked;
     if (locked)
-        g_strLockPassword = LockPasswordFromImage(g_CurrentImage);
+        g_strLockPassword = LockPasswordFromImage(current);
     g_SysInput = in;
     g_SysLevel = lv;
     std::memcpy(g_byOutputMap, map, kMaxOutputs);
-    LoadRecordsFromFileImage();
+    ApplyFileImage(current);
 
     // The file does not carry the page layout: a source that the present
     // layout does not offer becomes the input being edited.

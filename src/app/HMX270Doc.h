@@ -89,9 +89,11 @@ private:
     // Puts the lock record (or the clear marker) into g_CurrentImage and
     // returns whether the data is locked.
     static bool PutLockRecord();
-    // Loads every record from g_CurrentImage after a file load, the effect
-    // record included, so a later save keeps the file's effect block.
-    void LoadRecordsFromFileImage();
+    // Applies a file's current settings: the blocks the file filled replace
+    // those of g_CurrentImage and load their records (the effect record
+    // included, so a later save keeps the file's effect block); the others
+    // keep what the records hold. Nothing is sent.
+    void ApplyFileImage(const PresetImage& file);
 
     QString m_strTitle;
 };

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 #include "link/LinkGlobals.h"
 #include "link/LinkSession.h"
@@ -16,6 +17,7 @@
 #include "model/Globals.h"
 #include "model/InitData.h"
 #include "model/KTV_Data.h"
+#include "model/LegalRanges.h"
 #include "model/SendScheduler.h"
 #include "model/SpeakerRoles.h"
 #include "platform/Clock.h"
@@ -257,16 +259,28 @@ void CLinkSession::UploadAll()
     const int outputs = PresentOutputs();
     for (int i = 0; i < kMusicInputs; ++i)
         Queue(BuildBlockFrame(0, kBlockMusic, i, 1), true);
+    // A stored block that holds no settings (a preset the file's device left
+    // empty, an output it lacked) is not sent: the device keeps its own. The
+    // last frame that goes out ends the batch.
+    std::vector<std::unique_ptr<CSendData>> batch;
+    auto add = [&batch](std::unique_ptr<CSendData> frame) {
+        if (frame)
+            batch.push_back(std::move(frame));
+    };
     for (int o = 0; o < outputs; ++o)
-        Queue(BuildBlockFrame(0, kBlockOut, o, 1), true);
+        add(BuildBlockFrame(0, kBlockOut, o, 1));
     for (int slot = 1; slot <= kPresetSlots; ++slot) {
-        Queue(BuildSysFrame(SYS_ITEM_NAME, slot), true);
+        const PresetImage& stored = g_PresetImages[slot - 1];
+        add(BuildSysFrame(SYS_ITEM_NAME, slot));
         for (int i = 0; i < kMusicInputs; ++i)
-            Queue(BuildBlockFrame(slot, kBlockMusic, i, 0), true);
-        for (int o = 0; o < outputs; ++o) {
-            QueueBatchFrame(BuildBlockFrame(slot, kBlockOut, o, 0), slot == kPresetSlots && o + 1 == outputs, kUploadEnd);
-        }
+            if (legal::MusicBlockHeld(stored.music[i]))
+                add(BuildBlockFrame(slot, kBlockMusic, i, 0));
+        for (int o = 0; o < outputs; ++o)
+            if (legal::OutBlockHeld(stored.out[o]))
+                add(BuildBlockFrame(slot, kBlockOut, o, 0));
     }
+    for (size_t i = 0; i < batch.size(); ++i)
+        QueueBatchFrame(std::move(batch[i]), i + 1 == batch.size(), kUploadEnd);
     g_SysLevel.byMasterOn = masterOn;
     Queue(BuildSysFrame(SYS_ITEM_INPUT, 0), false);
     if (CSendData* frame = Queue(BuildSysFrame(SYS_ITEM_LEVEL, 0), false))

@@ -7,6 +7,7 @@
 #include "model/SendDataQueue.h"
 #include "model/Globals.h"
 #include "model/SpeakerRoles.h"
+#include "model/LegalRanges.h"
 #include "platform/ByteOrder.h"
 
 // constexpr: the default output block below is built from it at compile time.
@@ -141,13 +142,13 @@ void InitData()
     std::fill(std::begin(g_bCurveOverlay), std::end(g_bCurveOverlay), 0);
 }
 
-void FixTweeterCrossover()
+void FixTweeterCrossover(PresetImage& image)
 {
     std::lock_guard lock(g_csSend);
     for (int i = 0; i < PresentOutputs(); ++i) {
-        if (!IsTweeterRole(OutputRole(i)))
+        if (!IsTweeterRole(OutputRole(i)) || !legal::OutBlockHeld(image.out[i]))
             continue;
-        uint8_t* row = g_CurrentImage.out[i].Row(kOutRowXover);
+        uint8_t* row = image.out[i].Row(kOutRowXover);
         int hpf = int16_t(platform::ReadLE16(row));
         if (hpf < 1000) {
             hpf = 1000;

@@ -34,5 +34,6 @@ void InitData();
 // Keeps tweeter outputs from playing low frequencies: on every present output
 // with a tweeter role, a high-pass below 1000 Hz moves to 1000 Hz (and a
 // low-pass below it opens to 20000 Hz), and a high-pass that is off becomes
-// 12 dB/Oct. Works on row 32 of g_CurrentImage.
-void FixTweeterCrossover();
+// 12 dB/Oct. Works on row 32 of an image (g_CurrentImage unless given);
+// a block that holds no settings is left as it is.
+void FixTweeterCrossover(PresetImage& image = g_CurrentImage);

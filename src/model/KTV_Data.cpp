@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 
+#include "model/LegalRanges.h"
 #include "model/SendScheduler.h"
 #include "model/SpeakerRoles.h"
 
@@ -50,6 +51,19 @@ void CKTV_Data::SetFromImage(const PresetImage& image, int slot)
         m_MusicRoute.SetFromBlock(image.music[i], i);
     for (int i = 0; i < PresentOutputs(); ++i)
         m_OutRoute.SetFromBlock(image.out[i], i);
+}
+
+void CKTV_Data::SetFromFileImage(const PresetImage& image)
+{
+    ModelLock lock(g_csSend);
+    m_Effect.SetFromBlock(image.effect);
+    m_MicRoute.SetFromBlock(image.mic, 0);
+    for (int i = 0; i < kMusicInputs; ++i)
+        if (legal::MusicBlockHeld(image.music[i]))
+            m_MusicRoute.SetFromBlock(image.music[i], i);
+    for (int i = 0; i < PresentOutputs(); ++i)
+        if (legal::OutBlockHeld(image.out[i]))
+            m_OutRoute.SetFromBlock(image.out[i], i);
 }
 
 void CKTV_Data::WriteAllToImage()

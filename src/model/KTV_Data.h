@@ -41,6 +41,10 @@ public:
     // Loads every record from an image; the effect record only for slot 0 or
     // 6 (file loads pass -1). Outputs stop at g_nOutChannels.
     void SetFromImage(const PresetImage& image, int slot);
+    // Loads the records from a PC file's image, the effect record included:
+    // only the music-input and output blocks the file filled; the records of
+    // the others keep their values.
+    void SetFromFileImage(const PresetImage& image);
     // Writes every record into g_CurrentImage (output name rows stay).
     void WriteAllToImage();
     // Forgets pending row sends; g_bSendSysLevel := flag, g_bSendSysInput := 0.

@@ -29,6 +29,22 @@ bool BandsInRange(const uint8_t* rows, int bands)
     return true;
 }
 
+} // namespace
+
+bool XoverInRange(const uint8_t* row) { return FreqInRange(ReadLE16(row)) && FreqInRange(ReadLE16(row + 4)); }
+
+bool OutBlockHeld(const OutBlock& out)
+{
+    const uint8_t* xover = out.Row(kOutRowXover);
+    return ReadLE16(xover) != 0 || ReadLE16(xover + 4) != 0;
+}
+
+bool MusicBlockHeld(const MusicBlock& music)
+{
+    const uint8_t* xover = music.Row(kMusicXoverRow);
+    return ReadLE16(xover) != 0 || ReadLE16(xover + 4) != 0;
+}
+
 bool OutBlockInRange(const OutBlock& out)
 {
     const uint8_t* basic = out.Row(kOutRowBasic);
@@ -37,17 +53,20 @@ bool OutBlockInRange(const OutBlock& out)
         && InRange(basic[7], 0, kRoleMax);
 }
 
-} // namespace
+bool MusicBlockInRange(const MusicBlock& music)
+{
+    return BandsInRange(music.bytes, kMusicBands) && XoverInRange(music.Row(kMusicXoverRow));
+}
 
-bool XoverInRange(const uint8_t* row) { return FreqInRange(ReadLE16(row)) && FreqInRange(ReadLE16(row + 4)); }
-
-bool ImageInRange(const PresetImage& image, int outputs)
+bool ImageInRange(const PresetImage& image)
 {
     for (const MusicBlock& music : image.music)
-        if (!BandsInRange(music.bytes, kMusicBands) || !XoverInRange(music.Row(kMusicXoverRow)))
+        if (MusicBlockHeld(music) && !MusicBlockInRange(music))
             return false;
-    const int present = std::clamp(outputs, 0, kMaxOutputs);
-    return std::all_of(image.out, image.out + present, OutBlockInRange);
+    for (const OutBlock& out : image.out)
+        if (OutBlockHeld(out) && !OutBlockInRange(out))
+            return false;
+    return true;
 }
 
 bool SystemValuesInRange(const SysInputBlock& input, const SysLevelBlock& level)

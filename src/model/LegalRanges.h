@@ -25,11 +25,21 @@ constexpr int kRoleMax = 24;           // speaker-role codes 0..24
 
 constexpr bool InRange(int v, int lo, int hi) { return v >= lo && v <= hi; }
 
-// Every band row, crossover row and output value of the six music inputs and
-// of outputs 0 .. outputs - 1 (the blocks of outputs a device lacks are not
-// loaded). The effect and microphone blocks are not checked: the device's
-// stored presets never carry them, so they are zero in a sound file.
-bool ImageInRange(const PresetImage& image, int outputs);
+// Whether an image block holds settings at all. A block that no record and
+// no device ever filled (an output the saving device lacked, a stored preset
+// it left empty) has both crossover frequencies 0, which every filled block
+// has at 20 Hz or more. Such a block is neither checked, applied nor sent.
+bool OutBlockHeld(const OutBlock& out);
+bool MusicBlockHeld(const MusicBlock& music);
+
+// Every value of a filled block lies inside its legal range.
+bool OutBlockInRange(const OutBlock& out);
+bool MusicBlockInRange(const MusicBlock& music);
+
+// Every filled music-input and output block of an image is in range. The
+// effect and microphone blocks are not checked: the device's stored presets
+// never carry them, so they are zero in a sound file.
+bool ImageInRange(const PresetImage& image);
 // The system items a file carries: input source, AUX layout, way mode,
 // second source and master volume.
 bool SystemValuesInRange(const SysInputBlock& input, const SysLevelBlock& level);
