@@ -80,6 +80,10 @@ public:
     // reaches the device or a later file in the clear.
     static void DropLockPassword();
 
+    // A bit per output whose block the last loaded PC file filled: the
+    // upload after the load sends only those.
+    uint8_t FileOutputs() const { return m_byFileOutputs; }
+
     CKTV_Data m_data;  // the data root of the whole run
     CKTV_Data m_data2; // kept alongside, used by nothing
 
@@ -96,4 +100,5 @@ private:
     void ApplyFileImage(const PresetImage& file);
 
     QString m_strTitle;
+    uint8_t m_byFileOutputs = 0xFF;
 };

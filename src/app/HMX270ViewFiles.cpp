@@ -113,7 +113,7 @@ bool CHMX270View::LoadPresetFile()
             // The upload writes the file's own lock state: an old all-presets
             // file no longer says what the device holds.
             g_bOldAllFile = 0;
-            UploadPreset(0, 0);
+            UploadPreset(0, 0, m_doc.FileOutputs());
         }
         if (m_outPage)
             m_outPage->CheckMapLock();
@@ -146,7 +146,7 @@ bool CHMX270View::LoadAllPresetsFile()
     // lays the role map out for them.
     ApplyOutputRoles();
     if (IsConnected())
-        UploadAll();
+        UploadAll(m_doc.FileOutputs());
     if (m_outPage)
         m_outPage->CheckMapLock();
     ResetCopyState(g_CopyState);

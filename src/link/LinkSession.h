@@ -138,8 +138,10 @@ public:
     void MuteHold(int restore);
     void QueueHandshake(int phase);
     void DownloadPreset(int slot);
-    void UploadPreset(int slot, int withRecords);
-    void UploadAll();
+    // `outputs` has a bit per output block to send: after a PC file load,
+    // the blocks the file filled.
+    void UploadPreset(int slot, int withRecords, uint8_t outputs = 0xFF);
+    void UploadAll(uint8_t outputs = 0xFF);
     bool DownloadAllPresets();
     void SendInputChannel(int input);
     void SendOutputChannel(int output);
@@ -198,6 +200,8 @@ private:
     // Queues a numbered block frame of a batch; the last one ends the batch.
     enum BatchEnd { kDownloadEnd, kUploadEnd };
     void QueueBatchFrame(std::unique_ptr<CSendData> frame, bool last, BatchEnd end);
+    // Queues the frames in order as one batch whose last frame ends it.
+    void QueueBatchEndingWithLast(std::vector<std::unique_ptr<CSendData>>& frames, BatchEnd end);
     // Copies one output record onto another (the caller holds g_csSend);
     // the target keeps its role. Null when either output does not exist.
     CKTV_OutData* CopyOutputRecord(int from, int to);

@@ -41,6 +41,12 @@ void CopyKeepingRole(CKTV_OutData& dst, const CKTV_OutData& src)
     dst.SetRoleNoXover(role);
 }
 
+void AddFrame(std::vector<std::unique_ptr<CSendData>>& frames, std::unique_ptr<CSendData> frame)
+{
+    if (frame)
+        frames.push_back(std::move(frame));
+}
+
 } // namespace
 
 CSendData* CLinkSession::Queue(std::unique_ptr<CSendData> frame, bool numbered)
@@ -71,6 +77,13 @@ void CLinkSession::QueueBatchFrame(std::unique_ptr<CSendData> frame, bool last, 
     else
         frame->SetLastB(1);
     m_command.AddCommand(std::move(frame));
+}
+
+void CLinkSession::QueueBatchEndingWithLast(std::vector<std::unique_ptr<CSendData>>& frames, BatchEnd end)
+{
+    for (size_t i = 0; i < frames.size(); ++i)
+        QueueBatchFrame(std::move(frames[i]), i + 1 == frames.size(), end);
+    frames.clear();
 }
 
 void CLinkSession::ResetBatchProgress() { devlink::Ui().SetBatchRange(m_nBatchCounter); }
@@ -211,7 +224,7 @@ void CLinkSession::DownloadPreset(int slot)
     g_bEditedSinceLoad = 0;
 }
 
-void CLinkSession::UploadPreset(int slot, int withRecords)
+void CLinkSession::UploadPreset(int slot, int withRecords, uint8_t outputs)
 {
     if (!m_bConnected) {
         if (slot)
@@ -234,12 +247,13 @@ void CLinkSession::UploadPreset(int slot, int withRecords)
         Queue(BuildSysFrame(SYS_ITEM_NAME, 0), true);
         Queue(BuildSysFrame(SYS_ITEM_CUR_PRESET, 0), true);
     }
+    std::vector<std::unique_ptr<CSendData>> blocks;
     for (int i = 0; i < kMusicInputs; ++i)
-        Queue(BuildBlockFrame(slot, kBlockMusic, i, 1), true);
-    const int outputs = PresentOutputs();
-    for (int o = 0; o < outputs; ++o) {
-        QueueBatchFrame(BuildBlockFrame(slot, kBlockOut, o, 1), o + 1 == outputs, kUploadEnd);
-    }
+        AddFrame(blocks, BuildBlockFrame(slot, kBlockMusic, i, 1));
+    for (int o = 0; o < PresentOutputs(); ++o)
+        if (outputs & (1u << o))
+            AddFrame(blocks, BuildBlockFrame(slot, kBlockOut, o, 1));
+    QueueBatchEndingWithLast(blocks, kUploadEnd);
     if (!withRecords)
         MuteHold(1);
     g_bEditedSinceLoad = 0;
@@ -247,7 +261,7 @@ void CLinkSession::UploadPreset(int slot, int withRecords)
     SetLockButtonChecked(g_bDataLocked != 0);
 }
 
-void CLinkSession::UploadAll()
+void CLinkSession::UploadAll(uint8_t outputs)
 {
     if (!m_bConnected)
         return;
@@ -256,31 +270,25 @@ void CLinkSession::UploadAll()
     const uint8_t masterOn = g_SysLevel.byMasterOn;
     MuteHold(0);
     Queue(BuildSysFrame(SYS_ITEM_OUTPUT_MAP, 0), false);
-    const int outputs = PresentOutputs();
-    for (int i = 0; i < kMusicInputs; ++i)
-        Queue(BuildBlockFrame(0, kBlockMusic, i, 1), true);
     // A stored block that holds no settings (a preset the file's device left
-    // empty, an output it lacked) is not sent: the device keeps its own. The
-    // last frame that goes out ends the batch.
+    // empty, an output it lacked) is not sent: the device keeps its own.
     std::vector<std::unique_ptr<CSendData>> batch;
-    auto add = [&batch](std::unique_ptr<CSendData> frame) {
-        if (frame)
-            batch.push_back(std::move(frame));
-    };
-    for (int o = 0; o < outputs; ++o)
-        add(BuildBlockFrame(0, kBlockOut, o, 1));
+    for (int i = 0; i < kMusicInputs; ++i)
+        AddFrame(batch, BuildBlockFrame(0, kBlockMusic, i, 1));
+    for (int o = 0; o < PresentOutputs(); ++o)
+        if (outputs & (1u << o))
+            AddFrame(batch, BuildBlockFrame(0, kBlockOut, o, 1));
     for (int slot = 1; slot <= kPresetSlots; ++slot) {
         const PresetImage& stored = g_PresetImages[slot - 1];
-        add(BuildSysFrame(SYS_ITEM_NAME, slot));
+        AddFrame(batch, BuildSysFrame(SYS_ITEM_NAME, slot));
         for (int i = 0; i < kMusicInputs; ++i)
             if (legal::MusicBlockHeld(stored.music[i]))
-                add(BuildBlockFrame(slot, kBlockMusic, i, 0));
-        for (int o = 0; o < outputs; ++o)
+                AddFrame(batch, BuildBlockFrame(slot, kBlockMusic, i, 0));
+        for (int o = 0; o < PresentOutputs(); ++o)
             if (legal::OutBlockHeld(stored.out[o]))
-                add(BuildBlockFrame(slot, kBlockOut, o, 0));
+                AddFrame(batch, BuildBlockFrame(slot, kBlockOut, o, 0));
     }
-    for (size_t i = 0; i < batch.size(); ++i)
-        QueueBatchFrame(std::move(batch[i]), i + 1 == batch.size(), kUploadEnd);
+    QueueBatchEndingWithLast(batch, kUploadEnd);
     g_SysLevel.byMasterOn = masterOn;
     Queue(BuildSysFrame(SYS_ITEM_INPUT, 0), false);
     if (CSendData* frame = Queue(BuildSysFrame(SYS_ITEM_LEVEL, 0), false))

@@ -672,13 +672,14 @@ TEST_F(PresetFilesTest, FileWithAValueOutsideItsLegalRangeIsRefusedWhole)
         EXPECT_TRUE(load(p.kind, patched(p)));
     }
 
-    // A six-output device loads no block and no role of outputs 7 and 8, so
-    // they are not checked: the role becomes 0.
+    // A six-output device loads no role of outputs 7 and 8, so theirs are not
+    // checked: the role becomes 0. A block the file holds is checked whatever
+    // the device: only damage puts an illegal value there.
     auto named = [&](const std::string& what) {
         return *std::find_if(std::begin(refused), std::end(refused), [&](const Patch& p) { return what == p.what; });
     };
     g_nOutChannels = 6;
-    EXPECT_TRUE(load(K::Preset, patched(named("output band gain above +20 dB")))); // output 8's band
+    EXPECT_FALSE(load(K::Preset, patched(named("output band gain above +20 dB")))); // output 8's band
     EXPECT_TRUE(load(K::All, patched(named("role 129 of output 8"))));
     EXPECT_EQ(g_byOutputMap[7], 0);
 }

@@ -9,6 +9,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -69,6 +70,9 @@ protected:
         // A fresh program knows eight outputs until a device says otherwise;
         // its records are built for that many.
         g_nOutChannels = kMaxOutputs;
+        // The images are zero in a new process until start-up fills them.
+        g_CurrentImage = {};
+        std::fill(std::begin(g_PresetImages), std::end(g_PresetImages), PresetImage{});
         app = std::make_unique<CHMX270App>();
         testing_program::ResetProgramGlobals();
         ASSERT_TRUE(app->InitInstance({"dspcontrol"}, bus, std::make_shared<linktest::TcpConnectProbe>(), false));

@@ -1,0 +1,211 @@
+// PC files saved with a six- or an eight-output device, or offline, load again
+// through the main window: offline and on a device of either kind. The blocks
+// a file never held (the outputs its device lacked, stored presets it left
+// empty) are neither applied nor sent; a damaged held block is still refused.
+#include <QFileInfo>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "MainWindowFixture.h"
+#include "app/HMX270Doc.h"
+#include "model/KTV_Data.h"
+#include "model/KTV_OutData.h"
+#include "model/PresetImage.h"
+#include "pages/output/OutRoute_Dlg.h"
+#include "platform/ByteOrder.h"
+
+namespace {
+
+// Save All Presets first downloads the six stored presets: time for a loaded machine.
+constexpr int kDownloadAllMs = 30000;
+
+class FilesAcrossOutputCountsTest : public e2e::MainWindowFixture {
+protected:
+    // A program connected to a device with `outputs` outputs (0: none, the
+    // program offline with eight), its output 0 at `gain`.
+    void StartWith(int outputs, int gain)
+    {
+        core.FactoryReset();
+        core.SetOutputCount(outputs ? outputs : kMaxOutputs);
+        StartProgram();
+        PutDeviceGain(0, 0, gain);
+        if (outputs) {
+            Connect();
+            ASSERT_TRUE(OutputWritesSettled());
+        } else {
+            Record(0)->SetGain(gain);
+        }
+        ASSERT_EQ(g_nOutChannels, outputs ? outputs : kMaxOutputs);
+    }
+    CKTV_OutData* Record(int output) { return app->Document()->m_data.GetOutData(output); }
+    QString SaveThroughMenu(int command, const QString& base)
+    {
+        AnswerFileDialogs(dir.filePath(base));
+        PresetMenu(command);
+        const QString ext = command == ID_SAVE_ALL_FILE ? g_strAllExt : g_strPresetExt;
+        const QString path = dir.filePath(base + '.' + ext);
+        EXPECT_TRUE(PumpUntil([&] { return QFile::exists(path) && g_bBusy == 0; }, kDownloadAllMs)) << path.toStdString();
+        EXPECT_TRUE(PumpUntilIdle());
+        EXPECT_EQ(boxes.Count(), 0);
+        return path;
+    }
+    // Whole output blocks the device received, as (slot, output).
+    std::set<std::pair<int, int>> OutputBlocksWritten() const
+    {
+        std::set<std::pair<int, int>> written;
+        for (const devsim::Frame& f : core.ReceivedFrames())
+            if (f.command == 0xA1 && f.type == kBlockOut && f.payload.size() == kOutBlockSize)
+                written.insert({f.slot, f.channel});
+        return written;
+    }
+    // Whether any band or crossover of any output block of any preset on the
+    // device holds 0 Hz.
+    bool DeviceHoldsAZeroHzBand() const
+    {
+        for (int slot = 0; slot <= kPresetSlots; ++slot)
+            for (int o = 0; o < core.Snapshot().m_outputs; ++o) {
+                const std::vector<uint8_t> block = core.ImageBytes(slot, kOutBlockOffset + kOutBlockSize * size_t(o), kOutBlockSize);
+                for (int row = 0; row <= kOutRowXover; ++row)
+                    if (platform::ReadLE16(&block[size_t(row) * kRowSize]) == 0)
+                        return true;
+            }
+        return false;
+    }
+    std::vector<uint8_t> DeviceOutputBlock(int slot, int output) const
+    {
+        return core.ImageBytes(slot, kOutBlockOffset + kOutBlockSize * size_t(output), kOutBlockSize);
+    }
+};
+
+TEST_F(FilesAcrossOutputCountsTest, FilesSavedWithEitherOutputCountLoadOfflineAndOnEitherDevice)
+{
+    struct Saved {
+        int outputs;
+        QString preset, all;
+    };
+    std::vector<Saved> saved;
+    for (const int outputs : {6, 8}) {
+        StartWith(outputs, 300 + outputs);
+        const QString base = QString("saved-with-%1").arg(outputs);
+        saved.push_back({outputs, SaveThroughMenu(ID_SAVE_PRESET_FILE, base), SaveThroughMenu(ID_SAVE_ALL_FILE, base)});
+    }
+
+    for (const Saved& file : saved) {
+        for (const int target : {0, 6, 8}) {
+            SCOPED_TRACE("saved with " + std::to_string(file.outputs) + " outputs, loaded on "
+                         + (target ? std::to_string(target) + " outputs" : std::string("no device")));
+            const int present = target ? target : kMaxOutputs;
+            // Outputs the file lacks keep what the program and the device hold now.
+            StartWith(target, 123);
+            Record(6)->SetGain(77);
+            Record(7)->SetGain(88);
+            if (target) {
+                ASSERT_TRUE(OutputWritesSettled());
+            }
+            const std::vector<uint8_t> device6 = DeviceOutputBlock(0, 6), device7 = DeviceOutputBlock(0, 7);
+            core.ClearLog();
+            boxes.Clear();
+
+            AnswerFileDialogs(file.preset);
+            PresetMenu(ID_LOAD_PRESET_FILE);
+            ASSERT_EQ(boxes.Count(), 0) << boxes.Last().text.toStdString();
+            EXPECT_EQ(Record(0)->GetGain(), 300 + file.outputs);
+            EXPECT_EQ(view->Strip(0)->LevelPos(), 300 + file.outputs);
+            if (present == 8) {
+                const bool lacked = file.outputs == 6;
+                EXPECT_EQ(Record(6)->GetGain() == 77, lacked);
+                EXPECT_EQ(Record(7)->GetGain() == 88, lacked);
+                EXPECT_EQ(view->Strip(7)->LevelPos() == 88, lacked);
+                for (int o = 0; o < kMaxOutputs; ++o)
+                    EXPECT_GE(Record(o)->GetEQ().GetAt(0)->GetSendFreq(), 20) << "output " << o;
+            }
+            if (!target)
+                continue;
+            ASSERT_TRUE(PumpUntilIdle());
+            const std::set<std::pair<int, int>> written = OutputBlocksWritten();
+            for (int o = 0; o < present; ++o)
+                EXPECT_EQ(written.count({0, o}), o < file.outputs ? 1u : 0u) << "output " << o;
+            EXPECT_EQ(platform::ReadLE16(&DeviceOutputBlock(0, 0)[kOutRowBasic * kRowSize + 2]), 300 + file.outputs);
+            if (present == 8 && file.outputs == 6) {
+                EXPECT_EQ(DeviceOutputBlock(0, 6), device6);
+                EXPECT_EQ(DeviceOutputBlock(0, 7), device7);
+            }
+            EXPECT_FALSE(DeviceHoldsAZeroHzBand());
+
+            // The all-presets file: only connected through the menu.
+            core.ClearLog();
+            const std::vector<uint8_t> stored7 = DeviceOutputBlock(3, present - 1);
+            AnswerFileDialogs(file.all);
+            PresetMenu(ID_LOAD_ALL_FILE);
+            ASSERT_EQ(boxes.Count(), 0) << boxes.Last().text.toStdString();
+            ASSERT_TRUE(PumpUntilIdle());
+            EXPECT_EQ(Record(0)->GetGain(), 300 + file.outputs);
+            const std::set<std::pair<int, int>> all = OutputBlocksWritten();
+            for (int slot = 0; slot <= kPresetSlots; ++slot)
+                for (int o = 0; o < present; ++o)
+                    EXPECT_EQ(all.count({slot, o}), o < file.outputs ? 1u : 0u) << "preset " << slot << " output " << o;
+            if (present == 8 && file.outputs == 6) {
+                EXPECT_EQ(DeviceOutputBlock(3, 7), stored7);
+            }
+            EXPECT_FALSE(DeviceHoldsAZeroHzBand());
+        }
+    }
+}
+
+TEST_F(FilesAcrossOutputCountsTest, AllPresetsFileWhoseStoredPresetsWereNeverFilledLoadsAndSendsNone)
+{
+    // Saved offline: no device ever filled the stored presets.
+    StartWith(0, 222);
+    const QString path = dir.filePath("offline.qzda");
+    ASSERT_TRUE(app->Document()->SaveAllFile(path));
+    Record(0)->SetGain(50);
+    ASSERT_TRUE(app->Document()->LoadAllFile(path));
+    EXPECT_EQ(Record(0)->GetGain(), 222);
+
+    StartWith(8, 123);
+    const std::vector<uint8_t> stored = core.ImageBytes(1, 0, dev::kImageSize);
+    core.ClearLog();
+    AnswerFileDialogs(path);
+    PresetMenu(ID_LOAD_ALL_FILE);
+    ASSERT_EQ(boxes.Count(), 0) << boxes.Last().text.toStdString();
+    ASSERT_TRUE(PumpUntilIdle());
+    EXPECT_EQ(Record(0)->GetGain(), 222);
+    for (const auto& [slot, output] : OutputBlocksWritten())
+        EXPECT_EQ(slot, 0) << "output " << output;
+    EXPECT_EQ(core.CountFrames({.command = 0xA1, .type = kBlockMusic, .slot = 1}), 0u);
+    EXPECT_EQ(core.ImageBytes(1, kMusicBlockOffset, dev::kImageSize - kMusicBlockOffset),
+              std::vector<uint8_t>(stored.begin() + kMusicBlockOffset, stored.end()));
+    EXPECT_FALSE(DeviceHoldsAZeroHzBand());
+}
+
+TEST_F(FilesAcrossOutputCountsTest, OneIllegalValueInABlockTheFileHeldIsStillRefused)
+{
+    StartWith(6, 306);
+    const QString path = SaveThroughMenu(ID_SAVE_PRESET_FILE, "six");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QByteArray bytes = f.readAll();
+    f.close();
+    // Output 6's band 3 gain code: +40 dB.
+    const qsizetype at = bytes.size() - qsizetype(dev::kImageSize) + qsizetype(kOutBlockOffset + 5 * kOutBlockSize + 3 * kRowSize + 2);
+    bytes[at] = char(0x20);
+    bytes[at + 1] = char(0x04);
+    const QString damaged = dir.filePath("damaged." + g_strPresetExt);
+    QFile out(damaged);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(bytes);
+    out.close();
+
+    StartWith(8, 123);
+    core.ClearLog();
+    AnswerFileDialogs(damaged);
+    PresetMenu(ID_LOAD_PRESET_FILE);
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_EQ(boxes.Last().text, "Read presets file  error!");
+    EXPECT_EQ(Record(0)->GetGain(), 123);
+    EXPECT_EQ(core.CountFrames({.command = 0xA1}), 0u);
+}
+
+} // namespace
