@@ -68,6 +68,12 @@ void CKTVCommand::ClearQueue()
     DropReceived();
 }
 
+void CKTVCommand::SetOneTry(bool on)
+{
+    m_bGaveUp = 0;
+    m_bOneTry = on ? 1 : 0;
+}
+
 void CKTVCommand::RewindHead()
 {
     std::lock_guard lock(g_csSend);
@@ -242,6 +248,8 @@ bool CKTVCommand::CheckFrame()
             return true; // the long operation failed and left the queue: nothing more to read
         RewindHead();
         MarkHeadRetry();
+        if (OneTry())
+            GiveUp();
         return false;
     case REPLY_DATA:
         UpdateProgress();

@@ -1,6 +1,7 @@
 #pragma once
 // The protocol object: the command queue of frames waiting for the device and
 // the reply parser that collects, checks and applies the device's replies.
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -73,6 +74,15 @@ public:
     void DropReceived();
     void FinishUpdate();
 
+    // One try per frame, for the close: a transport that would send a frame
+    // again, reconnect or read on after a silence calls GiveUp() instead, and
+    // a retry reply counts as giving up. The transfer thread starts no
+    // exchange once given up. SetOneTry clears the mark.
+    void SetOneTry(bool on);
+    bool OneTry() const { return m_bOneTry.load() != 0; }
+    void GiveUp() { m_bGaveUp = 1; }
+    bool GaveUp() const { return m_bGaveUp.load() != 0; }
+
     // Reply fields of the frame last checked (for tests and the trace).
     int LastReplyCommand() const { return m_nReplyCmd; }
 
@@ -108,4 +118,6 @@ private:
     uint8_t m_checkSum = 0;
     int m_bSynced = 0;
     int m_bFwDataPhase = 0;
+    std::atomic<int> m_bOneTry{0};
+    std::atomic<int> m_bGaveUp{0};
 };

@@ -160,8 +160,9 @@ void CLinkController::CommThreadProc()
             }
             continue;
         }
-        // COMM_EVT_TRANSFER
-        if (g_bCommAbort || g_bFirmwareRequired) {
+        // COMM_EVT_TRANSFER; a close that has given up on the device waits
+        // for the stop without another exchange.
+        if (g_bCommAbort || g_bFirmwareRequired || m_command.GaveUp()) {
             m_hCommEvent[COMM_EVT_TRANSFER].Reset();
             continue;
         }

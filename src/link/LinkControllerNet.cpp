@@ -18,6 +18,11 @@ void CLinkController::NetTransact()
 
 void CLinkController::NetReconnect()
 {
+    // A close allows no second try, on this connection or a new one.
+    if (m_command.OneTry()) {
+        m_command.GiveUp();
+        return;
+    }
     m_net.Close();
     if (Sleep(devlink::Timing().reconnectSleepMs))
         return;
@@ -42,6 +47,10 @@ int CLinkController::NetSend()
     if (head->GetCmd() != 0)
         return 0;
     const int tries = head->GetTry() + 1;
+    if (tries > 1 && m_command.OneTry()) {
+        m_command.GiveUp();
+        return 0;
+    }
     head->SetTry(tries);
     if (tries > 2) {
         if (tries == 3) {

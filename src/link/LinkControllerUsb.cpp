@@ -230,6 +230,10 @@ int CLinkController::UsbWrite()
     if (!dev) {
         if (!g_bLinkOpen)
             return 0;
+        if (m_command.OneTry()) {
+            m_command.GiveUp(); // a close reopens nothing
+            return 0;
+        }
         if (OpenHidDevice())
             m_command.RewindHead();
         else

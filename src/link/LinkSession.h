@@ -96,8 +96,10 @@ public:
     void DisconnectNet() override;
     bool CloseSerial() override;
     // Before the program closes the link: when a mute hold of a batch may
-    // have left the device's master switch off, drops the rest of the batch,
-    // sends the switch's own state and waits (bounded) for the answer.
+    // have left the device's master switch off, drops the rest of the batch
+    // and sends the switch's own state. Waits at most one reply limit of the
+    // link in use for the answer; every frame gets one try, and the first
+    // silence, retry reply or failure ends the wait.
     void RestoreMasterBeforeClose();
 
     // --- Firmware-update connects

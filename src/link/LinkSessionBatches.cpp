@@ -154,18 +154,22 @@ void CLinkSession::RestoreMasterBeforeClose()
         // left the device's master switch off.
         if (!m_command.HoldsMasterRestore())
             return;
+        // One try: the frame on the wire and ours each go out once, and the
+        // first silence, retry reply or failure ends the wait.
+        m_command.SetOneTry(true);
         // The rest of the batch dies with the link; the head may be on the wire.
         m_command.ClearBehindHead();
         if (CSendData* frame = Queue(BuildSysFrame(SYS_ITEM_LEVEL, 0), false))
             frame->SetMasterRestore(1);
     }
-    // The frame in its exchange, then ours: each ends within its reply limit,
-    // or the link fails.
+    // Both exchanges together get one reply limit of the link in use, from now.
     const devlink::LinkTiming& t = devlink::Timing();
-    const uint64_t limit = 2 * uint64_t(std::max({t.usbReplyLimitMs, t.netReplyLimitMs, t.serialLastFrameWaitMs}));
+    const uint64_t limit = g_nConnectType == 1 ? t.usbReplyLimitMs
+                           : g_nConnectType == 2 ? t.netReplyLimitMs
+                                                 : t.serialLastFrameWaitMs;
     const uint64_t start = platform::GetClock().NowMs();
     while (m_command.HoldsMasterRestore() && IsCommThreadAlive() && !m_bFailurePosted.load()
-           && platform::GetClock().NowMs() - start < limit)
+           && !m_command.GaveUp() && platform::GetClock().NowMs() - start < limit)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
 }
 

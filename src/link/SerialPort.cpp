@@ -142,6 +142,15 @@ void CSerialPort::EndExchange()
     m_done.Set();
 }
 
+bool CSerialPort::GiveUpInsteadOfRetry()
+{
+    if (!m_owner || !m_owner->OneTry())
+        return false;
+    m_owner->GiveUp();
+    EndExchange();
+    return true;
+}
+
 void CSerialPort::CommThread()
 {
     m_bClosing = false;
@@ -193,6 +202,8 @@ void CSerialPort::CommThread()
                     std::lock_guard<std::recursive_mutex> lock(m_lock);
                     tcflush(m_fd.load(), TCIFLUSH);
                 }
+            } else if (g_byRxFlags[0] && GiveUpInsteadOfRetry()) {
+                // No second try: the exchange has ended.
             } else if (g_byRxFlags[0]) {
                 const int tries = frame->GetTry() + 1;
                 frame->SetTry(tries);
@@ -266,6 +277,8 @@ void CSerialPort::ReceiveChar(CSendData* frame)
             // Every 50th empty poll the frame goes out again, counted as a try.
             if (frame && ++m_nEmptyPolls >= 50) {
                 m_nEmptyPolls = 0;
+                if (GiveUpInsteadOfRetry())
+                    return;
                 if (frame->GetTry() < 4) {
                     frame->SetTry(frame->GetTry() + 1);
                     m_write.Set();
@@ -299,6 +312,8 @@ void CSerialPort::ReceiveChar(CSendData* frame)
                 m_owner->ResetReceive();
             g_byRxFlags[1] = 0;
             g_byRxFlags[5] = 0;
+            if (GiveUpInsteadOfRetry())
+                return;
             if (frame && frame->GetTry() < 4) {
                 frame->SetTry(frame->GetTry() + 1);
                 m_write.Set();

@@ -51,6 +51,9 @@ private:
     void ReceiveChar(CSendData* frame);
     void ProcessErrorMessage(const char* call);
     void EndExchange();
+    // While the parser allows one try per frame (the close): ends the
+    // exchange as given up, in place of a second try; false otherwise.
+    bool GiveUpInsteadOfRetry();
 
     CKTVCommand* m_owner = nullptr;
     platform::MessageTarget* m_notify = nullptr;

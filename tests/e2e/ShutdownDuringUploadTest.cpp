@@ -1,6 +1,9 @@
 // Closing the program while an upload holds the device's master switch off:
 // the shutdown gives the switch the model's state back before the link closes.
+#include <algorithm>
+#include <chrono>
 #include <functional>
+#include <vector>
 
 #include "MainWindowFixture.h"
 #include "support/TestTime.h"
@@ -32,9 +35,9 @@ protected:
     size_t OutputBlockWrites() const { return core.CountFrames({.command = 0xA1, .type = kBlockOut}); }
 
     // Connects with the master switch on, then loads a preset file, which the
-    // program uploads with the master held off; `close` runs once the device
-    // has switched its master off and the upload is still under way.
-    void CloseDuringUpload(const std::function<void()>& close)
+    // program uploads with the master held off; returns once the device has
+    // switched its master off and the upload is still under way.
+    void HoldMasterOffInAnUpload()
     {
         core.Modify([](devsim::DeviceState& s) { s.m_sysLevel[kMasterOnByte] = 1; });
         Connect();
@@ -50,7 +53,14 @@ protected:
         ASSERT_TRUE(PumpUntil([&] { return DeviceMasterOn() == 0; }));
         ASSERT_LT(OutputBlockWrites(), size_t(g_nOutChannels)); // still uploading
         ASSERT_EQ(g_byMasterOn, 1);                              // the switch as the model holds it
+    }
 
+    // `close` runs while an upload holds the master off.
+    void CloseDuringUpload(const std::function<void()>& close)
+    {
+        HoldMasterOffInAnUpload();
+        if (HasFatalFailure())
+            return;
         close();
         EXPECT_FALSE(view->IsCommThreadAlive());
         EXPECT_EQ(DeviceMasterOn(), 1);
@@ -77,6 +87,60 @@ TEST_F(ShutdownDuringUploadTest, CloseWithoutAMuteHoldSendsNoMasterSwitch)
 TEST_F(ShutdownDuringUploadTest, SignalGivesTheMasterSwitchBack)
 {
     CloseDuringUpload([&] { app->CloseForSignal(); });
+}
+
+// A device that stops answering, or refuses the master frame, while an upload
+// holds its master off: the close gives the master one try and ends at the
+// first silence or refusal; nothing is sent twice and no reconnect waits.
+TEST_F(ShutdownDuringUploadTest, MisbehavingDeviceDoesNotHoldTheClose)
+{
+    const devsim::FrameFilter level{.command = 0xA1, .type = kBlockSystem, .channel = SYS_ITEM_LEVEL};
+    struct Case {
+        const char* name;
+        devsim::Fault fault;
+    };
+    const Case cases[] = {
+        {"silent from the next frame on", {devsim::FailureMode::Silence}},
+        {"the master frame unanswered", {devsim::FailureMode::Silence, -1, level}},
+        {"the master frame refused with a retry", {devsim::FailureMode::RetryAlways, -1, level}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (&c != &cases[0])
+            StartProgram(); // the last case closed it
+        core.ClearFaults();
+        HoldMasterOffInAnUpload();
+        if (HasFatalFailure())
+            return;
+        const size_t before = core.ReceivedFrames().size();
+        core.AddFault(c.fault);
+        if (c.fault.filter.command < 0) { // closes once a frame has reached the silent device
+            ASSERT_TRUE(PumpUntil([&] { return core.ReceivedFrames().size() > before; }));
+        }
+
+        // A reply that never comes is called missing one receive time-out of
+        // the link (scaled with the build by this test's table) after its
+        // exchange began; the frame on the wire may first be answered late
+        // (the device's block delay, a tenth of that time-out), and stopping
+        // the threads and closing the window take little. Half a time-out
+        // covers both; a reconnect and a second try, as the link makes outside
+        // a close, would take over twice as long.
+        const devlink::LinkTiming& t = devlink::Timing();
+        const auto bound = std::chrono::milliseconds(t.netRecvTimeoutMs + t.netRecvTimeoutMs / 2);
+        const auto start = std::chrono::steady_clock::now();
+        app->MainFrame()->close();
+        EXPECT_FALSE(view->IsCommThreadAlive());
+        app->ExitInstance();
+        const auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_LT(took, bound) << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
+
+        // One try: no frame reached the device twice, the master frame at most once.
+        const std::vector<devsim::Frame> all = core.ReceivedFrames();
+        const std::vector<devsim::Frame> sent(all.begin() + std::ptrdiff_t(before), all.end());
+        EXPECT_LE(std::count_if(sent.begin(), sent.end(), [&](const devsim::Frame& f) { return level.Matches(f); }), 1);
+        for (auto f = sent.begin(); f != sent.end(); ++f)
+            EXPECT_EQ(std::find(f + 1, sent.end(), *f), sent.end()) << "sent again: " << f->Describe();
+    }
 }
 
 } // namespace

@@ -148,4 +148,29 @@ TEST_F(SerialLinkTest, StopCommDuringAWaitReturnsPromptly)
     link->CloseSerial();
 }
 
+// While the program closes, each frame gets one try: silence, a bad reply or
+// a retry reply ends the exchange as given up, and nothing is written again.
+TEST_F(SerialLinkTest, OneTryGivesUpInsteadOfWritingAgain)
+{
+    platform::SettingsStore::SetString("Link", "SerialPort", QString::fromStdString(pty.SlavePath()));
+    for (const devsim::FailureMode mode :
+         {devsim::FailureMode::Silence, devsim::FailureMode::BadChecksum, devsim::FailureMode::RetryAlways}) {
+        SCOPED_TRACE(devsim::FailureModeName(mode));
+        core.ClearFaults();
+        core.ClearLog();
+        core.AddFault({mode});
+        ASSERT_TRUE(link->OpenSerial());
+        g_nConnectType = 3;
+        link->Command().SetOneTry(true);
+        link->StartComm(1);
+        link->Command().AddCommand(linktest::StatusPoll());
+        ASSERT_TRUE(testtime::WaitUntil([&] { return link->Command().GaveUp(); }, 3000));
+        link->StopComm(true);
+        link->CloseSerial();
+        EXPECT_EQ(core.FramesReceived(), 1u);
+        EXPECT_EQ(rx.Count(WM_LINK_FAILED), 0);
+        link->Command().ClearQueue();
+    }
+}
+
 } // namespace
