@@ -287,6 +287,9 @@ int CNet_Socket::Poll(const std::atomic<int>* timerOn, const platform::ManualRes
                         return 0;
                 }
                 g_bUpgradeDone = 0;
+                // The view connects on this message, and Connect refuses while
+                // the flag is 0: store it before the window thread can run.
+                m_bReachable.store(1);
                 platform::MessageTarget* target = m_notify ? m_notify : g_pMsgWnd;
                 if (target)
                     target->PostMessage(WM_WIFI_REACHABLE);

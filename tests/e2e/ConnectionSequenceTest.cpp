@@ -322,6 +322,58 @@ TEST_F(ConnectionSequenceTest, AutoConnectLeavesAnOpenWifiLinkAlone)
     EXPECT_TRUE(server.WaitForConnections(0, testtime::Limit(2000)));
 }
 
+// Passes the poll's WM_WIFI_REACHABLE on to the test's message loop and holds
+// the poll thread until the loop has handled it: the window thread connects
+// before the poll thread takes another step.
+class WindowThreadFirst final : public platform::MessageTarget {
+public:
+    explicit WindowThreadFirst(RecordingReceiver& rx) : m_rx(rx) {}
+    ~WindowThreadFirst() override { handled.Set(); }
+    bool PostMessage(const platform::Message& m) override
+    {
+        const bool posted = m_rx.PostMessage(m);
+        if (m.msg == WM_WIFI_REACHABLE)
+            handled.Wait(uint32_t(testtime::Limit(5000)));
+        return posted;
+    }
+    using platform::MessageTarget::PostMessage;
+    platform::LRESULT SendMessage(uint32_t msg, platform::WPARAM w, platform::LPARAM l) override
+    {
+        return m_rx.SendMessage(msg, w, l);
+    }
+    platform::ManualResetEvent handled;
+
+private:
+    RecordingReceiver& m_rx;
+};
+
+// The gate outlives the session, which the base's TearDown ends.
+class WifiAutoConnectTest : public SessionFixture {
+protected:
+    WindowThreadFirst gate{rx};
+};
+
+TEST_F(WifiAutoConnectTest, ModuleFoundAtStartUpConnectsWhenTheWindowHandlesTheNewsFirst)
+{
+    session->SetNotifyTarget(&gate);
+    // Start-up's automatic connect finds no USB device and starts the poll.
+    session->OnLinkMessage({WM_AUTO_CONNECT_USB, 0, 0, {}});
+    ASSERT_TRUE(rx.Pump(
+        [this](const platform::Message& m) {
+            session->OnLinkMessage(m);
+            if (m.msg == WM_WIFI_REACHABLE)
+                gate.handled.Set();
+        },
+        [] { return g_bOnline == 1; }))
+        << (ui.Messages().empty() ? std::string("no message") : ui.Messages()[0].toStdString());
+    EXPECT_TRUE(ui.Messages().empty());
+    EXPECT_EQ(g_nConnectType, 2);
+    EXPECT_GE(core.FramesReceived(), 1u);
+    EXPECT_FALSE(session->NetSocket().IsPolling()); // the open link ends the poll
+    session->OnConnect();
+    EXPECT_EQ(g_nConnectType, 0);
+}
+
 TEST_F(ConnectionSequenceTest, ReconnectOfARefusedWifiLinkLeavesItClosed)
 {
     // Nothing reachable: the connect fails, and no thread may mark the view connected.

@@ -10,6 +10,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+
+#include <gtest/gtest.h>
 
 #include "model/Globals.h"
 #include "platform/Event.h"
@@ -164,13 +169,66 @@ int TestSession::ShowLinkPopup(const std::vector<PopupItem>& items)
     return popupAnswer;
 }
 
+namespace {
+
+// Removes the folders MakeTempDir made once the test that made them has
+// ended: GoogleTest reports the end after the fixture is destroyed, so the
+// program objects that hold lock files or write settings there are gone.
+// Folders made outside a test go when the test program ends.
+class TempDirRemover final : public ::testing::EmptyTestEventListener {
+public:
+    void Add(std::string path)
+    {
+        std::lock_guard lock(m_mutex);
+        m_paths.push_back(std::move(path));
+    }
+    void OnTestEnd(const ::testing::TestInfo&) override { RemoveAll(); }
+    void OnTestProgramEnd(const ::testing::UnitTest&) override { RemoveAll(); }
+
+private:
+    void RemoveAll()
+    {
+        std::vector<std::string> paths;
+        {
+            std::lock_guard lock(m_mutex);
+            paths.swap(m_paths);
+        }
+        for (const std::string& path : paths) {
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+        }
+    }
+
+    std::mutex m_mutex;
+    std::vector<std::string> m_paths;
+};
+
+TempDirRemover& Remover()
+{
+    // GoogleTest owns and deletes its listeners.
+    static TempDirRemover* remover = [] {
+        auto* r = new TempDirRemover;
+        ::testing::UnitTest::GetInstance()->listeners().Append(r);
+        return r;
+    }();
+    return *remover;
+}
+
+} // namespace
+
 std::string MakeTempDir()
 {
     const char* base = std::getenv("TMPDIR");
     std::string pattern = std::string(base && *base ? base : "/tmp") + "/linktest-XXXXXX";
     std::vector<char> buf(pattern.begin(), pattern.end());
     buf.push_back(0);
-    return mkdtemp(buf.data()) ? std::string(buf.data()) : std::string("/tmp");
+    if (!mkdtemp(buf.data())) {
+        ADD_FAILURE() << "cannot make a folder from " << pattern << ": " << std::strerror(errno);
+        return std::string();
+    }
+    std::string path(buf.data());
+    Remover().Add(path);
+    return path;
 }
 
 } // namespace linktest

@@ -98,7 +98,8 @@ private:
     int m_loginDialogs = 0;
 };
 
-// A fresh folder under the system's temporary folder.
+// A fresh folder under the system's temporary folder ($TMPDIR or /tmp),
+// removed with everything in it when the current test has ended.
 std::string MakeTempDir();
 
 } // namespace linktest

@@ -1,6 +1,7 @@
 // devsim: a simulated processor for trying the program out without hardware.
 // It serves TCP on a loopback address and/or a pseudo-terminal, prints one
 // line per frame received and reply sent, and runs until interrupted.
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -32,7 +33,9 @@ void PrintHelp()
         "\n"
         "  --help                 show this text\n"
         "  --tcp ADDRESS:PORT     serve TCP (the WiFi module); ADDRESS must be in 127.0.0.0/8\n"
-        "                         (default 127.0.0.1:8899 when neither --tcp nor --pty is given)\n"
+        "                         (default 127.0.0.1:8899 when neither --tcp nor --pty is given);\n"
+        "                         PORT 0 takes any free port\n"
+        "  --port-file FILE       once serving TCP, write the port's number to FILE\n"
         "  --pty                  serve a pseudo-terminal (the serial link) and print its path\n"
         "  --outputs 6|8          output count and matching identity (default 8)\n"
         "  --identity TEXT        report this identity instead (e.g. an old or foreign device);\n"
@@ -102,6 +105,25 @@ bool ParseFault(const std::string& text, devsim::Fault& fault, std::string& erro
     return true;
 }
 
+// Writes the port's number through a temporary file renamed into place, so a
+// reader polling for FILE never sees it half written.
+bool WritePortFile(const std::string& path, uint16_t port, std::string& error)
+{
+    const std::string temp = path + ".tmp";
+    std::FILE* f = std::fopen(temp.c_str(), "w");
+    if (!f) {
+        error = "cannot write " + temp + ": " + std::strerror(errno);
+        return false;
+    }
+    const bool written = std::fprintf(f, "%u\n", unsigned(port)) > 0;
+    if (std::fclose(f) != 0 || !written || std::rename(temp.c_str(), path.c_str()) != 0) {
+        error = "cannot write " + path + ": " + std::strerror(errno);
+        std::remove(temp.c_str());
+        return false;
+    }
+    return true;
+}
+
 int Fail(const std::string& message)
 {
     std::fprintf(stderr, "devsim: %s (see --help)\n", message.c_str());
@@ -113,6 +135,7 @@ int Fail(const std::string& message)
 int main(int argc, char** argv)
 {
     std::string tcp;
+    std::string portFile;
     bool pty = false;
     bool quiet = false;
     bool retryBad = false;
@@ -139,6 +162,9 @@ int main(int argc, char** argv)
         } else if (a == "--tcp") {
             if (!value(tcp))
                 return Fail("--tcp needs ADDRESS:PORT");
+        } else if (a == "--port-file") {
+            if (!value(portFile) || portFile.empty())
+                return Fail("--port-file needs a file name");
         } else if (a == "--pty") {
             pty = true;
         } else if (a == "--outputs") {
@@ -177,6 +203,8 @@ int main(int argc, char** argv)
     // The WiFi module's own port on loopback unless told otherwise.
     if (tcp.empty() && !pty)
         tcp = "127.0.0.1:8899";
+    if (!portFile.empty() && tcp.empty())
+        return Fail("--port-file goes with --tcp");
 
     devsim::DeviceCore core(outputs);
     if (!identity.empty())
@@ -201,12 +229,15 @@ int main(int argc, char** argv)
     if (!tcp.empty()) {
         size_t colon = tcp.rfind(':');
         long port = 0;
-        if (colon == std::string::npos || !ParseInt(tcp.substr(colon + 1), port) || port <= 0 || port > 65535)
+        if (colon == std::string::npos || !ParseInt(tcp.substr(colon + 1), port) || port < 0 || port > 65535)
             return Fail("--tcp needs ADDRESS:PORT, e.g. 127.0.0.1:8899");
         std::string error;
         if (!server.Start(tcp.substr(0, colon), uint16_t(port), &error))
             return Fail(error);
         std::printf("listening on %s:%u\n", tcp.substr(0, colon).c_str(), unsigned(server.Port()));
+        std::fflush(stdout);
+        if (!portFile.empty() && !WritePortFile(portFile, server.Port(), error))
+            return Fail(error);
     }
     devsim::PtyPort port(core);
     if (pty) {
