@@ -272,16 +272,12 @@ void CHMX270View::ResetOutputsToDefaults()
         g_bDataLocked = 0;
         g_bClearLockMark = 0;
         g_bDeviceDataLocked = 0;
-        for (int i = 0; i < g_nOutChannels && i < kMaxOutputs; ++i) {
-            g_CurrentImage.out[i] = g_DefaultBands;
-            // Outputs 1-3 and 5-7 take music input (i mod 4) alone.
-            if (i % 4 != 0) {
-                auto* mix = reinterpret_cast<uint8_t*>(&g_CurrentImage.out[i]) + size_t(kOutRowMix) * kRowSize;
-                mix[0] = 0;
-                mix[i % 4] = 100;
-            }
-        }
-        FixTweeterCrossover();
+        // The reload below reads every block of the image: those kept must
+        // hold what the records hold (offline, before any save, nothing wrote
+        // the music inputs' crossover rows yet).
+        if (m_pData)
+            m_pData->WriteAllToImage();
+        ResetOutputBlocksToDefaults();
         if (m_pData)
             m_pData->SetFromImage(g_CurrentImage, -1);
     }

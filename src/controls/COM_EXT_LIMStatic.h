@@ -15,6 +15,7 @@
 #include <QPointF>
 #include <QPointer>
 
+#include "model/LegalRanges.h"
 #include "model/PresetImage.h"
 #include "platform/gui/Static.h"
 
@@ -27,7 +28,7 @@ class CCOM_EXT_LIMStatic : public platform::Static {
     Q_OBJECT
 public:
     static constexpr int kModeLimiter = 3;
-    static constexpr int kUnits = 420;
+    static constexpr int kUnits = legal::kThresholdMax;
 
     explicit CCOM_EXT_LIMStatic(QWidget* parent = nullptr, int id = 0);
 

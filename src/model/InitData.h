@@ -37,3 +37,8 @@ void InitData();
 // 12 dB/Oct. Works on row 32 of an image (g_CurrentImage unless given);
 // a block that holds no settings is left as it is.
 void FixTweeterCrossover(PresetImage& image = g_CurrentImage);
+
+// The current image's blocks of the present outputs become the default block,
+// output i mixing music input (i mod 4) + 1 alone; then the tweeter rule
+// above. The caller reloads the records.
+void ResetOutputBlocksToDefaults();

@@ -12,26 +12,41 @@ namespace {
 
 // Band rows of each record: the rows its equaliser loads.
 constexpr int kMusicBands = 31;
+constexpr int kMusicRowBasic = 31;
 constexpr int kMusicXoverRow = 32;
+constexpr int kMusicRowGate = 33;
 constexpr int kOutBands = 31;
 
 bool FreqInRange(int hz) { return InRange(hz, kFreqMin, kFreqMax); }
+bool SwitchInRange(int v) { return InRange(v, 0, kSwitchMax); }
 
-// An EqBand row: frequency, gain code + 400, bandwidth code.
+// An EqBand row: frequency, gain code + 400, bandwidth code, slope, type.
 bool BandsInRange(const uint8_t* rows, int bands)
 {
     for (int i = 0; i < bands; ++i) {
         const uint8_t* row = rows + size_t(i) * kRowSize;
         if (!FreqInRange(ReadLE16(row)) || !InRange(ReadLE16(row + 2) - kBandGainRowBias, 0, kBandGainMax)
-            || !InRange(ReadLE16(row + 4), 0, kBandwidthMax))
+            || !InRange(ReadLE16(row + 4), 0, kBandwidthMax) || !InRange(row[6], 0, kSlopeMax)
+            || !InRange(row[7], 0, kBandTypeMax))
             return false;
     }
     return true;
 }
 
+// Compressor and limiter rows share threshold, attack and release words.
+bool DynamicsInRange(const uint8_t* row)
+{
+    return InRange(ReadLE16(row), 0, kThresholdMax) && InRange(ReadLE16(row + 2), 0, kAttackMax)
+        && InRange(ReadLE16(row + 4), 0, kReleaseMax);
+}
+
 } // namespace
 
-bool XoverInRange(const uint8_t* row) { return FreqInRange(ReadLE16(row)) && FreqInRange(ReadLE16(row + 4)); }
+bool XoverInRange(const uint8_t* row)
+{
+    return FreqInRange(ReadLE16(row)) && InRange(row[2], 0, kXoverTypeMax) && InRange(row[3], 0, kSlopeMax)
+        && FreqInRange(ReadLE16(row + 4)) && InRange(row[6], 0, kXoverTypeMax) && InRange(row[7], 0, kSlopeMax);
+}
 
 bool OutBlockHeld(const OutBlock& out)
 {
@@ -48,14 +63,26 @@ bool MusicBlockHeld(const MusicBlock& music)
 bool OutBlockInRange(const OutBlock& out)
 {
     const uint8_t* basic = out.Row(kOutRowBasic);
+    const uint8_t* mix = out.Row(kOutRowMix);
+    const uint8_t* comp = out.Row(kOutRowCompressor);
+    // Mix row bytes 6-7 and limiter row byte 6 are written by no record.
     return BandsInRange(out.bytes, kOutBands) && XoverInRange(out.Row(kOutRowXover))
-        && InRange(ReadLE16(basic + 2), 0, kOutLevelMax) && InRange(ReadLE16(basic + 4), 0, kDelayMax)
-        && InRange(basic[7], 0, kRoleMax);
+        && SwitchInRange(basic[0]) && SwitchInRange(basic[1]) && InRange(ReadLE16(basic + 2), 0, kOutLevelMax)
+        && InRange(ReadLE16(basic + 4), 0, kDelayMax) && SwitchInRange(basic[6]) && InRange(basic[7], 0, kRoleMax)
+        && std::all_of(mix, mix + kMixLevels, [](uint8_t level) { return InRange(level, 0, kMixLevelMax); })
+        && DynamicsInRange(comp) && (ReadLE16(comp + 6) & ~kSourceBitsMask) == 0
+        && DynamicsInRange(out.Row(kOutRowLimiter)) && InRange(out.bytes[kOutLinkGroupByte], 0, kLinkGroupMax);
 }
 
 bool MusicBlockInRange(const MusicBlock& music)
 {
-    return BandsInRange(music.bytes, kMusicBands) && XoverInRange(music.Row(kMusicXoverRow));
+    // Basic row: byte 0 and the delay have no range; the level row (34)
+    // holds values no page sets and no Part bounds.
+    const uint8_t* basic = music.Row(kMusicRowBasic);
+    const int gain = int16_t(ReadLE16(basic + 6));
+    return BandsInRange(music.bytes, kMusicBands) && XoverInRange(music.Row(kMusicXoverRow))
+        && SwitchInRange(basic[1]) && SwitchInRange(basic[2]) && SwitchInRange(basic[3])
+        && InRange(gain, 0, kMusicGainMax) && InRange(music.Row(kMusicRowGate)[0], 0, kNoiseGateMax);
 }
 
 bool ImageInRange(const PresetImage& image)
@@ -74,7 +101,11 @@ bool SystemValuesInRange(const SysInputBlock& input, const SysLevelBlock& level)
     return InRange(input.source, 0, kSourceMax) && InRange(input.auxLayout, 0, kAuxLayoutMax)
         && InRange(input.wayMode, 0, kWayModeMax)
         && (InRange(input.secondSource, 0, kSecondSourceMax) || input.secondSource == kSecondSourceNone)
-        && InRange(level.wMasterVolume, 0, kMasterVolumeMax);
+        && InRange(input.advanced1, 0, kMixerLevelMax) && InRange(input.advanced2, 0, kMixerLevelMax)
+        && InRange(input.advanced3, kMixerReleaseMin, kMixerReleaseMax)
+        && InRange(level.wMasterVolume, 0, kMasterVolumeMax) && InRange(level.advanced4, 0, kGroupDelayMax)
+        && InRange(level.advanced5, 0, kNoiseThresholdMax) && SwitchInRange(level.modeFlag)
+        && SwitchInRange(level.byMasterOn);
 }
 
 bool RolesInRange(const uint8_t* roles, int outputs)

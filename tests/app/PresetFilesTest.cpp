@@ -11,6 +11,8 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <functional>
+#include <string>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -21,6 +23,9 @@
 #include "model/SendDataQueue.h"
 #include "model/Globals.h"
 #include "model/InitData.h"
+#include "model/KTV_Data.h"
+#include "model/KTV_OutData.h"
+#include "model/Music_InData.h"
 #include "model/PresetImage.h"
 
 namespace {
@@ -568,7 +573,8 @@ TEST_F(PresetFilesTest, LoadThenSaveKeepsTheFilesEffectBlock)
 TEST_F(PresetFilesTest, FileWithAValueOutsideItsLegalRangeIsRefusedWhole)
 {
     using K = CHMX270Doc::FileKind;
-    constexpr size_t kOut = kOutStart, kOutBlock = 296, kBasic = 31 * 8;
+    constexpr size_t kOut = kOutStart, kOutBlock = 296, kBasic = 31 * 8, kXover = 32 * 8, kMix = 33 * 8;
+    constexpr size_t kComp = 34 * 8, kLimit = 35 * 8, kMusic = 296; // music input 1's block; row 33 is its gate
     constexpr size_t kStored = 19, kCurrent = 19 + 6 * kImage, kSys = 19 + 7 * kImage;
     FillAllPresetState();
     Bytes image = m_records;
@@ -606,6 +612,47 @@ TEST_F(PresetFilesTest, FileWithAValueOutsideItsLegalRangeIsRefusedWhole)
         {"role 129 of output 8", K::All, kSys + 15 + 7, {129}},
         {"stored preset 4 band frequency 0", K::All, kStored + 3 * kImage + kOut, {0, 0}},
         {"current image delay 385", K::All, kCurrent + kOut + kBasic + 4, {0x81, 0x01}},
+        // One value outside each further field that has a range.
+        {"output band slope 9", K::Preset, 16 + kOut + kOutBlock + 4 * 8 + 6, {9}},
+        {"output band type 3", K::Preset, 16 + kOut + 2 * 8 + 7, {3}},
+        {"output on 2", K::Preset, 16 + kOut + kBasic, {2}},
+        {"output polarity 2", K::Preset, 16 + kOut + 3 * kOutBlock + kBasic + 1, {2}},
+        {"output EQ mode 2", K::Preset, 16 + kOut + kBasic + 6, {2}},
+        {"output high-pass type 3", K::Preset, 16 + kOut + kXover + 2, {3}},
+        {"output high-pass slope 9", K::Preset, 16 + kOut + kXover + 3, {9}},
+        {"output low-pass type 3", K::Preset, 16 + kOut + kOutBlock + kXover + 6, {3}},
+        {"output low-pass slope 9", K::Preset, 16 + kOut + kOutBlock + kXover + 7, {9}},
+        {"output mix level 1 101", K::Preset, 16 + kOut + kMix, {101}},
+        {"output mix level 6 101", K::Preset, 16 + kOut + 5 * kOutBlock + kMix + 5, {101}},
+        {"compressor threshold 421", K::Preset, 16 + kOut + kComp, {0xA5, 0x01}},
+        {"compressor attack 207", K::Preset, 16 + kOut + kComp + 2, {207, 0}},
+        {"compressor release 5001", K::Preset, 16 + kOut + kComp + 4, {0x89, 0x13}},
+        {"compressor source bit 4", K::Preset, 16 + kOut + kComp + 6, {0x10, 0}},
+        {"compressor source bit 15", K::Preset, 16 + kOut + kComp + 7, {0x80}},
+        {"limiter threshold 421", K::Preset, 16 + kOut + kLimit, {0xA5, 0x01}},
+        {"limiter attack 207", K::Preset, 16 + kOut + kLimit + 2, {207, 0}},
+        {"limiter release 5001", K::Preset, 16 + kOut + kLimit + 4, {0x89, 0x13}},
+        {"link group 11", K::Preset, 16 + kOut + 4 * kOutBlock + 287, {11}},
+        {"music band slope 9", K::Preset, 16 + kMusic + 3 * 8 + 6, {9}},
+        {"music band type 3", K::Preset, 16 + kMusic + 288 + 7 * 8 + 7, {3}},
+        {"music polarity 2", K::Preset, 16 + kMusic + kBasic + 1, {2}},
+        {"music EQ mode 2", K::Preset, 16 + kMusic + kBasic + 2, {2}},
+        {"music on 2", K::Preset, 16 + kMusic + 2 * 288 + kBasic + 3, {2}},
+        {"music gain 601", K::Preset, 16 + kMusic + kBasic + 6, {0x59, 0x02}},
+        {"music gain -1", K::Preset, 16 + kMusic + 4 * 288 + kBasic + 6, {0xFF, 0xFF}},
+        {"music high-pass type 3", K::Preset, 16 + kMusic + kXover + 2, {3}},
+        {"music low-pass slope 9", K::Preset, 16 + kMusic + 5 * 288 + kXover + 7, {9}},
+        {"music noise gate 101", K::Preset, 16 + kMusic + kMix, {101}},
+        {"mixer threshold 121", K::All, kSys + 9, {121}},
+        {"mixer attenuation 121", K::All, kSys + 10, {121}},
+        {"mixer release 1", K::All, kSys + 11, {1}},
+        {"mixer release 31", K::All, kSys + 11, {31}},
+        {"music group delay 101", K::All, kSys + 1, {101}},
+        {"noise threshold 101", K::All, kSys + 5, {101}},
+        {"mode flag 2", K::All, kSys + 12, {2}},
+        {"master on 2", K::All, kSys + 14, {2}},
+        {"stored preset 2 limiter attack 207", K::All, kStored + kImage + kOut + kLimit + 2, {207, 0}},
+        {"current image link group 11", K::All, kCurrent + kOut + 287, {11}},
     };
     const Patch accepted[] = {
         {"band frequency 20", K::Preset, 16 + kOut, {20, 0}},
@@ -618,6 +665,29 @@ TEST_F(PresetFilesTest, FileWithAValueOutsideItsLegalRangeIsRefusedWhole)
         {"second copy of the source 6", K::All, kSys + 6, {6}},
         {"second source none", K::All, kSys + 8, {255}},
         {"role 24", K::All, kSys + 15, {24}},
+        {"band slope 8, high shelf", K::Preset, 16 + kOut + 6, {8, 2}},
+        {"on and polarity 1", K::Preset, 16 + kOut + kBasic, {1, 1}},
+        {"EQ mode 1", K::Preset, 16 + kOut + kBasic + 6, {1}},
+        {"crossover types 2, slopes 8", K::Preset, 16 + kOut + kXover + 2, {2, 8}},
+        {"low-pass type 2, slope 0", K::Preset, 16 + kOut + kXover + 6, {2, 0}},
+        {"mix levels 0 and 100", K::Preset, 16 + kOut + kMix, {100, 0, 100, 0, 0, 100}},
+        {"compressor 420/206/5000, sources 1-4", K::Preset, 16 + kOut + kComp, {0xA4, 1, 206, 0, 0x88, 0x13, 15, 0}},
+        {"compressor 0/0/0", K::Preset, 16 + kOut + kComp, {0, 0, 0, 0, 0, 0, 0, 0}},
+        {"limiter 420/206/5000, link group 10", K::Preset, 16 + kOut + kLimit, {0xA4, 1, 206, 0, 0x88, 0x13, 0, 10}},
+        {"limiter 0/0/0", K::Preset, 16 + kOut + kLimit, {0, 0, 0, 0, 0, 0}},
+        {"music on, polarity, GEQ, gain 600", K::Preset, 16 + kMusic + kBasic + 1, {1, 1, 1, 0, 0, 0x58, 2}},
+        {"music gain 0", K::Preset, 16 + kMusic + kBasic + 6, {0, 0}},
+        {"music noise gate 100", K::Preset, 16 + kMusic + kMix, {100}},
+        {"mixer 120/120/30", K::All, kSys + 9, {120, 120, 30}},
+        {"mixer release 2", K::All, kSys + 11, {2}},
+        {"group delay and noise threshold 100", K::All, kSys + 1, {100, 75, 0, 0, 100}},
+        {"mode flag and master on 1", K::All, kSys + 12, {1, 0, 1}},
+        // Bytes no record writes and values without a bounded range.
+        {"spare bytes", K::Preset, 16 + kOut + kMix + 6, {0xFF, 0xFF}},
+        {"limiter byte 6", K::Preset, 16 + kOut + kLimit + 6, {0xFF}},
+        {"music basic byte 0", K::Preset, 16 + kMusic + kBasic, {0xFF}},
+        {"music level row", K::Preset, 16 + kMusic + 34 * 8, {0xFF, 0xFF, 0xFF, 0xFF}},
+        {"system spare byte", K::All, kSys + 13, {0xFF}},
     };
     auto patched = [&](const Patch& p) {
         Bytes bytes = p.kind == K::Preset ? preset : all;
@@ -684,7 +754,7 @@ TEST_F(PresetFilesTest, FileWithAValueOutsideItsLegalRangeIsRefusedWhole)
     EXPECT_EQ(g_byOutputMap[7], 0);
 }
 
-// An output map's roles and crossover frequencies are checked alike.
+// An output map's roles and crossovers (frequencies, types, slopes) are checked alike.
 TEST_F(PresetFilesTest, OutputMapWithAnIllegalRoleOrFrequencyIsRefused)
 {
     Bytes file;
@@ -693,13 +763,15 @@ TEST_F(PresetFilesTest, OutputMapWithAnIllegalRoleOrFrequencyIsRefused)
     file.insert(file.end(), roles, roles + 8);
     for (int i = 0; i < 8; ++i)
         Append(file, {uint8_t(100 + i), 0, 2, 1, 0x88, 0x13, 3, 2});
-    Bytes badRole = file, badFreq = file;
+    Bytes badRole = file, badFreq = file, badType = file, badSlope = file;
     badRole[11 + 7] = 129;
     badFreq[19 + 5 * 8 + 4] = 0x21; // LPF of output 6: 20001 Hz
     badFreq[19 + 5 * 8 + 5] = 0x4E;
+    badType[19 + 2 * 8 + 3] = 3;    // HPF type of output 3 (the file holds slope, then type)
+    badSlope[19 + 7 * 8 + 6] = 200; // LPF slope of output 8
     std::memset(g_byOutputMap, 9, 8);
     std::memset(g_XoverRecords, 0xEE, sizeof(XoverRecord) * 8);
-    for (const Bytes& bad : {badRole, badFreq}) {
+    for (const Bytes& bad : {badRole, badFreq, badType, badSlope}) {
         WriteFile(Path("bad.chac"), bad);
         EXPECT_FALSE(m_doc->LoadMapFile(Path("bad.chac")));
         EXPECT_EQ(g_byOutputMap[0], 9);
@@ -707,6 +779,117 @@ TEST_F(PresetFilesTest, OutputMapWithAnIllegalRoleOrFrequencyIsRefused)
     }
     WriteFile(Path("good.chac"), file);
     EXPECT_TRUE(m_doc->LoadMapFile(Path("good.chac")));
+}
+
+// Every field a record writes, put at one end of its range through the
+// record's setters (and the link byte and system items as their pages do).
+void SetEveryFieldToItsEnd(CKTV_Data& data, bool high)
+{
+    auto setFilter = [&](FilterEdit f, int freq, bool band) {
+        f->SetFreq(freq, true);
+        if (band) {
+            f->SetGainCode(high ? 400 : 0);
+            f->SetBwCode(high ? 295 : 0);
+            f->SetEqType(high ? 2 : 1);
+            f->SetSlope(high ? 1 : 0, true);
+        } else {
+            f->SetXoverType(high ? 2 : 0, true);
+            f->SetSlope(high ? 8 : 0, true);
+        }
+    };
+    const int freq = high ? 20000 : 20;
+    for (int o = 0; o < kMaxOutputs; ++o) {
+        CKTV_OutData* out = data.GetOutData(o);
+        out->SetRole(high ? 24 : 0);
+        out->SetOn(high ? 1 : 0);
+        out->SetPolarity(high ? 1 : 0);
+        out->SetGain(high ? 600 : 0);
+        out->SetDelay(high ? 384 : 0);
+        out->SetEqMode(high ? 1 : 0);
+        for (int b = 0; b < 31; ++b)
+            setFilter(out->EditFilter(b), freq, true);
+        setFilter(FilterEdit(out->GetHPF()), freq, false);
+        setFilter(FilterEdit(out->GetLPF()), freq, false);
+        for (int m = 0; m < 6; ++m)
+            out->SetMixLevel(m, high ? 100 : 0);
+        out->SetCompThreshold(high ? 420 : 0);
+        out->SetCompAttack(high ? 206 : 0);
+        out->SetCompRelease(high ? 5000 : 0);
+        out->SetSourceBits(high ? 0x0F : 0);
+        out->SetLimitThreshold(high ? 420 : 0);
+        out->SetLimitAttack(high ? 206 : 0);
+        out->SetLimitRelease(high ? 5000 : 0);
+        g_CurrentImage.out[o].bytes[kOutLinkGroupByte] = uint8_t(high ? 10 : 0);
+    }
+    for (int i = 0; i < kMusicInputs; ++i) {
+        CMusic_InData* music = data.GetMusicData(i);
+        music->SetOn(high ? 1 : 0);
+        music->SetPolarity(high ? 1 : 0);
+        music->SetEqMode(high ? 1 : 0);
+        music->SetGain(high ? 600 : 0);
+        music->SetNoiseGate(high ? 100 : 0);
+        for (int b = 0; b < music->GetBandCount(); ++b)
+            setFilter(music->EditFilter(b), freq, true);
+        setFilter(FilterEdit(music->GetHPF()), freq, false);
+        setFilter(FilterEdit(music->GetLPF()), freq, false);
+    }
+    g_SysInput = high ? SysInputBlock{6, 2, 3, 1, 255, 120, 120, 30} : SysInputBlock{0, 0, 0, 0, 5, 0, 0, 2};
+    g_SysLevel = high ? SysLevelBlock{75, 100, 100, 1, 0, 1, 0} : SysLevelBlock{0, 0, 0, 0, 0, 0, 0};
+    const uint8_t role = high ? 24 : 0;
+    std::memset(g_byOutputMap, role, 8);
+}
+
+// Every file the program writes loads again, offline and on either output
+// count: from the start-up records, with the outputs reset to their default
+// block, locked, and with every field at either end of its range.
+TEST_F(PresetFilesTest, FilesTheProgramWritesFromAnyStateLoadAgain)
+{
+    const struct {
+        const char* what;
+        std::function<void(CKTV_Data&)> make;
+    } states[] = {
+        {"start-up", [](CKTV_Data&) {}},
+        {"outputs reset to defaults",
+         [](CKTV_Data& data) {
+             ResetOutputBlocksToDefaults();
+             data.SetFromImage(g_CurrentImage, -1);
+         }},
+        {"locked",
+         [](CKTV_Data&) {
+             g_bDataLocked = 1;
+             g_strLockPassword = "Lk1";
+         }},
+        {"every field at its lowest", [](CKTV_Data& data) { SetEveryFieldToItsEnd(data, false); }},
+        {"every field at its highest", [](CKTV_Data& data) { SetEveryFieldToItsEnd(data, true); }},
+    };
+    for (const auto& state : states) {
+        for (const int savedWith : {8, 6}) {
+            SCOPED_TRACE(std::string(state.what) + ", saved with " + std::to_string(savedWith) + " outputs");
+            SetUp();
+            for (PresetImage& stored : g_PresetImages) // never downloaded
+                std::memset(stored.Bytes(), 0, kImage);
+            g_nOutChannels = savedWith;
+            state.make(m_doc->m_data);
+            ASSERT_TRUE(m_doc->SavePresetFile(Path("p.qzds")));
+            ASSERT_TRUE(m_doc->SaveAllFile(Path("a.qzda")));
+            ASSERT_TRUE(m_doc->SaveMapFile(Path("m.chac")));
+            // Stored presets downloaded from the device hold what it played.
+            for (PresetImage& stored : g_PresetImages)
+                stored = g_CurrentImage;
+            ASSERT_TRUE(m_doc->SaveAllFile(Path("d.qzda")));
+            for (const int loadedWith : {8, 6}) {
+                SCOPED_TRACE(loadedWith);
+                g_nOutChannels = loadedWith;
+                EXPECT_TRUE(m_doc->LoadPresetFile(Path("p.qzds")));
+                EXPECT_TRUE(m_doc->LoadAllFile(Path("a.qzda")));
+                EXPECT_TRUE(m_doc->LoadAllFile(Path("d.qzda")));
+                // A map holds one record per output of the device that saved it.
+                if (loadedWith <= savedWith) {
+                    EXPECT_TRUE(m_doc->LoadMapFile(Path("m.chac")));
+                }
+            }
+        }
+    }
 }
 
 // The reply parser writes the images under g_csSend; a file load must not

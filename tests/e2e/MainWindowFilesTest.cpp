@@ -13,6 +13,7 @@
 #include "model/KTV_Data.h"
 #include "model/KTV_OutData.h"
 #include "model/PresetImage.h"
+#include "model/SpeakerRoles.h"
 #include "pages/input/GainDlg.h"
 #include "pages/input/InPutDlg.h"
 #include "pages/input/MixInPutCom.h"
@@ -218,6 +219,104 @@ TEST_F(MainWindowFilesTest, PresetFileWithADamagedBodyShowsTheReadErrorAndChange
         EXPECT_EQ(core.CountFrames({.command = 0xA1}), 0u);
         std::lock_guard lock(g_csSend);
         EXPECT_EQ(g_bEditedSinceLoad, 1);
+    }
+}
+
+// A single-preset file the program saved, with one of output 1's values put
+// outside its legal range, is refused through the preset menu: the read error
+// shows, the record and the strips keep their values, nothing reaches the device.
+TEST_F(MainWindowFilesTest, PresetFileWithAnOutputValueOutsideItsRangeIsRefused)
+{
+    Connect();
+    const QString good = dir.filePath("good.qzds");
+    ASSERT_TRUE(app->Document()->SavePresetFile(good));
+    const QByteArray whole = ReadFile(good);
+    ASSERT_EQ(whole.size(), qsizetype(CHMX270Doc::kPresetFileSize));
+    const qsizetype out1 = 16 + qsizetype(kOutBlockOffset);
+    ASSERT_EQ(whole[out1 + qsizetype(kOutLockMarkerByte)], ' '); // unlocked: output bytes stand plain
+    auto row = [&](int r) { return out1 + qsizetype(r) * qsizetype(kRowSize); };
+    const struct {
+        const char* what;
+        qsizetype offset;
+        QByteArray bytes;
+    } cases[] = {
+        {"mix level 250", row(kOutRowMix), QByteArray(1, char(250))},
+        {"limiter threshold 5000", row(kOutRowLimiter), QByteArray("\x88\x13", 2)},
+        {"on 7", row(kOutRowBasic), QByteArray(1, char(7))},
+        {"EQ mode 9", row(kOutRowBasic) + 6, QByteArray(1, char(9))},
+        {"high-pass slope code 200", row(kOutRowXover) + 3, QByteArray(1, char(200))},
+        {"link group 200", out1 + qsizetype(kOutLinkGroupByte), QByteArray(1, char(200))},
+    };
+    ASSERT_TRUE(PumpUntilIdle());
+    ASSERT_TRUE(OutputWritesSettled());
+    CKTV_OutData* out = app->Document()->m_data.GetOutData(0);
+    const COutRoute_Dlg& strip = *view->Strip(0);
+    const std::vector<uint8_t> images = AllImages();
+    const std::vector<int> record = {out->GetGain(),           out->GetMixLevel(0),       out->GetLimitThreshold(),
+                                     out->GetOn(),             out->GetEqMode(),          out->GetHPF()->GetSlope(),
+                                     g_nLinkGroup[0]};
+    const std::vector<int> shown = {strip.LevelPos(), strip.m_btnOn.GetCheck(), strip.m_bMixOn[0],
+                                    strip.IsLinkChecked()};
+    core.ClearLog();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QByteArray bytes = whole;
+        bytes.replace(c.offset, c.bytes.size(), c.bytes);
+        const QString path = dir.filePath("out-of-range.qzds");
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+        f.close();
+        boxes.Clear();
+        AnswerFileDialogs(path);
+        PresetMenu(ID_LOAD_PRESET_FILE);
+        EXPECT_EQ(boxes.Count(), 1);
+        if (boxes.Count() > 0) {
+            EXPECT_EQ(boxes.Last().text, "Read presets file  error!");
+        }
+        EXPECT_EQ(AllImages(), images);
+        EXPECT_EQ((std::vector<int>{out->GetGain(), out->GetMixLevel(0), out->GetLimitThreshold(), out->GetOn(),
+                                    out->GetEqMode(), out->GetHPF()->GetSlope(), g_nLinkGroup[0]}),
+                  record);
+        EXPECT_EQ((std::vector<int>{strip.LevelPos(), strip.m_btnOn.GetCheck(), strip.m_bMixOn[0],
+                                    strip.IsLinkChecked()}),
+                  shown);
+        EXPECT_EQ(core.CountFrames({.command = 0xA1}), 0u);
+    }
+}
+
+// Offline, before any save wrote the records into the image, the data lock's
+// reset (the outputs reset to defaults) leaves settings whose files load
+// again, offline and on a device of either output count.
+TEST_F(MainWindowFilesTest, FilesSavedAfterAnOfflineDataLockResetLoadAgain)
+{
+    for (const int outputs : {8, 6}) {
+        SCOPED_TRACE(outputs);
+        // A new process: the images hold nothing before start-up fills them.
+        std::memset(&g_CurrentImage, 0, sizeof g_CurrentImage);
+        std::memset(g_PresetImages, 0, sizeof g_PresetImages);
+        StartProgram();
+        {
+            std::lock_guard lock(g_csSend);
+            g_bDataLocked = 1;
+            g_strLockPassword = "Lk1";
+        }
+        view->ResetOutputsToDefaults(); // what the data-lock dialog's reset runs
+        const QString preset = dir.filePath("reset.qzds"), all = dir.filePath("reset.qzda");
+        ASSERT_TRUE(app->Document()->SavePresetFile(preset));
+        ASSERT_TRUE(app->Document()->SaveAllFile(all));
+        EXPECT_TRUE(app->Document()->LoadPresetFile(preset));
+        EXPECT_TRUE(app->Document()->LoadAllFile(all));
+
+        core.SetOutputCount(outputs);
+        Connect();
+        ASSERT_EQ(g_nOutChannels, outputs);
+        boxes.Clear();
+        AnswerFileDialogs(preset);
+        PresetMenu(ID_LOAD_PRESET_FILE);
+        EXPECT_EQ(boxes.Count(), 0);
+        EXPECT_TRUE(app->Document()->LoadAllFile(all));
+        ASSERT_TRUE(PumpUntilIdle());
     }
 }
 

@@ -16,6 +16,7 @@
 #include "model/Globals.h"
 #include "model/KTV_Data.h"
 #include "model/KTV_OutData.h"
+#include "model/LegalRanges.h"
 #include "model/PresetImage.h"
 #include "model/RecordCommon.h"
 #include "model/SendDataQueue.h"
@@ -173,15 +174,15 @@ bool CAdv_Seting::OnInitDialog()
     ComposePictures();
     setFixedSize(m_bmpCn.size());
 
-    SetupPair(IDC_ADV_MIX_THRESHOLD, 0, 120, 26, 1, 120, QString(), 8);
-    SetupPair(IDC_ADV_MIX_ATTEN, 0, 120, 26, 1, 120, QStringLiteral("dB"), 8);
-    SetupPair(IDC_ADV_MIX_RELEASE, 2, 30, 20, 1, 0, QStringLiteral("s"), 6);
-    SetupPair(IDC_ADV_GROUP_DELAY, 0, 100, 14, 1, 0, QStringLiteral("s"), 6);
-    SetupPair(IDC_ADV_NOISE, 0, 100, 23, 1, 120, QStringLiteral("dBu"), 8);
-    SetupPair(IDC_ADV_LIM_DBU, 0, 420, 30, 0.1, 30, QString(), 7);
-    SetupPair(IDC_ADV_LIM_VPP, 0, 420, 32, 0.1, 30, QString(), 7);
-    SetupPair(IDC_ADV_LIM_ATTACK, 0, 206, 5, 1, 0, QString(), 7);
-    SetupPair(IDC_ADV_LIM_RELEASE, 50, 5000, 6, 1, 0, QStringLiteral("ms"), 7);
+    SetupPair(IDC_ADV_MIX_THRESHOLD, 0, legal::kMixerLevelMax, 26, 1, 120, QString(), 8);
+    SetupPair(IDC_ADV_MIX_ATTEN, 0, legal::kMixerLevelMax, 26, 1, 120, QStringLiteral("dB"), 8);
+    SetupPair(IDC_ADV_MIX_RELEASE, legal::kMixerReleaseMin, legal::kMixerReleaseMax, 20, 1, 0, QStringLiteral("s"), 6);
+    SetupPair(IDC_ADV_GROUP_DELAY, 0, legal::kGroupDelayMax, 14, 1, 0, QStringLiteral("s"), 6);
+    SetupPair(IDC_ADV_NOISE, 0, legal::kNoiseThresholdMax, 23, 1, 120, QStringLiteral("dBu"), 8);
+    SetupPair(IDC_ADV_LIM_DBU, 0, legal::kThresholdMax, 30, 0.1, 30, QString(), 7);
+    SetupPair(IDC_ADV_LIM_VPP, 0, legal::kThresholdMax, 32, 0.1, 30, QString(), 7);
+    SetupPair(IDC_ADV_LIM_ATTACK, 0, legal::kAttackMax, 5, 1, 0, QString(), 7);
+    SetupPair(IDC_ADV_LIM_RELEASE, 50, legal::kReleaseMax, 6, 1, 0, QStringLiteral("ms"), 7);
     for (int id : {IDC_ADV_LIM_DBU, IDC_ADV_LIM_VPP, IDC_ADV_LIM_ATTACK, IDC_ADV_LIM_RELEASE})
         if (g_fontArial14)
             Edit(id)->setFont(*g_fontArial14);

@@ -10,6 +10,7 @@
 #include "model/Globals.h"
 #include "model/KTV_Data.h"
 #include "model/KTV_OutData.h"
+#include "model/LegalRanges.h"
 #include "model/Music_InData.h"
 #include "model/SpeakerRoles.h"
 #include "platform/UserMessages.h"
@@ -30,13 +31,13 @@ struct ValueSpec {
 };
 
 constexpr ValueSpec kSpecs[CCurSYSDlg::kValues] = {
-    {IDC_SYS_LIM_LEVEL, IDC_SYS_LIM_LEVEL_SPIN, 0, 420, 24, 0.1, 30, ""},
-    {IDC_SYS_LIM_ATTACK, IDC_SYS_LIM_ATTACK_SPIN, 0, 206, 5, 1, 0, ""},
-    {IDC_SYS_LIM_RELEASE, IDC_SYS_LIM_RELEASE_SPIN, 50, 5000, 6, 1, 0, "ms"},
+    {IDC_SYS_LIM_LEVEL, IDC_SYS_LIM_LEVEL_SPIN, 0, legal::kThresholdMax, 24, 0.1, 30, ""},
+    {IDC_SYS_LIM_ATTACK, IDC_SYS_LIM_ATTACK_SPIN, 0, legal::kAttackMax, 5, 1, 0, ""},
+    {IDC_SYS_LIM_RELEASE, IDC_SYS_LIM_RELEASE_SPIN, 50, legal::kReleaseMax, 6, 1, 0, "ms"},
     {IDC_SYS_COMP_LEVEL, IDC_SYS_COMP_LEVEL_SPIN, 0, 360, 24, 0.1, 30, ""},
     {IDC_SYS_COMP_RATIO, IDC_SYS_COMP_RATIO_SPIN, 1, 191, 40, 1, 0, ""},
-    {IDC_SYS_COMP_ATTACK, IDC_SYS_COMP_ATTACK_SPIN, 0, 206, 5, 1, 0, ""},
-    {IDC_SYS_COMP_RELEASE, IDC_SYS_COMP_RELEASE_SPIN, 50, 5000, 6, 1, 0, "ms"},
+    {IDC_SYS_COMP_ATTACK, IDC_SYS_COMP_ATTACK_SPIN, 0, legal::kAttackMax, 5, 1, 0, ""},
+    {IDC_SYS_COMP_RELEASE, IDC_SYS_COMP_RELEASE_SPIN, 50, legal::kReleaseMax, 6, 1, 0, "ms"},
 };
 
 } // namespace
@@ -171,7 +172,7 @@ bool CCurSYSDlg::OnInitDialog()
     m_pNoiseEdit->SetOffset(120);
     m_pNoiseEdit->SetType(23, QString());
     m_pNoiseEdit->SetLimitText(8);
-    m_pNoiseSpin->SetRange32(0, 100);
+    m_pNoiseSpin->SetRange32(0, legal::kNoiseGateMax);
 
     SetupChannels();
     LoadValues();

@@ -7,6 +7,7 @@
 #include "controls/BitmapSlider.h"
 #include "controls/NumEdit.h"
 #include "controls/NumSpin.h"
+#include "model/LegalRanges.h"
 #include "platform/gui/Dialog.h"
 #include "resources/ArtFace.h"
 #include "resources/ResourceIds.h"
@@ -19,8 +20,8 @@ class CGainDlg : public platform::Dialog {
     Q_OBJECT
 public:
     static constexpr int IDD = IDD_GAIN;
-    static constexpr int kMasterMax = 75;
-    static constexpr int kPairMax = 600;
+    static constexpr int kMasterMax = legal::kMasterVolumeMax;
+    static constexpr int kPairMax = legal::kOutLevelMax;
 
     explicit CGainDlg(QWidget* parent = nullptr);
     ~CGainDlg() override;

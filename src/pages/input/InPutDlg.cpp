@@ -8,6 +8,7 @@
 
 #include "model/Globals.h"
 #include "model/KTV_Data.h"
+#include "model/LegalRanges.h"
 #include "model/Music_InData.h"
 #include "model/PresetImage.h"
 #include "platform/UserMessages.h"
@@ -142,15 +143,15 @@ void CInPutDlg::InitControls()
 
         m_editFreq[i].SetLimitText(5);
         m_editFreq[i].SetType(displaytypes::kFreqBare, QString());
-        m_editFreq[i].SetRange(20, 20000);
+        m_editFreq[i].SetRange(legal::kFreqMin, legal::kFreqMax);
         m_spinFreq[i].SetBuddy(&m_editFreq[i]);
-        m_spinFreq[i].SetRange32(20, 20000);
+        m_spinFreq[i].SetRange32(legal::kFreqMin, legal::kFreqMax);
 
         m_editBw[i].SetLimitText(5);
         m_editBw[i].SetType(displaytypes::kQ, QString());
-        m_editBw[i].SetRange(0, 295);
+        m_editBw[i].SetRange(0, legal::kBandwidthMax);
         m_spinBw[i].SetBuddy(&m_editBw[i]);
-        m_spinBw[i].SetRange32(0, 295);
+        m_spinBw[i].SetRange32(0, legal::kBandwidthMax);
 
         m_editGain[i].SetLimitText(5);
         m_editGain[i].SetStep(0.1);

@@ -9,6 +9,7 @@
 #include "controls/BitmapSlider.h"
 #include "controls/NumEdit.h"
 #include "controls/NumSpin.h"
+#include "model/LegalRanges.h"
 #include "platform/gui/Dialog.h"
 #include "resources/ArtFace.h"
 #include "widgets/BitButton.h"
@@ -20,7 +21,7 @@ class CRouteMixCom : public platform::Dialog {
     Q_OBJECT
 public:
     static constexpr int kRows = 4;
-    static constexpr int kMaxLevel = 100;
+    static constexpr int kMaxLevel = legal::kMixLevelMax;
     // Control ids of row k = 1..4.
     static constexpr int FaderId(int k) { return 2840 + 4 * k; }
     static constexpr int SpinId(int k) { return 2841 + 4 * k; }

@@ -12,6 +12,7 @@
 #include "model/Globals.h"
 #include "model/KTV_Data.h"
 #include "model/KTV_OutData.h"
+#include "model/LegalRanges.h"
 #include "model/Music_InData.h"
 #include "model/SendDataQueue.h"
 #include "model/SpeakerRoles.h"
@@ -29,9 +30,11 @@ namespace {
 
 constexpr int kBackCn = 7030;
 constexpr int kBackEn = 523;
-constexpr int kMasterMax = 75;
-constexpr int kLevelMax = 600;
-constexpr int kDelayMax = 384;
+constexpr int kMasterMax = legal::kMasterVolumeMax;
+// One range serves the music-input and the output levels.
+constexpr int kLevelMax = legal::kOutLevelMax;
+static_assert(legal::kMusicGainMax == legal::kOutLevelMax);
+constexpr int kDelayMax = legal::kDelayMax;
 
 // Role code -> {delay edit, role button}.
 constexpr CLevel_Delay_Dlg::RoleSlot kRoleSlots[kRoleCount] = {

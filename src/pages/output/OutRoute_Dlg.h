@@ -8,6 +8,7 @@
 #include "controls/BitmapSlider.h"
 #include "controls/NumEdit.h"
 #include "controls/NumSpin.h"
+#include "model/LegalRanges.h"
 #include "platform/gui/Dialog.h"
 #include "resources/ArtFace.h"
 #include "resources/ResourceIds.h"
@@ -22,8 +23,8 @@ class COutRoute_Dlg : public platform::Dialog {
 public:
     static constexpr int IDD = IDD_OUT_ROUTE;
     static constexpr int kMixSwitches = 6;
-    static constexpr int kLevelMax = 600;
-    static constexpr int kDelayMax = 384;
+    static constexpr int kLevelMax = legal::kOutLevelMax;
+    static constexpr int kDelayMax = legal::kDelayMax;
     static constexpr platform::COLORREF kCurrentFrame = 0x27C80D; // RGB(13, 200, 39)
 
     explicit COutRoute_Dlg(QWidget* parent = nullptr);
