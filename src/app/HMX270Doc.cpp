@@ -10,6 +10,7 @@
 #include "model/DataDefine.h"
 #include "model/Globals.h"
 #include "model/InitData.h"
+#include "model/KTV_OutData.h"
 #include "model/LegalRanges.h"
 #include "model/PresetImage.h"
 
@@ -332,19 +333,22 @@ bool CHMX270Doc::SerializeMapFile(CFileArchive& ar)
     std::string tag;
     if (!ar.ReadTag(tag) || (tag != kTagMap && tag != kTagHmxMap))
         return false;
-    // Maps are written by six- and eight-output devices; one with more records
-    // than configured outputs is read in part, one with fewer is refused.
+    // Maps are written by six- and eight-output devices, a record per output.
+    // Records beyond the configured outputs are not read; an output the map
+    // has no record for keeps its role and crossovers.
     const size_t remaining = ar.Remaining();
-    const bool knownSize = remaining == kMaxOutputs + 6 * kMapRecordSize || remaining == kMaxOutputs + 8 * kMapRecordSize;
-    if (!knownSize || remaining < kMaxOutputs + size_t(outputs) * kMapRecordSize)
+    if (remaining != kMaxOutputs + 6 * kMapRecordSize && remaining != kMaxOutputs + 8 * kMapRecordSize)
         return false;
+    const int inFile = int((remaining - kMaxOutputs) / kMapRecordSize);
+    const int read = std::min(outputs, inFile);
 
     uint8_t map[kMaxOutputs];
     ar.Read(map, kMaxOutputs);
     ClearAbsentRoles(map);
+    std::copy(g_byOutputMap + read, g_byOutputMap + outputs, map + read);
     uint8_t records[kMaxOutputs][kMapRecordSize];
     bool legalValues = legal::RolesInRange(map, outputs);
-    for (int i = 0; i < outputs; ++i) {
+    for (int i = 0; i < read; ++i) {
         ar.Read(records[i], kMapRecordSize);
         SwapTypeAndSlope(records[i]);
         legalValues = legalValues && legal::XoverInRange(records[i]);
@@ -352,8 +356,12 @@ bool CHMX270Doc::SerializeMapFile(CFileArchive& ar)
     if (!legalValues)
         return false;
     std::memcpy(g_byOutputMap, map, kMaxOutputs);
-    for (int i = 0; i < outputs; ++i)
+    for (int i = 0; i < read; ++i)
         std::memcpy(&g_XoverRecords[i], records[i], kMapRecordSize);
+    // The caller gives every configured output g_XoverRecords[i].
+    for (int i = read; i < outputs; ++i)
+        if (CKTV_OutData* out = m_data.GetOutData(i))
+            out->GetXoverRecord(g_XoverRecords[i]);
     return true;
 }
 

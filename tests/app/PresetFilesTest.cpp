@@ -443,13 +443,21 @@ TEST_F(PresetFilesTest, OutputMapLoadReadsConfiguredRecordsAndClearsTheRolesOfAb
     ASSERT_TRUE(m_doc->LoadMapFile(Path("eight.chac")));
     EXPECT_EQ(0, std::memcmp(g_byOutputMap, roles, 8));
 
-    // A six-output map cannot fill eight outputs: refused, nothing changes.
+    // A six-output map on eight outputs: outputs 7 and 8 keep their roles
+    // and the crossovers their records hold.
     file.resize(1 + 10 + 8 + 6 * 8);
     WriteFile(Path("six.chac"), file);
     g_nOutChannels = 8;
     std::memset(g_byOutputMap, 9, 8);
-    EXPECT_FALSE(m_doc->LoadMapFile(Path("six.chac")));
-    EXPECT_EQ(g_byOutputMap[0], 9);
+    XoverRecord held{};
+    m_doc->m_data.GetOutData(7)->GetXoverRecord(held);
+    ASSERT_GE(held.wHpfFreq, 20);
+    std::memset(g_XoverRecords, 0, sizeof(XoverRecord) * 8);
+    ASSERT_TRUE(m_doc->LoadMapFile(Path("six.chac")));
+    const uint8_t keptRoles[8] = {1, 2, 3, 4, 5, 6, 9, 9};
+    EXPECT_EQ(0, std::memcmp(g_byOutputMap, keptRoles, 8));
+    EXPECT_EQ(r[8 * 5], 105);
+    EXPECT_EQ(0, std::memcmp(&g_XoverRecords[7], &held, sizeof held));
 }
 
 TEST_F(PresetFilesTest, MalformedFilesAreRefusedAndChangeNothing)
