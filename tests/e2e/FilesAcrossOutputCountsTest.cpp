@@ -184,24 +184,15 @@ TEST_F(FilesAcrossOutputCountsTest, OneIllegalValueInABlockTheFileHeldIsStillRef
 {
     StartWith(6, 306);
     const QString path = SaveThroughMenu(ID_SAVE_PRESET_FILE, "six");
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    QByteArray bytes = f.readAll();
-    f.close();
+    QByteArray bytes = ReadFile(path);
     // Output 6's band 3 gain code: +40 dB.
     const qsizetype at = bytes.size() - qsizetype(dev::kImageSize) + qsizetype(kOutBlockOffset + 5 * kOutBlockSize + 3 * kRowSize + 2);
     bytes[at] = char(0x20);
     bytes[at + 1] = char(0x04);
-    const QString damaged = dir.filePath("damaged." + g_strPresetExt);
-    QFile out(damaged);
-    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-    out.write(bytes);
-    out.close();
 
     StartWith(8, 123);
     core.ClearLog();
-    AnswerFileDialogs(damaged);
-    PresetMenu(ID_LOAD_PRESET_FILE);
+    LoadThroughMenu(ID_LOAD_PRESET_FILE, dir.filePath("damaged." + g_strPresetExt), bytes);
     ASSERT_EQ(boxes.Count(), 1);
     EXPECT_EQ(boxes.Last().text, "Read presets file  error!");
     EXPECT_EQ(Record(0)->GetGain(), 123);

@@ -153,14 +153,8 @@ TEST_F(MainWindowFilesTest, DamagedAllPresetsFileShowsTheErrorAndChangesNothing)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const QString path = dir.filePath("damaged.qzda");
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(c.bytes);
-        f.close();
-        boxes.Clear();
         core.ClearLog();
-        AnswerFileDialogs(path);
-        PresetMenu(ID_LOAD_ALL_FILE);
+        LoadThroughMenu(ID_LOAD_ALL_FILE, path, c.bytes);
         ASSERT_EQ(boxes.Count(), 1);
         EXPECT_EQ(boxes.Last().text, "Read all presets file error!");
         EXPECT_EQ(AllImages(), images);
@@ -203,14 +197,7 @@ TEST_F(MainWindowFilesTest, PresetFileWithADamagedBodyShowsTheReadErrorAndChange
     const int gain = RecordGain(1);
     core.ClearLog();
     for (const QByteArray& bytes : {randomBody, longDelay}) {
-        const QString path = dir.filePath("damaged.qzds");
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(bytes);
-        f.close();
-        boxes.Clear();
-        AnswerFileDialogs(path);
-        PresetMenu(ID_LOAD_PRESET_FILE);
+        LoadThroughMenu(ID_LOAD_PRESET_FILE, dir.filePath("damaged.qzds"), bytes);
         ASSERT_EQ(boxes.Count(), 1);
         EXPECT_EQ(boxes.Last().text, "Read presets file  error!");
         EXPECT_EQ(AllImages(), images);
@@ -262,14 +249,7 @@ TEST_F(MainWindowFilesTest, PresetFileWithAnOutputValueOutsideItsRangeIsRefused)
         SCOPED_TRACE(c.what);
         QByteArray bytes = whole;
         bytes.replace(c.offset, c.bytes.size(), c.bytes);
-        const QString path = dir.filePath("out-of-range.qzds");
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(bytes);
-        f.close();
-        boxes.Clear();
-        AnswerFileDialogs(path);
-        PresetMenu(ID_LOAD_PRESET_FILE);
+        LoadThroughMenu(ID_LOAD_PRESET_FILE, dir.filePath("out-of-range.qzds"), bytes);
         EXPECT_EQ(boxes.Count(), 1);
         if (boxes.Count() > 0) {
             EXPECT_EQ(boxes.Last().text, "Read presets file  error!");

@@ -135,6 +135,18 @@ protected:
     {
         CHMX270View::SetFileChooserForTesting([path](bool, const QString&, const QString&) { return path; });
     }
+    // Writes `bytes` as the file at `path` and loads it through the preset
+    // menu's `command`, with no message box shown before.
+    void LoadThroughMenu(int command, const QString& path, const QByteArray& bytes)
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+        f.close();
+        boxes.Clear();
+        AnswerFileDialogs(path);
+        PresetMenu(command);
+    }
     // The entries of the preset popup that can be chosen now.
     QStringList EnabledPresetMenuEntries()
     {
