@@ -645,8 +645,15 @@ void CFStatic::mousePressEvent(QMouseEvent* event)
     }
     setFocus(Qt::MouseFocusReason);
     EndLostDrag(); // a new press: the last button-up went elsewhere
-    if (m_nMode >= kEffect && m_nMode <= kOutput)
-        BeginDragAt({event->position().toPoint().x(), event->position().toPoint().y()});
+    if (m_nMode >= kEffect && m_nMode <= kOutput) {
+        const FilterPoint pt{event->position().toPoint().x(), event->position().toPoint().y()};
+        // The button-up ended the hover with the drag, and a hand that stays
+        // still sends no move before pressing again: find what lies under
+        // the press first, as a move there would.
+        if (VariantDraws())
+            HitTestAndDrag(pt);
+        BeginDragAt(pt);
+    }
     m_bClickEnded = 0;
     UpdateCursor();
 }

@@ -107,13 +107,15 @@ void CSpinBtn::EndHold()
     KillTimer(IDT_SPIN_REPEAT);
 }
 
-void CSpinBtn::Step()
+void CSpinBtn::Step() { StepIn(m_nRegion); }
+
+void CSpinBtn::StepIn(int region)
 {
     if (!m_bActive || !m_step)
         return;
-    if (m_nRegion == kLeft)
+    if (region == kLeft)
         m_step(-1);
-    else if (m_nRegion == kRight)
+    else if (region == kRight)
         m_step(+1);
 }
 
@@ -162,6 +164,7 @@ void CSpinBtn::mousePressEvent(QMouseEvent* event)
     m_ptMouse = event->position().toPoint();
     m_bMouseInside = rect().contains(m_ptMouse);
     m_bActivating = !m_bActive;
+    m_bPressFoundArrows = m_bActive;
     // Taking the focus deactivates the arrows (the edit loses the focus).
     setFocus(Qt::MouseFocusReason);
     m_bFocused = true;
@@ -171,10 +174,15 @@ void CSpinBtn::mousePressEvent(QMouseEvent* event)
     // and, being read-only, activates the arrows again.
     if (QWidget* edit = parentWidget()) {
         QPointer<QWidget> guard(edit);
-        QTimer::singleShot(0, edit, [guard] {
+        // Stamped with this press's time: Qt keeps the time of the last press
+        // it saw to tell a double click, and a press stamped 0 would make the
+        // user's next press look long after, so no double click would come.
+        const ulong time = event->timestamp();
+        QTimer::singleShot(0, edit, [guard, time] {
             if (guard) {
                 QMouseEvent e(QEvent::MouseButtonPress, QPointF(0, 0), guard->mapToGlobal(QPointF(0, 0)), Qt::LeftButton,
                               Qt::LeftButton, Qt::NoModifier);
+                e.setTimestamp(time);
                 QCoreApplication::sendEvent(guard, &e);
             }
         });
@@ -183,8 +191,23 @@ void CSpinBtn::mousePressEvent(QMouseEvent* event)
 
 void CSpinBtn::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton)
+    if (event->button() != Qt::LeftButton)
+        return;
+    // A double click is no hold, even where its second press reached the
+    // overlay too: it steps once and repeats nothing.
+    EndHold();
+    if (m_bActive) {
         Step();
+        return;
+    }
+    // A press on the shown arrows has just hidden them by taking the focus
+    // (the second press, or the first while the program was busy), and the
+    // field's taking it back is queued: step once they are shown again, by
+    // the arrow the double click was made on.
+    if (m_bPressFoundArrows) {
+        const int region = RegionAt(event->position().toPoint());
+        QTimer::singleShot(0, this, [this, region] { StepIn(region); });
+    }
 }
 
 void CSpinBtn::mouseReleaseEvent(QMouseEvent* event)

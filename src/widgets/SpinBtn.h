@@ -65,6 +65,7 @@ private:
     void ComputeRegions();
     int RegionAt(const QPoint& pt) const;
     void EndHold();
+    void StepIn(int region);
 
     UINT m_nBitmaps[4] = {0, 0, 0, 0};
     UINT m_nDisabledBitmap = 0;
@@ -74,6 +75,7 @@ private:
     bool m_bActive = false;
     bool m_bHeld = false;
     bool m_bActivating = false; // the held press is the one that showed the arrows
+    bool m_bPressFoundArrows = false; // the arrows were shown at the last press
     UINT m_nRepeatPeriod = 100;
     QRect m_rcRegions[3];
     int m_nRegion = kNone;

@@ -21,6 +21,21 @@
 namespace {
 
 QPoint Centre(const FilterRect& r) { return QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2); }
+bool Inside(const FilterRect& r, QPoint pt) { return pt.x() >= r.left && pt.x() < r.right && pt.y() >= r.top && pt.y() < r.bottom; }
+
+// Counts the mouse moves a widget receives.
+class MoveCount : public QObject {
+public:
+    explicit MoveCount(QWidget* w) { w->installEventFilter(this); }
+    int moves = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        moves += e->type() == QEvent::MouseMove;
+        return false;
+    }
+};
 
 class GraphDragInWindowTest : public e2e::MainWindowFixture {
 protected:
@@ -141,6 +156,50 @@ TEST_F(GraphDragInWindowTest, SecondPressOnACrossoverMarkerDragsIt)
         EXPECT_NE(xover.GetFreq(), first);
         TickGraph();
         EXPECT_EQ((high ? page->m_spinHpf : page->m_spinLpf).GetPos(), xover.GetFreq());
+        EXPECT_TRUE(Sent(before, 0)) << "the second drag sent nothing";
+    }
+}
+
+// A hand that stays still sends no move between a button-up and the next
+// press: pressed again where the last drag let go, "H" and a band drag again.
+TEST_F(GraphDragInWindowTest, SecondPressWithAStillHandDragsAgain)
+{
+    CFStatic& graph = page->m_graph;
+    struct Case {
+        const char* marker;
+        CFilter* filter;
+        CNumSpin* freqSpin;
+        QPoint shift;
+    } cases[] = {
+        {"H", Out(0).GetHPF(), &page->m_spinHpf, QPoint(50, 0)},
+        {"band 5", Out(0).GetFilter(4), &page->m_spinFreq[4], QPoint(40, -20)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.marker);
+        CFilter& f = *c.filter;
+        const QPoint start = Centre(f.m_rcMarker);
+        const QPoint held = start + c.shift;
+        const int freq0 = f.GetFreq();
+        Hover(&graph, start);
+        Press(&graph, start);
+        Hover(&graph, held);
+        Release(&graph, held);
+        ASSERT_GT(f.GetFreq(), freq0) << "the first drag moves it";
+        ASSERT_TRUE(Inside(f.m_rcMarker, held)) << "the marker followed the pointer";
+        TickGraph();
+        const int freq = f.GetFreq(), gain = f.GetGainCode();
+
+        MoveCount count(&graph);
+        const size_t before = OutFrames(0);
+        Press(&graph, held);
+        EXPECT_EQ(count.moves, 0) << "no move came before the second press";
+        Hover(&graph, held + c.shift);
+        Release(&graph, held + c.shift);
+        EXPECT_GT(f.GetFreq(), freq) << "the second press drags";
+        if (c.shift.y() != 0)
+            EXPECT_GT(f.GetGainCode(), gain);
+        TickGraph();
+        EXPECT_EQ(c.freqSpin->GetPos(), f.GetFreq());
         EXPECT_TRUE(Sent(before, 0)) << "the second drag sent nothing";
     }
 }

@@ -3,6 +3,7 @@
 // pages, the band frequencies of the output page and the strips' delay field.
 #include <QApplication>
 #include <QTest>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <mutex>
@@ -66,6 +67,30 @@ protected:
     {
         QTest::mouseRelease(&arrows, Qt::LeftButton, {}, at);
         testing_gui::ProcessEvents();
+    }
+    // A user's double click as the display reports it to the window: press
+    // and release, then, 100 ms after the first, a second press, which Qt
+    // tells the widget as a double click, and its release. The program runs
+    // between them as it does while the hand moves.
+    void DisplayDoubleClick(QWidget& w, QPoint at)
+    {
+        QWidget* frame = app->MainFrame();
+        QWindow* window = frame->windowHandle();
+        const QPointF local(w.mapTo(frame, at)), global(w.mapToGlobal(at));
+        // Later than any event QTest sent, and far enough from its next ones
+        // that none pairs with these.
+        int t = QTest::lastMouseTimestamp + 1000;
+        const auto send = [&](QEvent::Type type, Qt::MouseButtons buttons, Qt::MouseButton button, int after) {
+            t += after;
+            qt_handleMouseEvent(window, local, global, buttons, button, type, Qt::NoModifier, t);
+            testing_gui::ProcessEvents();
+        };
+        send(QEvent::MouseMove, Qt::NoButton, Qt::NoButton, 0);
+        send(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, 20);
+        send(QEvent::MouseButtonRelease, Qt::NoButton, Qt::LeftButton, 50);
+        send(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, 50);
+        send(QEvent::MouseButtonRelease, Qt::NoButton, Qt::LeftButton, 50);
+        QTest::lastMouseTimestamp = t + 1000;
     }
     // The delay the device holds for output i.
     int DeviceDelay(int i)
@@ -191,6 +216,72 @@ TEST_F(NumericFieldsInWindowTest, AHeldClickOnInactiveDelayArrowsOnlyShowsThem)
         EXPECT_EQ(Out(kSubL).GetDelay(), left + 1);
         EXPECT_EQ(Out(kSubR).GetDelay(), right + 1);
         EXPECT_TRUE(DeviceHoldsTheDelays({kSubL, kSubR}));
+    }
+}
+
+// Counts the double clicks a widget receives.
+class DoubleClickCount : public QObject {
+public:
+    explicit DoubleClickCount(QWidget* w) { w->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        count += e->type() == QEvent::MouseButtonDblClick;
+        return false;
+    }
+};
+
+// A double click on shown delay arrows steps once, on the level page as on
+// the output page, though its first press passed the focus to the arrows and
+// back to the field; the linked partner steps with it.
+TEST_F(NumericFieldsInWindowTest, ADoubleClickOnShownDelayArrowsStepsOnce)
+{
+    struct Case {
+        const char* page;
+        std::function<CNumEdit*()> open;
+    };
+    const Case cases[] = {
+        {"output",
+         [&] {
+             Click(OutPage().m_btnLink[kSubLinkSwitch]);
+             return OutPage().m_pDelayEditOf[kSubL];
+         }},
+        {"level",
+         [&] {
+             Click(OutPage().m_btnLevelPage);
+             EXPECT_TRUE(Level().isVisible());
+             return LevelDelayEdit(kSubL);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.page) + " page");
+        CNumEdit* edit = c.open();
+        ASSERT_NE(edit, nullptr);
+        ASSERT_TRUE(edit->isReadOnly());
+        CSpinBtn& arrows = edit->SpinButton();
+        Press(arrows, kMiddle);
+        Release(arrows, kMiddle);
+        ASSERT_TRUE(arrows.IsActive());
+        ASSERT_TRUE(NothingPending({kSubL, kSubR}));
+        const int left = Out(kSubL).GetDelay(), right = Out(kSubR).GetDelay();
+        const QString before = edit->text();
+
+        DoubleClickCount doubles(&arrows);
+        // The level page's field is narrower than its arrows: the right arrow's
+        // middle lies on both.
+        DisplayDoubleClick(arrows, arrows.RegionRect(CSpinBtn::kRight).center());
+        EXPECT_EQ(doubles.count, 1) << "Qt saw a double click";
+        EXPECT_TRUE(arrows.IsActive());
+        EXPECT_FALSE(timers.Fire(arrows, CSpinBtn::IDT_SPIN_REPEAT)) << "a double click is no hold";
+        EXPECT_EQ(Out(kSubL).GetDelay(), left + 1);
+        EXPECT_EQ(Out(kSubR).GetDelay(), right + 1);
+        EXPECT_EQ(arrows.GetSpin()->GetPos(), left + 1);
+        EXPECT_NE(edit->text(), before);
+        EXPECT_EQ(arrows.GetWindowText(), edit->text());
+        EXPECT_TRUE(DeviceHoldsTheDelays({kSubL, kSubR}));
+        EXPECT_EQ(DeviceDelay(kSubL), left + 1);
     }
 }
 

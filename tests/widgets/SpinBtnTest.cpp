@@ -2,6 +2,8 @@
 // first click, stepping by double click and by holding, and what it ignores.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QApplication>
 #include <QTest>
 #include <QWheelEvent>
@@ -149,6 +151,44 @@ TEST_F(SpinBtnTest, DoubleClickStepsOnceOverAnArrow)
     Move(kMiddle);
     DoubleClick(kMiddle);
     EXPECT_EQ(delay.GetValue(), 48) << "the middle steps nothing";
+}
+
+// A press on the shown arrows hides them by taking the focus until the field
+// takes it back, which is queued. A double click right after still steps
+// once and holds nothing: where Qt also gives the overlay the second press,
+// and where a busy program handles the whole double click before the queue.
+TEST_F(SpinBtnTest, DoubleClickRightAfterAPressThatHidTheArrowsStepsOnce)
+{
+    const auto press = [&] { QTest::mousePress(&overlay(), Qt::LeftButton, {}, kLeft); };
+    const auto release = [&] { QTest::mouseRelease(&overlay(), Qt::LeftButton, {}, kLeft); };
+    const auto dbl = [&] {
+        QMouseEvent e(QEvent::MouseButtonDblClick, QPointF(kLeft), overlay().mapToGlobal(QPointF(kLeft)),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&overlay(), &e);
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> events; // the last ones with nothing handled from the queue
+    } cases[] = {
+        {"second press delivered", [&] { Click(kLeft); press(); dbl(); }},
+        {"busy program", [&] { press(); release(); dbl(); }},
+    };
+    Click(kMiddle); // activate
+    Move(kLeft);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int value = delay.GetValue(), commits = CommitsFromSpin();
+        c.events();
+        EXPECT_FALSE(overlay().IsActive());
+        testing_gui::ProcessEvents(); // the field takes the focus back
+        EXPECT_TRUE(overlay().IsActive());
+        EXPECT_EQ(delay.GetValue(), value - 1);
+        EXPECT_EQ(CommitsFromSpin(), commits + 1);
+        EXPECT_FALSE(timers.IsRunning(overlay(), CSpinBtn::IDT_SPIN_REPEAT)) << "no hold";
+        release();
+        testing_gui::ProcessEvents();
+        EXPECT_EQ(delay.GetValue(), value - 1);
+    }
 }
 
 TEST_F(SpinBtnTest, HoldingOverAnArrowRepeatsUntilReleaseOrLeave)

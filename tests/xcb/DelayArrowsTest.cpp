@@ -1,9 +1,12 @@
 // The delay arrows of the output page on a real X server, with real timers
 // and the focus passing between the arrows and their field as it does for a
 // user: a held click on arrows not yet shown only shows them; a held press
-// on the shown arrows steps the field and its linked partner and sends both.
+// on the shown arrows steps the field and its linked partner and sends both;
+// a double click on them steps once, on the output page and the level page.
 #include "RealDisplayFixture.h"
+#include "controls/NumSpin.h"
 #include "model/PresetImage.h"
+#include "pages/output/Level_Delay_Dlg.h"
 #include "pages/output/OutputDlg.h"
 #include "widgets/SpinBtn.h"
 
@@ -17,17 +20,22 @@ using xcbtest::XClick;
 // Subwoofers: outputs 7 and 8 of the device's map and their delay-link switch.
 constexpr int kSubL = 6, kSubR = 7, kSubLinkSwitch = 11;
 
-// Presses at `local`, holds the button `seconds` without moving, releases;
-// the program runs on meanwhile, as it does while a user holds the button.
-bool XHold(QWidget* w, QPoint local, const char* seconds)
+// Runs xdotool while the program runs on, as it does while a user's hand
+// works the mouse: each event is handled as it comes.
+bool XDoLive(const QStringList& args)
 {
     QProcess p;
-    p.start(QStringLiteral("xdotool"),
-            At(w->mapToGlobal(local)) + QStringList{"mousedown", "1", "sleep", seconds, "mouseup", "1"});
+    p.start(QStringLiteral("xdotool"), args);
     if (!p.waitForStarted(5000))
         return false;
     PumpUntil([&] { return p.state() == QProcess::NotRunning; }, 10000);
     return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+// Presses at `local`, holds the button `seconds` without moving, releases.
+bool XHold(QWidget* w, QPoint local, const char* seconds)
+{
+    return XDoLive(At(w->mapToGlobal(local)) + QStringList{"mousedown", "1", "sleep", seconds, "mouseup", "1"});
 }
 
 TEST_F(DelayArrowsTest, HeldClickShowsTheArrowsAndAHeldArrowStepsTheLinkedPair)
@@ -57,6 +65,78 @@ TEST_F(DelayArrowsTest, HeldClickShowsTheArrowsAndAHeldArrowStepsTheLinkedPair)
             && view->Command().GetQueueCount() == 0;
     })) << "holding the shown right arrow steps the pair and sends it";
     EXPECT_EQ(edit->text(), arrows.GetWindowText());
+}
+
+// Counts the times the pointer leaves a widget.
+class LeaveCount : public QObject {
+public:
+    explicit LeaveCount(QWidget* w) { w->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        count += e->type() == QEvent::Leave;
+        return false;
+    }
+};
+
+TEST_F(DelayArrowsTest, DoubleClickOnShownArrowsStepsOnce)
+{
+    Connect();
+    COutputDlg* page = view->OutputPage();
+    ASSERT_TRUE(XClick(&page->m_btnLink[kSubLinkSwitch]));
+    ASSERT_TRUE(PumpUntil([&] { return page->m_btnLink[kSubLinkSwitch].GetCheck() == 1; }));
+    // The delay the device holds for output i.
+    const auto deviceDelay = [&](int i) {
+        const auto basic = core.ImageBytes(0, kOutBlockOffset + size_t(i) * kOutBlockSize + kOutRowBasic * kRowSize, 6);
+        return basic[4] | (basic[5] << 8);
+    };
+    struct Case {
+        const char* page;
+        std::function<CNumEdit*()> open;
+    };
+    const Case cases[] = {
+        {"output", [&] { return page->m_pDelayEditOf[kSubL]; }},
+        {"level",
+         [&]() -> CNumEdit* {
+             CLevel_Delay_Dlg* level = view->LevelPage();
+             EXPECT_TRUE(XClick(&page->m_btnLevelPage));
+             EXPECT_TRUE(PumpUntil([&] { return level->isVisible(); }));
+             for (int j = 0; j < CLevel_Delay_Dlg::kDelayEdits; ++j)
+                 if (level->AssignedOutputOfDelay(j) == kSubL)
+                     return &level->DelayEdit(j);
+             return nullptr;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.page) + " page");
+        CNumEdit* edit = c.open();
+        ASSERT_NE(edit, nullptr);
+        ASSERT_TRUE(PumpUntil([&] { return edit->isReadOnly() && edit->SpinButton().isVisible(); }));
+        CSpinBtn& arrows = edit->SpinButton();
+        // A click on the middle shows the arrows.
+        ASSERT_TRUE(XClick(&arrows, arrows.RegionRect(CSpinBtn::kMiddle).center()));
+        ASSERT_TRUE(PumpUntil([&] { return arrows.IsActive() && !arrows.IsHeld(); }));
+        const int left0 = Out(kSubL).GetDelay(), right0 = Out(kSubR).GetDelay();
+        const QString shown = edit->text();
+
+        LeaveCount leaves(&arrows);
+        const QPoint right = arrows.mapToGlobal(arrows.RegionRect(CSpinBtn::kRight).center());
+        ASSERT_TRUE(XDoLive(At(right) + QStringList{"click", "--repeat", "2", "--delay", "100", "1"}));
+        // The hand moves off: once the program has seen that, it has seen the
+        // whole double click.
+        ASSERT_TRUE(xcbtest::XDo(At(right + QPoint(0, 60))));
+        EXPECT_TRUE(PumpUntil([&] {
+            return leaves.count > 0 && Out(kSubL).GetDelay() != left0 && deviceDelay(kSubL) == Out(kSubL).GetDelay()
+                && deviceDelay(kSubR) == Out(kSubR).GetDelay() && view->Command().GetQueueCount() == 0;
+        })) << "the double click sent no step";
+        EXPECT_EQ(Out(kSubL).GetDelay(), left0 + 1) << "one step";
+        EXPECT_EQ(Out(kSubR).GetDelay(), right0 + 1);
+        EXPECT_EQ(arrows.GetSpin()->GetPos(), left0 + 1);
+        EXPECT_NE(edit->text(), shown);
+        EXPECT_EQ(arrows.GetWindowText(), edit->text());
+    }
 }
 
 } // namespace

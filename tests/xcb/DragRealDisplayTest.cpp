@@ -110,6 +110,48 @@ TEST_F(DragOnRealDisplayTest, FaderDragWhoseButtonUpAConnectionFailureBoxTookEnd
     EXPECT_EQ(page->m_spinGain[5].GetPos(), gain);
 }
 
+// Drag "H" and a band, let go, and with the hand still press again there
+// and drag: the X server sends no move between the button-up and the press.
+TEST_F(DragOnRealDisplayTest, SecondPressWithAStillHandDragsAgain)
+{
+    Connect();
+    COutputDlg* page = view->OutputPage();
+    CFStatic& graph = page->m_graph;
+    struct Case {
+        const char* marker;
+        const CFilter* filter;
+        QPoint shift;
+    } cases[] = {
+        {"H", Out(0).GetHPF(), QPoint(50, 0)},
+        {"band 5", Out(0).GetFilter(4), QPoint(40, -20)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.marker);
+        const CFilter& f = *c.filter;
+        const QPoint start = Centre(f.m_rcMarker), held = start + c.shift;
+        const int freq0 = f.GetFreq();
+        ASSERT_TRUE(xcbtest::XDrag(&graph, start, held));
+        ASSERT_TRUE(PumpUntil([&] { return f.GetFreq() > freq0 && !f.m_bDragMarker; })) << "the first drag";
+        ASSERT_TRUE(PumpUntil([&] { return view->Command().GetQueueCount() == 0; }));
+        const int freq = f.GetFreq(), gain = f.GetGainCode();
+        const size_t before = core.CountFrames(devsim::FrameFilter{.command = 0xA1, .type = kBlockOut, .channel = 0});
+
+        // Down where the last drag let go, no move first; then the drag.
+        MoveWatch watch(&graph);
+        QStringList again{"mousedown", "1"};
+        for (int step = 1; step <= 4; ++step)
+            again += At(graph.mapToGlobal(held + c.shift * step / 4)) + QStringList{"sleep", "0.05"};
+        ASSERT_TRUE(XDo(again + QStringList{"mouseup", "1"}));
+        EXPECT_TRUE(PumpUntil([&] {
+            return f.GetFreq() > freq && watch.last == held + c.shift
+                && core.CountFrames(devsim::FrameFilter{.command = 0xA1, .type = kBlockOut, .channel = 0}) > before
+                && view->Command().GetQueueCount() == 0;
+        })) << "the second press dragged nothing";
+        if (c.shift.y() != 0)
+            EXPECT_GT(f.GetGainCode(), gain);
+    }
+}
+
 TEST_F(RealDisplayTest, DragRightAfterADropListChoiceMovesTheBand)
 {
     Connect();
