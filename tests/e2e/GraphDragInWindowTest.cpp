@@ -196,8 +196,9 @@ TEST_F(GraphDragInWindowTest, SecondPressWithAStillHandDragsAgain)
         Hover(&graph, held + c.shift);
         Release(&graph, held + c.shift);
         EXPECT_GT(f.GetFreq(), freq) << "the second press drags";
-        if (c.shift.y() != 0)
+        if (c.shift.y() != 0) {
             EXPECT_GT(f.GetGainCode(), gain);
+        }
         TickGraph();
         EXPECT_EQ(c.freqSpin->GetPos(), f.GetFreq());
         EXPECT_TRUE(Sent(before, 0)) << "the second drag sent nothing";

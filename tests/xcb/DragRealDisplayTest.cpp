@@ -147,8 +147,9 @@ TEST_F(DragOnRealDisplayTest, SecondPressWithAStillHandDragsAgain)
                 && core.CountFrames(devsim::FrameFilter{.command = 0xA1, .type = kBlockOut, .channel = 0}) > before
                 && view->Command().GetQueueCount() == 0;
         })) << "the second press dragged nothing";
-        if (c.shift.y() != 0)
+        if (c.shift.y() != 0) {
             EXPECT_GT(f.GetGainCode(), gain);
+        }
     }
 }
 
