@@ -322,7 +322,7 @@ bool CHMX270View::OnCloseButton()
 void CHMX270View::ShutdownLinks()
 {
     RestoreMasterBeforeClose();
-    StopComm(false);
+    StopCommForClose();
     UnlockDevicePath();
     NetSocket().StopPoll(false);
 }

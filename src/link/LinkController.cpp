@@ -114,6 +114,13 @@ bool CLinkController::StopComm(bool flag)
     return true;
 }
 
+void CLinkController::StopCommForClose()
+{
+    StopComm(false);
+    g_bLinkOpen = 0;
+    m_bConnected = 0;
+}
+
 void CLinkController::ResumeCommThread()
 {
     if (!m_bThreadRunning.load())

@@ -59,6 +59,10 @@ public:
     bool CreateCommThread();
     bool StartComm(int flag);
     bool StopComm(bool flag);
+    // For the program's close: stops the transfer thread and marks the link
+    // closed, so a failure it reported meanwhile shows nothing and restarts
+    // no poll once the window is gone.
+    void StopCommForClose();
     void ResumeCommThread();
     void SuspendCommThread();
     bool IsCommThreadAlive() const { return m_bThreadAlive.load() != 0; }

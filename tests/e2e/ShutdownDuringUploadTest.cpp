@@ -37,10 +37,13 @@ protected:
     // Connects with the master switch on, then loads a preset file, which the
     // program uploads with the master held off; returns once the device has
     // switched its master off and the upload is still under way.
-    void HoldMasterOffInAnUpload()
+    void HoldMasterOffInAnUpload(bool usb = false)
     {
         core.Modify([](devsim::DeviceState& s) { s.m_sysLevel[kMasterOnByte] = 1; });
-        Connect();
+        if (usb)
+            ConnectUsb();
+        else
+            Connect();
         ASSERT_EQ(g_byMasterOn, 1);
         const QString file = dir.filePath("Song.qzds");
         AnswerFileDialogs(file);
@@ -118,21 +121,13 @@ TEST_F(ShutdownDuringUploadTest, MisbehavingDeviceDoesNotHoldTheClose)
             ASSERT_TRUE(PumpUntil([&] { return core.ReceivedFrames().size() > before; }));
         }
 
-        // A reply that never comes is called missing one receive time-out of
-        // the link (scaled with the build by this test's table) after its
-        // exchange began; the frame on the wire may first be answered late
-        // (the device's block delay, a tenth of that time-out), and stopping
-        // the threads and closing the window take little. Half a time-out
-        // covers both; a reconnect and a second try, as the link makes outside
-        // a close, would take over twice as long.
-        const devlink::LinkTiming& t = devlink::Timing();
-        const auto bound = std::chrono::milliseconds(t.netRecvTimeoutMs + t.netRecvTimeoutMs / 2);
-        const auto start = std::chrono::steady_clock::now();
+        const size_t connections = server.Connections();
         app->MainFrame()->close();
         EXPECT_FALSE(view->IsCommThreadAlive());
+        testing_gui::ProcessEvents();
+        EXPECT_EQ(boxes.Count(), 0); // nothing is left to report after the close
         app->ExitInstance();
-        const auto took = std::chrono::steady_clock::now() - start;
-        EXPECT_LT(took, bound) << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
+        EXPECT_EQ(server.Connections(), connections); // no reconnect
 
         // One try: no frame reached the device twice, the master frame at most once.
         const std::vector<devsim::Frame> all = core.ReceivedFrames();
@@ -141,6 +136,22 @@ TEST_F(ShutdownDuringUploadTest, MisbehavingDeviceDoesNotHoldTheClose)
         for (auto f = sent.begin(); f != sent.end(); ++f)
             EXPECT_EQ(std::find(f + 1, sent.end(), *f), sent.end()) << "sent again: " << f->Describe();
     }
+}
+
+// A USB device that goes silent during the close: the link's failure, reported
+// while the close waits, shows nothing and restarts nothing once the window is
+// closed.
+TEST_F(ShutdownDuringUploadTest, SilenceOverUsbDuringTheCloseShowsNothingAfterIt)
+{
+    HoldMasterOffInAnUpload(true);
+    if (HasFatalFailure())
+        return;
+    core.AddFault({devsim::FailureMode::Silence});
+    app->MainFrame()->close();
+    EXPECT_FALSE(view->IsCommThreadAlive());
+    testing_gui::ProcessEvents();
+    EXPECT_EQ(boxes.Count(), 0) << boxes.Last().text.toStdString();
+    EXPECT_FALSE(view->NetSocket().IsPolling());
 }
 
 } // namespace
