@@ -126,6 +126,30 @@ protected:
                 return &Level().DelayEdit(j);
         return nullptr;
     }
+
+    // The two pages with delay arrows, each opened on the first subwoofer's
+    // delay field with the subwoofers' delays linked.
+    struct DelayPage {
+        const char* page;
+        std::function<CNumEdit*()> open;
+    };
+    std::vector<DelayPage> DelayPages()
+    {
+        return {
+            {"output",
+             [this] {
+                 Click(OutPage().m_btnLink[kSubLinkSwitch]);
+                 return OutPage().m_pDelayEditOf[kSubL];
+             }},
+            {"level",
+             [this] {
+                 Click(OutPage().m_btnLevelPage);
+                 EXPECT_TRUE(Level().isVisible());
+                 EXPECT_EQ(Level().LinkSwitch(kSubLinkSwitch).GetCheck(), 1) << "the link made on the output page";
+                 return LevelDelayEdit(kSubL);
+             }},
+        };
+    }
 };
 
 TEST_F(NumericFieldsInWindowTest, OutputPageDelayArrowsShowTheValueAndStepTheLinkedPair)
@@ -169,25 +193,7 @@ TEST_F(NumericFieldsInWindowTest, OutputPageDelayArrowsShowTheValueAndStepTheLin
 // level page as on the output page; the next held press steps the pair.
 TEST_F(NumericFieldsInWindowTest, AHeldClickOnInactiveDelayArrowsOnlyShowsThem)
 {
-    struct Case {
-        const char* page;
-        std::function<CNumEdit*()> open;
-    };
-    const Case cases[] = {
-        {"output",
-         [&] {
-             Click(OutPage().m_btnLink[kSubLinkSwitch]);
-             return OutPage().m_pDelayEditOf[kSubL];
-         }},
-        {"level",
-         [&] {
-             Click(OutPage().m_btnLevelPage);
-             EXPECT_TRUE(Level().isVisible());
-             EXPECT_EQ(Level().LinkSwitch(kSubLinkSwitch).GetCheck(), 1) << "the link made on the output page";
-             return LevelDelayEdit(kSubL);
-         }},
-    };
-    for (const Case& c : cases) {
+    for (const DelayPage& c : DelayPages()) {
         SCOPED_TRACE(std::string(c.page) + " page");
         CNumEdit* edit = c.open();
         ASSERT_NE(edit, nullptr);
@@ -238,24 +244,7 @@ protected:
 // back to the field; the linked partner steps with it.
 TEST_F(NumericFieldsInWindowTest, ADoubleClickOnShownDelayArrowsStepsOnce)
 {
-    struct Case {
-        const char* page;
-        std::function<CNumEdit*()> open;
-    };
-    const Case cases[] = {
-        {"output",
-         [&] {
-             Click(OutPage().m_btnLink[kSubLinkSwitch]);
-             return OutPage().m_pDelayEditOf[kSubL];
-         }},
-        {"level",
-         [&] {
-             Click(OutPage().m_btnLevelPage);
-             EXPECT_TRUE(Level().isVisible());
-             return LevelDelayEdit(kSubL);
-         }},
-    };
-    for (const Case& c : cases) {
+    for (const DelayPage& c : DelayPages()) {
         SCOPED_TRACE(std::string(c.page) + " page");
         CNumEdit* edit = c.open();
         ASSERT_NE(edit, nullptr);
