@@ -162,11 +162,13 @@ void CLinkSession::RestoreMasterBeforeClose()
         if (CSendData* frame = Queue(BuildSysFrame(SYS_ITEM_LEVEL, 0), false))
             frame->SetMasterRestore(1);
     }
-    // Both exchanges together get one reply limit of the link in use, from now.
+    // Both exchanges together get one reply limit of the link in use, from
+    // now, and never longer than the close's own budget.
     const devlink::LinkTiming& t = devlink::Timing();
-    const uint64_t limit = g_nConnectType == 1 ? t.usbReplyLimitMs
-                           : g_nConnectType == 2 ? t.netReplyLimitMs
-                                                 : t.serialLastFrameWaitMs;
+    const uint64_t replyLimit = g_nConnectType == 1 ? t.usbReplyLimitMs
+                                : g_nConnectType == 2 ? t.netReplyLimitMs
+                                                      : t.serialLastFrameWaitMs;
+    const uint64_t limit = std::min<uint64_t>(replyLimit, t.closeMasterWaitMs);
     const uint64_t start = platform::GetClock().NowMs();
     while (m_command.HoldsMasterRestore() && IsCommThreadAlive() && !m_bFailurePosted.load()
            && !m_command.GaveUp() && platform::GetClock().NowMs() - start < limit)

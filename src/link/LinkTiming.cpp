@@ -27,7 +27,7 @@ LinkTiming LinkTiming::Scaled(uint32_t divisor) const
                         &t.upgradeSettleMs, &t.reopenSleepMs, &t.retryIntervalMs, &t.eraseLimitMs,
                         &t.serialFrameWaitMs, &t.serialLastFrameWaitMs, &t.serialUpgradeWaitMs,
                         &t.serialHexApplyPauseMs, &t.serialWritePauseMs, &t.serialReadPauseMs,
-                        &t.serialRetryPauseMs, &t.disconnectPauseMs, &t.reconnectNetPauseMs})
+                        &t.serialRetryPauseMs, &t.disconnectPauseMs, &t.reconnectNetPauseMs, &t.closeMasterWaitMs})
         *p = Div(*p, divisor);
     for (uint32_t* p : {&t.usbBootEntryMs, &t.netBootEntryMs, &t.fwUsbApplyMs, &t.fwUsbStartMs, &t.fwUsbDataMs,
                         &t.fwUsbEndMs, &t.fwUsbDspDataMs, &t.fwUsbDspEndMs, &t.fwNetApplyMs, &t.fwNetStartMs,

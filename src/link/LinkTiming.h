@@ -45,6 +45,9 @@ struct LinkTiming {
     // Connection sequence (user-interface thread).
     uint32_t disconnectPauseMs = 500;    // between stopping the thread and closing (connect button)
     uint32_t reconnectNetPauseMs = 500;  // between closing and reconnecting the TCP link
+    // The program's close: the longest it waits for the master switch's
+    // answer (within the link's reply limit), so a silent device never holds it.
+    uint32_t closeMasterWaitMs = 1500;
     // Firmware update: boot-entry bursts, the pause between their reports, and
     // the answer limits per step over USB and TCP (the USB erase limit is
     // eraseLimitMs, the pause before reporting an overdue answer usbFailPauseMs).

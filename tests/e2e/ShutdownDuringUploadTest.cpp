@@ -25,7 +25,8 @@ protected:
         devlink::LinkTiming t = linktest::TestTiming(4);
         for (uint32_t devlink::LinkTiming::*limit :
              {&devlink::LinkTiming::usbReportTimeoutMs, &devlink::LinkTiming::usbReplyLimitMs,
-              &devlink::LinkTiming::netRecvTimeoutMs, &devlink::LinkTiming::netReplyLimitMs})
+              &devlink::LinkTiming::netRecvTimeoutMs, &devlink::LinkTiming::netReplyLimitMs,
+              &devlink::LinkTiming::closeMasterWaitMs})
             t.*limit = uint32_t(testtime::Limit(int(devlink::LinkTiming{}.*limit)));
         return t;
     }
@@ -152,6 +153,24 @@ TEST_F(ShutdownDuringUploadTest, SilenceOverUsbDuringTheCloseShowsNothingAfterIt
     testing_gui::ProcessEvents();
     EXPECT_EQ(boxes.Count(), 0) << boxes.Last().text.toStdString();
     EXPECT_FALSE(view->NetSocket().IsPolling());
+}
+
+// However long the link would wait for a silent device, the close waits its
+// own budget only: with a USB read limit of a minute the close still ends
+// (long before the limit; without the budget it would wait all of it).
+TEST_F(ShutdownDuringUploadTest, TheCloseWaitsItsOwnBudgetWhateverTheLinksLimits)
+{
+    devlink::LinkTiming t = Slower();
+    t.usbReportTimeoutMs = t.usbReplyLimitMs = 60000;
+    devlink::SetTiming(t);
+    HoldMasterOffInAnUpload(true);
+    if (HasFatalFailure())
+        return;
+    core.AddFault({devsim::FailureMode::Silence});
+    const auto start = std::chrono::steady_clock::now();
+    app->MainFrame()->close();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(t.usbReportTimeoutMs / 2));
+    EXPECT_FALSE(view->IsCommThreadAlive());
 }
 
 } // namespace

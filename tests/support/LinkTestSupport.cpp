@@ -51,7 +51,7 @@ devlink::LinkTiming TestTiming(uint32_t divisor)
     const uint32_t floor = uint32_t(testtime::Limit(kAnswerFloorMs));
     for (uint32_t T::*limit :
          {&T::usbReportTimeoutMs, &T::usbReplyLimitMs, &T::netSendTimeoutMs, &T::netRecvTimeoutMs,
-          &T::netReplyLimitMs, &T::pingTimeoutMs, &T::serialFrameWaitMs, &T::serialLastFrameWaitMs,
+          &T::netReplyLimitMs, &T::closeMasterWaitMs, &T::pingTimeoutMs, &T::serialFrameWaitMs, &T::serialLastFrameWaitMs,
           &T::fwUsbApplyMs, &T::fwUsbStartMs, &T::fwUsbDataMs, &T::fwUsbEndMs, &T::fwUsbDspDataMs,
           &T::fwUsbDspEndMs, &T::fwNetApplyMs, &T::fwNetStartMs, &T::fwNetDataMs, &T::fwNetDspDataMs,
           &T::fwNetDspEndMs, &T::fwNetEndMs})
