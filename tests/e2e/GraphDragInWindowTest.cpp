@@ -23,20 +23,6 @@ namespace {
 QPoint Centre(const FilterRect& r) { return QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2); }
 bool Inside(const FilterRect& r, QPoint pt) { return pt.x() >= r.left && pt.x() < r.right && pt.y() >= r.top && pt.y() < r.bottom; }
 
-// Counts the mouse moves a widget receives.
-class MoveCount : public QObject {
-public:
-    explicit MoveCount(QWidget* w) { w->installEventFilter(this); }
-    int moves = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* e) override
-    {
-        moves += e->type() == QEvent::MouseMove;
-        return false;
-    }
-};
-
 class GraphDragInWindowTest : public e2e::MainWindowFixture {
 protected:
     void SetUp() override
@@ -189,10 +175,10 @@ TEST_F(GraphDragInWindowTest, SecondPressWithAStillHandDragsAgain)
         TickGraph();
         const int freq = f.GetFreq(), gain = f.GetGainCode();
 
-        MoveCount count(&graph);
+        testing_gui::EventCount count(&graph, QEvent::MouseMove);
         const size_t before = OutFrames(0);
         Press(&graph, held);
-        EXPECT_EQ(count.moves, 0) << "no move came before the second press";
+        EXPECT_EQ(count.count, 0) << "no move came before the second press";
         Hover(&graph, held + c.shift);
         Release(&graph, held + c.shift);
         EXPECT_GT(f.GetFreq(), freq) << "the second press drags";

@@ -225,20 +225,6 @@ TEST_F(NumericFieldsInWindowTest, AHeldClickOnInactiveDelayArrowsOnlyShowsThem)
     }
 }
 
-// Counts the double clicks a widget receives.
-class DoubleClickCount : public QObject {
-public:
-    explicit DoubleClickCount(QWidget* w) { w->installEventFilter(this); }
-    int count = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* e) override
-    {
-        count += e->type() == QEvent::MouseButtonDblClick;
-        return false;
-    }
-};
-
 // A double click on shown delay arrows steps once, on the level page as on
 // the output page, though its first press passed the focus to the arrows and
 // back to the field; the linked partner steps with it.
@@ -257,7 +243,7 @@ TEST_F(NumericFieldsInWindowTest, ADoubleClickOnShownDelayArrowsStepsOnce)
         const int left = Out(kSubL).GetDelay(), right = Out(kSubR).GetDelay();
         const QString before = edit->text();
 
-        DoubleClickCount doubles(&arrows);
+        testing_gui::EventCount doubles(&arrows, QEvent::MouseButtonDblClick);
         // The level page's field is narrower than its arrows: the right arrow's
         // middle lies on both.
         DisplayDoubleClick(arrows, arrows.RegionRect(CSpinBtn::kRight).center());

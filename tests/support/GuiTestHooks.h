@@ -16,6 +16,23 @@
 
 namespace testing_gui {
 
+// Counts the events of one type a widget receives.
+class EventCount : public QObject {
+public:
+    EventCount(QWidget* w, QEvent::Type type) : m_type(type) { w->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        count += e->type() == m_type;
+        return false;
+    }
+
+private:
+    QEvent::Type m_type;
+};
+
 // One QApplication for a test program, set up as the program sets it up.
 inline QApplication& EnsureApp()
 {

@@ -67,20 +67,6 @@ TEST_F(DelayArrowsTest, HeldClickShowsTheArrowsAndAHeldArrowStepsTheLinkedPair)
     EXPECT_EQ(edit->text(), arrows.GetWindowText());
 }
 
-// Counts the times the pointer leaves a widget.
-class LeaveCount : public QObject {
-public:
-    explicit LeaveCount(QWidget* w) { w->installEventFilter(this); }
-    int count = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* e) override
-    {
-        count += e->type() == QEvent::Leave;
-        return false;
-    }
-};
-
 TEST_F(DelayArrowsTest, DoubleClickOnShownArrowsStepsOnce)
 {
     Connect();
@@ -121,7 +107,7 @@ TEST_F(DelayArrowsTest, DoubleClickOnShownArrowsStepsOnce)
         const int left0 = Out(kSubL).GetDelay(), right0 = Out(kSubR).GetDelay();
         const QString shown = edit->text();
 
-        LeaveCount leaves(&arrows);
+        testing_gui::EventCount leaves(&arrows, QEvent::Leave);
         const QPoint right = arrows.mapToGlobal(arrows.RegionRect(CSpinBtn::kRight).center());
         ASSERT_TRUE(XDoLive(At(right) + QStringList{"click", "--repeat", "2", "--delay", "100", "1"}));
         // The hand moves off: once the program has seen that, it has seen the
