@@ -10,7 +10,6 @@
 #include "model/DataDefine.h"
 #include "model/Globals.h"
 #include "model/InitData.h"
-#include "model/KTV_OutData.h"
 #include "model/LegalRanges.h"
 #include "model/PresetImage.h"
 
@@ -356,12 +355,12 @@ bool CHMX270Doc::SerializeMapFile(CFileArchive& ar)
     if (!legalValues)
         return false;
     std::memcpy(g_byOutputMap, map, kMaxOutputs);
+    // The caller gives every configured output g_XoverRecords[i]: those the
+    // map has no record for get their own crossovers back.
+    if (read < outputs)
+        m_data.ExportCrossovers();
     for (int i = 0; i < read; ++i)
         std::memcpy(&g_XoverRecords[i], records[i], kMapRecordSize);
-    // The caller gives every configured output g_XoverRecords[i].
-    for (int i = read; i < outputs; ++i)
-        if (CKTV_OutData* out = m_data.GetOutData(i))
-            out->GetXoverRecord(g_XoverRecords[i]);
     return true;
 }
 

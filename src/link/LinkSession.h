@@ -97,9 +97,10 @@ public:
     bool CloseSerial() override;
     // Before the program closes the link: when a mute hold of a batch may
     // have left the device's master switch off, drops the rest of the batch
-    // and sends the switch's own state. Waits at most one reply limit of the
-    // link in use for the answer; every frame gets one try, and the first
-    // silence, retry reply or failure ends the wait.
+    // and sends the switch's own state. Waits for the answer at most one
+    // reply limit of the link in use and never past the close's budget
+    // (closeMasterWaitMs); every frame gets one try, and the first silence,
+    // retry reply or failure ends the wait.
     void RestoreMasterBeforeClose();
 
     // --- Firmware-update connects
