@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/ByteOrder.h"
+#include "platform/RegularFile.h"
 
 CFileArchive CFileArchive::ForStoring()
 {
@@ -111,8 +112,8 @@ bool CFileArchive::ReadLE16(uint16_t& value)
 
 bool CFileArchive::ReadWholeFile(const QString& path, std::vector<uint8_t>& bytes)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!platform::OpenRegularFile(file, path))
         return false;
     // One byte more than the limit tells an oversized file from one of exactly the limit.
     const QByteArray data = file.read(qint64(kMaxFileSize) + 1);

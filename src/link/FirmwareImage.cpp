@@ -10,6 +10,7 @@
 #include "model/DeviceConstants.h"
 #include "model/FrameBuilders.h"
 #include "model/SendData.h"
+#include "platform/RegularFile.h"
 
 namespace {
 
@@ -83,8 +84,8 @@ void CFirmwareImage::Reset()
 
 CFirmwareImage::LoadResult CFirmwareImage::Load(const QString& path)
 {
-    QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) {
+    QFile file;
+    if (!platform::OpenRegularFile(file, path)) {
         Reset();
         return kCannotOpen;
     }

@@ -21,6 +21,7 @@
 #include "platform/gui/DialogTemplate.h"
 #include "platform/gui/Fonts.h"
 #include "platform/gui/Painting.h"
+#include "platform/RegularFile.h"
 #include "widgets/grid/GridCtrl.h"
 
 using namespace platform;
@@ -515,9 +516,10 @@ bool CGridCtrl::Save(const QString& filename)
 
 bool CGridCtrl::Load(const QString& filename)
 {
-    QFile file(filename);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        ShowFileError(filename, file.errorString());
+    QFile file;
+    QString error;
+    if (!platform::OpenRegularFile(file, filename, QIODevice::ReadOnly | QIODevice::Text, &error)) {
+        ShowFileError(filename, error);
         return false;
     }
     DeleteAllItems();
