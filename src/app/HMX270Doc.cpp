@@ -9,6 +9,7 @@
 #include "model/SendDataQueue.h"
 #include "model/DataDefine.h"
 #include "model/Globals.h"
+#include "model/HeldBlocks.h"
 #include "model/InitData.h"
 #include "model/LegalRanges.h"
 #include "model/PresetImage.h"
@@ -89,10 +90,34 @@ void MergeHeldBlocks(const PresetImage& file, PresetImage& into)
     into = merged;
 }
 
-// Outputs the device does not have carry no role; the others keep the file's.
-void ClearAbsentRoles(uint8_t* map)
+// A file holds only the outputs the device has: the others are written as
+// blocks no device ever filled, whatever the program held for them before.
+void WriteAbsentOutputsAsNeverHeld(PresetImage& image)
 {
-    std::fill(map + PresentOutputs(), map + kMaxOutputs, uint8_t(0));
+    for (int k = PresentOutputs(); k < kMaxOutputs; ++k)
+        image.out[k] = OutBlock{};
+}
+
+// The map a load gives the outputs. Outputs the device does not have carry no
+// role; those the file holds (a bit each in `inFile`) take the file's; the
+// others keep the role they have now, unless the file gives it to another
+// output (one role per output).
+void MergeFileRoles(uint8_t* map, uint8_t inFile)
+{
+    const int present = PresentOutputs();
+    uint8_t merged[kMaxOutputs] = {};
+    for (int k = 0; k < present; ++k) {
+        if (inFile & (1u << k)) {
+            merged[k] = map[k];
+            continue;
+        }
+        const uint8_t kept = g_byOutputMap[k];
+        bool given = false;
+        for (int j = 0; j < present; ++j)
+            given = given || ((inFile & (1u << j)) && map[j] == kept);
+        merged[k] = kept != 0 && given ? uint8_t(0) : kept;
+    }
+    std::copy(std::begin(merged), std::end(merged), map);
 }
 
 } // namespace
@@ -159,6 +184,7 @@ bool CHMX270Doc::SerializePresetFile(CFileArchive& ar)
         m_data.WriteAllToImage();
         const bool locked = PutLockRecord();
         PresetImage copy = g_CurrentImage; // the image in memory is never scrambled
+        WriteAbsentOutputsAsNeverHeld(copy);
         if (locked)
             ScrambleImage(copy.Bytes(), 0);
         ar.Write(copy.Bytes(), dev::kImageSize);
@@ -199,11 +225,15 @@ bool CHMX270Doc::SerializeAllFile(CFileArchive& ar)
     std::lock_guard lock(g_csSend);
     if (ar.IsStoring()) {
         ar.WriteTag(kTagAllFile);
-        for (const PresetImage& stored : g_PresetImages)
-            ar.Write(stored.Bytes(), dev::kImageSize);
+        for (const PresetImage& stored : g_PresetImages) {
+            PresetImage copy = stored;
+            WriteAbsentOutputsAsNeverHeld(copy);
+            ar.Write(copy.Bytes(), dev::kImageSize);
+        }
         m_data.WriteAllToImage();
         const bool locked = PutLockRecord();
         PresetImage copy = g_CurrentImage;
+        WriteAbsentOutputsAsNeverHeld(copy);
         if (locked)
             ScrambleImage(copy.Bytes(), kOutBlocksStart);
         ar.Write(copy.Bytes(), dev::kImageSize);
@@ -224,7 +254,9 @@ bool CHMX270Doc::SerializeAllFile(CFileArchive& ar)
         ar.WriteByte(lv.modeFlag);
         ar.WriteByte(lv.spare);
         ar.WriteByte(lv.byMasterOn);
-        ar.Write(g_byOutputMap, kMaxOutputs);
+        uint8_t map[kMaxOutputs] = {};
+        std::copy_n(g_byOutputMap, PresentOutputs(), map);
+        ar.Write(map, kMaxOutputs);
         return true;
     }
 
@@ -269,7 +301,7 @@ bool CHMX270Doc::SerializeAllFile(CFileArchive& ar)
     ar.ReadByte(lv.spare);
     ar.ReadByte(lv.byMasterOn);
     ar.Read(map, kMaxOutputs);
-    ClearAbsentRoles(map);
+    MergeFileRoles(map, HeldBlocksOf(current).out);
 
     // Every value must be legal before anything is applied.
     bool legalValues = MusicBlocksHeld(current) && legal::ImageInRange(current) && legal::SystemValuesInRange(in, lv)
@@ -279,8 +311,12 @@ bool CHMX270Doc::SerializeAllFile(CFileArchive& ar)
     if (!legalValues)
         return false;
 
-    for (int i = 0; i < kPresetSlots; ++i)
-        MergeHeldBlocks(stored[i], g_PresetImages[i]);
+    // A stored preset the file holds nothing of keeps the program's copy, its name included.
+    for (int i = 0; i < kPresetSlots; ++i) {
+        m_fileStoredPresets[size_t(i)] = HeldBlocksOf(stored[i]);
+        if (m_fileStoredPresets[size_t(i)].Any())
+            MergeHeldBlocks(stored[i], g_PresetImages[i]);
+    }
     g_bOldAllFile = age == TagAge::Old;
     g_bDataLocked = locked;
     if (locked)
@@ -343,8 +379,7 @@ bool CHMX270Doc::SerializeMapFile(CFileArchive& ar)
 
     uint8_t map[kMaxOutputs];
     ar.Read(map, kMaxOutputs);
-    ClearAbsentRoles(map);
-    std::copy(g_byOutputMap + read, g_byOutputMap + outputs, map + read);
+    MergeFileRoles(map, uint8_t((1u << read) - 1));
     uint8_t records[kMaxOutputs][kMapRecordSize];
     bool legalValues = legal::RolesInRange(map, outputs);
     for (int i = 0; i < read; ++i) {

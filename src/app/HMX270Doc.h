@@ -9,6 +9,7 @@
 #include <QString>
 
 #include "app/FileArchive.h"
+#include "model/HeldBlocks.h"
 #include "model/KTV_Data.h"
 
 class CHMX270Doc {
@@ -83,6 +84,8 @@ public:
     // A bit per output whose block the last loaded PC file filled: the
     // upload after the load sends only those.
     uint8_t FileOutputs() const { return m_byFileOutputs; }
+    // Per stored preset, the blocks the last loaded all-presets file held.
+    const StoredHeldBlocks& FileStoredPresets() const { return m_fileStoredPresets; }
 
     CKTV_Data m_data;  // the data root of the whole run
     CKTV_Data m_data2; // kept alongside, used by nothing
@@ -101,4 +104,5 @@ private:
 
     QString m_strTitle;
     uint8_t m_byFileOutputs = 0xFF;
+    StoredHeldBlocks m_fileStoredPresets = AllStoredHeld();
 };

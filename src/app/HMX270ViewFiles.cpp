@@ -146,7 +146,7 @@ bool CHMX270View::LoadAllPresetsFile()
     // lays the role map out for them.
     ApplyOutputRoles();
     if (IsConnected())
-        UploadAll(m_doc.FileOutputs());
+        UploadAll(m_doc.FileOutputs(), m_doc.FileStoredPresets());
     if (m_outPage)
         m_outPage->CheckMapLock();
     ResetCopyState(g_CopyState);

@@ -15,6 +15,7 @@
 
 #include "link/FirmwareImage.h"
 #include "link/LinkController.h"
+#include "model/HeldBlocks.h"
 #include "model/PresetImage.h"
 
 class CKTV_Data;
@@ -144,7 +145,9 @@ public:
     // `outputs` has a bit per output block to send: after a PC file load,
     // the blocks the file filled.
     void UploadPreset(int slot, int withRecords, uint8_t outputs = 0xFF);
-    void UploadAll(uint8_t outputs = 0xFF);
+    // `stored` says, per stored preset, which blocks the loaded file held: a
+    // preset it held nothing of sends neither blocks nor its name.
+    void UploadAll(uint8_t outputs = 0xFF, const StoredHeldBlocks& stored = AllStoredHeld());
     bool DownloadAllPresets();
     void SendInputChannel(int input);
     void SendOutputChannel(int output);

@@ -267,7 +267,7 @@ void CLinkSession::UploadPreset(int slot, int withRecords, uint8_t outputs)
     SetLockButtonChecked(g_bDataLocked != 0);
 }
 
-void CLinkSession::UploadAll(uint8_t outputs)
+void CLinkSession::UploadAll(uint8_t outputs, const StoredHeldBlocks& stored)
 {
     if (!m_bConnected)
         return;
@@ -276,8 +276,10 @@ void CLinkSession::UploadAll(uint8_t outputs)
     const uint8_t masterOn = g_SysLevel.byMasterOn;
     MuteHold(0);
     Queue(BuildSysFrame(SYS_ITEM_OUTPUT_MAP, 0), false);
-    // A stored block that holds no settings (a preset the file's device left
-    // empty, an output it lacked) is not sent: the device keeps its own.
+    // A stored block the file did not hold (a preset its device left empty,
+    // an output it lacked) is not sent, nor is the program's own copy of it:
+    // the device keeps its own, and a preset the file held nothing of keeps
+    // its name too.
     std::vector<std::unique_ptr<CSendData>> batch;
     for (int i = 0; i < kMusicInputs; ++i)
         AddFrame(batch, BuildBlockFrame(0, kBlockMusic, i, 1));
@@ -285,13 +287,16 @@ void CLinkSession::UploadAll(uint8_t outputs)
         if (outputs & (1u << o))
             AddFrame(batch, BuildBlockFrame(0, kBlockOut, o, 1));
     for (int slot = 1; slot <= kPresetSlots; ++slot) {
-        const PresetImage& stored = g_PresetImages[slot - 1];
+        const PresetImage& image = g_PresetImages[slot - 1];
+        const HeldBlocks& held = stored[size_t(slot - 1)];
+        if (!held.Any())
+            continue;
         AddFrame(batch, BuildSysFrame(SYS_ITEM_NAME, slot));
         for (int i = 0; i < kMusicInputs; ++i)
-            if (legal::MusicBlockHeld(stored.music[i]))
+            if ((held.music & (1u << i)) && legal::MusicBlockHeld(image.music[i]))
                 AddFrame(batch, BuildBlockFrame(slot, kBlockMusic, i, 0));
         for (int o = 0; o < PresentOutputs(); ++o)
-            if (legal::OutBlockHeld(stored.out[o]))
+            if ((held.out & (1u << o)) && legal::OutBlockHeld(image.out[o]))
                 AddFrame(batch, BuildBlockFrame(slot, kBlockOut, o, 0));
     }
     QueueBatchEndingWithLast(batch, kUploadEnd);

@@ -4,6 +4,9 @@
 // empty) are neither applied nor sent; a damaged held block is still refused.
 #include <QFileInfo>
 
+#include <array>
+#include <cstring>
+
 #include <set>
 #include <string>
 #include <vector>
@@ -13,8 +16,11 @@
 #include "model/KTV_Data.h"
 #include "model/KTV_OutData.h"
 #include "model/PresetImage.h"
+#include "model/SpeakerRoles.h"
+#include "pages/output/Level_Delay_Dlg.h"
 #include "pages/output/OutRoute_Dlg.h"
 #include "platform/ByteOrder.h"
+#include "widgets/XPButton.h"
 
 namespace {
 
@@ -76,6 +82,52 @@ protected:
     std::vector<uint8_t> DeviceOutputBlock(int slot, int output) const
     {
         return core.ImageBytes(slot, kOutBlockOffset + kOutBlockSize * size_t(output), kOutBlockSize);
+    }
+    // The device's six stored presets, whole: names and every block.
+    std::vector<std::vector<uint8_t>> DeviceStoredPresets() const
+    {
+        std::vector<std::vector<uint8_t>> stored;
+        for (int slot = 1; slot <= kPresetSlots; ++slot)
+            stored.push_back(core.ImageBytes(slot, 0, dev::kImageSize));
+        return stored;
+    }
+    void NameDeviceStoredPreset(int slot, const std::string& name)
+    {
+        std::vector<uint8_t> field(kImageNameSize, ' ');
+        std::copy(name.begin(), name.end(), field.begin());
+        field.back() = 0;
+        core.SetImageBytes(slot, kImageNameOffset, field);
+    }
+    static std::vector<std::string> ProgramStoredNames()
+    {
+        std::vector<std::string> names;
+        for (const PresetImage& stored : g_PresetImages)
+            names.emplace_back(reinterpret_cast<const char*>(stored.name), kImageNameSize);
+        return names;
+    }
+    void SetDeviceMap(const std::array<uint8_t, kMaxOutputs>& map)
+    {
+        core.Modify([&](devsim::DeviceState& s) { std::copy(map.begin(), map.end(), s.m_outputMap.begin()); });
+    }
+    std::array<uint8_t, kMaxOutputs> DeviceMap() const
+    {
+        std::array<uint8_t, kMaxOutputs> map{};
+        const devsim::DeviceState state = core.Snapshot();
+        std::copy_n(state.m_outputMap.begin(), kMaxOutputs, map.begin());
+        return map;
+    }
+    void LoadAllThroughMenu(const QString& path)
+    {
+        boxes.Clear();
+        AnswerFileDialogs(path);
+        PresetMenu(ID_LOAD_ALL_FILE);
+        ASSERT_EQ(boxes.Count(), 0) << boxes.Last().text.toStdString();
+        ASSERT_TRUE(PumpUntilIdle());
+    }
+    void Disconnect()
+    {
+        QTest::mouseClick(view->ConnectButton(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+        ASSERT_TRUE(PumpUntil([&] { return !view->IsConnected(); }));
     }
 };
 
@@ -197,6 +249,161 @@ TEST_F(FilesAcrossOutputCountsTest, OneIllegalValueInABlockTheFileHeldIsStillRef
     EXPECT_EQ(boxes.Last().text, "Read presets file  error!");
     EXPECT_EQ(Record(0)->GetGain(), 123);
     EXPECT_EQ(core.CountFrames({.command = 0xA1}), 0u);
+}
+
+} // namespace
+
+namespace {
+
+// An all-presets file whose stored presets no device filled (saved offline)
+// leaves the device's stored presets alone, names included, in a program
+// that has used them and in one that only connected; one saved from a device
+// writes its stored presets whole, names included.
+TEST_F(FilesAcrossOutputCountsTest, AllPresetsLoadSendsOnlyTheStoredPresetsTheFileHeld)
+{
+    StartWith(0, 222);
+    const QString empty = dir.filePath("offline." + g_strAllExt);
+    ASSERT_TRUE(app->Document()->SaveAllFile(empty));
+
+    // A used program: its copy of the stored presets downloaded by a save,
+    // then preset 3 changed on the device.
+    core.FactoryReset();
+    core.SetOutputCount(8);
+    for (int slot = 1; slot <= kPresetSlots; ++slot)
+        NameDeviceStoredPreset(slot, "Stage " + std::to_string(slot));
+    PutDeviceGain(3, 0, 333);
+    StartProgram();
+    Connect();
+    const QString used = SaveThroughMenu(ID_SAVE_ALL_FILE, "used");
+    ASSERT_EQ(platform::ReadLE16(g_PresetImages[2].out[0].Row(kOutRowBasic) + 2), 333);
+    PutDeviceGain(3, 0, 444);
+
+    for (const bool fresh : {false, true}) {
+        SCOPED_TRACE(fresh ? "a program that only connected" : "a used program");
+        if (fresh) {
+            StartProgram();
+            Connect();
+        }
+        const std::vector<std::vector<uint8_t>> before = DeviceStoredPresets();
+        const std::vector<std::string> names = ProgramStoredNames();
+        ASSERT_EQ(names[2].substr(0, 7), "Stage 3");
+        core.ClearLog();
+        LoadAllThroughMenu(empty);
+        EXPECT_EQ(Record(0)->GetGain(), 222);
+        EXPECT_EQ(DeviceStoredPresets(), before);
+        for (int slot = 1; slot <= kPresetSlots; ++slot)
+            EXPECT_EQ(core.CountFrames({.command = 0xA1, .slot = slot}), 0u) << "preset " << slot;
+        EXPECT_EQ(ProgramStoredNames(), names);
+    }
+
+    // The file saved from the device puts back its stored presets, names and all.
+    NameDeviceStoredPreset(3, "Other");
+    LoadAllThroughMenu(used);
+    const QByteArray file = ReadFile(used);
+    const qsizetype firstStored = 1 + qsizetype(std::strlen(CHMX270Doc::kTagAllFile));
+    for (int slot = 1; slot <= kPresetSlots; ++slot) {
+        const auto* image = reinterpret_cast<const uint8_t*>(file.constData()) + firstStored + (slot - 1) * qsizetype(dev::kImageSize);
+        EXPECT_EQ(core.ImageBytes(slot, kImageNameOffset, kImageNameSize), std::vector<uint8_t>(image, image + kImageNameSize))
+            << "preset " << slot;
+        EXPECT_EQ(core.ImageBytes(slot, kMusicBlockOffset, dev::kImageSize - kMusicBlockOffset),
+                  std::vector<uint8_t>(image + kMusicBlockOffset, image + dev::kImageSize))
+            << "preset " << slot;
+    }
+    EXPECT_EQ(platform::ReadLE16(&DeviceOutputBlock(3, 0)[kOutRowBasic * kRowSize + 2]), 333);
+}
+
+// A six-output all-presets file loaded on an eight-output device: outputs 7
+// and 8 keep their roles on the device and in the program, unless the file
+// gives a role of theirs to one of its own outputs.
+TEST_F(FilesAcrossOutputCountsTest, SixOutputAllPresetsFileKeepsTheRolesOfOutputsItLacked)
+{
+    using Map = std::array<uint8_t, kMaxOutputs>;
+    const Map device{0x03, 0x09, 0x04, 0x0a, 0x0f, 0x12, 0x16, 0x17};
+    const struct {
+        Map saved;
+        Map loaded;
+    } cases[] = {
+        {{0x03, 0x09, 0x04, 0x0a, 0x0f, 0x12, 0, 0}, device},
+        {{0x03, 0x09, 0x04, 0x0a, 0x16, 0x17, 0, 0}, {0x03, 0x09, 0x04, 0x0a, 0x16, 0x17, 0, 0}},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE("case " + std::to_string(n));
+        core.FactoryReset();
+        core.SetOutputCount(6);
+        SetDeviceMap(c.saved);
+        StartProgram();
+        Connect();
+        const QString path = SaveThroughMenu(ID_SAVE_ALL_FILE, QString("six-%1").arg(n++));
+
+        core.FactoryReset();
+        core.SetOutputCount(8);
+        SetDeviceMap(device);
+        StartProgram();
+        Connect();
+        ASSERT_EQ(OutputRole(7), 0x17);
+        core.ClearLog();
+        LoadAllThroughMenu(path);
+        EXPECT_EQ(DeviceMap(), c.loaded);
+        for (int o = 0; o < kMaxOutputs; ++o) {
+            EXPECT_EQ(g_byOutputMap[o], c.loaded[size_t(o)]) << "output " << o + 1;
+            EXPECT_EQ(OutputRole(o), c.loaded[size_t(o)]) << "output " << o + 1;
+            EXPECT_EQ(Record(o)->GetRole(), c.loaded[size_t(o)]) << "output " << o + 1;
+            EXPECT_EQ(view->LevelPage()->AssignedRoleButton(o) != nullptr, c.loaded[size_t(o)] != 0) << "output " << o + 1;
+        }
+    }
+}
+
+// A program that held outputs 7 and 8 (from an eight-output device) saves
+// with a six-output device: the files hold no outputs 7 and 8, so loading
+// them on an eight-output device leaves the device's and shows them.
+TEST_F(FilesAcrossOutputCountsTest, SixOutputFilesHoldNoOutputsTheProgramHeldBefore)
+{
+    core.FactoryReset();
+    core.SetOutputCount(8);
+    PutDeviceGain(0, 7, 502);
+    PutDeviceGain(3, 7, 502);
+    StartProgram();
+    Connect();
+    SaveThroughMenu(ID_SAVE_ALL_FILE, "eight");
+    ASSERT_EQ(Record(7)->GetGain(), 502);
+    ASSERT_EQ(platform::ReadLE16(g_PresetImages[2].out[7].Row(kOutRowBasic) + 2), 502);
+    Disconnect();
+    core.SetOutputCount(6);
+    Connect();
+    ASSERT_EQ(g_nOutChannels, 6);
+    const QString preset = SaveThroughMenu(ID_SAVE_PRESET_FILE, "six");
+    const QString all = SaveThroughMenu(ID_SAVE_ALL_FILE, "six");
+    // The map bytes of the outputs the device lacks.
+    EXPECT_EQ(ReadFile(all).right(2), QByteArray(2, '\0'));
+
+    core.FactoryReset();
+    core.SetOutputCount(8);
+    PutDeviceGain(0, 7, 99);
+    PutDeviceGain(3, 7, 99);
+    StartProgram();
+    Connect();
+    const std::vector<std::vector<uint8_t>> before = DeviceStoredPresets();
+    const std::vector<uint8_t> output8 = DeviceOutputBlock(0, 7);
+    for (const QString& path : {preset, all}) {
+        SCOPED_TRACE(path.toStdString());
+        core.ClearLog();
+        boxes.Clear();
+        AnswerFileDialogs(path);
+        PresetMenu(path == preset ? ID_LOAD_PRESET_FILE : ID_LOAD_ALL_FILE);
+        ASSERT_EQ(boxes.Count(), 0) << boxes.Last().text.toStdString();
+        ASSERT_TRUE(PumpUntilIdle());
+        EXPECT_EQ(core.CountFrames({.command = 0xA1, .type = kBlockOut, .channel = 7}), 0u);
+        EXPECT_EQ(DeviceOutputBlock(0, 7), output8);
+        EXPECT_EQ(Record(7)->GetGain(), 99);
+        EXPECT_EQ(view->Strip(7)->LevelPos(), 99);
+    }
+    const std::vector<std::vector<uint8_t>> after = DeviceStoredPresets();
+    for (int slot = 1; slot <= kPresetSlots; ++slot)
+        EXPECT_EQ(std::vector<uint8_t>(after[size_t(slot - 1)].begin() + kOutBlockOffset + 7 * kOutBlockSize, after[size_t(slot - 1)].end()),
+                  std::vector<uint8_t>(before[size_t(slot - 1)].begin() + kOutBlockOffset + 7 * kOutBlockSize, before[size_t(slot - 1)].end()))
+            << "preset " << slot;
+    EXPECT_EQ(platform::ReadLE16(&DeviceOutputBlock(3, 7)[kOutRowBasic * kRowSize + 2]), 99);
 }
 
 } // namespace
