@@ -36,6 +36,12 @@ public:
     // the program ends even with dialogs open; a dialog opened after that
     // returns at once.
     void CloseForSignal();
+    // For an exit() that bypasses the event loop (Qt ends the program so when
+    // its display goes): stops the links of the running program as its close
+    // does, before the static objects that their threads use are destroyed.
+    // Touches no widget. main() registers it with std::atexit once the
+    // program is built; after ExitInstance it does nothing.
+    static void StopLinksAtExit();
 
     CMainFrame* MainFrame() const { return m_frame.get(); }
     CHMX270View* View() const { return m_view; }
