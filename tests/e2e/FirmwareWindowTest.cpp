@@ -416,6 +416,8 @@ TEST_F(FirmwareWindowTest, SignalStopsTheUpdateWithoutAQuestion)
         Click(dlg, IDC_UPGRADE_UPDATE);
         ASSERT_TRUE(PumpUntil([&] { return core.CountFrames(data) >= 50; }, 20000));
         app->CloseForSignal();
+        // The application's quit closes every window that is left.
+        dlg.close();
         EXPECT_EQ(g_bUpgradeMode.load(), 0);
         EXPECT_FALSE(view->IsConnected());
         EXPECT_FALSE(view->IsCommThreadAlive());
