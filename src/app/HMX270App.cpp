@@ -1,5 +1,7 @@
 #include "app/HMX270App.h"
 
+#include <atomic>
+
 #include <QBrush>
 #include <QCoreApplication>
 #include <QFont>
@@ -12,6 +14,7 @@
 #include "app/MessageBox.h"
 #include "app/ShellLinkUi.h"
 #include "app/SplashWnd.h"
+#include "app/UpgradeDlg.h"
 #include "model/DataDefine.h"
 #include "model/Globals.h"
 #include "model/InitData.h"
@@ -26,6 +29,9 @@ CShellLinkUi& ShellUi()
     static CShellLinkUi ui;
     return ui;
 }
+
+// The program whose links are open, for the exit hook.
+std::atomic<CHMX270App*> g_runningApp{nullptr};
 } // namespace
 
 CHMX270App::CHMX270App() = default;
@@ -107,19 +113,35 @@ bool CHMX270App::InitInstance(const QStringList& arguments, std::shared_ptr<devl
     m_frame->CentreOnScreen();
     if (show)
         m_frame->show();
+    g_runningApp = this;
     return true;
 }
 
 void CHMX270App::CloseForSignal()
 {
+    // Not quit(): that asks the windows first and does nothing outside exec().
+    // Ending the event loops first lets every box the close may open return
+    // at once.
+    QCoreApplication::exit(0);
+    if (m_view) {
+        // A firmware update stops as Quit and Yes stop it, without the question.
+        m_view->SetExiting();
+        CUpgradeDlg::QuitOpenDialog();
+    }
     if (m_frame)
         m_frame->close();
-    // Not quit(): that asks the windows first and does nothing outside exec().
-    QCoreApplication::exit(0);
+}
+
+void CHMX270App::StopLinksAtExit()
+{
+    if (CHMX270App* app = g_runningApp.exchange(nullptr); app && app->m_view)
+        app->m_view->ShutdownLinks();
 }
 
 int CHMX270App::ExitInstance()
 {
+    CHMX270App* self = this;
+    g_runningApp.compare_exchange_strong(self, nullptr);
     if (m_frame) {
         if (m_view)
             m_view->ShutdownLinks();

@@ -34,8 +34,15 @@ public:
     // What SIGTERM and SIGINT do: the main window closes (its close runs the
     // shutdown) and every event loop ends, the modal dialogs' included, so
     // the program ends even with dialogs open; a dialog opened after that
-    // returns at once.
+    // returns at once. A firmware update stops as Quit and Yes stop it, with
+    // no question.
     void CloseForSignal();
+    // For an exit() that bypasses the event loop (Qt ends the program so when
+    // its display goes): stops the links of the running program as its close
+    // does, before the static objects that their threads use are destroyed.
+    // Touches no widget. main() registers it with std::atexit once the
+    // program is built; after ExitInstance it does nothing.
+    static void StopLinksAtExit();
 
     CMainFrame* MainFrame() const { return m_frame.get(); }
     CHMX270View* View() const { return m_view; }

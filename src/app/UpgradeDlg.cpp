@@ -88,6 +88,12 @@ void CUpgradeDlg::SetStatus(const QString& text)
         tip->SetWindowText(text);
 }
 
+void CUpgradeDlg::QuitOpenDialog()
+{
+    if (CUpgradeDlg* dlg = g_openDialog.load())
+        dlg->OnQuit();
+}
+
 QLineEdit* CUpgradeDlg::PathEdit() const { return qobject_cast<QLineEdit*>(GetDlgItem(IDC_UPGRADE_PATH)); }
 
 QComboBox* CUpgradeDlg::ComList() const { return qobject_cast<QComboBox*>(GetDlgItem(IDC_UPGRADE_COM_LIST)); }
@@ -359,7 +365,9 @@ void CUpgradeDlg::OnQuit()
         const QString text = g_bChinese
             ? QString::fromUtf8("更新未完成，强行退出会损坏设备，是否退出?")
             : QStringLiteral("Update is not completed, will be forced to exit the damaged equipment, whether to exit?");
-        if (AppMessageBox(this, text, QString::fromUtf8("警告"), MB_YESNO, 0, kCaptionWarnCn) != IDYES)
+        // Once the program is ending there is no one left to ask.
+        if (!m_session.IsExiting()
+            && AppMessageBox(this, text, QString::fromUtf8("警告"), MB_YESNO, 0, kCaptionWarnCn) != IDYES)
             return;
         m_bQuit = true;
         m_session.CancelUpgradeStart();

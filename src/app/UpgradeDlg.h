@@ -42,6 +42,9 @@ public:
     static int ProgressUpper();
     static void SetProgress(int pos);
     static void SetStatus(const QString& text);
+    // The program is ending: the open dialog quits, stopping an update under
+    // way without asking (its main window is gone).
+    static void QuitOpenDialog();
 
     // Button handlers, also for tests.
     void OnUpdate();

@@ -1,7 +1,8 @@
 // The program: one main window on the Qt event loop. SIGTERM and SIGINT close
 // the window, which runs the same shutdown as the close button, and end the
-// program even while dialogs are open.
+// program even while dialogs are open; so does losing the display.
 #include <csignal>
+#include <cstdlib>
 #include <unistd.h>
 
 #include <QApplication>
@@ -29,6 +30,10 @@ int main(int argc, char** argv)
     CHMX270App app;
     if (!app.InitInstance(QApplication::arguments()))
         return 0;
+    // Qt calls exit() when the display goes. Registered after the program's
+    // objects were made, so the hook stops the links before the static
+    // objects made so far are destroyed.
+    std::atexit(&CHMX270App::StopLinksAtExit);
 
     if (pipe(g_signalPipe) == 0) {
         auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, &qapp);

@@ -69,6 +69,7 @@ bool CLinkController::CreateCommThread()
     for (auto& e : m_hCommEvent)
         e.Reset();
     m_resume.Reset();
+    m_bNetReconnecting = 0;
     m_bThreadAlive = 1;
     m_bThreadRunning = 0;
     m_pCommThread = std::make_unique<std::thread>(&CLinkController::CommThreadProc, this);

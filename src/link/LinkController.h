@@ -67,6 +67,9 @@ public:
     void SuspendCommThread();
     bool IsCommThreadAlive() const { return m_bThreadAlive.load() != 0; }
     bool IsConnected() const { return m_bConnected.load() != 0; }
+    // The transfer thread lost its TCP connection and has not connected
+    // again: it pauses before the next try, and no frame can go meanwhile.
+    bool IsNetReconnecting() const { return m_bNetReconnecting.load() != 0; }
     platform::ManualResetEvent& CommEvent(int index) { return m_hCommEvent[index]; }
 
     // Handler of WM_LINK_FAILED.
@@ -164,5 +167,6 @@ protected:
     std::atomic<int> m_bConnected{0};
     std::atomic<int> m_bPaintConnected{0};
     std::atomic<int> m_bFailurePosted{0};
+    std::atomic<int> m_bNetReconnecting{0};
     std::atomic<uint64_t> m_liTxStart{0};
 };

@@ -23,9 +23,16 @@ void CLinkController::NetReconnect()
         m_command.GiveUp();
         return;
     }
+    // Published before the pause: a close does not wait for a frame that
+    // cannot go.
+    m_bNetReconnecting = 1;
     m_net.Close();
     if (Sleep(devlink::Timing().reconnectSleepMs))
         return;
+    if (m_command.OneTry()) {
+        m_command.GiveUp();
+        return;
+    }
     NetConnect(&m_hCommEvent[COMM_EVT_QUIT]);
 }
 
@@ -34,6 +41,7 @@ bool CLinkController::NetConnect(const platform::ManualResetEvent* stop)
     if (!m_net.Connect(stop))
         return false;
     m_command.DropReceived();
+    m_bNetReconnecting = 0;
     return true;
 }
 

@@ -146,7 +146,9 @@ void CLinkSession::MuteHold(int restore)
 
 void CLinkSession::RestoreMasterBeforeClose()
 {
-    if (!m_bConnected || !IsCommThreadAlive() || g_bUpgradeMode)
+    // A link pausing to reconnect, or one that has given up, cannot carry
+    // the frame: the close does not wait for it.
+    if (!m_bConnected || !IsCommThreadAlive() || g_bUpgradeMode || IsNetReconnecting() || m_command.GaveUp())
         return;
     {
         std::lock_guard lock(g_csSend);
@@ -171,7 +173,7 @@ void CLinkSession::RestoreMasterBeforeClose()
     const uint64_t limit = std::min<uint64_t>(replyLimit, t.closeMasterWaitMs);
     const uint64_t start = platform::GetClock().NowMs();
     while (m_command.HoldsMasterRestore() && IsCommThreadAlive() && !m_bFailurePosted.load()
-           && !m_command.GaveUp() && platform::GetClock().NowMs() - start < limit)
+           && !m_command.GaveUp() && !IsNetReconnecting() && platform::GetClock().NowMs() - start < limit)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
 }
 

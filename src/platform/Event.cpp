@@ -7,17 +7,19 @@ namespace platform {
 namespace {
 
 // One lock and condition for all events keeps wait-for-any simple and correct;
-// the program has a handful of events and they change rarely.
+// the program has a handful of events and they change rarely. Both outlive
+// the static objects: a thread may still wait on them while exit() runs (the
+// display went), and destroying a condition with a waiter blocks for ever.
 std::mutex& HubMutex()
 {
-    static std::mutex m;
-    return m;
+    static std::mutex* m = new std::mutex;
+    return *m;
 }
 
 std::condition_variable& HubCondition()
 {
-    static std::condition_variable cv;
-    return cv;
+    static std::condition_variable* cv = new std::condition_variable;
+    return *cv;
 }
 
 } // namespace

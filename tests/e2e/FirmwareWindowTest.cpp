@@ -401,6 +401,38 @@ TEST_F(FirmwareWindowTest, BrowseThenCancelKeepsTheTypedOrChosenPath)
     bus->WaitForRestarts();
 }
 
+TEST_F(FirmwareWindowTest, SignalStopsTheUpdateWithoutAQuestion)
+{
+    // SIGTERM or SIGINT in the middle of an update (the close the signal's
+    // notifier makes): the update stops as Quit and Yes stop it, with no
+    // question, the main window closes and every event loop ends.
+    const devsim::FrameFilter data{.command = 0xA1, .type = 9, .channel = FW_DSP_DATA};
+    fwtest::WriteFile(path.toStdString(), fwtest::DspFile());
+    core.SetEraseDelayMs(20);
+    UseTcp();
+    size_t traffic = 0;
+    WithUpdateDialog([&](CUpgradeDlg& dlg) {
+        Type(dlg, path);
+        Click(dlg, IDC_UPGRADE_UPDATE);
+        ASSERT_TRUE(PumpUntil([&] { return core.CountFrames(data) >= 50; }, 20000));
+        app->CloseForSignal();
+        // The application's quit closes every window that is left.
+        dlg.close();
+        EXPECT_EQ(g_bUpgradeMode.load(), 0);
+        EXPECT_FALSE(view->IsConnected());
+        EXPECT_FALSE(view->IsCommThreadAlive());
+        EXPECT_FALSE(app->MainFrame()->isVisible());
+        traffic = UpdateTraffic();
+    });
+    ProcessEventsFor(400);
+    EXPECT_EQ(UpdateTraffic(), traffic);
+    EXPECT_FALSE(BoxShown(
+        "Update is not completed, will be forced to exit the damaged equipment, whether to exit?"));
+    EXPECT_FALSE(BoxShown("Update successfully"));
+    EXPECT_EQ(core.UpdatesCompleted(), 0);
+    EXPECT_EQ(g_bUpgradeSucceeded.load(), 0);
+}
+
 TEST_F(FirmwareWindowTest, AdvancedDialogFollowsTheLink)
 {
     // The advanced dialog, open while the program connects: its reset button

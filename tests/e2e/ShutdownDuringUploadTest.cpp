@@ -173,4 +173,33 @@ TEST_F(ShutdownDuringUploadTest, TheCloseWaitsItsOwnBudgetWhateverTheLinksLimits
     EXPECT_FALSE(view->IsCommThreadAlive());
 }
 
+// A WiFi module that falls silent while an upload holds the master off: the
+// link closes its connection and pauses before connecting again, so the
+// master frame cannot go. The close neither waits for it nor connects again;
+// its budget and the link's reply limit are long, so a close that waited
+// would take them whole.
+TEST_F(ShutdownDuringUploadTest, CloseWhileTheLinkPausesToReconnectDoesNotWait)
+{
+    devlink::LinkTiming t = Slower();
+    t.reconnectSleepMs = t.netReplyLimitMs = t.closeMasterWaitMs = 60000;
+    devlink::SetTiming(t);
+    HoldMasterOffInAnUpload();
+    if (HasFatalFailure())
+        return;
+    core.AddFault({devsim::FailureMode::Silence});
+    ASSERT_TRUE(PumpUntil([&] { return view->IsNetReconnecting(); }, testtime::Limit(8000)));
+    const size_t connections = server.Connections();
+    const size_t frames = core.ReceivedFrames().size();
+
+    const auto start = std::chrono::steady_clock::now();
+    app->MainFrame()->close();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(t.closeMasterWaitMs / 2));
+    EXPECT_FALSE(view->IsCommThreadAlive());
+    testing_gui::ProcessEvents();
+    EXPECT_EQ(boxes.Count(), 0);
+    app->ExitInstance();
+    EXPECT_EQ(server.Connections(), connections); // no reconnect
+    EXPECT_EQ(core.ReceivedFrames().size(), frames);
+}
+
 } // namespace

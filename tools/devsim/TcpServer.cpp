@@ -83,6 +83,12 @@ size_t TcpServer::Connections() const
     return m_connections;
 }
 
+size_t TcpServer::ConnectionsEnded() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_ended;
+}
+
 bool TcpServer::WaitForConnections(size_t n, int timeoutMs) const
 {
     std::unique_lock lock(m_mutex);
@@ -113,6 +119,8 @@ void TcpServer::Run()
         m_dropRequested = false;
         Serve(client);
         ::close(client);
+        std::lock_guard lock(m_mutex);
+        ++m_ended;
     }
 }
 

@@ -37,6 +37,8 @@ public:
     // Connections accepted so far, and a wait for the n-th one.
     size_t Connections() const;
     bool WaitForConnections(size_t n, int timeoutMs) const;
+    // Connections that have ended (closed by the client, dropped or stopped).
+    size_t ConnectionsEnded() const;
     // Closes the current client's connection now (as if the module reset).
     void DropClient();
 
@@ -57,6 +59,7 @@ private:
     mutable std::mutex m_mutex;
     mutable std::condition_variable m_accepted;
     size_t m_connections = 0;
+    size_t m_ended = 0;
 };
 
 } // namespace devsim
