@@ -298,14 +298,22 @@ void CHMX270View::ResetOutputsToDefaults()
 void CHMX270View::ClearCorruptData()
 {
     bool systemChanged = false;
+    bool sourceChanged = false;
     {
         std::lock_guard lock(g_csSend);
+        const SysInputBlock before = g_SysInput;
         // The outputs' reset below rewrites the image from the records: the
         // music inputs and system values are made legal in the records first.
         if (m_pData)
             m_pData->WriteAllToImage();
         ResetIllegalMusicBlocks();
         systemChanged = ResetIllegalSystemValues();
+        // The shown source follows the device's item, as when the map arrives.
+        sourceChanged = g_SysInput.source != before.source || g_SysInput.auxLayout != before.auxLayout;
+        if (sourceChanged) {
+            g_nCurInput = g_SysInput.source;
+            g_nAuxLayout = g_SysInput.auxLayout;
+        }
         if (m_pData)
             m_pData->SetFromImage(g_CurrentImage, -1);
     }
@@ -315,6 +323,8 @@ void CHMX270View::ClearCorruptData()
         return;
     SendCommand(SYS_ITEM_INPUT, 0);
     SendCommand(SYS_ITEM_LEVEL, 0);
+    if (sourceChanged)
+        SetSourceType(g_SysInput.source, false);
     if (g_pAdvDlg)
         g_pAdvDlg->RefreshFromGlobals();
     RefreshAllControls();

@@ -167,6 +167,22 @@ TEST_F(DeviceDataRangesTest, AValueOutsideTheTableRaisesTheErrorAndYesLeavesEver
     }
 }
 
+TEST_F(DeviceDataRangesTest, OutputsTheDeviceLacksRaiseNothing)
+{
+    // A program used with eight outputs meets a six-output device whose
+    // image holds nothing legal past its sixth output.
+    StartUsed();
+    core.SetOutputCount(6);
+    for (int o = 6; o < kMaxOutputs; ++o)
+        PutOut(0, o, 0, std::vector<uint8_t>(kOutBlockSize, 0xFF));
+    const auto stored = StoredPresets();
+    Connect();
+    ASSERT_TRUE(OutputWritesSettled());
+    EXPECT_EQ(g_nOutChannels, 6);
+    EXPECT_EQ(boxes.Count(), 0) << boxes.Last().text.toStdString();
+    EXPECT_TRUE(StoredPresets() == stored);
+}
+
 TEST_F(DeviceDataRangesTest, RecallOfANeverStoredPresetThenYesLeavesTheMusicInputsLegal)
 {
     StartUsed();
