@@ -137,6 +137,10 @@ public:
     // Data lock and the outputs' defaults.
     void LockOrUnlockData(bool lock);
     void ResetOutputsToDefaults();
+    // The Yes of "File Data Error!": the outputs take their defaults, and
+    // every music input and system value outside the table of legal ranges
+    // its default; all of it goes to the device.
+    void ClearCorruptData();
     void OnFileDataError();
 
     // File kinds by the device's output count.

@@ -19,6 +19,7 @@
 #include "model/Globals.h"
 #include "model/InitData.h"
 #include "model/KTV_OutData.h"
+#include "model/LegalRanges.h"
 #include "model/SendDataQueue.h"
 #include "model/SendScheduler.h"
 #include "model/SpeakerRoles.h"
@@ -95,6 +96,10 @@ void CHMX270View::LoadDownloadedImage(int slot)
     DecodeLockedImage();
     ShowLockOrPages();
     CLinkSession::LoadDownloadedImage(slot);
+    // The same table that refuses a PC file decides what device data is
+    // corrupt; the error is asked later, once, outside the model lock.
+    if (!legal::DeviceSettingInRange(g_CurrentImage, g_nOutChannels, g_SysInput, g_SysLevel))
+        SendMessage(WM_FILE_DATA_ERROR, 0, 0);
     g_bEditedSinceLoad = 0;
     RefreshOutputStrips();
     RefreshAllControls();
@@ -290,6 +295,41 @@ void CHMX270View::ResetOutputsToDefaults()
     update();
 }
 
+void CHMX270View::ClearCorruptData()
+{
+    bool systemChanged = false;
+    bool sourceChanged = false;
+    {
+        std::lock_guard lock(g_csSend);
+        const SysInputBlock before = g_SysInput;
+        // The outputs' reset below rewrites the image from the records: the
+        // music inputs and system values are made legal in the records first.
+        if (m_pData)
+            m_pData->WriteAllToImage();
+        ResetIllegalMusicBlocks();
+        systemChanged = ResetIllegalSystemValues();
+        // The shown source follows the device's item, as when the map arrives.
+        sourceChanged = g_SysInput.source != before.source || g_SysInput.auxLayout != before.auxLayout;
+        if (sourceChanged) {
+            g_nCurInput = g_SysInput.source;
+            g_nAuxLayout = g_SysInput.auxLayout;
+        }
+        if (m_pData)
+            m_pData->SetFromImage(g_CurrentImage, -1);
+    }
+    // Sends the music inputs and outputs as the records now hold them.
+    ResetOutputsToDefaults();
+    if (!systemChanged)
+        return;
+    SendCommand(SYS_ITEM_INPUT, 0);
+    SendCommand(SYS_ITEM_LEVEL, 0);
+    if (sourceChanged)
+        SetSourceType(g_SysInput.source, false);
+    if (g_pAdvDlg)
+        g_pAdvDlg->RefreshFromGlobals();
+    RefreshAllControls();
+}
+
 void CHMX270View::OnFileDataError()
 {
     const int answer = AppMessageBox(
@@ -298,7 +338,7 @@ void CHMX270View::OnFileDataError()
            QStringLiteral("文件数据错误!\n点击 '是' ,清空当前数据。点击 '否' ,退出程序!")),
         QString(), MB_YESNO, 0, 0);
     if (answer == IDYES) {
-        ResetOutputsToDefaults();
+        ClearCorruptData();
         return;
     }
     // "No" leaves the program through the whole shutdown sequence.

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <mutex>
 
 #include "model/SendDataQueue.h"
 #include "model/Globals.h"
 #include "model/SpeakerRoles.h"
 #include "model/LegalRanges.h"
+#include "model/Music_InData.h"
 #include "platform/ByteOrder.h"
 
 // constexpr: the default output block below is built from it at compile time.
@@ -64,6 +66,35 @@ void DefaultBandRows(uint8_t* block, int rows)
 }
 
 int PresentOutputs() { return std::clamp(g_nOutChannels, 0, kMaxOutputs); }
+
+constexpr int kMusicRowBasic = CMusic_InData::kRowBasic;
+constexpr int kMusicRowXover = CMusic_InData::kRowXover;
+constexpr int kMusicRowName = CMusic_InData::kRowName;
+
+MusicBlock MakeDefaultMusicBlock()
+{
+    MusicBlock block{};
+    DefaultBandRows(block.bytes, 31);
+    const uint8_t basic[kRowSize] = {0x00, 0x00, 0x01, 0x01, 0x00, 0x00, 0x58, 0x02}; // GEQ, on, 0 dB
+    const uint8_t xover[kRowSize] = {0x14, 0x00, 0x00, 0x01, 0x20, 0x4E, 0x00, 0x01}; // 20 Hz..20 kHz, 12 dB/Oct
+    std::memcpy(block.Row(kMusicRowBasic), basic, kRowSize);
+    std::memcpy(block.Row(kMusicRowXover), xover, kRowSize);
+    return block;
+}
+
+// Puts back the start value of one field when the field alone, among start
+// values, lies outside the table.
+template <typename Block, typename Field>
+bool ResetField(Block& current, const Block& start, Field Block::*field,
+                const std::function<bool(const Block&)>& legalWith)
+{
+    Block probe = start;
+    probe.*field = current.*field;
+    if (legalWith(probe))
+        return false;
+    current.*field = start.*field;
+    return true;
+}
 
 } // namespace
 
@@ -174,4 +205,39 @@ void ResetOutputBlocksToDefaults()
         }
     }
     FixTweeterCrossover();
+}
+
+void ResetIllegalMusicBlocks()
+{
+    std::lock_guard lock(g_csSend);
+    static const MusicBlock defaults = MakeDefaultMusicBlock();
+    for (MusicBlock& music : g_CurrentImage.music) {
+        if (legal::MusicBlockHeld(music) && legal::MusicBlockInRange(music))
+            continue;
+        uint8_t name[kRowSize];
+        std::memcpy(name, music.Row(kMusicRowName), kRowSize);
+        music = defaults;
+        std::memcpy(music.Row(kMusicRowName), name, kRowSize);
+    }
+}
+
+bool ResetIllegalSystemValues()
+{
+    std::lock_guard lock(g_csSend);
+    const std::function<bool(const SysInputBlock&)> inputLegal = [](const SysInputBlock& input) {
+        return legal::SystemValuesInRange(input, kSysLevelStart);
+    };
+    const std::function<bool(const SysLevelBlock&)> levelLegal = [](const SysLevelBlock& level) {
+        return legal::SystemValuesInRange(kSysInputStart, level);
+    };
+    bool changed = false;
+    for (auto field : {&SysInputBlock::source, &SysInputBlock::auxLayout, &SysInputBlock::wayMode,
+                       &SysInputBlock::secondSource, &SysInputBlock::advanced1, &SysInputBlock::advanced2,
+                       &SysInputBlock::advanced3})
+        changed |= ResetField(g_SysInput, kSysInputStart, field, inputLegal);
+    for (auto field : {&SysLevelBlock::advanced4, &SysLevelBlock::advanced5, &SysLevelBlock::modeFlag,
+                       &SysLevelBlock::byMasterOn})
+        changed |= ResetField(g_SysLevel, kSysLevelStart, field, levelLegal);
+    changed |= ResetField(g_SysLevel, kSysLevelStart, &SysLevelBlock::wMasterVolume, levelLegal);
+    return changed;
 }

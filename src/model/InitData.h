@@ -42,3 +42,14 @@ void FixTweeterCrossover(PresetImage& image = g_CurrentImage);
 // output i mixing music input (i mod 4) + 1 alone; then the tweeter rule
 // above. The caller reloads the records.
 void ResetOutputBlocksToDefaults();
+
+// After corrupt device data: each music block of the current image that holds
+// no settings or a value outside the table of legal ranges becomes the
+// default music block (flat bands as at start-up, on at 0 dB, polarity +,
+// 20 Hz..20 kHz 12 dB/Oct crossovers, noise gate off); its name stays. The
+// caller reloads the records.
+void ResetIllegalMusicBlocks();
+
+// Each system value outside its legal range takes its start value; the
+// others stay. Returns whether any changed.
+bool ResetIllegalSystemValues();

@@ -108,6 +108,19 @@ bool SystemValuesInRange(const SysInputBlock& input, const SysLevelBlock& level)
         && SwitchInRange(level.byMasterOn);
 }
 
+bool DeviceSettingInRange(const PresetImage& image, int outputs, const SysInputBlock& input,
+                          const SysLevelBlock& level)
+{
+    const int present = std::clamp(outputs, 0, kMaxOutputs);
+    const bool music = std::all_of(image.music, image.music + kMusicInputs, [](const MusicBlock& m) {
+        return MusicBlockHeld(m) && MusicBlockInRange(m);
+    });
+    const bool out = std::all_of(image.out, image.out + present, [](const OutBlock& o) {
+        return OutBlockHeld(o) && OutBlockInRange(o);
+    });
+    return music && out && SystemValuesInRange(input, level);
+}
+
 bool RolesInRange(const uint8_t* roles, int outputs)
 {
     const int present = std::clamp(outputs, 0, kMaxOutputs);

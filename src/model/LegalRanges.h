@@ -84,4 +84,11 @@ bool RolesInRange(const uint8_t* roles, int outputs);
 // A crossover row: both frequencies, types and slopes.
 bool XoverInRange(const uint8_t* row);
 
+// The device's current setting as downloaded: every music input and each of
+// its `outputs` outputs holds settings inside the table, and so do the
+// system values. The device fills these blocks itself, so one that holds no
+// settings (a recalled preset that was never stored) is corrupt here.
+bool DeviceSettingInRange(const PresetImage& image, int outputs, const SysInputBlock& input,
+                          const SysLevelBlock& level);
+
 } // namespace legal
