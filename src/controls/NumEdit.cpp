@@ -316,6 +316,14 @@ bool CNumEdit::event(QEvent* event)
     return QLineEdit::event(event);
 }
 
+void CNumEdit::resizeEvent(QResizeEvent* event)
+{
+    QLineEdit::resizeEvent(event);
+    // The arrow overlay covers the whole field, whatever size a page gives it.
+    if (m_bSpinCreated)
+        m_spinBtn.setGeometry(rect());
+}
+
 void CNumEdit::focusInEvent(QFocusEvent* event)
 {
     QLineEdit::focusInEvent(event);

@@ -499,8 +499,9 @@ void PaintSpin(QPainter& p, const ArtEntry& e, const QSize& size)
     const qreal h = size.height();
     auto arrow = [&](bool left, bool lit) {
         const qreal x0 = left ? 0 : size.width() - seg;
+        // Lit inside the frame, which stays whole on both sides.
         if (lit)
-            p.fillRect(QRectF(x0 + 1, 1, seg - 1, h - 2), ArtColors::Accent().darker(140));
+            p.fillRect(QRectF(left ? 1 : x0, 1, seg - 1, h - 2), ArtColors::Accent().darker(140));
         QPainterPath tri;
         const qreal cx = x0 + seg / 2, cy = h / 2, a = std::min(seg, h) * 0.28;
         if (left) {
@@ -615,17 +616,8 @@ QPixmap Render(const ArtEntry* e, QSize size)
     return pm;
 }
 
-} // namespace
-
-// Small panels keep their bar low: their first control sits 22 rows down.
-int BackgroundTitleBottom(QSize size) { return 3 + (size.width() >= 400 ? 30 : 18) + 1; }
-
-bool HasArt(ArtType type, int id) { return FindArt(type, id) != nullptr; }
-
-QPixmap ArtPixmap(ArtType type, int id, QSize fallback)
+QPixmap CachedFace(ArtType type, int id, const ArtEntry* e, QSize size)
 {
-    const ArtEntry* e = FindArt(type, id);
-    QSize size = e ? ArtSize(*e, fallback) : (fallback.isValid() && !fallback.isEmpty() ? fallback : QSize(80, 24));
     // Backgrounds are drawn from their size and label alone: ids that look
     // the same (a page keeps one per state and language) share one drawing
     // instead of holding a full-page copy each.
@@ -640,6 +632,27 @@ QPixmap ArtPixmap(ArtType type, int id, QSize fallback)
     QPixmap pm = Render(e, size);
     cache.Insert(key, pm);
     return pm;
+}
+
+} // namespace
+
+// Small panels keep their bar low: their first control sits 22 rows down.
+int BackgroundTitleBottom(QSize size) { return 3 + (size.width() >= 400 ? 30 : 18) + 1; }
+
+bool HasArt(ArtType type, int id) { return FindArt(type, id) != nullptr; }
+
+QPixmap ArtPixmap(ArtType type, int id, QSize fallback)
+{
+    const ArtEntry* e = FindArt(type, id);
+    const QSize size = e ? ArtSize(*e, fallback) : (fallback.isValid() && !fallback.isEmpty() ? fallback : QSize(80, 24));
+    return CachedFace(type, id, e, size);
+}
+
+QPixmap ArtPixmapFor(ArtType type, int id, QSize size)
+{
+    if (!size.isValid() || size.isEmpty())
+        return ArtPixmap(type, id);
+    return CachedFace(type, id, FindArt(type, id), size);
 }
 
 void ClearArtCache() { TheCache().Clear(); }

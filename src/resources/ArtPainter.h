@@ -25,6 +25,11 @@ struct ArtColors {
 QPixmap ArtPixmap(ArtType type, int id, QSize fallback = QSize());
 inline QPixmap BitmapArt(int id, QSize fallback = QSize()) { return ArtPixmap(ArtType::Bitmap, id, fallback); }
 inline QPixmap PngArt(int id, QSize fallback = QSize()) { return ArtPixmap(ArtType::Png, id, fallback); }
+// The face drawn for a control of the given size, whatever the table's size:
+// for faces such as the arrow overlay's that cover the control they belong
+// to. An empty size gives the table's size.
+QPixmap ArtPixmapFor(ArtType type, int id, QSize size);
+inline QPixmap BitmapArtFor(int id, QSize size) { return ArtPixmapFor(ArtType::Bitmap, id, size); }
 // The first row below a titled background's title bar, for the controls
 // that sit under it.
 int BackgroundTitleBottom(QSize size);

@@ -42,10 +42,19 @@ void CSpinBtn::SetBitmaps(UINT face, UINT leftLit, UINT middle, UINT rightLit)
     m_nBitmaps[1] = leftLit;
     m_nBitmaps[2] = middle;
     m_nBitmaps[3] = rightLit;
+    // The faces are drawn for the field the overlay covers, so both arrows
+    // show whole inside it and nothing of the field shows around them; an
+    // overlay over no field takes the faces' own size.
     if (face) {
-        const QPixmap pm = resources::BitmapArt(int(face), size());
+        const QPixmap pm = resources::BitmapArtFor(int(face), parentWidget() ? parentWidget()->size() : QSize());
         SetWindowSize(pm.width(), pm.height());
     }
+    ComputeRegions();
+}
+
+void CSpinBtn::resizeEvent(QResizeEvent* event)
+{
+    Button::resizeEvent(event);
     ComputeRegions();
 }
 
@@ -143,7 +152,7 @@ void CSpinBtn::DrawItem(QPainter& painter)
         painter.setOpacity(kDimmedOpacity);
     const UINT id = CurrentBitmapId();
     if (id)
-        painter.drawPixmap(rect(), resources::BitmapArt(int(id), size()));
+        painter.drawPixmap(rect(), resources::BitmapArtFor(int(id), size()));
     else
         painter.fillRect(rect(), QColor(240, 240, 240));
     const QString text = GetWindowText();

@@ -20,8 +20,9 @@ public:
 
     explicit CSpinBtn(QWidget* parent = nullptr);
 
-    // Face, left lit, both unlit, right lit. Resizes to the face and divides
-    // the client area into the three regions; no redraw.
+    // Face, left lit, both unlit, right lit. Resizes to the faces, drawn for
+    // the field it covers, and divides the client area into the three
+    // regions (again whenever the field's size changes); no redraw.
     void SetBitmaps(UINT face, UINT leftLit, UINT middle, UINT rightLit);
     void SetActive(bool active);
     // The spin is any type with StepBy(int); kept as the edit's CNumSpin.
@@ -50,6 +51,7 @@ public:
 protected:
     void PreSubclassWindow() override;
     void DrawItem(QPainter& painter) override;
+    void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;

@@ -202,22 +202,23 @@ TEST_F(NumericFieldsInWindowTest, AHeldClickOnInactiveDelayArrowsOnlyShowsThem)
         ASSERT_FALSE(arrows.IsActive());
         core.ClearLog();
         const int left = Out(kSubL).GetDelay(), right = Out(kSubR).GetDelay();
+        const QPoint rightArrow = arrows.RegionRect(CSpinBtn::kRight).center();
 
-        Press(arrows, kRight);
+        Press(arrows, rightArrow);
         EXPECT_TRUE(arrows.IsActive()) << "the click shows the arrows";
         EXPECT_FALSE(timers.Fire(arrows, CSpinBtn::IDT_SPIN_REPEAT)) << "held, it repeats nothing";
-        testing_gui::MoveMouse(&arrows, kRight + QPoint(1, 0), Qt::LeftButton); // the hand moves a little
+        testing_gui::MoveMouse(&arrows, rightArrow + QPoint(1, 0), Qt::LeftButton); // the hand moves a little
         EXPECT_FALSE(timers.Fire(arrows, CSpinBtn::IDT_SPIN_REPEAT));
-        Release(arrows, kRight);
+        Release(arrows, rightArrow);
         EXPECT_EQ(Out(kSubL).GetDelay(), left);
         EXPECT_EQ(Out(kSubR).GetDelay(), right);
         ASSERT_TRUE(NothingPending({kSubL, kSubR}));
         EXPECT_FALSE(DeviceGot(0xA1, 4, kSubL, kOutRowBasic));
         EXPECT_FALSE(DeviceGot(0xA1, 4, kSubR, kOutRowBasic));
 
-        Press(arrows, kRight);
+        Press(arrows, rightArrow);
         ASSERT_TRUE(timers.Fire(arrows, CSpinBtn::IDT_SPIN_REPEAT));
-        Release(arrows, kRight);
+        Release(arrows, rightArrow);
         testing_gui::ProcessEvents();
         EXPECT_EQ(Out(kSubL).GetDelay(), left + 1);
         EXPECT_EQ(Out(kSubR).GetDelay(), right + 1);
@@ -236,16 +237,15 @@ TEST_F(NumericFieldsInWindowTest, ADoubleClickOnShownDelayArrowsStepsOnce)
         ASSERT_NE(edit, nullptr);
         ASSERT_TRUE(edit->isReadOnly());
         CSpinBtn& arrows = edit->SpinButton();
-        Press(arrows, kMiddle);
-        Release(arrows, kMiddle);
+        const QPoint middle = arrows.RegionRect(CSpinBtn::kMiddle).center();
+        Press(arrows, middle);
+        Release(arrows, middle);
         ASSERT_TRUE(arrows.IsActive());
         ASSERT_TRUE(NothingPending({kSubL, kSubR}));
         const int left = Out(kSubL).GetDelay(), right = Out(kSubR).GetDelay();
         const QString before = edit->text();
 
         testing_gui::EventCount doubles(&arrows, QEvent::MouseButtonDblClick);
-        // The level page's field is narrower than its arrows: the right arrow's
-        // middle lies on both.
         DisplayDoubleClick(arrows, arrows.RegionRect(CSpinBtn::kRight).center());
         EXPECT_EQ(doubles.count, 1) << "Qt saw a double click";
         EXPECT_TRUE(arrows.IsActive());
@@ -303,6 +303,60 @@ TEST_F(NumericFieldsInWindowTest, StripDelayClickedIsTypedOverAndSent)
     EXPECT_GT(Out(kOutput).GetDelay(), 0);
     EXPECT_LT(Out(kOutput).GetDelay(), fiveInches);
     EXPECT_TRUE(DeviceHoldsTheDelays({kOutput}));
+}
+
+// Shown delay arrows lie whole inside their field on both pages: the field
+// shows the overlay's whole face, at rest, with both arrows and with either
+// lit, frame included, and nothing of the field around or under it; a double
+// click on the outermost pixel column of an arrow steps that field and its
+// linked partner once and sends both.
+TEST_F(NumericFieldsInWindowTest, DelayArrowsShowWholeInTheirFieldAndStepToItsEdges)
+{
+    const QRgb frame = resources::ArtColors::Frame().rgb();
+    Click(view->DelayPanel()->m_btnMs); // a step is one delay code
+    ASSERT_EQ(g_nDelayUnit, 0);
+    for (const DelayPage& c : DelayPages()) {
+        SCOPED_TRACE(std::string(c.page) + " page");
+        CNumEdit* edit = c.open();
+        ASSERT_NE(edit, nullptr);
+        ASSERT_TRUE(edit->isReadOnly());
+        CSpinBtn& arrows = edit->SpinButton();
+        ASSERT_TRUE(arrows.isVisible());
+        EXPECT_EQ(arrows.geometry(), edit->rect()) << "the arrows cover their field exactly";
+        const auto fieldShowsTheWholeFace = [&] {
+            const QImage field = testing_gui::Shown(edit);
+            return field == testing_gui::Shown(&arrows) && field.pixel(0, field.height() / 2) == frame
+                && field.pixel(field.width() - 1, field.height() / 2) == frame
+                && field.pixel(field.width() / 2, field.height() - 1) == frame;
+        };
+        EXPECT_TRUE(fieldShowsTheWholeFace()) << "at rest";
+        const QPoint middle = arrows.RegionRect(CSpinBtn::kMiddle).center();
+        Press(arrows, middle);
+        Release(arrows, middle);
+        ASSERT_TRUE(arrows.IsActive());
+        EXPECT_TRUE(fieldShowsTheWholeFace()) << "both arrows shown";
+
+        const int y = edit->height() / 2;
+        const struct {
+            const char* arrow;
+            QPoint at;
+            int region;
+            int step;
+        } edges[] = {{"right", QPoint(edit->width() - 1, y), CSpinBtn::kRight, +1}, {"left", QPoint(0, y), CSpinBtn::kLeft, -1}};
+        for (const auto& e : edges) {
+            SCOPED_TRACE(std::string(e.arrow) + " arrow's outer edge");
+            testing_gui::MoveMouse(&arrows, e.at);
+            EXPECT_EQ(arrows.GetRegion(), e.region);
+            EXPECT_TRUE(fieldShowsTheWholeFace()) << "the arrow lit";
+            ASSERT_TRUE(NothingPending({kSubL, kSubR}));
+            const int left = Out(kSubL).GetDelay(), right = Out(kSubR).GetDelay();
+            DisplayDoubleClick(*edit, e.at);
+            EXPECT_EQ(Out(kSubL).GetDelay(), left + e.step);
+            EXPECT_EQ(Out(kSubR).GetDelay(), right + e.step) << "the linked partner steps with it";
+            EXPECT_EQ(arrows.GetWindowText(), edit->text());
+            EXPECT_TRUE(DeviceHoldsTheDelays({kSubL, kSubR}));
+        }
+    }
 }
 
 } // namespace

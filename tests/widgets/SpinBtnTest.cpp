@@ -9,6 +9,7 @@
 #include <QWheelEvent>
 
 #include "platform/UserMessages.h"
+#include "resources/ArtPainter.h"
 #include "controls/NumEdit.h"
 #include "controls/NumSpin.h"
 #include "support/GuiTestHooks.h"
@@ -98,6 +99,33 @@ TEST_F(SpinBtnTest, ThreeRegionsOfTheOverlay)
     EXPECT_EQ(overlay().RegionRect(CSpinBtn::kRight), QRect(48, 0, 11, 16));
     EXPECT_EQ(overlay().cursor().shape(), Qt::ArrowCursor) << "never the edit's text cursor";
     EXPECT_EQ(overlay().GetWindowText(), QStringLiteral("1.000")) << "the overlay shows the field's text";
+}
+
+// The overlay covers its field whatever its size, whether the page sizes the
+// field before setting the arrows up or after: its faces are drawn for that
+// size, frame whole, and its regions divide it.
+TEST_F(SpinBtnTest, OverlayCoversAFieldOfAnotherSize)
+{
+    CNumEdit sizedFirst{&page, 6002};
+    sizedFirst.setGeometry(10, 40, 54, 18);
+    sizedFirst.CreateSpinButton(kOverlayId + 2);
+    sizedFirst.SpinButton().SetBitmaps(800, 801, 802, 803);
+    sizedFirst.SetReadOnly(1);
+    sizedFirst.show();
+    delay.resize(54, 18);
+    testing_gui::ProcessEvents();
+    const QRgb frame = resources::ArtColors::Frame().rgb();
+    for (CNumEdit* field : {&sizedFirst, &delay}) {
+        CSpinBtn& arrows = field->SpinButton();
+        EXPECT_EQ(arrows.geometry(), QRect(0, 0, 54, 18));
+        EXPECT_EQ(arrows.RegionRect(CSpinBtn::kLeft), QRect(0, 0, 9, 18));
+        EXPECT_EQ(arrows.RegionRect(CSpinBtn::kMiddle), QRect(9, 0, 35, 18));
+        EXPECT_EQ(arrows.RegionRect(CSpinBtn::kRight), QRect(44, 0, 10, 18));
+        const QImage shown = testing_gui::Shown(field);
+        EXPECT_EQ(shown, testing_gui::Shown(&arrows)) << "nothing of the field shows";
+        EXPECT_EQ(shown.pixel(53, 9), frame) << "right edge";
+        EXPECT_EQ(shown.pixel(27, 17), frame) << "bottom edge";
+    }
 }
 
 TEST_F(SpinBtnTest, FirstClickOnlyShowsTheArrows)

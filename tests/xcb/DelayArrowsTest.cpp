@@ -2,7 +2,8 @@
 // and the focus passing between the arrows and their field as it does for a
 // user: a held click on arrows not yet shown only shows them; a held press
 // on the shown arrows steps the field and its linked partner and sends both;
-// a double click on them steps once, on the output page and the level page.
+// a double click on them steps once, on the output page and the level page,
+// where the screen shows them whole inside their field.
 #include "RealDisplayFixture.h"
 #include "controls/NumSpin.h"
 #include "model/PresetImage.h"
@@ -107,8 +108,21 @@ TEST_F(DelayArrowsTest, DoubleClickOnShownArrowsStepsOnce)
         const int left0 = Out(kSubL).GetDelay(), right0 = Out(kSubR).GetDelay();
         const QString shown = edit->text();
 
+        // The screen shows the arrows whole inside their field: frame, both
+        // arrows and nothing of the field around or under them.
+        const QRect field(edit->mapToGlobal(QPoint(0, 0)), edit->size());
+        const auto onScreen = [&] {
+            return QGuiApplication::primaryScreen()
+                ->grabWindow(0, field.x(), field.y(), field.width(), field.height())
+                .toImage()
+                .convertToFormat(QImage::Format_RGB32);
+        };
+        const QImage face = arrows.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        EXPECT_TRUE(PumpUntil([&] { return onScreen() == face; })) << "the field shows the whole overlay";
+
         testing_gui::EventCount leaves(&arrows, QEvent::Leave);
-        const QPoint right = arrows.mapToGlobal(arrows.RegionRect(CSpinBtn::kRight).center());
+        // On the right arrow's outermost pixel column, still that field's arrow.
+        const QPoint right = edit->mapToGlobal(QPoint(edit->width() - 1, edit->height() / 2));
         ASSERT_TRUE(XDoLive(At(right) + QStringList{"click", "--repeat", "2", "--delay", "100", "1"}));
         // The hand moves off: once the program has seen that, it has seen the
         // whole double click.
