@@ -111,22 +111,6 @@ protected:
         ASSERT_TRUE(PumpUntilIdle());
         EXPECT_EQ(boxes.Count(), 0) << boxes.Last().text.toStdString();
     }
-    // Recalls the device's preset `slot` through the machine-preset dialog,
-    // which stays open until the recall's data has raised a box.
-    void RecallDevicePreset(int slot)
-    {
-        testing_gui::ModalScript script;
-        script.Then([&](platform::Dialog& d) {
-            auto& dlg = dynamic_cast<CProgramDlg&>(d);
-            QRect cell;
-            EXPECT_TRUE(dlg.Grid()->GetCellRect(slot, 1, &cell));
-            QTest::mouseDClick(dlg.Grid(), Qt::LeftButton, {}, cell.center());
-            EXPECT_TRUE(PumpUntil([&] { return boxes.Count() >= 1 && g_bBusy == 0; }));
-            return IDCANCEL;
-        });
-        PresetMenu(ID_MODE_EXPORT);
-        EXPECT_EQ(script.Shown(), 1);
-    }
 };
 
 TEST_F(DeviceDataRangesTest, AValueOutsideTheTableRaisesTheErrorAndYesLeavesEverythingLegal)
@@ -194,7 +178,8 @@ TEST_F(DeviceDataRangesTest, RecallOfANeverStoredPresetThenYesLeavesTheMusicInpu
     core.SetImageBytes(4, kMusicBlockOffset, std::vector<uint8_t>(blocks, 0));
     const auto stored = StoredPresets();
     boxes.Answer(IDYES);
-    RecallDevicePreset(4);
+    // The dialog stays open until the recall's data has raised a box.
+    RecallDevicePreset(4, [&] { return boxes.Count() >= 1 && g_bBusy == 0; });
     ExpectYesLeftEverythingLegal(stored);
 }
 

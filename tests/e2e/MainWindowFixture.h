@@ -29,6 +29,9 @@
 #include "model/SendScheduler.h"
 #include "platform/SettingsStore.h"
 #include "platform/UserMessages.h"
+#include "presets/ProgramDlg.h"
+#include "resources/ResourceIds.h"
+#include "widgets/grid/ComboGridCtrl.h"
 #include "support/GuiTestHooks.h"
 #include "support/LinkTestSupport.h"
 #include "support/MessageBoxAnswers.h"
@@ -129,6 +132,22 @@ protected:
         ChooseFromPopup(command);
         QTest::mouseClick(view->GetDlgItem(IDC_MODE_BUTTON), Qt::LeftButton);
         testing_gui::ProcessEvents();
+    }
+    // Recalls the device's preset `slot` by a double click in the machine-preset
+    // dialog, which stays open until `done` holds.
+    void RecallDevicePreset(int slot, const std::function<bool()>& done)
+    {
+        testing_gui::ModalScript script;
+        script.Then([&](platform::Dialog& d) {
+            auto& dlg = dynamic_cast<CProgramDlg&>(d);
+            QRect cell;
+            EXPECT_TRUE(dlg.Grid()->GetCellRect(slot, 1, &cell));
+            QTest::mouseDClick(dlg.Grid(), Qt::LeftButton, {}, cell.center());
+            EXPECT_TRUE(PumpUntil(done));
+            return platform::IDCANCEL;
+        });
+        PresetMenu(ID_MODE_EXPORT);
+        EXPECT_EQ(script.Shown(), 1);
     }
     // The file dialogs answer `path` from now on.
     static void AnswerFileDialogs(const QString& path)

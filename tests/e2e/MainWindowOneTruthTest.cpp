@@ -345,21 +345,6 @@ protected:
         timers.Fire(strip.m_btnLink, CBitButton::IDT_CLICK_KIND);
         testing_gui::ProcessEvents();
     }
-    // Recalls the device's preset `slot` through the machine-preset dialog.
-    void RecallDevicePreset(int slot)
-    {
-        testing_gui::ModalScript script;
-        script.Then([&](platform::Dialog& d) {
-            auto& dlg = dynamic_cast<CProgramDlg&>(d);
-            QRect cell;
-            EXPECT_TRUE(dlg.Grid()->GetCellRect(slot, 1, &cell));
-            QTest::mouseDClick(dlg.Grid(), Qt::LeftButton, {}, cell.center());
-            EXPECT_TRUE(PumpUntil([slot] { return g_byCurPreset == slot && g_bBusy == 0; }));
-            return IDCANCEL;
-        });
-        PresetMenu(ID_MODE_EXPORT);
-        EXPECT_EQ(script.Shown(), 1);
-    }
 
     // Once everything is sent, the device holds what the records hold, for
     // every output's level row and mix row.
@@ -553,7 +538,7 @@ TEST_P(MainWindowOneTruthTest, EveryEditShowsOnEveryControlAndReachesTheDevice)
              image[kOutBlockOffset + roleByte] = uint8_t(OutputRole(1));
              image[kOutBlockOffset + kOutBlockSize + roleByte] = uint8_t(OutputRole(0));
              core.SetImageBytes(2, 0, image);
-             RecallDevicePreset(2);
+             RecallDevicePreset(2, [] { return g_byCurPreset == 2 && g_bBusy == 0; });
          },
          [](WindowDriver& d) { return g_byCurPreset == 2 && d.Out(0).GetRole() == OutputRole(1); }},
     };
