@@ -167,10 +167,7 @@ void CHMX270Doc::ApplyFileImage(const PresetImage& file)
     // save or upload reads holds what the program shows.
     m_data.WriteAllToImage();
     MergeHeldBlocks(file, g_CurrentImage);
-    m_byFileOutputs = 0;
-    for (int k = 0; k < kMaxOutputs; ++k)
-        if (legal::OutBlockHeld(file.out[k]))
-            m_byFileOutputs |= uint8_t(1u << k);
+    m_byFileOutputs = HeldBlocksOf(file).out;
     m_data.SetFromFileImage(g_CurrentImage);
 }
 

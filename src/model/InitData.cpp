@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <functional>
 #include <mutex>
 
 #include "model/SendDataQueue.h"
@@ -84,9 +83,8 @@ MusicBlock MakeDefaultMusicBlock()
 
 // Puts back the start value of one field when the field alone, among start
 // values, lies outside the table.
-template <typename Block, typename Field>
-bool ResetField(Block& current, const Block& start, Field Block::*field,
-                const std::function<bool(const Block&)>& legalWith)
+template <typename Block, typename Field, typename Legal>
+bool ResetField(Block& current, const Block& start, Field Block::*field, const Legal& legalWith)
 {
     Block probe = start;
     probe.*field = current.*field;
@@ -224,10 +222,10 @@ void ResetIllegalMusicBlocks()
 bool ResetIllegalSystemValues()
 {
     std::lock_guard lock(g_csSend);
-    const std::function<bool(const SysInputBlock&)> inputLegal = [](const SysInputBlock& input) {
+    const auto inputLegal = [](const SysInputBlock& input) {
         return legal::SystemValuesInRange(input, kSysLevelStart);
     };
-    const std::function<bool(const SysLevelBlock&)> levelLegal = [](const SysLevelBlock& level) {
+    const auto levelLegal = [](const SysLevelBlock& level) {
         return legal::SystemValuesInRange(kSysInputStart, level);
     };
     bool changed = false;
