@@ -11,8 +11,10 @@
 #include "model/Globals.h"
 #include "model/HeldBlocks.h"
 #include "model/InitData.h"
+#include "model/KTV_OutData.h"
 #include "model/LegalRanges.h"
 #include "model/PresetImage.h"
+#include "model/StoredPresetMerge.h"
 
 namespace {
 
@@ -101,9 +103,10 @@ void WriteAbsentOutputsAsNeverHeld(PresetImage& image)
 // The map a load gives the outputs. Outputs the device does not have carry no
 // role; those the file holds (a bit each in `inFile`) take the file's; the
 // others keep the role they have now, unless the file gives it to another
-// output (one role per output).
-void MergeFileRoles(uint8_t* map, uint8_t inFile)
+// output (one role per output). Returns a bit per output that lost its role so.
+uint8_t MergeFileRoles(uint8_t* map, uint8_t inFile)
 {
+    uint8_t taken = 0;
     const int present = PresentOutputs();
     uint8_t merged[kMaxOutputs] = {};
     for (int k = 0; k < present; ++k) {
@@ -116,8 +119,11 @@ void MergeFileRoles(uint8_t* map, uint8_t inFile)
         for (int j = 0; j < present; ++j)
             given = given || ((inFile & (1u << j)) && map[j] == kept);
         merged[k] = kept != 0 && given ? uint8_t(0) : kept;
+        if (kept != 0 && given)
+            taken |= uint8_t(1u << k);
     }
     std::copy(std::begin(merged), std::end(merged), map);
+    return taken;
 }
 
 } // namespace
@@ -169,6 +175,42 @@ void CHMX270Doc::ApplyFileImage(const PresetImage& file)
     MergeHeldBlocks(file, g_CurrentImage);
     m_byFileOutputs = HeldBlocksOf(file).out;
     m_data.SetFromFileImage(g_CurrentImage);
+    // One role per output: an output the file lacked loses a role that an
+    // output the file held takes.
+    m_byRolesTaken = 0;
+    for (int k = 0; k < PresentOutputs(); ++k) {
+        const CKTV_OutData* kept = m_data.GetOutData(k);
+        if ((m_byFileOutputs & (1u << k)) || !kept || kept->GetRole() == 0)
+            continue;
+        for (int j = 0; j < PresentOutputs(); ++j) {
+            const CKTV_OutData* held = m_data.GetOutData(j);
+            if ((m_byFileOutputs & (1u << j)) && held && held->GetRole() == kept->GetRole())
+                m_byRolesTaken |= uint8_t(1u << k);
+        }
+    }
+}
+
+bool CHMX270Doc::FileStoredPresetsLackOutputs() const
+{
+    const uint8_t present = uint8_t((1u << PresentOutputs()) - 1);
+    return std::any_of(m_fileStoredPresets.begin(), m_fileStoredPresets.end(),
+                       [&](const HeldBlocks& held) { return held.Any() && (held.out & present) != present; });
+}
+
+StoredHeldBlocks CHMX270Doc::CompleteFileStoredPresets()
+{
+    std::lock_guard lock(g_csSend);
+    StoredHeldBlocks send = m_fileStoredPresets;
+    for (size_t i = 0; i < size_t(kPresetSlots); ++i) {
+        const HeldBlocks& held = m_fileStoredPresets[i];
+        if (!held.Any())
+            continue;
+        // g_PresetImages holds the device's output blocks, just read.
+        const PresetImage device = g_PresetImages[i];
+        MergeHeldBlocks(m_fileStoredImages[i], g_PresetImages[i]);
+        send[i].out |= CompleteStoredPreset(g_PresetImages[i], held.out, device, PresentOutputs(), g_byOutputMap);
+    }
+    return send;
 }
 
 bool CHMX270Doc::SerializePresetFile(CFileArchive& ar)
@@ -298,20 +340,29 @@ bool CHMX270Doc::SerializeAllFile(CFileArchive& ar)
     ar.ReadByte(lv.spare);
     ar.ReadByte(lv.byMasterOn);
     ar.Read(map, kMaxOutputs);
-    MergeFileRoles(map, HeldBlocksOf(current).out);
+    const uint8_t rolesTaken = MergeFileRoles(map, HeldBlocksOf(current).out);
 
-    // Every value must be legal before anything is applied.
-    bool legalValues = MusicBlocksHeld(current) && legal::ImageInRange(current) && legal::SystemValuesInRange(in, lv)
-        && legal::InRange(firstSource, 0, legal::kSourceMax) && legal::RolesInRange(map, PresentOutputs());
-    for (const PresetImage& image : stored)
-        legalValues = legalValues && legal::ImageInRange(image);
-    if (!legalValues)
+    // The current setting and the system values must be legal before
+    // anything is applied.
+    if (!MusicBlocksHeld(current) || !legal::ImageInRange(current) || !legal::SystemValuesInRange(in, lv)
+        || !legal::InRange(firstSource, 0, legal::kSourceMax) || !legal::RolesInRange(map, PresentOutputs()))
         return false;
 
-    // A stored preset the file holds nothing of keeps the program's copy, its name included.
+    // A stored preset holding a value outside the table is left out, and so
+    // is one the file holds nothing of: neither is applied or sent, and the
+    // program keeps its copy, name included. A preset stored while the data
+    // was locked keeps its outputs scrambled, as the device holds them; its
+    // values are checked plain.
+    m_byLeftOutStored = 0;
     for (int i = 0; i < kPresetSlots; ++i) {
-        m_fileStoredPresets[size_t(i)] = HeldBlocksOf(stored[i]);
-        if (m_fileStoredPresets[size_t(i)].Any())
+        m_fileStoredImages[size_t(i)] = stored[i];
+        HeldBlocks& held = m_fileStoredPresets[size_t(i)];
+        held = HeldBlocksOf(stored[i]);
+        if (held.Any() && !legal::ImageInRange(PlainOutputsCopy(stored[i]))) {
+            held = HeldBlocks{};
+            m_byLeftOutStored |= uint8_t(1u << i);
+        }
+        if (held.Any())
             MergeHeldBlocks(stored[i], g_PresetImages[i]);
     }
     g_bOldAllFile = age == TagAge::Old;
@@ -322,6 +373,7 @@ bool CHMX270Doc::SerializeAllFile(CFileArchive& ar)
     g_SysLevel = lv;
     std::memcpy(g_byOutputMap, map, kMaxOutputs);
     ApplyFileImage(current);
+    m_byRolesTaken |= rolesTaken;
 
     // The file does not carry the page layout: a source that the present
     // layout does not offer becomes the input being edited.
@@ -458,6 +510,20 @@ QString CHMX270Doc::FileErrorText(FileKind kind, bool saving)
         return saving ? Tr("Save output map error!", "保存输出配置错误!")
                       : Tr("Read output map error!", "读输出配置错误!");
     }
+}
+
+QString CHMX270Doc::LeftOutStoredText(uint8_t leftOut)
+{
+    QStringList numbers;
+    for (int i = 0; i < kPresetSlots; ++i)
+        if (leftOut & (1u << i))
+            numbers << QString::number(i + 1);
+    const QString list = numbers.join(QStringLiteral(", "));
+    if (numbers.size() == 1)
+        return Tr(QStringLiteral("Machine preset %1 in the file holds invalid data and was not loaded; everything else was loaded.").arg(list),
+                  QStringLiteral("文件中的机器预置场景 %1 数据无效, 未加载; 其余数据已加载。").arg(list));
+    return Tr(QStringLiteral("Machine presets %1 in the file hold invalid data and were not loaded; everything else was loaded.").arg(list),
+              QStringLiteral("文件中的机器预置场景 %1 数据无效, 未加载; 其余数据已加载。").arg(list));
 }
 
 QString CHMX270Doc::SaveName(FileKind kind, const QString& chosenPath)

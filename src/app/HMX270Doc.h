@@ -4,6 +4,7 @@
 // Loads read the whole file first and change nothing unless it is complete,
 // well-formed and holds only legal values; saves go through a temporary file
 // renamed into place.
+#include <array>
 #include <string>
 
 #include <QString>
@@ -70,6 +71,9 @@ public:
 
     // The message a failed save or load of that kind shows, in the UI language.
     static QString FileErrorText(FileKind kind, bool saving);
+    // The message after an all-presets load that left out the stored presets
+    // of `leftOut` (a bit each), in the UI language.
+    static QString LeftOutStoredText(uint8_t leftOut);
     // The name a save really writes to: a single preset or an all-presets file
     // whose typed extension differs from the current one gets that extension
     // appended; an output map gets ".chac".
@@ -84,8 +88,23 @@ public:
     // A bit per output whose block the last loaded PC file filled: the
     // upload after the load sends only those.
     uint8_t FileOutputs() const { return m_byFileOutputs; }
-    // Per stored preset, the blocks the last loaded all-presets file held.
+    // A bit per output the last loaded file lacked whose role it gives to
+    // an output it holds: that output's role becomes 0.
+    uint8_t RolesTakenByTheFile() const { return m_byRolesTaken; }
+    // Per stored preset, the blocks the last loaded all-presets file held;
+    // nothing for a stored preset it left out.
     const StoredHeldBlocks& FileStoredPresets() const { return m_fileStoredPresets; }
+    // A bit per stored preset the last all-presets load left out because it
+    // holds a value outside its legal range.
+    uint8_t LeftOutStoredPresets() const { return m_byLeftOutStored; }
+    // Whether a stored preset that file held lacks an output the device has:
+    // the device's own blocks decide what those outputs get.
+    bool FileStoredPresetsLackOutputs() const;
+    // Once the device's stored output blocks have been read into
+    // g_PresetImages: each stored preset the file held becomes the file's,
+    // made whole for the device (CompleteStoredPreset). Returns, per stored
+    // preset, the blocks to send.
+    StoredHeldBlocks CompleteFileStoredPresets();
 
     CKTV_Data m_data;  // the data root of the whole run
     CKTV_Data m_data2; // kept alongside, used by nothing
@@ -105,4 +124,7 @@ private:
     QString m_strTitle;
     uint8_t m_byFileOutputs = 0xFF;
     StoredHeldBlocks m_fileStoredPresets = AllStoredHeld();
+    std::array<PresetImage, kPresetSlots> m_fileStoredImages{};
+    uint8_t m_byLeftOutStored = 0;
+    uint8_t m_byRolesTaken = 0;
 };

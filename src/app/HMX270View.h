@@ -154,6 +154,9 @@ public:
     bool SaveOutputMapFile() override;
     bool LoadOutputMapFile() override;
     void ShowImagePresetName();
+    // After a file load: each output that lost its role to one the file held
+    // gets role 0 written into its block. Returns a bit per such output.
+    uint8_t WriteRolesTakenByTheFile();
     // The file dialogs go through a chooser tests can replace: it gets whether
     // the dialog saves, where it starts (the remembered folder, or a path in it
     // that proposes a file name) and its filter ("Data File (*.qzds)|*.qzds||")
@@ -206,6 +209,7 @@ protected:
     void RefreshOutputFilters() override;
     bool ChooseAllPresetsFile() override;
     void WriteAllPresetsFile() override;
+    void CompleteAllPresetsLoad() override;
 
 private:
     void CreateChildren();
@@ -266,6 +270,9 @@ private:
 
     QFont m_fontText;
     int m_bEverConnected = 0;
+    // The current outputs an all-presets load sends once the device's stored
+    // presets have been read.
+    uint8_t m_byLoadOutputs = 0;
     int m_bDragging = 0;
     QPoint m_ptDragStart;
     QRect m_rcDragArea;

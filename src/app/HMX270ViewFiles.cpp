@@ -9,6 +9,7 @@
 #include "model/DataDefine.h"
 #include "model/Globals.h"
 #include "model/InitData.h"
+#include "model/KTV_OutData.h"
 #include "model/SendDataQueue.h"
 #include "model/SendScheduler.h"
 #include "pages/output/OutputDlg.h"
@@ -109,11 +110,12 @@ bool CHMX270View::LoadPresetFile()
         g_bEditedSinceLoad = 0;
         RefreshOutputStrips();
         SetPresetNameFromFile(QFileInfo(path).completeBaseName());
+        const uint8_t outputs = m_doc.FileOutputs() | WriteRolesTakenByTheFile();
         if (IsConnected()) {
             // The upload writes the file's own lock state: an old all-presets
             // file no longer says what the device holds.
             g_bOldAllFile = 0;
-            UploadPreset(0, 0, m_doc.FileOutputs());
+            UploadPreset(0, 0, outputs);
         }
         if (m_outPage)
             m_outPage->CheckMapLock();
@@ -145,8 +147,17 @@ bool CHMX270View::LoadAllPresetsFile()
     // The file's map gives the outputs their roles; RefreshAllControls below
     // lays the role map out for them.
     ApplyOutputRoles();
-    if (IsConnected())
-        UploadAll(m_doc.FileOutputs(), m_doc.FileStoredPresets());
+    const uint8_t outputs = m_doc.FileOutputs() | WriteRolesTakenByTheFile();
+    if (IsConnected()) {
+        if (m_doc.FileStoredPresetsLackOutputs()) {
+            // What the device's stored presets hold on the outputs the file
+            // lacked decides what they get: read them first.
+            m_byLoadOutputs = outputs;
+            ReadStoredOutputsBeforeLoad();
+        } else {
+            UploadAll(outputs, m_doc.FileStoredPresets());
+        }
+    }
     if (m_outPage)
         m_outPage->CheckMapLock();
     ResetCopyState(g_CopyState);
@@ -155,7 +166,26 @@ bool CHMX270View::LoadAllPresetsFile()
     RefreshAllControls();
     update();
     ShowImagePresetName();
+    const uint8_t leftOut = m_doc.LeftOutStoredPresets();
+    lock.unlock();
+    if (leftOut)
+        AppMessageBox(this, CHMX270Doc::LeftOutStoredText(leftOut), QString(), MB_OK, 0,
+                      g_bChinese ? kCaptionPromptCn : kCaptionPromptEn);
     return true;
+}
+
+void CHMX270View::CompleteAllPresetsLoad() { UploadAll(m_byLoadOutputs, m_doc.CompleteFileStoredPresets()); }
+
+uint8_t CHMX270View::WriteRolesTakenByTheFile()
+{
+    std::lock_guard lock(g_csSend);
+    const uint8_t taken = m_doc.RolesTakenByTheFile();
+    for (int k = 0; k < g_nOutChannels && k < kMaxOutputs; ++k)
+        if (CKTV_OutData* out = (taken & (1u << k)) && m_pData ? m_pData->GetOutData(k) : nullptr) {
+            out->SetRoleNoXover(0);
+            out->WriteToImage();
+        }
+    return taken;
 }
 
 void CHMX270View::ShowImagePresetName()

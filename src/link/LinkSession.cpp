@@ -483,6 +483,8 @@ void CLinkSession::OnFirmwareRequired(uintptr_t, intptr_t)
 
 void CLinkSession::LoadDownloadedImage(int slot)
 {
+    // The image is decoded by now: its outputs' lock state is the device's.
+    m_bDeviceOutputsLocked = g_bDataLocked != 0;
     if (m_pData)
         m_pData->SetFromImage(g_CurrentImage, slot);
 }
@@ -502,11 +504,22 @@ void CLinkSession::OnPresetDataReady(uintptr_t wParam, intptr_t)
 void CLinkSession::OnAllPresetsReady(uintptr_t, intptr_t)
 {
     ForgetImages(false, true);
-    WriteAllPresetsFile();
     g_bBusy = 0;
+    if (m_bStoredReadForLoad) {
+        m_bStoredReadForLoad = false;
+        CompleteAllPresetsLoad();
+        return;
+    }
+    WriteAllPresetsFile();
 }
 
-void CLinkSession::OnBatchProgress(uintptr_t, intptr_t) { g_bBusy = 0; }
+void CLinkSession::OnBatchProgress(uintptr_t, intptr_t)
+{
+    // Reading the stored presets for a file load is only the first half:
+    // the upload follows at once.
+    if (!m_bStoredReadForLoad)
+        g_bBusy = 0;
+}
 
 // ------------------------------------------------------------------- closing
 

@@ -149,6 +149,10 @@ public:
     // preset it held nothing of sends neither blocks nor its name.
     void UploadAll(uint8_t outputs = 0xFF, const StoredHeldBlocks& stored = AllStoredHeld());
     bool DownloadAllPresets();
+    // Reads the output blocks of the device's six stored presets into
+    // g_PresetImages; once they have all come, CompleteAllPresetsLoad sends
+    // an all-presets file whose stored presets lack outputs the device has.
+    void ReadStoredOutputsBeforeLoad();
     void SendInputChannel(int input);
     void SendOutputChannel(int output);
     void SendCommand(int item, int value);
@@ -185,6 +189,9 @@ protected:
     virtual bool ChooseAllPresetsFile() { return true; }
     // Writes that file once the six stored presets have all arrived.
     virtual void WriteAllPresetsFile() {}
+    // Sends the all-presets file loaded last once ReadStoredOutputsBeforeLoad
+    // has read what the device's stored presets hold.
+    virtual void CompleteAllPresetsLoad() {}
     // Sends the main window its close command (a refused login ends the program).
     virtual void CloseMainWindow() {}
     // Data-lock button, output page filters, input page bands, output strips.
@@ -212,6 +219,11 @@ private:
     // the target keeps its role. Null when either output does not exist.
     CKTV_OutData* CopyOutputRecord(int from, int to);
     void StartBatchDisplay(int ownerIsDialog);
+    // Queues reads of the six stored presets' output blocks (and music
+    // blocks when asked); the last one's reply posts WM_ALL_PRESETS_READY.
+    void QueueStoredPresetReads(bool withMusic);
+    // The outputs an upload of the current setting sends (see the definition).
+    uint8_t CurrentOutputsToSend(uint8_t outputs);
     // A download that the link drops half-way must not leave a mixed image.
     void RememberImages(bool current, bool stored);
     void ForgetImages(bool current, bool stored);
@@ -242,6 +254,11 @@ private:
     std::unique_ptr<PresetImage> m_savedCurrent;
     uint8_t m_bySavedCurPreset = 0;
     std::unique_ptr<PresetImage[]> m_savedPresets;
+    // The stored presets being read are for a file load, not a file save.
+    bool m_bStoredReadForLoad = false;
+    // Whether the device's current outputs are scrambled: as last downloaded,
+    // or as last uploaded whole.
+    bool m_bDeviceOutputsLocked = false;
     platform::ManualResetEvent m_uiStop;
     CFirmwareImage m_firmware;
     // Orders a connect attempt's start of the update against a quit.

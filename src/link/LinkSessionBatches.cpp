@@ -129,6 +129,8 @@ void CLinkSession::RestoreImages()
         std::copy(m_savedPresets.get(), m_savedPresets.get() + kPresetSlots, std::begin(g_PresetImages));
     m_savedCurrent.reset();
     m_savedPresets.reset();
+    // A file load waiting for the stored presets sends nothing now.
+    m_bStoredReadForLoad = false;
 }
 
 void CLinkSession::MuteHold(int restore)
@@ -232,6 +234,20 @@ void CLinkSession::DownloadPreset(int slot)
     g_bEditedSinceLoad = 0;
 }
 
+uint8_t CLinkSession::CurrentOutputsToSend(uint8_t outputs)
+{
+    // An upload that changes the lock state sends every output the device
+    // has, so that all of them are in one lock state: the next download
+    // unscrambles them all alike, or none.
+    const bool locked = g_bDataLocked != 0;
+    if (locked != m_bDeviceOutputsLocked)
+        outputs = 0xFF;
+    const uint8_t present = uint8_t((1u << PresentOutputs()) - 1);
+    if ((outputs & present) == present)
+        m_bDeviceOutputsLocked = locked;
+    return outputs;
+}
+
 void CLinkSession::UploadPreset(int slot, int withRecords, uint8_t outputs)
 {
     if (!m_bConnected) {
@@ -249,6 +265,8 @@ void CLinkSession::UploadPreset(int slot, int withRecords, uint8_t outputs)
     } else {
         MuteHold(0);
     }
+    if (slot == 0)
+        outputs = CurrentOutputsToSend(outputs);
     g_byCurPreset = uint8_t(slot);
     Queue(BuildSysFrame(SYS_ITEM_NAME, slot), true);
     if (withRecords) {
@@ -275,6 +293,7 @@ void CLinkSession::UploadAll(uint8_t outputs, const StoredHeldBlocks& stored)
         return;
     std::lock_guard lock(g_csSend);
     m_nBatchCounter = 0;
+    outputs = CurrentOutputsToSend(outputs);
     const uint8_t masterOn = g_SysLevel.byMasterOn;
     MuteHold(0);
     Queue(BuildSysFrame(SYS_ITEM_OUTPUT_MAP, 0), false);
@@ -318,19 +337,34 @@ bool CLinkSession::DownloadAllPresets()
     }
     if (!ChooseAllPresetsFile())
         return false;
+    m_bStoredReadForLoad = false;
+    QueueStoredPresetReads(true);
+    return true;
+}
+
+void CLinkSession::QueueStoredPresetReads(bool withMusic)
+{
     std::lock_guard lock(g_csSend);
     RememberImages(false, true);
     m_nBatchCounter = 0;
     const int outputs = PresentOutputs();
     for (int slot = 1; slot <= kPresetSlots; ++slot) {
-        for (int i = 0; i < kMusicInputs; ++i)
-            Queue(BuildRequestFrame(slot, kBlockMusic, i, 0), true);
+        if (withMusic)
+            for (int i = 0; i < kMusicInputs; ++i)
+                Queue(BuildRequestFrame(slot, kBlockMusic, i, 0), true);
         for (int o = 0; o < outputs; ++o) {
             QueueBatchFrame(BuildRequestFrame(slot, kBlockOut, o, 0), slot == kPresetSlots && o + 1 == outputs, kDownloadEnd);
         }
     }
     StartBatchDisplay(0);
-    return true;
+}
+
+void CLinkSession::ReadStoredOutputsBeforeLoad()
+{
+    if (!m_bConnected)
+        return;
+    m_bStoredReadForLoad = true;
+    QueueStoredPresetReads(false);
 }
 
 void CLinkSession::SendInputChannel(int input)

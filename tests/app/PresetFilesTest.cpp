@@ -618,7 +618,6 @@ TEST_F(PresetFilesTest, FileWithAValueOutsideItsLegalRangeIsRefusedWhole)
         {"way mode 2", K::All, kSys + 7, {2}},
         {"second source 6", K::All, kSys + 8, {6}},
         {"role 129 of output 8", K::All, kSys + 15 + 7, {129}},
-        {"stored preset 4 band frequency 0", K::All, kStored + 3 * kImage + kOut, {0, 0}},
         {"current image delay 385", K::All, kCurrent + kOut + kBasic + 4, {0x81, 0x01}},
         // One value outside each further field that has a range.
         {"output band slope 9", K::Preset, 16 + kOut + kOutBlock + 4 * 8 + 6, {9}},
@@ -659,7 +658,6 @@ TEST_F(PresetFilesTest, FileWithAValueOutsideItsLegalRangeIsRefusedWhole)
         {"noise threshold 101", K::All, kSys + 5, {101}},
         {"mode flag 2", K::All, kSys + 12, {2}},
         {"master on 2", K::All, kSys + 14, {2}},
-        {"stored preset 2 limiter attack 207", K::All, kStored + kImage + kOut + kLimit + 2, {207, 0}},
         {"current image link group 11", K::All, kCurrent + kOut + 287, {11}},
     };
     const Patch accepted[] = {
@@ -760,6 +758,17 @@ TEST_F(PresetFilesTest, FileWithAValueOutsideItsLegalRangeIsRefusedWhole)
     EXPECT_FALSE(load(K::Preset, patched(named("output band gain above +20 dB")))); // output 8's band
     EXPECT_TRUE(load(K::All, patched(named("role 129 of output 8"))));
     EXPECT_EQ(g_byOutputMap[7], 0);
+
+    // A stored preset with an illegal value is left out of an all-presets
+    // load, which restores the rest: the program keeps its copy of it.
+    g_nOutChannels = 8;
+    g_PresetImages[3].name[0] = 'Y';
+    const Bytes kept = ImageBytes(g_PresetImages[3]);
+    EXPECT_TRUE(load(K::All, patched({"stored preset 4 band frequency 0", K::All, kStored + 3 * kImage + kOut, {0, 0}})));
+    EXPECT_TRUE(ImageBytes(g_PresetImages[3]) == kept);
+    EXPECT_EQ(m_doc->LeftOutStoredPresets(), 1u << 3);
+    EXPECT_TRUE(load(K::All, patched({"stored preset 2 limiter attack 207", K::All, kStored + kImage + kOut + kLimit + 2, {207, 0}})));
+    EXPECT_EQ(m_doc->LeftOutStoredPresets(), 1u << 1);
 }
 
 // An output map's roles and crossovers (frequencies, types, slopes) are checked alike.

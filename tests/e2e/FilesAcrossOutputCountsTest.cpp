@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstring>
+#include <functional>
 
 #include <set>
 #include <string>
@@ -14,7 +15,9 @@
 #include "MainWindowFixture.h"
 #include "app/HMX270Doc.h"
 #include "model/KTV_Data.h"
+#include "model/InitData.h"
 #include "model/KTV_OutData.h"
+#include "model/LegalRanges.h"
 #include "model/PresetImage.h"
 #include "model/SpeakerRoles.h"
 #include "pages/output/Level_Delay_Dlg.h"
@@ -404,6 +407,285 @@ TEST_F(FilesAcrossOutputCountsTest, SixOutputFilesHoldNoOutputsTheProgramHeldBef
                   std::vector<uint8_t>(before[size_t(slot - 1)].begin() + kOutBlockOffset + 7 * kOutBlockSize, before[size_t(slot - 1)].end()))
             << "preset " << slot;
     EXPECT_EQ(platform::ReadLE16(&DeviceOutputBlock(3, 7)[kOutRowBasic * kRowSize + 2]), 99);
+}
+
+} // namespace
+
+namespace {
+
+constexpr size_t kRoleByte = size_t(kOutRowBasic) * kRowSize + 7;
+constexpr qsizetype kFirstStored = 1 + 18; // the all-presets file's tag
+
+qsizetype StoredInFile(int slot) { return kFirstStored + (slot - 1) * qsizetype(dev::kImageSize); }
+qsizetype CurrentInFile() { return StoredInFile(kPresetSlots + 1); }
+
+// An output block with every byte but output 0's marker turned by the lock mask.
+std::vector<uint8_t> Flipped(std::vector<uint8_t> block, int output)
+{
+    for (size_t i = 0; i < block.size(); ++i)
+        if (output != 0 || i != kOutLockMarkerByte)
+            block[i] ^= dev::kDataLockMask;
+    return block;
+}
+
+// The output's on switch and its crossover row tell a plain block from a
+// scrambled one.
+bool LegalBlock(const std::vector<uint8_t>& bytes)
+{
+    return bytes[size_t(kOutRowBasic) * kRowSize] <= 1 && legal::XoverInRange(&bytes[size_t(kOutRowXover) * kRowSize]);
+}
+
+// 0 when the block is legal as it stands, 1 when it is legal scrambled, -1 when neither.
+int LockStateOf(const std::vector<uint8_t>& block, int output)
+{
+    if (LegalBlock(block))
+        return 0;
+    return LegalBlock(Flipped(block, output)) ? 1 : -1;
+}
+
+std::vector<uint8_t> PlainBlock(const std::vector<uint8_t>& block, int output)
+{
+    return LockStateOf(block, output) == 1 ? Flipped(block, output) : block;
+}
+
+int GainOf(const std::vector<uint8_t>& plain) { return platform::ReadLE16(&plain[size_t(kOutRowBasic) * kRowSize + 2]); }
+
+class FileLoadLeavesDeviceWholeTest : public FilesAcrossOutputCountsTest {
+protected:
+    // The lock state every output the device has in `slot` shares (1 locked,
+    // 0 plain), as output 0's marker says; -1 when they differ.
+    int DeviceLockState(int slot) const
+    {
+        const int outputs = core.Snapshot().m_outputs;
+        const int state = DeviceOutputBlock(slot, 0)[kOutLockMarkerByte] == kLockMarker ? 1 : 0;
+        for (int o = 0; o < outputs; ++o)
+            if (LockStateOf(DeviceOutputBlock(slot, o), o) != state)
+                return -1;
+        return state;
+    }
+    int DeviceGain(int slot, int output) const { return GainOf(PlainBlock(DeviceOutputBlock(slot, output), output)); }
+    int DeviceRole(int slot, int output) const { return PlainBlock(DeviceOutputBlock(slot, output), output)[kRoleByte]; }
+    void SaveWith(int outputs, bool locked, const std::function<void()>& prepare = {})
+    {
+        core.FactoryReset();
+        core.SetOutputCount(outputs);
+        core.FactoryReset();
+        StartProgram();
+        if (prepare)
+            prepare();
+        Connect();
+        if (locked)
+            LockData("lock12");
+    }
+    void Load(bool all, const QString& path)
+    {
+        boxes.Clear();
+        AnswerFileDialogs(path);
+        PresetMenu(all ? ID_LOAD_ALL_FILE : ID_LOAD_PRESET_FILE);
+        ASSERT_EQ(boxes.Count(), 0) << boxes.Last().text.toStdString();
+        ASSERT_TRUE(PumpUntilIdle());
+        ASSERT_TRUE(PumpUntil([&] { return view->Command().GetQueueCount() == 0; }));
+    }
+    void ReconnectFresh()
+    {
+        boxes.Clear();
+        StartProgram();
+        Connect();
+        ASSERT_EQ(boxes.Count(), 0) << boxes.Last().text.toStdString();
+    }
+};
+
+// A backup whose stored preset holds a value outside the table (as the
+// device held it) restores everything else, leaves that stored preset as the
+// device holds it and says which one it left out; a damaged current setting
+// still refuses the whole file.
+TEST_F(FileLoadLeavesDeviceWholeTest, BackupWithADamagedStoredPresetRestoresEverythingElse)
+{
+    SaveWith(8, false, [&] {
+        for (int slot = 1; slot <= kPresetSlots; ++slot)
+            NameDeviceStoredPreset(slot, "Stage " + std::to_string(slot));
+        PutDeviceGain(0, 0, 111);
+        PutDeviceGain(2, 0, 222);
+    });
+    const QByteArray saved = ReadFile(SaveThroughMenu(ID_SAVE_ALL_FILE, "backup"));
+    QByteArray damaged = saved;
+    // Stored preset 3, output 2's first mix level: 101 %.
+    damaged[StoredInFile(3) + qsizetype(kOutBlockOffset + kOutBlockSize + size_t(kOutRowMix) * kRowSize)] = char(101);
+
+    // The device has moved on since.
+    PutDeviceGain(0, 0, 444);
+    PutDeviceGain(2, 0, 555);
+    PutDeviceGain(3, 0, 666);
+    NameDeviceStoredPreset(3, "Other");
+    ReconnectFresh();
+    const std::vector<uint8_t> preset3 = core.ImageBytes(3, 0, dev::kImageSize);
+    core.ClearLog();
+    LoadThroughMenu(ID_LOAD_ALL_FILE, dir.filePath("damaged." + g_strAllExt), damaged);
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_EQ(boxes.Last().text,
+              "Machine preset 3 in the file holds invalid data and was not loaded; everything else was loaded.");
+    ASSERT_TRUE(PumpUntilIdle());
+    ASSERT_TRUE(PumpUntil([&] { return view->Command().GetQueueCount() == 0 && DeviceGain(0, 0) == 111; }));
+    EXPECT_EQ(Record(0)->GetGain(), 111);
+    EXPECT_EQ(core.ImageBytes(3, 0, dev::kImageSize), preset3);
+    EXPECT_EQ(core.CountFrames({.command = 0xA1, .slot = 3}), 0u);
+    const auto* file = reinterpret_cast<const uint8_t*>(saved.constData());
+    for (int slot : {1, 2, 4, 5, 6}) {
+        const uint8_t* image = file + StoredInFile(slot);
+        EXPECT_EQ(core.ImageBytes(slot, kImageNameOffset, kImageNameSize), std::vector<uint8_t>(image, image + kImageNameSize))
+            << "preset " << slot;
+        EXPECT_EQ(core.ImageBytes(slot, kMusicBlockOffset, dev::kImageSize - kMusicBlockOffset),
+                  std::vector<uint8_t>(image + kMusicBlockOffset, image + dev::kImageSize))
+            << "preset " << slot;
+    }
+    EXPECT_EQ(DeviceGain(2, 0), 222);
+    ASSERT_TRUE(OutputWritesSettled());
+
+    // The same value in the current setting refuses the whole file.
+    QByteArray current = saved;
+    current[CurrentInFile() + qsizetype(kOutBlockOffset + kOutBlockSize + size_t(kOutRowMix) * kRowSize)] = char(101);
+    core.ClearLog();
+    LoadThroughMenu(ID_LOAD_ALL_FILE, dir.filePath("current." + g_strAllExt), current);
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_EQ(boxes.Last().text, "Read all presets file error!");
+    EXPECT_EQ(core.CountFrames({.command = 0xA1}), 0u);
+}
+
+// A setting stored on the device while the data was locked keeps its outputs
+// scrambled there; a backup holding it loads back and restores it byte for
+// byte, and its recall shows the locked setting.
+TEST_F(FileLoadLeavesDeviceWholeTest, BackupOfAPresetStoredUnderTheDataLockLoadsBack)
+{
+    SaveWith(8, true, [&] { PutDeviceGain(0, 0, 321); });
+    StoreDevicePreset(3, "Locked");
+    ASSERT_EQ(DeviceLockState(3), 1);
+    const QString path = SaveThroughMenu(ID_SAVE_ALL_FILE, "locked");
+    const std::vector<std::vector<uint8_t>> stored = DeviceStoredPresets();
+    core.SetImageBytes(3, kMusicBlockOffset, std::vector<uint8_t>(dev::kImageSize - kMusicBlockOffset, 0));
+
+    ReconnectFresh();
+    Load(true, path);
+    // Names come back as the program reads them, 13 characters.
+    for (int slot = 1; slot <= kPresetSlots; ++slot) {
+        const std::vector<uint8_t>& was = stored[size_t(slot - 1)];
+        EXPECT_EQ(core.ImageBytes(slot, 0, kDeviceNameChars), std::vector<uint8_t>(was.begin(), was.begin() + kDeviceNameChars))
+            << "preset " << slot;
+        EXPECT_EQ(core.ImageBytes(slot, kMusicBlockOffset, dev::kImageSize - kMusicBlockOffset),
+                  std::vector<uint8_t>(was.begin() + qsizetype(kMusicBlockOffset), was.end()))
+            << "preset " << slot;
+    }
+    RecallDevicePreset(3, [&] { return g_bOnline == 1 && g_bBusy == 0 && Record(0)->GetGain() == 321; });
+    EXPECT_EQ(boxes.Count(), 0);
+    EXPECT_EQ(g_bDataLocked, 1);
+}
+
+// A six-output file in one lock state loaded on an eight-output device in
+// the other: every output the device has ends in the file's lock state, and
+// outputs 7 and 8 keep their values, so the next connect reads them all alike.
+TEST_F(FileLoadLeavesDeviceWholeTest, LoadLeavesEveryOutputInTheFilesLockState)
+{
+    for (const bool all : {false, true}) {
+        for (const bool fileLocked : {true, false}) {
+            SCOPED_TRACE(std::string(all ? "all presets" : "preset") + (fileLocked ? ", locked file" : ", locked device"));
+            SaveWith(6, fileLocked, [&] { PutDeviceGain(0, 0, 306); });
+            const QString path = SaveThroughMenu(all ? ID_SAVE_ALL_FILE : ID_SAVE_PRESET_FILE,
+                                                 QString("six-%1-%2").arg(all).arg(fileLocked));
+            SaveWith(8, !fileLocked, [&] {
+                PutDeviceGain(0, 6, 777);
+                PutDeviceGain(0, 7, 555);
+            });
+            ASSERT_EQ(DeviceLockState(0), fileLocked ? 0 : 1);
+            Load(all, path);
+            EXPECT_EQ(DeviceLockState(0), fileLocked ? 1 : 0);
+            EXPECT_EQ(DeviceGain(0, 0), 306);
+            EXPECT_EQ(DeviceGain(0, 6), 777);
+            EXPECT_EQ(DeviceGain(0, 7), 555);
+
+            ReconnectFresh();
+            EXPECT_EQ(g_bDataLocked, fileLocked ? 1 : 0);
+            EXPECT_EQ(Record(0)->GetGain(), 306);
+            EXPECT_EQ(Record(6)->GetGain(), 777);
+            EXPECT_EQ(Record(7)->GetGain(), 555);
+        }
+    }
+}
+
+// A six-output all-presets file on an eight-output device: each stored
+// preset it writes is whole there. Outputs 7 and 8 keep what the device's
+// stored preset holds, or get the default output block where it held
+// nothing, and every stored preset recalls without a box.
+TEST_F(FileLoadLeavesDeviceWholeTest, StoredPresetsASixOutputFileWritesAreWholeOnAnEightOutputDevice)
+{
+    SaveWith(6, false, [&] { PutDeviceGain(2, 0, 222); });
+    const QString path = SaveThroughMenu(ID_SAVE_ALL_FILE, "six");
+    const QByteArray file = ReadFile(path);
+
+    enum Stored { kFilled, kNeverStored, kPartly };
+    for (const Stored device : {kFilled, kNeverStored, kPartly}) {
+        SCOPED_TRACE(device == kFilled ? "filled" : device == kNeverStored ? "never stored" : "partly filled");
+        SaveWith(8, false, [&] {
+            for (int slot = 1; slot <= kPresetSlots; ++slot) {
+                if (device == kNeverStored || (device == kPartly && slot > 3)) {
+                    core.SetImageBytes(slot, 0, std::vector<uint8_t>(dev::kImageSize, 0));
+                } else {
+                    PutDeviceGain(slot, 6, 500 + slot);
+                    PutDeviceGain(slot, 7, 400 + slot);
+                }
+            }
+        });
+        const std::vector<std::vector<uint8_t>> before = DeviceStoredPresets();
+        Load(true, path);
+        const std::array<uint8_t, kMaxOutputs> map = DeviceMap();
+        for (int slot = 1; slot <= kPresetSlots; ++slot) {
+            SCOPED_TRACE("preset " + std::to_string(slot));
+            const auto* image = reinterpret_cast<const uint8_t*>(file.constData()) + StoredInFile(slot);
+            EXPECT_EQ(core.ImageBytes(slot, kImageNameOffset, kImageNameSize), std::vector<uint8_t>(image, image + kImageNameSize));
+            EXPECT_EQ(core.ImageBytes(slot, kMusicBlockOffset, kOutBlockOffset + 6 * kOutBlockSize - kMusicBlockOffset),
+                      std::vector<uint8_t>(image + kMusicBlockOffset, image + kOutBlockOffset + 6 * kOutBlockSize));
+            const bool held = device == kFilled || (device == kPartly && slot <= 3);
+            for (int o : {6, 7}) {
+                std::vector<uint8_t> expected(before[size_t(slot - 1)].begin() + qsizetype(kOutBlockOffset + o * kOutBlockSize),
+                                              before[size_t(slot - 1)].begin() + qsizetype(kOutBlockOffset + (o + 1) * kOutBlockSize));
+                if (!held) {
+                    const OutBlock block = DefaultOutBlock(o);
+                    expected.assign(block.bytes, block.bytes + kOutBlockSize);
+                    expected[kRoleByte] = map[size_t(o)];
+                }
+                // One role per output: the file's outputs keep theirs.
+                for (int k = 0; k < 6; ++k)
+                    if (image[kOutBlockOffset + size_t(k) * kOutBlockSize + kRoleByte] == expected[kRoleByte])
+                        expected[kRoleByte] = 0;
+                EXPECT_EQ(DeviceOutputBlock(slot, o), expected) << "output " << o + 1;
+            }
+        }
+        ReconnectFresh();
+        for (int slot = 1; slot <= kPresetSlots; ++slot) {
+            const int gain7 = device == kFilled || (device == kPartly && slot <= 3) ? 500 + slot : 600;
+            RecallDevicePreset(slot, [&] { return g_bOnline == 1 && g_bBusy == 0 && g_byCurPreset == slot; });
+            EXPECT_EQ(boxes.Count(), 0) << "preset " << slot;
+            EXPECT_EQ(Record(6)->GetGain(), gain7) << "preset " << slot;
+        }
+    }
+}
+
+// A six-output all-presets file gives outputs 5 and 6 the roles the device's
+// outputs 7 and 8 held: those lose them in their blocks too, so a reconnect
+// finds every role on one output, in the map and in the records.
+TEST_F(FileLoadLeavesDeviceWholeTest, ARoleTheFileGivesAwayLeavesTheOutputThatHeldIt)
+{
+    using Map = std::array<uint8_t, kMaxOutputs>;
+    SaveWith(6, false, [&] { SetDeviceMap({0x03, 0x09, 0x04, 0x0a, 0x16, 0x17, 0, 0}); });
+    const QString path = SaveThroughMenu(ID_SAVE_ALL_FILE, "roles");
+    SaveWith(8, false, [&] { SetDeviceMap({0x03, 0x09, 0x04, 0x0a, 0x0f, 0x12, 0x16, 0x17}); });
+    Load(true, path);
+    const Map expected{0x03, 0x09, 0x04, 0x0a, 0x16, 0x17, 0, 0};
+    EXPECT_EQ(DeviceMap(), expected);
+    EXPECT_EQ(DeviceRole(0, 6), 0);
+    EXPECT_EQ(DeviceRole(0, 7), 0);
+
+    ReconnectFresh();
+    for (int o = 0; o < kMaxOutputs; ++o)
+        EXPECT_EQ(Record(o)->GetRole(), expected[size_t(o)]) << "output " << o + 1;
 }
 
 } // namespace

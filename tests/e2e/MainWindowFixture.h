@@ -29,7 +29,12 @@
 #include "model/SendScheduler.h"
 #include "platform/SettingsStore.h"
 #include "platform/UserMessages.h"
+#include "presets/DataLockDlg.h"
 #include "presets/ProgramDlg.h"
+#include "presets/SaveDlg.h"
+#include "platform/gui/Button.h"
+#include "widgets/ChEnEdit.h"
+#include <QLineEdit>
 #include "resources/ResourceIds.h"
 #include "widgets/grid/ComboGridCtrl.h"
 #include "support/GuiTestHooks.h"
@@ -148,6 +153,51 @@ protected:
         });
         PresetMenu(ID_MODE_EXPORT);
         EXPECT_EQ(script.Shown(), 1);
+    }
+    // Stores the current setting as the device's preset `slot`, named `name`,
+    // through the machine-preset dialog and its name dialog.
+    void StoreDevicePreset(int slot, const QString& name)
+    {
+        testing_gui::ModalScript script;
+        script.Then([&](platform::Dialog& d) {
+            auto& dlg = dynamic_cast<CProgramDlg&>(d);
+            QRect cell;
+            EXPECT_TRUE(dlg.Grid()->GetCellRect(slot, 1, &cell));
+            QTest::mouseDClick(dlg.Grid(), Qt::LeftButton, {}, cell.center());
+            const QByteArray bytes = name.toLatin1();
+            EXPECT_TRUE(PumpUntil([&] {
+                return core.ImageBytes(slot, 0, size_t(bytes.size())) == std::vector<uint8_t>(bytes.begin(), bytes.end())
+                    && core.CountFrames({.command = 0xA1, .type = kBlockOut, .slot = slot}) > 0 && g_bBusy == 0;
+            }));
+            return platform::IDCANCEL;
+        });
+        script.Then([&](platform::Dialog& d) {
+            auto& dlg = dynamic_cast<CSaveDlg&>(d);
+            dlg.Edit()->selectAll();
+            QTest::keyClicks(dlg.Edit(), name);
+            QTest::mouseClick(dlg.GetDlgItemAs<platform::Button>(platform::IDOK), Qt::LeftButton);
+            return platform::IDCANCEL;
+        });
+        PresetMenu(ID_MODE_IMPORT);
+        EXPECT_EQ(script.Shown(), 2);
+        EXPECT_TRUE(PumpUntilIdle());
+    }
+    // Locks the data with `password` through the data-lock button.
+    void LockData(const char* password)
+    {
+        testing_gui::ModalScript script;
+        script.Then([password](platform::Dialog& d) {
+            auto* dlg = dynamic_cast<CDataLockDlg*>(&d);
+            EXPECT_NE(dlg, nullptr);
+            if (!dlg)
+                return platform::IDCANCEL;
+            QTest::keyClicks(dlg->Edit(), password);
+            QTest::keyClick(dlg->Edit(), Qt::Key_Return);
+            return platform::IDCANCEL; // unless Enter ended the dialog
+        });
+        view->OnDataLockButton();
+        ASSERT_EQ(g_bDataLocked, 1);
+        ASSERT_TRUE(PumpUntilIdle());
     }
     // The file dialogs answer `path` from now on.
     static void AnswerFileDialogs(const QString& path)
