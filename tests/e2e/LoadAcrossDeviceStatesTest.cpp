@@ -11,7 +11,6 @@
 //
 // The expected device is built from the device's bytes and the file's bytes
 // as they were before the load, never from the program's own routines.
-#include <QFileInfo>
 #include <QLineEdit>
 
 #include <algorithm>
@@ -505,9 +504,11 @@ TEST_P(LoadAcrossDeviceStatesTest, LoadLeavesTheDeviceWholeAndEveryStoredPresetR
                               dev::kImageSize, 0, expected.freeStored[slot - 1]),
                   "")
             << "stored preset " << slot;
-    for (int o = 0; o < deviceOutputs; ++o)
-        if (expected.mapJudged[size_t(o)])
+    for (int o = 0; o < deviceOutputs; ++o) {
+        if (expected.mapJudged[size_t(o)]) {
             EXPECT_EQ(int(after.m_outputMap[size_t(o)]), int(expected.map[size_t(o)])) << "map, output " << o + 1;
+        }
+    }
     EXPECT_EQ(platform::ReadLE16(after.m_sysLevel.data()), expected.volume) << "master volume";
     EXPECT_EQ(LockStateFaults(after.m_images[0], deviceOutputs), "") << "after the load";
     EXPECT_EQ(DeviceMapRepeats(), "") << "device map after the load";
