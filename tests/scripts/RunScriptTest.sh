@@ -4,7 +4,9 @@
 #    folder that points at this test's simulator) and writes none for itself;
 #    ending the script ends the program;
 #  - with --simulator, the simulator's frame trace goes to its log file, not
-#    to the terminal, and ending the script ends the program and the simulator.
+#    to the terminal, and ending the script ends the program and the simulator;
+#  - with --simulator, when the simulator ends first and the program after it,
+#    the script ends with the program's status and removes its folder.
 # Usage: RunScriptTest.sh REPO DEVSIM
 set -uo pipefail
 repo=$1
@@ -81,6 +83,39 @@ wait_for 20 gone "$run" || fail "--simulator: the script did not end"
 [ -n "$prog" ] && { wait_for 20 gone "$prog" || fail "--simulator: the program outlived the script"; }
 [ -n "$simpid" ] && { wait_for 20 gone "$simpid" || fail "--simulator: the simulator outlived the script"; }
 
+# --- --simulator, the simulator ends first: the script still ends with the
+# program's status and leaves no throwaway folder behind ---
+rm -f "$repo/build/run/devsim.log"
+"$repo/scripts/run" --simulator >"$tmp/sim-first.out" 2>&1 &
+run=$!
+pids+=("$run")
+wait_for 90 traced "$repo/build/run/devsim.log" || fail "simulator ends first: the program did not connect"
+prog=$(child_program "$run")
+simpid=$(pgrep -P "$run" -x devsim)
+[ -n "$prog" ] && pids+=("$prog")
+[ -n "$simpid" ] && pids+=("$simpid")
+# The script's throwaway folder holds the settings it gave the program.
+settings=""
+[ -n "$prog" ] && settings=$(tr '\0' '\n' <"/proc/$prog/environ" | sed -n 's/^DSP_SETTINGS_FILE=//p')
+if [ -z "$prog" ] || [ -z "$simpid" ] || [ -z "$settings" ]; then
+  fail "simulator ends first: no program, simulator or settings file found under the script"
+else
+  folder=$(dirname "$settings")
+  [ -d "$folder" ] || fail "simulator ends first: the throwaway folder $folder is not there while the program runs"
+  kill -KILL "$simpid"
+  wait_for 20 gone "$simpid" || fail "simulator ends first: the simulator did not end"
+  # SIGTERM closes the window as the close button does; the program ends with 0.
+  kill -TERM "$prog"
+  if wait_for 20 gone "$run"; then
+    wait "$run"
+    status=$?
+    [ "$status" -eq 0 ] || fail "simulator ends first: the script ended with $status, not the program's 0"
+    [ -e "$folder" ] && fail "simulator ends first: the throwaway folder $folder was left behind"
+  else
+    fail "simulator ends first: the script did not end with the program"
+  fi
+fi
+
 if [ "$failures" -eq 0 ]; then
   echo "scripts/run: all checks passed"
   exit 0
@@ -88,4 +123,5 @@ fi
 echo "scripts/run: $failures check(s) failed"
 echo "--- plain output"; cat "$tmp/plain.out"
 echo "--- --simulator output"; cat "$tmp/sim.out"
+echo "--- --simulator output, the simulator ending first"; cat "$tmp/sim-first.out"
 exit 1
