@@ -110,12 +110,16 @@ bool CHMX270View::LoadPresetFile()
         g_bEditedSinceLoad = 0;
         RefreshOutputStrips();
         SetPresetNameFromFile(QFileInfo(path).completeBaseName());
-        const uint8_t outputs = m_doc.FileOutputs() | WriteRolesTakenByTheFile();
+        const uint8_t taken = WriteRolesTakenByTheFile();
+        if (taken)
+            ReloadOutputMap(true);
         if (IsConnected()) {
             // The upload writes the file's own lock state: an old all-presets
             // file no longer says what the device holds.
             g_bOldAllFile = 0;
-            UploadPreset(0, 0, outputs);
+            UploadPreset(0, 0, m_doc.FileOutputs() | taken);
+            if (taken)
+                SendCommand(SYS_ITEM_OUTPUT_MAP, 0);
         }
         if (m_outPage)
             m_outPage->CheckMapLock();
@@ -180,11 +184,14 @@ uint8_t CHMX270View::WriteRolesTakenByTheFile()
 {
     std::lock_guard lock(g_csSend);
     const uint8_t taken = m_doc.RolesTakenByTheFile();
-    for (int k = 0; k < g_nOutChannels && k < kMaxOutputs; ++k)
-        if (CKTV_OutData* out = (taken & (1u << k)) && m_pData ? m_pData->GetOutData(k) : nullptr) {
-            out->SetRoleNoXover(0);
-            out->WriteToImage();
-        }
+    for (int k = 0; k < g_nOutChannels && k < kMaxOutputs; ++k) {
+        CKTV_OutData* out = m_pData ? m_pData->GetOutData(k) : nullptr;
+        if (!(taken & (1u << k)) || !out)
+            continue;
+        out->SetRoleNoXover(0);
+        out->WriteToImage();
+        g_byOutputMap[k] = 0;
+    }
     return taken;
 }
 

@@ -190,23 +190,18 @@ void FixTweeterCrossover(PresetImage& image)
     }
 }
 
-OutBlock DefaultOutBlock(int output)
-{
-    OutBlock block = g_DefaultBands;
-    // Outputs 1-3 and 5-7 take music input (output mod 4) alone.
-    if (output % 4 != 0) {
-        uint8_t* mix = block.Row(kOutRowMix);
-        mix[0] = 0;
-        mix[output % 4] = 100;
-    }
-    return block;
-}
-
 void ResetOutputBlocksToDefaults()
 {
     std::lock_guard lock(g_csSend);
-    for (int i = 0; i < PresentOutputs(); ++i)
-        g_CurrentImage.out[i] = DefaultOutBlock(i);
+    for (int i = 0; i < PresentOutputs(); ++i) {
+        g_CurrentImage.out[i] = g_DefaultBands;
+        // Outputs 1-3 and 5-7 take music input (i mod 4) alone.
+        if (i % 4 != 0) {
+            uint8_t* mix = g_CurrentImage.out[i].Row(kOutRowMix);
+            mix[0] = 0;
+            mix[i % 4] = 100;
+        }
+    }
     FixTweeterCrossover();
 }
 

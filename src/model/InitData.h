@@ -38,12 +38,9 @@ void InitData();
 // a block that holds no settings is left as it is.
 void FixTweeterCrossover(PresetImage& image = g_CurrentImage);
 
-// The default block of `output`: g_DefaultBands, the output mixing music
-// input (output mod 4) + 1 alone.
-OutBlock DefaultOutBlock(int output);
-
-// The current image's blocks of the present outputs become their default
-// blocks; then the tweeter rule above. The caller reloads the records.
+// The current image's blocks of the present outputs become the default block,
+// output i mixing music input (i mod 4) + 1 alone; then the tweeter rule
+// above. The caller reloads the records.
 void ResetOutputBlocksToDefaults();
 
 // After corrupt device data: each music block of the current image that holds

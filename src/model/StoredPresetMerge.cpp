@@ -54,7 +54,7 @@ uint8_t CompleteStoredPreset(PresetImage& preset, uint8_t fileOutputs, const Pre
             continue;
         OutBlock block = device.out[k];
         if (!legal::OutBlockHeld(block)) {
-            block = DefaultOutBlock(k);
+            block = g_DefaultBands;
             block.bytes[kRoleByte] = mapRoles ? mapRoles[k] : 0;
         } else if (deviceLocked) {
             FlipOutputLock(block, k);

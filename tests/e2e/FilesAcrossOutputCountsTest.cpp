@@ -647,8 +647,7 @@ TEST_F(FileLoadLeavesDeviceWholeTest, StoredPresetsASixOutputFileWritesAreWholeO
                 std::vector<uint8_t> expected(before[size_t(slot - 1)].begin() + qsizetype(kOutBlockOffset + o * kOutBlockSize),
                                               before[size_t(slot - 1)].begin() + qsizetype(kOutBlockOffset + (o + 1) * kOutBlockSize));
                 if (!held) {
-                    const OutBlock block = DefaultOutBlock(o);
-                    expected.assign(block.bytes, block.bytes + kOutBlockSize);
+                    expected.assign(g_DefaultBands.bytes, g_DefaultBands.bytes + kOutBlockSize);
                     expected[kRoleByte] = map[size_t(o)];
                 }
                 // One role per output: the file's outputs keep theirs.
