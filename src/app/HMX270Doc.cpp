@@ -520,10 +520,10 @@ QString CHMX270Doc::LeftOutStoredText(uint8_t leftOut)
             numbers << QString::number(i + 1);
     const QString list = numbers.join(QStringLiteral(", "));
     if (numbers.size() == 1)
-        return Tr(QStringLiteral("Machine preset %1 in the file holds invalid data and was not loaded; everything else was loaded.").arg(list),
-                  QStringLiteral("文件中的机器预置场景 %1 数据无效, 未加载; 其余数据已加载。").arg(list));
-    return Tr(QStringLiteral("Machine presets %1 in the file hold invalid data and were not loaded; everything else was loaded.").arg(list),
-              QStringLiteral("文件中的机器预置场景 %1 数据无效, 未加载; 其余数据已加载。").arg(list));
+        return Tr(QStringLiteral("Machine preset %1 in the file holds invalid data\nand was not loaded; everything else was loaded.").arg(list),
+                  QStringLiteral("文件中的机器预置场景 %1 数据无效, 未加载;\n其余数据已加载。").arg(list));
+    return Tr(QStringLiteral("Machine presets %1 in the file hold invalid data\nand were not loaded; everything else was loaded.").arg(list),
+              QStringLiteral("文件中的机器预置场景 %1 数据无效, 未加载;\n其余数据已加载。").arg(list));
 }
 
 QString CHMX270Doc::SaveName(FileKind kind, const QString& chosenPath)

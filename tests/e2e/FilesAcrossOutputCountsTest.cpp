@@ -523,7 +523,7 @@ TEST_F(FileLoadLeavesDeviceWholeTest, BackupWithADamagedStoredPresetRestoresEver
     LoadThroughMenu(ID_LOAD_ALL_FILE, dir.filePath("damaged." + g_strAllExt), damaged);
     ASSERT_EQ(boxes.Count(), 1);
     EXPECT_EQ(boxes.Last().text,
-              "Machine preset 3 in the file holds invalid data and was not loaded; everything else was loaded.");
+              "Machine preset 3 in the file holds invalid data\nand was not loaded; everything else was loaded.");
     ASSERT_TRUE(PumpUntilIdle());
     ASSERT_TRUE(PumpUntil([&] { return view->Command().GetQueueCount() == 0 && DeviceGain(0, 0) == 111; }));
     EXPECT_EQ(Record(0)->GetGain(), 111);

@@ -9,6 +9,7 @@
 #include <QPainter>
 
 #include "app/DisplayDlg.h"
+#include "app/HMX270Doc.h"
 #include "app/MessageBox.h"
 #include "controls/DisplayTypes.h"
 #include "controls/FontStatic.h"
@@ -144,8 +145,12 @@ QImage MessageBoxPicture(bool chinese)
                                 : QStringLiteral("Connection failure!"),
                         MB_OK, QString(), kCaptionPromptAuto);
     link.Create(nullptr);
+    // The longest file-load text: a backup that left stored presets out.
+    CMessageBoxDlg leftOut(CHMX270Doc::LeftOutStoredText(0x05), MB_OK, QString(),
+                           chinese ? kCaptionPromptCn : kCaptionPromptEn);
+    leftOut.Create(nullptr);
 
-    QImage img = DialogSheet({&yesNo, &ok, &quit, &link});
+    QImage img = DialogSheet({&yesNo, &ok, &quit, &link, &leftOut});
     g_bChinese = 0;
     return img;
 }
