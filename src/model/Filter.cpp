@@ -431,7 +431,9 @@ int CFilter::GetGainCode() const
 {
     if (m_bBypass || m_bFlat)
         return 200;
-    return int(std::trunc((m_dGain + 20) * 100 / 10 + 0.5));
+    // Rounds to the nearest code below 0 too (a row no page shows may hold
+    // one), so a row read and written back keeps its value.
+    return int(std::floor((m_dGain + 20) * 100 / 10 + 0.5));
 }
 
 int CFilter::GetBwCode() const

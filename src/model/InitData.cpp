@@ -233,8 +233,7 @@ bool ResetIllegalSystemValues()
                        &SysInputBlock::secondSource, &SysInputBlock::advanced1, &SysInputBlock::advanced2,
                        &SysInputBlock::advanced3})
         changed |= ResetField(g_SysInput, kSysInputStart, field, inputLegal);
-    for (auto field : {&SysLevelBlock::advanced4, &SysLevelBlock::advanced5, &SysLevelBlock::modeFlag,
-                       &SysLevelBlock::byMasterOn})
+    for (auto field : {&SysLevelBlock::advanced4, &SysLevelBlock::advanced5})
         changed |= ResetField(g_SysLevel, kSysLevelStart, field, levelLegal);
     changed |= ResetField(g_SysLevel, kSysLevelStart, &SysLevelBlock::wMasterVolume, levelLegal);
     return changed;

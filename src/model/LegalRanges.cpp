@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "model/KTV_OutData.h"
+#include "model/Music_InData.h"
 #include "platform/ByteOrder.h"
 
 using platform::ReadLE16;
@@ -10,12 +12,11 @@ namespace legal {
 
 namespace {
 
-// Band rows of each record: the rows its equaliser loads.
-constexpr int kMusicBands = 31;
-constexpr int kMusicRowBasic = 31;
-constexpr int kMusicXoverRow = 32;
-constexpr int kMusicRowGate = 33;
-constexpr int kOutBands = 31;
+// Band rows judged: those a page shows. The rows behind them are not.
+constexpr int kMusicBands = CMusic_InData::kShownBands;
+constexpr int kMusicRowBasic = CMusic_InData::kRowBasic;
+constexpr int kMusicRowGate = CMusic_InData::kRowGate;
+constexpr int kOutBands = CKTV_OutData::kShownBands;
 
 bool FreqInRange(int hz) { return InRange(hz, kFreqMin, kFreqMax); }
 bool SwitchInRange(int v) { return InRange(v, 0, kSwitchMax); }
@@ -56,8 +57,7 @@ bool OutBlockHeld(const OutBlock& out)
 
 bool MusicBlockHeld(const MusicBlock& music)
 {
-    const uint8_t* xover = music.Row(kMusicXoverRow);
-    return ReadLE16(xover) != 0 || ReadLE16(xover + 4) != 0;
+    return std::any_of(music.bytes, music.bytes + sizeof music.bytes, [](uint8_t b) { return b != 0; });
 }
 
 bool OutBlockInRange(const OutBlock& out)
@@ -65,24 +65,25 @@ bool OutBlockInRange(const OutBlock& out)
     const uint8_t* basic = out.Row(kOutRowBasic);
     const uint8_t* mix = out.Row(kOutRowMix);
     const uint8_t* comp = out.Row(kOutRowCompressor);
-    // Mix row bytes 6-7 and limiter row byte 6 are written by no record.
+    // Mix row bytes 6-7 and limiter row byte 6 are written by no record; the
+    // compressor row's mix on/off word (bytes 6-7) is kept whole.
     return BandsInRange(out.bytes, kOutBands) && XoverInRange(out.Row(kOutRowXover))
         && SwitchInRange(basic[0]) && SwitchInRange(basic[1]) && InRange(ReadLE16(basic + 2), 0, kOutLevelMax)
         && InRange(ReadLE16(basic + 4), 0, kDelayMax) && SwitchInRange(basic[6]) && InRange(basic[7], 0, kRoleMax)
         && std::all_of(mix, mix + kMixLevels, [](uint8_t level) { return InRange(level, 0, kMixLevelMax); })
-        && DynamicsInRange(comp) && (ReadLE16(comp + 6) & ~kSourceBitsMask) == 0
+        && DynamicsInRange(comp)
         && DynamicsInRange(out.Row(kOutRowLimiter)) && InRange(out.bytes[kOutLinkGroupByte], 0, kLinkGroupMax);
 }
 
 bool MusicBlockInRange(const MusicBlock& music)
 {
-    // Basic row: byte 0 and the delay have no range; the level row (34)
-    // holds values no page sets and no Part bounds.
+    // Basic row: byte 0 and the delay have no range; the crossover row (32)
+    // and the level row (34) hold values no page sets or shows.
     const uint8_t* basic = music.Row(kMusicRowBasic);
     const int gain = int16_t(ReadLE16(basic + 6));
-    return BandsInRange(music.bytes, kMusicBands) && XoverInRange(music.Row(kMusicXoverRow))
-        && SwitchInRange(basic[1]) && SwitchInRange(basic[2]) && SwitchInRange(basic[3])
-        && InRange(gain, 0, kMusicGainMax) && InRange(music.Row(kMusicRowGate)[0], 0, kNoiseGateMax);
+    return BandsInRange(music.bytes, kMusicBands) && SwitchInRange(basic[1]) && SwitchInRange(basic[2])
+        && SwitchInRange(basic[3]) && InRange(gain, 0, kMusicGainMax)
+        && InRange(music.Row(kMusicRowGate)[0], 0, kNoiseGateMax);
 }
 
 bool ImageInRange(const PresetImage& image)
@@ -104,8 +105,7 @@ bool SystemValuesInRange(const SysInputBlock& input, const SysLevelBlock& level)
         && InRange(input.advanced1, 0, kMixerLevelMax) && InRange(input.advanced2, 0, kMixerLevelMax)
         && InRange(input.advanced3, kMixerReleaseMin, kMixerReleaseMax)
         && InRange(level.wMasterVolume, 0, kMasterVolumeMax) && InRange(level.advanced4, 0, kGroupDelayMax)
-        && InRange(level.advanced5, 0, kNoiseThresholdMax) && SwitchInRange(level.modeFlag)
-        && SwitchInRange(level.byMasterOn);
+        && InRange(level.advanced5, 0, kNoiseThresholdMax);
 }
 
 bool DeviceSettingInRange(const PresetImage& image, int outputs, const SysInputBlock& input,

@@ -7,8 +7,14 @@
 // writes more than a page's control offers (the default output block's
 // compressor threshold 420 against the system page's 0..360, the release 0
 // of the start-up image against the pages' 50 ms), so every file the program
-// writes loads again. Bytes that no record writes and the device's spares
-// have no range and are not checked.
+// writes loads again.
+//
+// Only what has a bound and is shown or sent as a value is judged. Never
+// judged, in a file or from the device: what the program keeps whole or
+// reads as zero or nonzero (an output's 16-bit mix on/off word, the master
+// switch, the source-mode flag), bytes no record writes, the device's spares,
+// and rows no page shows (band rows past the bands a page shows, the music
+// inputs' crossover rows, which the scheduler never sends).
 #include <cstdint>
 
 #include "model/LinkGroupTable.h"
@@ -26,7 +32,7 @@ constexpr int kBandTypeMax = 2;        // band row filter type: 0 PEQ, 1 low she
 constexpr int kXoverTypeMax = 2;       // 0 Link_Ril, 1 Bessel, 2 Butter_W
 constexpr int kSlopeMax = 8;           // crossover slope 0..7 = 6..48 dB/Oct, 8 off; shelf slopes 0, 1 lie within
 
-// Switches: on, polarity, EQ mode (0 PEQ, 1 GEQ), the master switch and the source-mode flag.
+// Switches: on, polarity, EQ mode (0 PEQ, 1 GEQ).
 constexpr int kSwitchMax = 1;
 
 // Output rows 31..35.
@@ -35,7 +41,6 @@ constexpr int kDelayMax = 384;         // output delay code
 constexpr int kRoleMax = 24;           // speaker-role codes 0..24
 constexpr int kMixLevels = 6;          // mix row bytes 0..5
 constexpr int kMixLevelMax = 100;      // percent
-constexpr int kSourceBitsMask = 0x0F;  // compressor row word 3: mix inputs 1..4 on
 constexpr int kThresholdMax = 420;     // limiter and compressor threshold code, 0 = -30 dBu
 constexpr int kAttackMax = 206;        // limiter and compressor attack code
 constexpr int kReleaseMax = 5000;      // limiter and compressor release, ms
@@ -62,8 +67,10 @@ constexpr bool InRange(int v, int lo, int hi) { return v >= lo && v <= hi; }
 
 // Whether an image block holds settings at all. A block that no record and
 // no device ever filled (an output the saving device lacked, a stored preset
-// it left empty) has both crossover frequencies 0, which every filled block
-// has at 20 Hz or more. Such a block is neither checked, applied nor sent.
+// it left empty) is neither checked, applied nor sent. Such an output block
+// has both crossover frequencies 0, which every filled one has at 20 Hz or
+// more. Such a music block is zero throughout; a filled one has its band
+// rows set (its crossover row, which nothing sends, may well be zero).
 bool OutBlockHeld(const OutBlock& out);
 bool MusicBlockHeld(const MusicBlock& music);
 
@@ -76,8 +83,9 @@ bool MusicBlockInRange(const MusicBlock& music);
 // never carry them, so they are zero in a sound file.
 bool ImageInRange(const PresetImage& image);
 // The system items a file carries: input source, AUX layout, way mode,
-// second source, the five advanced values, master volume, mode flag and
-// master switch (the spare byte has no range).
+// second source, the five advanced values and master volume (the mode flag
+// and the master switch are read as zero or nonzero, the spare byte has no
+// range).
 bool SystemValuesInRange(const SysInputBlock& input, const SysLevelBlock& level);
 // Speaker-role codes of outputs 0 .. outputs - 1.
 bool RolesInRange(const uint8_t* roles, int outputs);

@@ -21,6 +21,7 @@ public:
     static constexpr int kRowGate = 33;
     static constexpr int kRowLevel = 34;
     static constexpr int kRowName = 35;
+    static constexpr int kShownBands = 15; // bands the input page shows and edits
 
     CMusic_InData() = default;
     CMusic_InData(const CMusic_InData&) = delete;

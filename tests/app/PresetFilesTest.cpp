@@ -602,10 +602,9 @@ TEST_F(PresetFilesTest, FileWithAValueOutsideItsLegalRangeIsRefusedWhole)
     const Patch refused[] = {
         {"output band frequency 0", K::Preset, 16 + kOut + 3 * kOutBlock + 5 * 8, {0, 0}},
         {"output band frequency 20001", K::Preset, 16 + kOut, {0x21, 0x4E}},
-        {"output band gain above +20 dB", K::Preset, 16 + kOut + 7 * kOutBlock + 30 * 8 + 2, {0x21, 0x03}},
+        {"output band 10 gain above +20 dB", K::Preset, 16 + kOut + 7 * kOutBlock + 9 * 8 + 2, {0x21, 0x03}},
         {"output band gain below -20 dB", K::Preset, 16 + kOut + kOutBlock + 2 * 8 + 2, {0x8F, 0x01}},
         {"music bandwidth 296", K::Preset, 16 + 296 + 2 * 288 + 10 * 8 + 4, {0x28, 0x01}},
-        {"music high-pass 0", K::Preset, 16 + 296 + 5 * 288 + 32 * 8, {0, 0}},
         {"output high-pass 0", K::Preset, 16 + kOut + 4 * kOutBlock + 32 * 8, {0, 0}},
         {"output delay 385", K::Preset, 16 + kOut + 5 * kOutBlock + kBasic + 4, {0x81, 0x01}},
         {"output level 601", K::Preset, 16 + kOut + 6 * kOutBlock + kBasic + 2, {0x59, 0x02}},
@@ -634,8 +633,6 @@ TEST_F(PresetFilesTest, FileWithAValueOutsideItsLegalRangeIsRefusedWhole)
         {"compressor threshold 421", K::Preset, 16 + kOut + kComp, {0xA5, 0x01}},
         {"compressor attack 207", K::Preset, 16 + kOut + kComp + 2, {207, 0}},
         {"compressor release 5001", K::Preset, 16 + kOut + kComp + 4, {0x89, 0x13}},
-        {"compressor source bit 4", K::Preset, 16 + kOut + kComp + 6, {0x10, 0}},
-        {"compressor source bit 15", K::Preset, 16 + kOut + kComp + 7, {0x80}},
         {"limiter threshold 421", K::Preset, 16 + kOut + kLimit, {0xA5, 0x01}},
         {"limiter attack 207", K::Preset, 16 + kOut + kLimit + 2, {207, 0}},
         {"limiter release 5001", K::Preset, 16 + kOut + kLimit + 4, {0x89, 0x13}},
@@ -647,8 +644,6 @@ TEST_F(PresetFilesTest, FileWithAValueOutsideItsLegalRangeIsRefusedWhole)
         {"music on 2", K::Preset, 16 + kMusic + 2 * 288 + kBasic + 3, {2}},
         {"music gain 601", K::Preset, 16 + kMusic + kBasic + 6, {0x59, 0x02}},
         {"music gain -1", K::Preset, 16 + kMusic + 4 * 288 + kBasic + 6, {0xFF, 0xFF}},
-        {"music high-pass type 3", K::Preset, 16 + kMusic + kXover + 2, {3}},
-        {"music low-pass slope 9", K::Preset, 16 + kMusic + 5 * 288 + kXover + 7, {9}},
         {"music noise gate 101", K::Preset, 16 + kMusic + kMix, {101}},
         {"mixer threshold 121", K::All, kSys + 9, {121}},
         {"mixer attenuation 121", K::All, kSys + 10, {121}},
@@ -656,8 +651,6 @@ TEST_F(PresetFilesTest, FileWithAValueOutsideItsLegalRangeIsRefusedWhole)
         {"mixer release 31", K::All, kSys + 11, {31}},
         {"music group delay 101", K::All, kSys + 1, {101}},
         {"noise threshold 101", K::All, kSys + 5, {101}},
-        {"mode flag 2", K::All, kSys + 12, {2}},
-        {"master on 2", K::All, kSys + 14, {2}},
         {"current image link group 11", K::All, kCurrent + kOut + 287, {11}},
     };
     const Patch accepted[] = {
@@ -694,6 +687,17 @@ TEST_F(PresetFilesTest, FileWithAValueOutsideItsLegalRangeIsRefusedWhole)
         {"music basic byte 0", K::Preset, 16 + kMusic + kBasic, {0xFF}},
         {"music level row", K::Preset, 16 + kMusic + 34 * 8, {0xFF, 0xFF, 0xFF, 0xFF}},
         {"system spare byte", K::All, kSys + 13, {0xFF}},
+        // Words kept whole, switches read as zero or nonzero, rows no page shows.
+        {"mix on/off word 0xFFFF", K::Preset, 16 + kOut + kComp + 6, {0xFF, 0xFF}},
+        {"mode flag 2", K::All, kSys + 12, {2}},
+        {"master on 255", K::All, kSys + 14, {255}},
+        {"output band 11 gain above +20 dB", K::Preset, 16 + kOut + 7 * kOutBlock + 10 * 8 + 2, {0x21, 0x03}},
+        {"output band 31 frequency 0", K::Preset, 16 + kOut + 3 * kOutBlock + 30 * 8, {0, 0}},
+        {"music band 16 bandwidth 296", K::Preset, 16 + kMusic + 2 * 288 + 15 * 8 + 4, {0x28, 0x01}},
+        {"music band 31 frequency 0", K::Preset, 16 + kMusic + 30 * 8, {0, 0}},
+        {"music high-pass 0", K::Preset, 16 + kMusic + 5 * 288 + kXover, {0, 0}},
+        {"music crossover row zero", K::Preset, 16 + kMusic + kXover, {0, 0, 0, 0, 0, 0, 0, 0}},
+        {"music crossover types 3, slopes 9", K::Preset, 16 + kMusic + 288 + kXover + 2, {3, 9, 0, 0, 3, 9}},
     };
     auto patched = [&](const Patch& p) {
         Bytes bytes = p.kind == K::Preset ? preset : all;
@@ -755,7 +759,7 @@ TEST_F(PresetFilesTest, FileWithAValueOutsideItsLegalRangeIsRefusedWhole)
         return *std::find_if(std::begin(refused), std::end(refused), [&](const Patch& p) { return what == p.what; });
     };
     g_nOutChannels = 6;
-    EXPECT_FALSE(load(K::Preset, patched(named("output band gain above +20 dB")))); // output 8's band
+    EXPECT_FALSE(load(K::Preset, patched(named("output band 10 gain above +20 dB")))); // output 8's band
     EXPECT_TRUE(load(K::All, patched(named("role 129 of output 8"))));
     EXPECT_EQ(g_byOutputMap[7], 0);
 

@@ -2,9 +2,12 @@
 // outside it raises "File Data Error!" once, its Yes leaves every block and
 // system value legal (the music inputs included) on the program and the
 // device, the stored presets stay as they were, and a file saved afterwards
-// loads again.
+// loads again. What the table does not bound (a word kept whole, a switch
+// read as zero or nonzero, rows no page shows, a second source the status
+// report brings) raises nothing and leaves the device as it was.
 #include <cstring>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -19,6 +22,8 @@ using platform::IDCANCEL;
 using platform::IDYES;
 
 namespace {
+
+constexpr int kDownloadAllMs = 30000;
 
 class DeviceDataRangesTest : public e2e::MainWindowFixture {
 protected:
@@ -43,6 +48,62 @@ protected:
         EXPECT_EQ(boxes.Count(), 0);
         return path;
     }
+    QString SaveAllThroughMenu(const QString& base)
+    {
+        boxes.Clear();
+        AnswerFileDialogs(dir.filePath(base));
+        PresetMenu(ID_SAVE_ALL_FILE);
+        const QString path = dir.filePath(base + '.' + g_strAllExt);
+        // Save All Presets first downloads the six stored presets.
+        EXPECT_TRUE(PumpUntil([&] { return QFile::exists(path) && g_bBusy == 0; }, kDownloadAllMs))
+            << path.toStdString();
+        EXPECT_TRUE(PumpUntilIdle());
+        EXPECT_EQ(boxes.Count(), 0);
+        return path;
+    }
+    // Loads `path` through the preset menu's `command` and waits until what
+    // the load sends has reached the device.
+    void LoadAndSettle(int command, const QString& path)
+    {
+        LoadThroughMenu(command, path, ReadFile(path));
+        ASSERT_TRUE(PumpUntilIdle());
+        ASSERT_TRUE(OutputWritesSettled());
+    }
+    void RecallAndSettle(int slot)
+    {
+        RecallDevicePreset(slot, [slot] { return g_byCurPreset == slot && g_bBusy == 0 && g_bOnline == 1; });
+        ASSERT_TRUE(PumpUntilIdle());
+        ASSERT_TRUE(OutputWritesSettled());
+    }
+    // The first bytes of the device that differ from `before`: the images
+    // (each from byte `from` on; the current setting only when `current`),
+    // the input and level items and the output map.
+    std::string DeviceChanges(const devsim::DeviceState& before, size_t from = 0, bool current = true) const
+    {
+        const devsim::DeviceState now = core.Snapshot();
+        std::string changes;
+        const auto compare = [&](const std::string& what, const auto& a, const auto& b, size_t first) {
+            for (size_t k = first; k < a.size() && changes.size() < 200; ++k)
+                if (a[k] != b[k])
+                    changes += " " + what + "[" + std::to_string(k) + "] " + std::to_string(a[k]) + "->"
+                        + std::to_string(b[k]);
+        };
+        for (int slot = current ? 0 : 1; slot < devsim::kSlots; ++slot)
+            compare("image " + std::to_string(slot), before.m_images[size_t(slot)], now.m_images[size_t(slot)], from);
+        compare("input", before.m_sysInput, now.m_sysInput, 0);
+        compare("level", before.m_sysLevel, now.m_sysLevel, 0);
+        compare("map", before.m_outputMap, now.m_outputMap, 0);
+        return changes;
+    }
+    // The stored presets' blocks, without their names.
+    std::vector<std::vector<uint8_t>> StoredBlocks() const
+    {
+        std::vector<std::vector<uint8_t>> stored;
+        for (int slot = 1; slot <= kPresetSlots; ++slot)
+            stored.push_back(core.ImageBytes(slot, kImageReservedOffset, dev::kImageSize - kImageReservedOffset));
+        return stored;
+    }
+    std::string LastBox() const { return boxes.Count() ? boxes.Last().text.toStdString() : std::string(); }
     void PutOut(int slot, int output, size_t byte, std::vector<uint8_t> bytes)
     {
         core.SetImageBytes(slot, kOutBlockOffset + kOutBlockSize * size_t(output) + byte, bytes);
@@ -125,7 +186,7 @@ TEST_F(DeviceDataRangesTest, AValueOutsideTheTableRaisesTheErrorAndYesLeavesEver
         std::function<void()> put;
     } cases[] = {
         {"mix level 101", [&] { PutOut(0, 1, kMix + 2, {101}); }},
-        {"compressor source bit 0x10", [&] { PutOut(0, 2, kComp + 6, {0x11, 0}); }},
+        {"compressor threshold 421", [&] { PutOut(0, 2, kComp, {0xA5, 0x01}); }},
         {"link group 11", [&] { PutOut(0, 3, kOutLinkGroupByte, {11}); }},
         {"limiter attack 207", [&] { PutOut(0, 4, kLim + 2, {207, 0}); }},
         {"compressor release 5001", [&] { PutOut(0, 5, kComp + 4, {0x89, 0x13}); }},
@@ -181,6 +242,144 @@ TEST_F(DeviceDataRangesTest, RecallOfANeverStoredPresetThenYesLeavesTheMusicInpu
     // The dialog stays open until the recall's data has raised a box.
     RecallDevicePreset(4, [&] { return boxes.Count() >= 1 && g_bBusy == 0; });
     ExpectYesLeftEverythingLegal(stored);
+}
+
+} // namespace
+
+namespace {
+
+// Values the table does not bound, put into the device's current setting
+// and its stored preset 3.
+struct UnboundedValue {
+    const char* name;
+    std::function<void(devsim::DeviceCore&, int slot)> put;
+    // What the program holds after the connect, when it has more to say.
+    std::function<void(CKTV_Data&)> check;
+};
+
+void PrintTo(const UnboundedValue& value, std::ostream* os) { *os << value.name; }
+
+void PutRows(devsim::DeviceCore& core, int slot, size_t block, int firstRow, int lastRow)
+{
+    core.SetImageBytes(slot, block + size_t(firstRow) * kRowSize,
+                       std::vector<uint8_t>(size_t(lastRow - firstRow + 1) * kRowSize, 0));
+}
+
+const UnboundedValue kUnboundedValues[] = {
+    {"MixWordOfSixInputs",
+     [](devsim::DeviceCore& core, int slot) {
+         // Output 1 takes mix inputs 1, 5 and 6: the word 0x0031.
+         core.SetImageBytes(slot, kOutBlockOffset + size_t(kOutRowCompressor) * kRowSize + 6, {0x31, 0x00});
+     },
+     [](CKTV_Data& data) { EXPECT_EQ(data.GetOutData(0)->GetSourceBits(), 0x0031); }},
+    {"OutputBandRowsNoPageShows",
+     [](devsim::DeviceCore& core, int slot) {
+         for (int o = 0; o < kMaxOutputs; ++o)
+             PutRows(core, slot, kOutBlockOffset + kOutBlockSize * size_t(o), CKTV_OutData::kShownBands,
+                     kOutRowBasic - 1);
+     },
+     {}},
+    {"MusicBandRowsNoPageShows",
+     [](devsim::DeviceCore& core, int slot) {
+         for (int i = 0; i < kMusicInputs; ++i)
+             PutRows(core, slot, kMusicBlockOffset + kMusicBlockSize * size_t(i), CMusic_InData::kShownBands,
+                     CMusic_InData::kRowBasic - 1);
+     },
+     {}},
+    {"MusicCrossoverRowsZero",
+     [](devsim::DeviceCore& core, int slot) {
+         for (int i = 0; i < kMusicInputs; ++i)
+             PutRows(core, slot, kMusicBlockOffset + kMusicBlockSize * size_t(i), CMusic_InData::kRowXover,
+                     CMusic_InData::kRowXover);
+     },
+     {}},
+    {"MasterSwitchTwo",
+     [](devsim::DeviceCore& core, int) { core.Modify([](devsim::DeviceState& s) { s.m_sysLevel[6] = 2; }); },
+     {}},
+};
+
+class UnboundedDeviceValuesTest : public DeviceDataRangesTest, public ::testing::WithParamInterface<UnboundedValue> {};
+
+// Neither the connect, a preset file or an all-presets file saved from the
+// device and loaded back, nor a recall of the stored preset raises a box or
+// changes a byte of the device.
+TEST_P(UnboundedDeviceValuesTest, RaiseNothingAndLeaveTheDeviceWhole)
+{
+    const UnboundedValue& value = GetParam();
+    StartUsed();
+    value.put(core, 0);
+    value.put(core, 3);
+    const devsim::DeviceState before = core.Snapshot();
+
+    // Names are not compared: the connect writes the program's name of the
+    // setting back, a load names it after the file and sends the stored
+    // presets' names as the device reported them.
+    Connect();
+    ASSERT_TRUE(OutputWritesSettled());
+    ASSERT_EQ(boxes.Count(), 0) << LastBox();
+    EXPECT_EQ(DeviceChanges(before, kImageReservedOffset), "");
+    if (value.check)
+        value.check(app->Document()->m_data);
+
+    const QString preset = SaveThroughMenu("device");
+    LoadAndSettle(ID_LOAD_PRESET_FILE, preset);
+    ASSERT_EQ(boxes.Count(), 0) << LastBox();
+    EXPECT_EQ(DeviceChanges(before, kImageReservedOffset), "");
+    if (value.check)
+        value.check(app->Document()->m_data);
+
+    const QString all = SaveAllThroughMenu("device-all");
+    LoadAndSettle(ID_LOAD_ALL_FILE, all);
+    ASSERT_EQ(boxes.Count(), 0) << LastBox();
+    EXPECT_EQ(DeviceChanges(before, kImageReservedOffset), "");
+
+    // The recall makes stored preset 3 the current setting.
+    RecallAndSettle(3);
+    EXPECT_EQ(boxes.Count(), 0) << LastBox();
+    EXPECT_EQ(DeviceChanges(before, kImageReservedOffset, false), "");
+    EXPECT_EQ(core.ImageBytes(0, kImageReservedOffset, dev::kImageSize - kImageReservedOffset),
+              core.ImageBytes(3, kImageReservedOffset, dev::kImageSize - kImageReservedOffset));
+}
+
+INSTANTIATE_TEST_SUITE_P(Device, UnboundedDeviceValuesTest, ::testing::ValuesIn(kUnboundedValues),
+                         [](const ::testing::TestParamInfo<UnboundedValue>& info) { return info.param.name; });
+
+// The status report's second source reaches the input item only as a code
+// the item knows: an unknown one is none, so the next all-presets file loads
+// and a recall raises nothing.
+TEST_F(DeviceDataRangesTest, AnUnknownSecondSourceFromTheStatusReportCountsAsNone)
+{
+    for (const uint8_t code : {uint8_t(6), uint8_t(254)}) {
+        SCOPED_TRACE(int(code));
+        StartUsed();
+        Connect();
+        ASSERT_EQ(boxes.Count(), 0) << LastBox();
+        // The device's input item stays as it was; only its report says more.
+        core.Modify([code](devsim::DeviceState& s) {
+            s.m_status[devsim::kStatusSourceByte] = 3;
+            s.m_status[devsim::kStatusSecondSourceByte] = code;
+        });
+        ASSERT_TRUE(PumpUntil([] { return g_nCurInput == 3; }));
+        {
+            std::lock_guard lock(g_csSend);
+            EXPECT_EQ(g_SysInput.secondSource, legal::kSecondSourceNone);
+            EXPECT_EQ(g_SourceMatrix.nCurSecond, kSecondSourceNone);
+        }
+        const auto stored = StoredBlocks();
+
+        const QString all = SaveAllThroughMenu("status");
+        LoadAndSettle(ID_LOAD_ALL_FILE, all);
+        ASSERT_EQ(boxes.Count(), 0) << LastBox();
+        const devsim::DeviceState loaded = core.Snapshot();
+        EXPECT_EQ(loaded.m_sysInput[devsim::kInputSource], 3);
+        EXPECT_EQ(loaded.m_sysInput[devsim::kInputSecondSource], legal::kSecondSourceNone);
+
+        RecallAndSettle(2);
+        EXPECT_EQ(boxes.Count(), 0) << LastBox();
+        EXPECT_TRUE(StoredBlocks() == stored);
+        if (HasFatalFailure())
+            return;
+    }
 }
 
 } // namespace

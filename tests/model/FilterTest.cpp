@@ -214,6 +214,17 @@ TEST_F(FilterTest, GainCodeAndBandOff)
     EXPECT_EQ(f.GetGainCode(), 400);
 }
 
+// A band row no page shows may hold any gain: what is read is written back.
+TEST_F(FilterTest, GainCodesOutsideTheControlsRangeReadBackUnchanged)
+{
+    CFilter f;
+    MakeBand(f, 1000, 200, 95);
+    for (int code : {-400, -399, -1, 401, 1000}) {
+        f.SetGainCode(code);
+        EXPECT_EQ(f.GetGainCode(), code);
+    }
+}
+
 TEST_F(FilterTest, BypassRestoresPreviousState)
 {
     CFilter f;

@@ -1,5 +1,6 @@
 // The shared input-source controller: globals first, then the pages; the
-// second-source rule; stale and corrupt device reports.
+// second-source rule; stale and corrupt device reports; a reported second
+// source reaches the input item only as a code it knows.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -100,6 +101,28 @@ TEST_F(SourceControllerTest, DeviceReportsThatAreStaleCorruptOrCurrentChangeNoth
     }
     EXPECT_EQ(g_nCurInput, 5);
     EXPECT_EQ(int(g_SysInput.source), 5);
+}
+
+TEST_F(SourceControllerTest, AReportedSecondSourceTheItemDoesNotKnowIsNone)
+{
+    struct Case {
+        int reported;
+        int item;   // g_SysInput's second source
+        int matrix; // g_SourceMatrix.nCurSecond
+    };
+    const Case cases[] = {
+        {0, 0, 0}, {5, 5, 5}, {6, 255, kSecondSourceNone}, {7, 255, kSecondSourceNone},
+        {254, 255, kSecondSourceNone}, {255, 255, kSecondSourceNone},
+    };
+    g_nCurInput = 0;
+    int source = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reported);
+        source = source == 1 ? 2 : 1; // every report changes the source
+        ASSERT_TRUE(controller.OnDeviceSource(g_nSourceChangeSeq, source, c.reported));
+        EXPECT_EQ(int(g_SysInput.secondSource), c.item);
+        EXPECT_EQ(g_SourceMatrix.nCurSecond, c.matrix);
+    }
 }
 
 } // namespace

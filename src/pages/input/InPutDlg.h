@@ -12,6 +12,7 @@
 #include "controls/FontStatic.h"
 #include "controls/NumEdit.h"
 #include "controls/NumSpin.h"
+#include "model/Music_InData.h"
 #include "pages/input/InMode_Dlg.h"
 #include "pages/input/SourceController.h"
 #include "platform/gui/Dialog.h"
@@ -30,7 +31,7 @@ class CInPutDlg : public platform::Dialog, public CSourceListener {
 public:
     static constexpr int IDD = 382;
     static constexpr int kBands = 31;     // controls per family
-    static constexpr int kShownBands = 15; // the rows the page works on
+    static constexpr int kShownBands = CMusic_InData::kShownBands; // the rows the page works on
     static constexpr int kBackgroundEn = 383;
     static constexpr int kBackgroundCn = 389;
     static constexpr int kWidth = 1248;

@@ -19,6 +19,7 @@
 #include "link/LinkSession.h"
 #include "model/DataDefine.h"
 #include "model/Globals.h"
+#include "model/LegalRanges.h"
 #include "model/PresetImage.h"
 #include "model/SendDataQueue.h"
 
@@ -98,6 +99,7 @@ public:
     // `stamp` is the wParam the link posted it with. Returns true when the
     // report changed the source. Reports that predate the user's last choice,
     // report the current source, or carry a source outside 0..6 change nothing.
+    // The second source reaches the item as 0..5 or 255 (none) only.
     bool OnDeviceSource(uint32_t stamp, int source, int second)
     {
         if (stamp != g_nSourceChangeSeq.load())
@@ -114,9 +116,11 @@ public:
             change.newSource = source;
             change.oldModeFlag = g_SysLevel.modeFlag;
             g_SysLevel.modeFlag = 0;
-            g_SysInput.secondSource = uint8_t(std::clamp(second, 0, 255));
+            // A second source the item does not know (6..254) counts as none.
+            const bool known = legal::InRange(second, 0, legal::kSecondSourceMax);
+            g_SysInput.secondSource = uint8_t(known ? second : legal::kSecondSourceNone);
             SelectRoutePreset(g_SourceMatrix, source, g_SysInput.auxLayout);
-            g_SourceMatrix.nCurSecond = (second < 0 || second >= kSecondSourceNone) ? kSecondSourceNone : second;
+            g_SourceMatrix.nCurSecond = known ? second : kSecondSourceNone;
             g_nCurInput = source;
             g_SysInput.source = uint8_t(source);
         }
