@@ -474,8 +474,10 @@ protected:
         if (prepare)
             prepare();
         Connect();
-        if (locked)
-            LockData("lock12");
+        if (locked) {
+            ToggleDataLock("lock12");
+            ASSERT_EQ(g_bDataLocked, 1);
+        }
     }
     void Load(bool all, const QString& path)
     {
@@ -589,22 +591,22 @@ TEST_F(FileLoadLeavesDeviceWholeTest, LoadLeavesEveryOutputInTheFilesLockState)
             SCOPED_TRACE(std::string(all ? "all presets" : "preset") + (fileLocked ? ", locked file" : ", locked device"));
             SaveWith(6, fileLocked, [&] { PutDeviceGain(0, 0, 306); });
             const QString path = SaveThroughMenu(all ? ID_SAVE_ALL_FILE : ID_SAVE_PRESET_FILE,
-                                                 QString("six-%1-%2").arg(all).arg(fileLocked));
+                                                 QString("six-%1-%2").arg(int(all)).arg(int(fileLocked)));
             SaveWith(8, !fileLocked, [&] {
-                PutDeviceGain(0, 6, 777);
+                PutDeviceGain(0, 6, 444);
                 PutDeviceGain(0, 7, 555);
             });
             ASSERT_EQ(DeviceLockState(0), fileLocked ? 0 : 1);
             Load(all, path);
             EXPECT_EQ(DeviceLockState(0), fileLocked ? 1 : 0);
             EXPECT_EQ(DeviceGain(0, 0), 306);
-            EXPECT_EQ(DeviceGain(0, 6), 777);
+            EXPECT_EQ(DeviceGain(0, 6), 444);
             EXPECT_EQ(DeviceGain(0, 7), 555);
 
             ReconnectFresh();
             EXPECT_EQ(g_bDataLocked, fileLocked ? 1 : 0);
             EXPECT_EQ(Record(0)->GetGain(), 306);
-            EXPECT_EQ(Record(6)->GetGain(), 777);
+            EXPECT_EQ(Record(6)->GetGain(), 444);
             EXPECT_EQ(Record(7)->GetGain(), 555);
         }
     }

@@ -376,24 +376,6 @@ protected:
                 PutBlock(slot, o, ProgramBlock(o, gain(slot, o), roles[size_t(o)]));
         }
     }
-    // The program's own data-lock command, answered with `password`.
-    void ToggleLockThroughProgram(const char* password)
-    {
-        testing_gui::ModalScript script;
-        script.Then([password](platform::Dialog& d) {
-            auto* dlg = dynamic_cast<CDataLockDlg*>(&d);
-            EXPECT_NE(dlg, nullptr);
-            if (!dlg)
-                return platform::IDCANCEL;
-            QTest::keyClicks(dlg->Edit(), password);
-            QTest::keyClick(dlg->Edit(), Qt::Key_Return);
-            return platform::IDCANCEL; // unless Enter ended the dialog
-        });
-        view->OnDataLockButton();
-        ASSERT_EQ(script.Shown(), 1);
-        ASSERT_TRUE(PumpUntilIdle());
-        ASSERT_TRUE(OutputWritesSettled());
-    }
     QString SaveThroughMenu(FileKind kind)
     {
         const int command = kind == FileKind::All ? ID_SAVE_ALL_FILE : ID_SAVE_PRESET_FILE;
@@ -460,13 +442,13 @@ TEST_P(LoadAcrossDeviceStatesTest, LoadLeavesTheDeviceWholeAndEveryStoredPresetR
     Connect();
     ASSERT_EQ(g_nOutChannels, fileOutputs);
     if (fileLocked)
-        ToggleLockThroughProgram("f1le p");
+        ToggleDataLock("f1le p");
     const QString path = SaveThroughMenu(kind);
     ASSERT_EQ(boxes.Count(), 0) << BoxTexts();
     const FileContent file = FileContent::Read(kind, ReadFile(path));
     ASSERT_EQ(file.locked, fileLocked);
     if (fileLocked)
-        ToggleLockThroughProgram("f1le p"); // unlocked again before the next device
+        ToggleDataLock("f1le p"); // unlocked again before the next device
     Disconnect();
 
     // Another used device, locked by the program where the case says.
@@ -476,7 +458,7 @@ TEST_P(LoadAcrossDeviceStatesTest, LoadLeavesTheDeviceWholeAndEveryStoredPresetR
     ASSERT_EQ(g_nOutChannels, deviceOutputs);
     ASSERT_EQ(g_bDataLocked, 0);
     if (deviceLocked)
-        ToggleLockThroughProgram("dev pw");
+        ToggleDataLock("dev pw");
     ASSERT_EQ(boxes.Count(), 0) << BoxTexts();
     const devsim::DeviceState before = core.Snapshot();
     ASSERT_EQ(before.m_images[0][kMarkerAt] == kLockMarker, deviceLocked);

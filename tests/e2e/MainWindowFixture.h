@@ -138,16 +138,21 @@ protected:
         QTest::mouseClick(view->GetDlgItem(IDC_MODE_BUTTON), Qt::LeftButton);
         testing_gui::ProcessEvents();
     }
+    // Double-clicks the row of stored preset `slot` in the machine-preset dialog.
+    static void DoubleClickPresetRow(platform::Dialog& d, int slot)
+    {
+        auto& dlg = dynamic_cast<CProgramDlg&>(d);
+        QRect cell;
+        EXPECT_TRUE(dlg.Grid()->GetCellRect(slot, 1, &cell));
+        QTest::mouseDClick(dlg.Grid(), Qt::LeftButton, {}, cell.center());
+    }
     // Recalls the device's preset `slot` by a double click in the machine-preset
     // dialog, which stays open until `done` holds.
     void RecallDevicePreset(int slot, const std::function<bool()>& done)
     {
         testing_gui::ModalScript script;
         script.Then([&](platform::Dialog& d) {
-            auto& dlg = dynamic_cast<CProgramDlg&>(d);
-            QRect cell;
-            EXPECT_TRUE(dlg.Grid()->GetCellRect(slot, 1, &cell));
-            QTest::mouseDClick(dlg.Grid(), Qt::LeftButton, {}, cell.center());
+            DoubleClickPresetRow(d, slot);
             EXPECT_TRUE(PumpUntil(done));
             return platform::IDCANCEL;
         });
@@ -160,10 +165,7 @@ protected:
     {
         testing_gui::ModalScript script;
         script.Then([&](platform::Dialog& d) {
-            auto& dlg = dynamic_cast<CProgramDlg&>(d);
-            QRect cell;
-            EXPECT_TRUE(dlg.Grid()->GetCellRect(slot, 1, &cell));
-            QTest::mouseDClick(dlg.Grid(), Qt::LeftButton, {}, cell.center());
+            DoubleClickPresetRow(d, slot);
             const QByteArray bytes = name.toLatin1();
             EXPECT_TRUE(PumpUntil([&] {
                 return core.ImageBytes(slot, 0, size_t(bytes.size())) == std::vector<uint8_t>(bytes.begin(), bytes.end())
@@ -182,8 +184,9 @@ protected:
         EXPECT_EQ(script.Shown(), 2);
         EXPECT_TRUE(PumpUntilIdle());
     }
-    // Locks the data with `password` through the data-lock button.
-    void LockData(const char* password)
+    // The program's own data-lock command (lock or unlock, by the button's
+    // state), answered with `password`.
+    void ToggleDataLock(const char* password)
     {
         testing_gui::ModalScript script;
         script.Then([password](platform::Dialog& d) {
@@ -196,8 +199,9 @@ protected:
             return platform::IDCANCEL; // unless Enter ended the dialog
         });
         view->OnDataLockButton();
-        ASSERT_EQ(g_bDataLocked, 1);
+        ASSERT_EQ(script.Shown(), 1);
         ASSERT_TRUE(PumpUntilIdle());
+        ASSERT_TRUE(OutputWritesSettled());
     }
     // The file dialogs answer `path` from now on.
     static void AnswerFileDialogs(const QString& path)
