@@ -214,3 +214,158 @@ INSTANTIATE_TEST_SUITE_P(Cases, StoredLockAcrossCounts, testing::Values(true, fa
                          });
 
 } // namespace
+
+namespace {
+
+int DeviceGainAt(const devsim::DeviceCore& core, int slot, int output)
+{
+    const std::vector<uint8_t> row =
+        core.ImageBytes(slot, kOutBlockOffset + size_t(output) * kOutBlockSize + size_t(kOutRowBasic) * kRowSize, kRowSize);
+    return row[2] | (row[3] << 8);
+}
+
+// A six-output backup loaded on an eight-output device reads the device's
+// stored presets first. The link goes while that read runs: over TCP the
+// link comes back and the load must finish whole; over USB the device is
+// unplugged, and after it comes back nothing half-loaded may be on it.
+class SixOnEight : public LoadThenLockedPresetsTest {
+protected:
+    QString SixOutputBackup()
+    {
+        core.FactoryReset();
+        core.SetOutputCount(6);
+        PutDeviceGain(0, 0, 311);
+        Connect();
+        StoreDevicePreset(1, "File one");
+        const QString path = SaveAll();
+        EXPECT_EQ(boxes.Count(), 0) << BoxTexts();
+        Disconnect();
+        return path;
+    }
+    void EightOutputDevice(bool usb)
+    {
+        core.FactoryReset();
+        core.SetOutputCount(8);
+        PutDeviceGain(0, 0, 500);
+        PutDeviceGain(0, 6, 477);
+        PutDeviceGain(0, 7, 488);
+        if (usb)
+            ConnectUsb();
+        else
+            Connect();
+        StoreDevicePreset(1, "Device one");
+    }
+};
+
+class LinkLostDuringStoredRead : public SixOnEight, public testing::WithParamInterface<bool> {};
+
+TEST_P(LinkLostDuringStoredRead, LoadFinishesOrLeavesTheDeviceAsItWas)
+{
+    const bool usb = GetParam();
+    const QString path = SixOutputBackup();
+    ASSERT_FALSE(path.isEmpty());
+    EightOutputDevice(usb);
+    ASSERT_EQ(g_nOutChannels, 8);
+    const std::vector<uint8_t> currentBefore = core.ImageBytes(0, 0, dev::kImageSize);
+
+    core.ClearLog();
+    core.AddFault({devsim::FailureMode::DropConnection, 1,
+                   devsim::FrameFilter{.command = 0xA2, .type = kBlockOut, .slot = 3}});
+    boxes.Clear();
+    AnswerFileDialogs(path);
+    PresetMenu(ID_LOAD_ALL_FILE);
+    if (!usb) {
+        // The module comes back; the load goes on.
+        ASSERT_TRUE(PumpUntil([&] {
+            timers.Fire(*g_pDisplayDlg, CDisplayDlg::kTimer);
+            return DeviceGainAt(core, 0, 0) == 311 && g_bBusy == 0 && view->Command().GetQueueCount() == 0;
+        }, kDownloadAllMs))
+            << "the load did not reach the device after the link came back; device output 1 level "
+            << DeviceGainAt(core, 0, 0) << ", busy " << g_bBusy << ", queued " << view->Command().GetQueueCount()
+            << ", connected " << view->IsConnected();
+        ASSERT_TRUE(PumpUntilIdle());
+        EXPECT_EQ(DeviceGainAt(core, 1, 0), 311);
+        EXPECT_EQ(DeviceGainAt(core, 1, 6), 477);
+        EXPECT_EQ(DeviceGainAt(core, 1, 7), 488);
+        return;
+    }
+    ASSERT_TRUE(PumpUntil([&] { return !view->IsConnected(); }));
+    ASSERT_TRUE(PumpUntilIdle());
+    // Nothing of the load reached the current setting.
+    EXPECT_EQ(core.CountFrames({.command = 0xA1, .type = kBlockOut, .slot = 0}), 0u);
+    EXPECT_EQ(core.ImageBytes(0, 0, dev::kImageSize), currentBefore);
+    boxes.Clear();
+    bus->Detach("fake-hid-1");
+    bus->Attach(core, "fake-hid-1");
+    // An idle program connects on arrival by itself.
+    if (!PumpUntil([&] { return view->IsConnected(); }, 2000))
+        ASSERT_TRUE(view->ConnectUsb(QStringLiteral("fake-hid-1")));
+    ASSERT_TRUE(PumpUntil([&] { return g_bOnline == 1 || boxes.Count() > 0; }));
+    ASSERT_TRUE(PumpUntilIdle());
+    EXPECT_EQ(boxes.Count(), 0) << BoxTexts();
+    // One truth: the records show what the device holds.
+    EXPECT_EQ(Record(0)->GetGain(), DeviceGainAt(core, 0, 0));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LinkLostDuringStoredRead, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& info) { return std::string(info.param ? "Usb" : "Tcp"); });
+
+
+// The window closes while the stored presets are read for the load: the
+// program ends at once and nothing of the load reaches the device.
+TEST_F(SixOnEight, CloseDuringTheStoredReadSendsNoHalfLoad)
+{
+    const QString path = SixOutputBackup();
+    EightOutputDevice(false);
+    const std::vector<uint8_t> currentBefore = core.ImageBytes(0, 0, dev::kImageSize);
+    core.ClearLog();
+    core.AddFault({devsim::FailureMode::ReplyDelay, -1, {.command = 0xA2, .type = kBlockOut, .slot = 4}, 300});
+    AnswerFileDialogs(path);
+    PresetMenu(ID_LOAD_ALL_FILE);
+    ASSERT_TRUE(PumpUntil([&] { return core.CountFrames({.command = 0xA2, .type = kBlockOut, .slot = 4}) > 0; }));
+    app->MainFrame()->close();
+    EXPECT_FALSE(view->IsCommThreadAlive());
+    EXPECT_EQ(core.CountFrames({.command = 0xA1, .type = kBlockOut}), 0u);
+    EXPECT_EQ(core.CountFrames({.command = 0xA1, .type = kBlockMusic}), 0u);
+    EXPECT_EQ(core.ImageBytes(0, 0, dev::kImageSize), currentBefore);
+}
+
+// Save All right after a load that read the stored presets: the backup holds
+// what the device now holds, stored outputs 7 and 8 included.
+TEST_F(SixOnEight, SaveAllRightAfterTheLoadHoldsTheDevice)
+{
+    const QString path = SixOutputBackup();
+    EightOutputDevice(false);
+    boxes.Clear();
+    AnswerFileDialogs(path);
+    PresetMenu(ID_LOAD_ALL_FILE);
+    ASSERT_TRUE(PumpUntil([&] {
+        timers.Fire(*g_pDisplayDlg, CDisplayDlg::kTimer);
+        return DeviceGainAt(core, 1, 0) == 311 && g_bBusy == 0 && view->Command().GetQueueCount() == 0;
+    }, kDownloadAllMs));
+    ASSERT_TRUE(PumpUntilIdle());
+    ASSERT_TRUE(OutputWritesSettled());
+    ASSERT_EQ(boxes.Count(), 0) << BoxTexts();
+
+    AnswerFileDialogs(dir.filePath("again"));
+    PresetMenu(ID_SAVE_ALL_FILE);
+    const QString again = dir.filePath("again." + g_strAllExt);
+    ASSERT_TRUE(PumpUntil([&] { return QFile::exists(again) && g_bBusy == 0; }, kDownloadAllMs));
+    ASSERT_TRUE(PumpUntilIdle());
+    const QByteArray bytes = ReadFile(again);
+    const size_t tag = 1 + size_t(uint8_t(bytes[0]));
+    for (int slot = 1; slot <= kPresetSlots; ++slot) {
+        const std::vector<uint8_t> device = core.ImageBytes(slot, kOutBlockOffset, kOutBlockSize * kMaxOutputs);
+        const auto* file = reinterpret_cast<const uint8_t*>(bytes.constData()) + tag + size_t(slot - 1) * dev::kImageSize
+            + kOutBlockOffset;
+        EXPECT_EQ(std::vector<uint8_t>(file, file + kOutBlockSize * kMaxOutputs), device) << "stored preset " << slot;
+    }
+    // And it loads back without a word.
+    boxes.Clear();
+    AnswerFileDialogs(again);
+    PresetMenu(ID_LOAD_ALL_FILE);
+    ASSERT_TRUE(PumpUntilIdle());
+    EXPECT_EQ(boxes.Count(), 0) << BoxTexts();
+}
+
+} // namespace
