@@ -5,6 +5,7 @@
 // of the stored preset raises no box and the records hold the device's values.
 #include <QLineEdit>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "app/HMX270Doc.h"
 #include "model/DeviceConstants.h"
 #include "platform/ByteOrder.h"
+#include "pages/output/OutputDlg.h"
 #include "presets/DataLockDlg.h"
 #include "widgets/XPButton.h"
 
@@ -366,6 +368,68 @@ TEST_F(SixOnEight, SaveAllRightAfterTheLoadHoldsTheDevice)
     PresetMenu(ID_LOAD_ALL_FILE);
     ASSERT_TRUE(PumpUntilIdle());
     EXPECT_EQ(boxes.Count(), 0) << BoxTexts();
+}
+
+
+// An output map saved on six outputs (0x16 and 0x17 on outputs 5 and 6)
+// loaded on an eight-output device that plays them on outputs 7 and 8: the
+// outputs that lose the role lose it in their blocks too, so a fresh program
+// reads each role on one output.
+TEST_F(SixOnEight, MapFromSixOutputsGivesAwayRolesInTheBlocks)
+{
+    const uint8_t roles6[kMaxOutputs] = {0x03, 0x09, 0x04, 0x0a, 0x16, 0x17, 0, 0};
+    core.FactoryReset();
+    core.SetOutputCount(6);
+    core.Modify([&](devsim::DeviceState& s) { std::copy(std::begin(roles6), std::end(roles6), s.m_outputMap.begin()); });
+    for (int o = 0; o < kMaxOutputs; ++o)
+        core.SetImageBytes(0, kOutBlockOffset + size_t(o) * kOutBlockSize + size_t(kOutRowBasic) * kRowSize + 7,
+                           {roles6[o]});
+    Connect();
+    AnswerFileDialogs(dir.filePath("wiring"));
+    ASSERT_TRUE(view->SaveOutputMapFile());
+    const QString map = dir.filePath("wiring.chac");
+    ASSERT_TRUE(QFile::exists(map));
+    Disconnect();
+
+    const uint8_t roles8[kMaxOutputs] = {0x03, 0x09, 0x04, 0x0a, 0x0f, 0x12, 0x16, 0x17};
+    core.FactoryReset();
+    core.SetOutputCount(8);
+    core.Modify([&](devsim::DeviceState& s) { std::copy(std::begin(roles8), std::end(roles8), s.m_outputMap.begin()); });
+    for (int o = 0; o < kMaxOutputs; ++o)
+        core.SetImageBytes(0, kOutBlockOffset + size_t(o) * kOutBlockSize + size_t(kOutRowBasic) * kRowSize + 7,
+                           {roles8[o]});
+    Connect();
+    ASSERT_EQ(core.Snapshot().m_outputMap[6], 0x16);
+    AnswerFileDialogs(map);
+    view->OutputPage()->SendMessage(platform::WM_COMMAND, platform::WPARAM(COutputDlg::IDC_MAP_LOAD), 0);
+    ASSERT_TRUE(PumpUntilIdle());
+    ASSERT_TRUE(OutputWritesSettled());
+    const devsim::DeviceState after = core.Snapshot();
+    auto blockRole = [&](int o) {
+        return int(after.m_images[0][kOutBlockOffset + size_t(o) * kOutBlockSize + size_t(kOutRowBasic) * kRowSize + 7]);
+    };
+    // Outputs 7 and 8 lost 0x16 and 0x17 to outputs 5 and 6.
+    EXPECT_EQ(int(after.m_outputMap[6]), 0);
+    EXPECT_EQ(int(after.m_outputMap[7]), 0);
+    EXPECT_EQ(blockRole(6), 0) << "output 7's block keeps the role the map gave output 5";
+    EXPECT_EQ(blockRole(7), 0) << "output 8's block keeps the role the map gave output 6";
+
+    StartProgram();
+    boxes.Clear();
+    view->NetSocket().SetReachable(1);
+    ASSERT_TRUE(view->ConnectNet());
+    ASSERT_TRUE(PumpUntil([&] { return g_bOnline == 1 || boxes.Count() > 0; }));
+    ASSERT_TRUE(PumpUntilIdle());
+    EXPECT_EQ(boxes.Count(), 0) << BoxTexts();
+    // The fresh program shows the map the user loaded.
+    EXPECT_EQ(Record(4)->GetRole(), 0x16);
+    EXPECT_EQ(Record(5)->GetRole(), 0x17);
+    EXPECT_EQ(Record(6)->GetRole(), 0);
+    EXPECT_EQ(Record(7)->GetRole(), 0);
+    for (int a = 0; a < 8; ++a)
+        for (int b = a + 1; b < 8; ++b)
+            if (Record(a)->GetRole() != 0)
+                EXPECT_NE(Record(a)->GetRole(), Record(b)->GetRole()) << "outputs " << a + 1 << " and " << b + 1;
 }
 
 } // namespace
