@@ -53,13 +53,10 @@ void CHMX270View::SaveLineSetSetting() { m_settings.SaveLineSetSetting(); }
 
 void CHMX270View::DecodeLockedImage()
 {
-    if (g_bOldAllFile) {
-        // An old all-presets file carries no lock record; it counts for the
-        // first image after its load only (a lock or unlock since clears it).
-        g_bOldAllFile = 0;
-        g_bDataLocked = 0;
-        return;
-    }
+    // The lock is read from output 0's marker alone, also in the first image
+    // after an old all-presets file (which carries no lock record): a
+    // locked image read as plain would be taken for corrupt data.
+    g_bOldAllFile = 0;
     uint8_t* row = LockRow();
     // Only the lock marker means locked: an unlocked device keeps output 0's
     // name in this row, and its first letter is no marker.
