@@ -415,9 +415,6 @@ void CLinkSession::SendCommand(int item, int value)
     std::unique_ptr<CSendData> frame = BuildSysFrame(item, value);
     if (!frame)
         return;
-    // The device's factory setting is plain.
-    if (item == SYS_ITEM_FACTORY_RESET)
-        m_bDeviceOutputsLocked = false;
     if (item == SYS_ITEM_WIFI_RESET) {
         frame->SetLongOp(1);
         g_bBusy = 1;
