@@ -14,7 +14,6 @@
 #include "model/DeviceConstants.h"
 #include "platform/ByteOrder.h"
 #include "pages/output/OutputDlg.h"
-#include "presets/DataLockDlg.h"
 #include "widgets/XPButton.h"
 
 namespace {
@@ -26,23 +25,6 @@ class LoadThenLockedPresetsTest : public e2e::MainWindowFixture {
 protected:
     CKTV_OutData* Record(int output) { return app->Document()->m_data.GetOutData(output); }
 
-    void ToggleLock()
-    {
-        testing_gui::ModalScript script;
-        script.Then([](platform::Dialog& d) {
-            auto* dlg = dynamic_cast<CDataLockDlg*>(&d);
-            EXPECT_NE(dlg, nullptr);
-            if (!dlg)
-                return platform::IDCANCEL;
-            QTest::keyClicks(dlg->Edit(), kPassword);
-            QTest::keyClick(dlg->Edit(), Qt::Key_Return);
-            return platform::IDCANCEL;
-        });
-        view->OnDataLockButton();
-        ASSERT_EQ(script.Shown(), 1);
-        ASSERT_TRUE(PumpUntilIdle());
-        ASSERT_TRUE(OutputWritesSettled());
-    }
     QString SaveAll()
     {
         AnswerFileDialogs(dir.filePath("backup"));
@@ -76,6 +58,21 @@ protected:
         });
         ASSERT_TRUE(PumpUntilIdle());
     }
+    // A backup saved with output 1 at 333; then output 1 moves to 444 on the
+    // device and the program locks the data. Returns the backup's path.
+    QString SaveBackupThenLock()
+    {
+        PutDeviceGain(0, 0, 333);
+        Connect();
+        const QString path = SaveAll();
+        EXPECT_EQ(boxes.Count(), 0) << BoxTexts();
+        Disconnect();
+        PutDeviceGain(0, 0, 444);
+        Connect();
+        ToggleDataLock(kPassword);
+        EXPECT_EQ(g_bDataLocked, 1);
+        return path;
+    }
     // The same backup with the tag an earlier version wrote.
     static QByteArray WithOldTag(QByteArray bytes)
     {
@@ -93,20 +90,11 @@ TEST_F(LoadThenLockedPresetsTest, OldTagBackupThenRecallOfAPresetStoredLocked)
 {
     core.FactoryReset();
     ZeroStored(2);
-    PutDeviceGain(0, 0, 333);
-    Connect();
-    const QString path = SaveAll();
-    ASSERT_EQ(boxes.Count(), 0) << BoxTexts();
-
     // Later the user stores preset 2 under the lock, at another level.
-    Disconnect();
-    PutDeviceGain(0, 0, 444);
-    Connect();
-    ToggleLock();
-    ASSERT_EQ(g_bDataLocked, 1);
+    const QString path = SaveBackupThenLock();
     StoreDevicePreset(2, "Locked two");
     ASSERT_EQ(core.ImageBytes(2, kOutBlockOffset + kOutLockMarkerByte, 1)[0], kLockMarker);
-    ToggleLock();
+    ToggleDataLock(kPassword);
     ASSERT_EQ(g_bDataLocked, 0);
 
     LoadThroughMenu(ID_LOAD_ALL_FILE, dir.filePath("old." + g_strAllExt), WithOldTag(ReadFile(path)));
@@ -126,18 +114,10 @@ TEST_F(LoadThenLockedPresetsTest, OldTagBackupThenRecallOfAPresetStoredLocked)
 TEST_F(LoadThenLockedPresetsTest, OldTagBackupThenConnectToALockedDevice)
 {
     core.FactoryReset();
-    PutDeviceGain(0, 0, 333);
-    Connect();
-    const QString path = SaveAll();
-    ASSERT_EQ(boxes.Count(), 0) << BoxTexts();
-
     // The locked device, as a second processor holds it.
-    Disconnect();
-    PutDeviceGain(0, 0, 444);
-    Connect();
-    ToggleLock();
+    const QString path = SaveBackupThenLock();
     const std::vector<uint8_t> locked = core.ImageBytes(0, 0, dev::kImageSize);
-    ToggleLock();
+    ToggleDataLock(kPassword);
 
     LoadThroughMenu(ID_LOAD_ALL_FILE, dir.filePath("old." + g_strAllExt), WithOldTag(ReadFile(path)));
     ASSERT_TRUE(PumpUntilIdle());
@@ -170,10 +150,10 @@ TEST_P(StoredLockAcrossCounts, BackupOnSixOutputsRecallsOnEight)
     Connect();
     ASSERT_EQ(g_nOutChannels, 6);
     if (fileStoredLocked)
-        ToggleLock();
+        ToggleDataLock(kPassword);
     StoreDevicePreset(1, "File one");
     if (fileStoredLocked)
-        ToggleLock();
+        ToggleDataLock(kPassword);
     const QString path = SaveAll();
     ASSERT_EQ(boxes.Count(), 0) << BoxTexts();
     Disconnect();
@@ -186,10 +166,10 @@ TEST_P(StoredLockAcrossCounts, BackupOnSixOutputsRecallsOnEight)
     Connect();
     ASSERT_EQ(g_nOutChannels, 8);
     if (!fileStoredLocked)
-        ToggleLock();
+        ToggleDataLock(kPassword);
     StoreDevicePreset(1, "Device one");
     if (!fileStoredLocked)
-        ToggleLock();
+        ToggleDataLock(kPassword);
     ASSERT_EQ(g_bDataLocked, 0);
     ASSERT_EQ(core.ImageBytes(1, kOutBlockOffset + kOutLockMarkerByte, 1)[0] == kLockMarker, !fileStoredLocked);
 
