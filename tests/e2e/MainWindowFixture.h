@@ -184,12 +184,10 @@ protected:
         EXPECT_EQ(script.Shown(), 2);
         EXPECT_TRUE(PumpUntilIdle());
     }
-    // The program's own data-lock command (lock or unlock, by the button's
-    // state), answered with `password`.
-    void ToggleDataLock(const char* password)
+    // A data-lock dialog step: types `password` and presses Enter.
+    static testing_gui::ModalScript::Step TypeLockPassword(const char* password)
     {
-        testing_gui::ModalScript script;
-        script.Then([password](platform::Dialog& d) {
+        return [password](platform::Dialog& d) {
             auto* dlg = dynamic_cast<CDataLockDlg*>(&d);
             EXPECT_NE(dlg, nullptr);
             if (!dlg)
@@ -197,7 +195,14 @@ protected:
             QTest::keyClicks(dlg->Edit(), password);
             QTest::keyClick(dlg->Edit(), Qt::Key_Return);
             return platform::IDCANCEL; // unless Enter ended the dialog
-        });
+        };
+    }
+    // The program's own data-lock command (lock or unlock, by the button's
+    // state), answered with `password`.
+    void ToggleDataLock(const char* password)
+    {
+        testing_gui::ModalScript script;
+        script.Then(TypeLockPassword(password));
         view->OnDataLockButton();
         ASSERT_EQ(script.Shown(), 1);
         ASSERT_TRUE(PumpUntilIdle());

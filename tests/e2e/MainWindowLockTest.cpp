@@ -73,19 +73,6 @@ void ExpectPlainUpload(const devsim::DeviceCore& core)
     }
 }
 
-testing_gui::ModalScript::Step TypeAndEnter(const char* text)
-{
-    return [text](platform::Dialog& d) {
-        auto* dlg = dynamic_cast<CDataLockDlg*>(&d);
-        EXPECT_NE(dlg, nullptr);
-        if (!dlg)
-            return platform::IDCANCEL;
-        QTest::keyClicks(dlg->Edit(), text);
-        QTest::keyClick(dlg->Edit(), Qt::Key_Return);
-        return platform::IDCANCEL; // unless Enter ended the dialog
-    };
-}
-
 TEST_F(MainWindowLockTest, LockedUploadsAreScrambledAndTheRightPasswordMakesThemPlainAgain)
 {
     Connect();
@@ -95,7 +82,7 @@ TEST_F(MainWindowLockTest, LockedUploadsAreScrambledAndTheRightPasswordMakesThem
 
     // Lock: the whole setting goes out locked at once.
     testing_gui::ModalScript script;
-    script.Then(TypeAndEnter("s3 ret"));
+    script.Then(TypeLockPassword("s3 ret"));
     core.ClearLog();
     view->OnDataLockButton();
     ASSERT_EQ(g_bDataLocked, 1);
@@ -119,7 +106,7 @@ TEST_F(MainWindowLockTest, LockedUploadsAreScrambledAndTheRightPasswordMakesThem
     EXPECT_EQ(app->Document()->m_data.GetOutData(3)->GetGain(), 321);
 
     // A wrong password changes nothing and sends nothing.
-    script.Then(TypeAndEnter("wrong!"));
+    script.Then(TypeLockPassword("wrong!"));
     core.ClearLog();
     view->OnDataLockButton();
     testing_gui::ProcessEvents();
@@ -129,7 +116,7 @@ TEST_F(MainWindowLockTest, LockedUploadsAreScrambledAndTheRightPasswordMakesThem
     EXPECT_EQ(UploadedBlocks(core)[0].size(), 0u);
 
     // The right one sends the setting plain with a blank marker.
-    script.Then(TypeAndEnter("s3 ret"));
+    script.Then(TypeLockPassword("s3 ret"));
     view->OnDataLockButton();
     ASSERT_EQ(g_bDataLocked, 0);
     ASSERT_TRUE(PumpUntilIdle());
@@ -169,7 +156,7 @@ TEST_F(MainWindowLockTest, CoverPageCoversTheWholePageArea)
 {
     Connect();
     testing_gui::ModalScript script;
-    script.Then(TypeAndEnter("123456"));
+    script.Then(TypeLockPassword("123456"));
     view->OnDataLockButton();
     ASSERT_EQ(g_bDataLocked, 1);
     ASSERT_TRUE(PumpUntilIdle());
@@ -208,7 +195,7 @@ TEST_F(MainWindowLockTest, OutputNamesSurviveALockedDownloadUploadAndFile)
         putName(o, ("Out " + std::to_string(o)).c_str());
     putName(0, "Sub");
     testing_gui::ModalScript script;
-    script.Then(TypeAndEnter("n4mes!"));
+    script.Then(TypeLockPassword("n4mes!"));
     view->OnDataLockButton();
     ASSERT_EQ(g_bDataLocked, 1);
     ASSERT_TRUE(PumpUntilIdle());
