@@ -163,6 +163,8 @@ public:
     // and returns the chosen path, or an empty string for Cancel.
     using FileChooser = std::function<QString(bool save, const QString& start, const QString& filter)>;
     static void SetFileChooserForTesting(FileChooser chooser);
+    // The question asked when the device's data lies outside its legal ranges.
+    static QString FileDataErrorText();
 
     // What tests and the screenshot program look at.
     CBitButton* PresetNameButton() const { return m_btnPresetName; }

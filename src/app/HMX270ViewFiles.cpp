@@ -144,7 +144,7 @@ bool CHMX270View::LoadAllPresetsFile()
     g_nCurInput = g_SysInput.source;
     g_nAuxLayout = g_SysInput.auxLayout;
     SelectRoutePreset(g_SourceMatrix, g_nCurInput, g_nAuxLayout);
-    g_SourceMatrix.nCurSecond = g_SysInput.secondSource >= 255 ? kSecondSourceNone : g_SysInput.secondSource;
+    g_SourceMatrix.nCurSecond = SecondSourceOfItem(g_SysInput.secondSource);
     SetSourceType(g_SysInput.source, false);
     RefreshOutputStrips();
     ReloadOutputMap(false);

@@ -327,13 +327,15 @@ void CHMX270View::ClearCorruptData()
     RefreshAllControls();
 }
 
+QString CHMX270View::FileDataErrorText()
+{
+    return Tr("File Data Error!\n Click 'Yes', clear the current data. Click on 'No' to exit the program!",
+              QStringLiteral("文件数据错误!\n点击 '是' ,清空当前数据。点击 '否' ,退出程序!"));
+}
+
 void CHMX270View::OnFileDataError()
 {
-    const int answer = AppMessageBox(
-        this,
-        Tr("File Data Error!\n Click 'Yes', clear the current data. Click on 'No' to exit the program!",
-           QStringLiteral("文件数据错误!\n点击 '是' ,清空当前数据。点击 '否' ,退出程序!")),
-        QString(), MB_YESNO, 0, 0);
+    const int answer = AppMessageBox(this, FileDataErrorText(), QString(), MB_YESNO, 0, 0);
     if (answer == IDYES) {
         ClearCorruptData();
         return;

@@ -1,6 +1,9 @@
 #include "app/MessageBox.h"
 
+#include <algorithm>
+
 #include <QApplication>
+#include <QFontMetrics>
 #include <QThread>
 
 #include "model/DataDefine.h"
@@ -12,6 +15,8 @@
 using namespace platform;
 
 namespace {
+
+constexpr int kUnbounded = 1 << 20; // a rectangle no text fills
 
 MessageBoxAnswerSource& AnswerSource()
 {
@@ -135,6 +140,7 @@ bool CMessageBoxDlg::OnInitDialog()
 
     m_stText.ModifyStyle(SS_RIGHT, SS_CENTER);
     m_stText.SetWindowText(look.text);
+    FitToText();
     setWindowTitle(look.caption);
     if (look.autoCloseMs > 0)
         SetTimer(kAutoCloseTimer, UINT(look.autoCloseMs));
@@ -152,6 +158,23 @@ bool CMessageBoxDlg::OnInitDialog()
         m_btnCancel.setFocus(Qt::OtherFocusReason);
     }
     return true;
+}
+
+void CMessageBoxDlg::FitToText()
+{
+    // The text field spans the box; its lines are centred in it, so a line
+    // with a margin on both sides fits the field's width.
+    const QFontMetrics metrics(m_stText.font());
+    const QRect natural = metrics.boundingRect(QRect(0, 0, kUnbounded, kUnbounded), Qt::AlignHCenter,
+                                               m_stText.GetWindowText());
+    const int wider = std::max(0, natural.width() + 2 * kTextMargin - m_stText.width());
+    const int taller = std::max(0, natural.height() - m_stText.height());
+    if (wider == 0 && taller == 0)
+        return;
+    resize(width() + wider, height() + taller);
+    m_stText.resize(m_stText.width() + wider, m_stText.height() + taller);
+    for (QWidget* button : {static_cast<QWidget*>(&m_btnOK), static_cast<QWidget*>(&m_btnCancel)})
+        button->move(button->pos() + QPoint(wider / 2, taller));
 }
 
 void CMessageBoxDlg::CenterButton(QWidget& button)

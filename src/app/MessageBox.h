@@ -36,6 +36,8 @@ public:
     static constexpr int IDD = IDD_MESSAGE_BOX;
     static constexpr int IDC_TEXT = IDC_MESSAGE_TEXT;
     static constexpr unsigned kAutoCloseTimer = 300;
+    // Room kept between the widest line of the text and the box's edges.
+    static constexpr int kTextMargin = 12;
 
     // The two-step form: construct, then SetParams.
     explicit CMessageBoxDlg(QWidget* parent = nullptr);
@@ -58,6 +60,8 @@ protected:
 
 private:
     void CenterButton(QWidget& button);
+    // Widens and lengthens the box so every line of its text shows whole.
+    void FitToText();
 
     platform::Button m_btnCancel;
     platform::Button m_btnOK;

@@ -184,6 +184,9 @@ int IsSecondSourceAllowed(const SourceMatrix& matrix, int layout, int main, int 
 // leaves it as it was); returns 1 when the current second source is still
 // available, else makes it none (6) and returns 0.
 int SelectRoutePreset(SourceMatrix& matrix, int main, int layout);
+// The matrix's code of the input item's second-source byte: a music input
+// 0..5, any other byte none.
+constexpr int SecondSourceOfItem(int item) { return item >= 0 && item < kSecondSourceNone ? item : kSecondSourceNone; }
 
 // Copy and paste between output strips.
 struct CopyState {

@@ -65,12 +65,13 @@ bool OutBlockInRange(const OutBlock& out)
     const uint8_t* basic = out.Row(kOutRowBasic);
     const uint8_t* mix = out.Row(kOutRowMix);
     const uint8_t* comp = out.Row(kOutRowCompressor);
-    // Mix row bytes 6-7 and limiter row byte 6 are written by no record; the
-    // compressor row's mix on/off word (bytes 6-7) is kept whole.
+    // Mix row bytes 6-7 and limiter row byte 6 are written by no record; mix
+    // levels 5 and 6 are switches and the compressor row's mix on/off word
+    // (bytes 6-7) is kept whole.
     return BandsInRange(out.bytes, kOutBands) && XoverInRange(out.Row(kOutRowXover))
         && SwitchInRange(basic[0]) && SwitchInRange(basic[1]) && InRange(ReadLE16(basic + 2), 0, kOutLevelMax)
         && InRange(ReadLE16(basic + 4), 0, kDelayMax) && SwitchInRange(basic[6]) && InRange(basic[7], 0, kRoleMax)
-        && std::all_of(mix, mix + kMixLevels, [](uint8_t level) { return InRange(level, 0, kMixLevelMax); })
+        && std::all_of(mix, mix + kJudgedMixLevels, [](uint8_t level) { return InRange(level, 0, kMixLevelMax); })
         && DynamicsInRange(comp)
         && DynamicsInRange(out.Row(kOutRowLimiter)) && InRange(out.bytes[kOutLinkGroupByte], 0, kLinkGroupMax);
 }
@@ -101,7 +102,6 @@ bool SystemValuesInRange(const SysInputBlock& input, const SysLevelBlock& level)
 {
     return InRange(input.source, 0, kSourceMax) && InRange(input.auxLayout, 0, kAuxLayoutMax)
         && InRange(input.wayMode, 0, kWayModeMax)
-        && (InRange(input.secondSource, 0, kSecondSourceMax) || input.secondSource == kSecondSourceNone)
         && InRange(input.advanced1, 0, kMixerLevelMax) && InRange(input.advanced2, 0, kMixerLevelMax)
         && InRange(input.advanced3, kMixerReleaseMin, kMixerReleaseMax)
         && InRange(level.wMasterVolume, 0, kMasterVolumeMax) && InRange(level.advanced4, 0, kGroupDelayMax)

@@ -11,8 +11,10 @@
 //
 // Only what has a bound and is shown or sent as a value is judged. Never
 // judged, in a file or from the device: what the program keeps whole or
-// reads as zero or nonzero (an output's 16-bit mix on/off word, the master
-// switch, the source-mode flag), bytes no record writes, the device's spares,
+// reads as zero or nonzero (an output's 16-bit mix on/off word, its mix
+// levels 5 and 6, which the strips show as switches, the master switch, the
+// source-mode flag), a second source the input item holds (one past the
+// music inputs counts as none), bytes no record writes, the device's spares,
 // and rows no page shows (band rows past the bands a page shows, the music
 // inputs' crossover rows, which the scheduler never sends).
 #include <cstdint>
@@ -39,7 +41,7 @@ constexpr int kSwitchMax = 1;
 constexpr int kOutLevelMax = 600;      // output level code, 600 = 0 dB
 constexpr int kDelayMax = 384;         // output delay code
 constexpr int kRoleMax = 24;           // speaker-role codes 0..24
-constexpr int kMixLevels = 6;          // mix row bytes 0..5
+constexpr int kJudgedMixLevels = 4;    // mix row bytes 0..3, the levels the mix page shows
 constexpr int kMixLevelMax = 100;      // percent
 constexpr int kThresholdMax = 420;     // limiter and compressor threshold code, 0 = -30 dBu
 constexpr int kAttackMax = 206;        // limiter and compressor attack code
@@ -55,8 +57,8 @@ constexpr int kMasterVolumeMax = 75;
 constexpr int kSourceMax = 6;          // music inputs 0..5, 6 none
 constexpr int kAuxLayoutMax = 2;
 constexpr int kWayModeMax = 1;
-constexpr int kSecondSourceMax = 5;    // or kSecondSourceNone
-constexpr int kSecondSourceNone = 255;
+constexpr int kSecondSourceMax = 5;    // anything else is none
+constexpr int kSecondSourceNone = 255; // the code the program writes for none
 constexpr int kMixerLevelMax = 120;    // advanced values 1 and 2: mixer threshold and attenuation
 constexpr int kMixerReleaseMin = 2;    // advanced value 3: mixer release, s
 constexpr int kMixerReleaseMax = 30;
@@ -82,10 +84,10 @@ bool MusicBlockInRange(const MusicBlock& music);
 // effect and microphone blocks are not checked: the device's stored presets
 // never carry them, so they are zero in a sound file.
 bool ImageInRange(const PresetImage& image);
-// The system items a file carries: input source, AUX layout, way mode,
-// second source, the five advanced values and master volume (the mode flag
-// and the master switch are read as zero or nonzero, the spare byte has no
-// range).
+// The system items a file carries: input source, AUX layout, way mode, the
+// five advanced values and master volume (the second source is a music input
+// or none, the mode flag and the master switch are read as zero or nonzero,
+// the spare byte has no range).
 bool SystemValuesInRange(const SysInputBlock& input, const SysLevelBlock& level);
 // Speaker-role codes of outputs 0 .. outputs - 1.
 bool RolesInRange(const uint8_t* roles, int outputs);

@@ -1,9 +1,14 @@
+#include <algorithm>
 #include <thread>
+
+#include <QFontMetrics>
 
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include "app/HMX270Doc.h"
+#include "app/HMX270View.h"
 #include "app/MessageBox.h"
 #include "app/MsgBox.h"
 #include "model/DataDefine.h"
@@ -209,6 +214,49 @@ TEST_F(MessageBoxTest, ChineseWarningClosesWithItsOneCentredButton)
     EXPECT_EQ(seen.ok, QStringLiteral("确定"));
     EXPECT_FALSE(seen.cancelVisible);
     EXPECT_EQ(seen.autoCloseMs, 2001u);
+}
+
+// Every line of a box's text shows whole and unbroken inside the box with a
+// margin on both sides, above its buttons, in both languages.
+TEST_F(MessageBoxTest, EveryLineShowsWholeInsideTheBoxWithAMargin)
+{
+    for (const int chinese : {0, 1}) {
+        g_bChinese = chinese;
+        const QString texts[] = {CHMX270View::FileDataErrorText(), CHMX270Doc::LeftOutStoredText(0x05),
+                                 QStringLiteral("w"), QStringLiteral("1\n2\n3\n4\n5")};
+        for (const QString& text : texts) {
+            for (const UINT type : {UINT(MB_YESNO), UINT(MB_OK)}) {
+                SCOPED_TRACE(text.toStdString() + (type == MB_OK ? " OK" : " YES/NO"));
+                script.Then([&](Dialog& dlg) {
+                    auto* field = dlg.GetDlgItemAs<Static>(CMessageBoxDlg::IDC_TEXT);
+                    const QRect box = dlg.rect();
+                    const QRect area = field->geometry();
+                    const QFontMetrics metrics(field->font());
+                    const QStringList lines = text.split('\n');
+                    for (const QString& line : lines) {
+                        const int width = metrics.horizontalAdvance(line);
+                        const int left = area.x() + (area.width() - width) / 2;
+                        EXPECT_GE(left, CMessageBoxDlg::kTextMargin / 2) << line.toStdString();
+                        EXPECT_LE(left + width, box.width() - CMessageBoxDlg::kTextMargin / 2) << line.toStdString();
+                    }
+                    // Drawn as the field draws it, the text takes no more lines than it has.
+                    const QRect drawn = metrics.boundingRect(field->rect(), Qt::AlignHCenter | Qt::TextWordWrap, text);
+                    const QRect unbroken = metrics.boundingRect(QRect(0, 0, 1 << 20, 1 << 20), Qt::AlignHCenter, text);
+                    EXPECT_EQ(drawn.height(), unbroken.height());
+                    EXPECT_LE(drawn.height(), area.height());
+                    for (const int id : {IDOK, IDCANCEL}) {
+                        auto* button = dlg.GetDlgItemAs<Button>(id);
+                        if (!button->isVisible())
+                            continue;
+                        EXPECT_GE(button->y(), area.y() + drawn.height());
+                        EXPECT_TRUE(box.contains(button->geometry())) << id;
+                    }
+                    return int(IDOK);
+                });
+                ShowMessageBox(text, type, 0);
+            }
+        }
+    }
 }
 
 TEST_F(MessageBoxTest, TwoStepFormTakesTheProductNameAndLeavesTheAnswer)

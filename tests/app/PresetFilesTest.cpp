@@ -615,7 +615,6 @@ TEST_F(PresetFilesTest, FileWithAValueOutsideItsLegalRangeIsRefusedWhole)
         {"first copy of the input source 7", K::All, kSys, {7}},
         {"AUX layout 3", K::All, kSys + 4, {3}},
         {"way mode 2", K::All, kSys + 7, {2}},
-        {"second source 6", K::All, kSys + 8, {6}},
         {"role 129 of output 8", K::All, kSys + 15 + 7, {129}},
         {"current image delay 385", K::All, kCurrent + kOut + kBasic + 4, {0x81, 0x01}},
         // One value outside each further field that has a range.
@@ -629,7 +628,7 @@ TEST_F(PresetFilesTest, FileWithAValueOutsideItsLegalRangeIsRefusedWhole)
         {"output low-pass type 3", K::Preset, 16 + kOut + kOutBlock + kXover + 6, {3}},
         {"output low-pass slope 9", K::Preset, 16 + kOut + kOutBlock + kXover + 7, {9}},
         {"output mix level 1 101", K::Preset, 16 + kOut + kMix, {101}},
-        {"output mix level 6 101", K::Preset, 16 + kOut + 5 * kOutBlock + kMix + 5, {101}},
+        {"output mix level 4 101", K::Preset, 16 + kOut + 5 * kOutBlock + kMix + 3, {101}},
         {"compressor threshold 421", K::Preset, 16 + kOut + kComp, {0xA5, 0x01}},
         {"compressor attack 207", K::Preset, 16 + kOut + kComp + 2, {207, 0}},
         {"compressor release 5001", K::Preset, 16 + kOut + kComp + 4, {0x89, 0x13}},
@@ -690,6 +689,9 @@ TEST_F(PresetFilesTest, FileWithAValueOutsideItsLegalRangeIsRefusedWhole)
         // Words kept whole, switches read as zero or nonzero, rows no page shows.
         {"mix on/off word 0xFFFF", K::Preset, 16 + kOut + kComp + 6, {0xFF, 0xFF}},
         {"mode flag 2", K::All, kSys + 12, {2}},
+        {"mix levels 5 and 6 at 101 and 255", K::Preset, 16 + kOut + 5 * kOutBlock + kMix + 4, {101, 255}},
+        {"second source 6", K::All, kSys + 8, {6}},
+        {"second source 254", K::All, kSys + 8, {254}},
         {"master on 255", K::All, kSys + 14, {255}},
         {"output band 11 gain above +20 dB", K::Preset, 16 + kOut + 7 * kOutBlock + 10 * 8 + 2, {0x21, 0x03}},
         {"output band 31 frequency 0", K::Preset, 16 + kOut + 3 * kOutBlock + 30 * 8, {0, 0}},

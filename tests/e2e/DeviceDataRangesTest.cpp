@@ -296,6 +296,24 @@ const UnboundedValue kUnboundedValues[] = {
     {"MasterSwitchTwo",
      [](devsim::DeviceCore& core, int) { core.Modify([](devsim::DeviceState& s) { s.m_sysLevel[6] = 2; }); },
      {}},
+    {"MixLevelsFiveAndSixAbove100",
+     [](devsim::DeviceCore& core, int slot) {
+         core.SetImageBytes(slot, kOutBlockOffset + size_t(kOutRowMix) * kRowSize + 4, {101, 255});
+     },
+     [](CKTV_Data& data) {
+         EXPECT_EQ(data.GetOutData(0)->GetMixLevel5(), 101);
+         EXPECT_EQ(data.GetOutData(0)->GetMixLevel6(), 255);
+     }},
+    // The device's own panel can pair input 2 with second source 6: none.
+    {"SecondSourceSix",
+     [](devsim::DeviceCore& core, int slot) {
+         if (slot == 0)
+             core.SetInputSource(2, 6);
+     },
+     [](CKTV_Data&) {
+         EXPECT_EQ(g_nCurInput, 2);
+         EXPECT_EQ(g_SysInput.secondSource, 6);
+     }},
 };
 
 class UnboundedDeviceValuesTest : public DeviceDataRangesTest, public ::testing::WithParamInterface<UnboundedValue> {};

@@ -10,6 +10,7 @@
 
 #include "app/DisplayDlg.h"
 #include "app/HMX270Doc.h"
+#include "app/HMX270View.h"
 #include "app/MessageBox.h"
 #include "controls/DisplayTypes.h"
 #include "controls/FontStatic.h"
@@ -150,7 +151,11 @@ QImage MessageBoxPicture(bool chinese)
                            chinese ? kCaptionPromptCn : kCaptionPromptEn);
     leftOut.Create(nullptr);
 
-    QImage img = DialogSheet({&yesNo, &ok, &quit, &link, &leftOut});
+    // The widest text: the question about corrupt device data.
+    CMessageBoxDlg dataError(CHMX270View::FileDataErrorText(), MB_YESNO, QString(), 0);
+    dataError.Create(nullptr);
+
+    QImage img = DialogSheet({&yesNo, &ok, &quit, &link, &leftOut, &dataError});
     g_bChinese = 0;
     return img;
 }

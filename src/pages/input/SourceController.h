@@ -117,10 +117,10 @@ public:
             change.oldModeFlag = g_SysLevel.modeFlag;
             g_SysLevel.modeFlag = 0;
             // A second source the item does not know (6..254) counts as none.
-            const bool known = legal::InRange(second, 0, legal::kSecondSourceMax);
-            g_SysInput.secondSource = uint8_t(known ? second : legal::kSecondSourceNone);
+            const int code = SecondSourceOfItem(second);
+            g_SysInput.secondSource = uint8_t(code == kSecondSourceNone ? legal::kSecondSourceNone : code);
             SelectRoutePreset(g_SourceMatrix, source, g_SysInput.auxLayout);
-            g_SourceMatrix.nCurSecond = known ? second : kSecondSourceNone;
+            g_SourceMatrix.nCurSecond = code;
             g_nCurInput = source;
             g_SysInput.source = uint8_t(source);
         }
