@@ -256,11 +256,15 @@ bool CKTVCommand::CheckFrame()
         RestartCollector();
         UpdateProgress();
         OnAckLongOp(1);
-        // The view confirms a new password only once the device has stored it.
+        // The view confirms a new password only once the device has stored it,
+        // and reads the device again once it has restored its factory settings.
         const bool passwordStored = IsHeadSystemWrite(SYS_ITEM_PASSWORD);
+        const bool factoryReset = IsHeadSystemWrite(SYS_ITEM_FACTORY_RESET);
         RemoveHead();
         if (passwordStored)
             Post(WM_PASSWORD_STORED);
+        if (factoryReset)
+            Post(WM_FACTORY_RESET_DONE);
         return true;
     }
     case REPLY_RETRY:
