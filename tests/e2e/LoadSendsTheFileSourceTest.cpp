@@ -253,9 +253,16 @@ TEST_P(LoadSendsTheFileSourceTest, TheDeviceEndsWithTheFilesSystemItemsMapAndBlo
         EXPECT_EQ(Differences(after.m_images[size_t(slot)], expected[size_t(slot)]), "")
             << (slot == 0 ? std::string("current setting") : "stored preset " + std::to_string(slot));
 
-    // The window shows the file's source, and so does a fresh program.
+    // The window shows the file's source, and a change made on the device's
+    // own panel after the load still reaches it.
     EXPECT_EQ(g_nCurInput, 4);
     EXPECT_EQ(InputPageSource(), 4);
+    core.SetInputSource(3, 255);
+    EXPECT_TRUE(PumpUntil([&] { return g_nCurInput == 3 && InputPageSource() == 3; }));
+    core.SetInputSource(4, 2);
+    EXPECT_TRUE(PumpUntil([&] { return g_nCurInput == 4 && InputPageSource() == 4; }));
+
+    // A fresh program shows the file's source too.
     StartProgram();
     boxes.Clear();
     Connect();
