@@ -141,6 +141,10 @@ bool CHMX270View::LoadAllPresetsFile()
         return false;
     }
     g_bEditedSinceLoad = 0;
+    // The file's source is what goes out, now or after the stored presets
+    // have been read: a status report answering a poll sent before the load
+    // still names the device's old source and must not take it back.
+    ++g_nSourceChangeSeq;
     g_nCurInput = g_SysInput.source;
     g_nAuxLayout = g_SysInput.auxLayout;
     SelectRoutePreset(g_SourceMatrix, g_nCurInput, g_nAuxLayout);

@@ -83,6 +83,8 @@ public:
     void OnDevicePasswordSetting();
     // The device acknowledged the password frame: a new password is confirmed.
     void OnPasswordStored(uintptr_t wParam = 0, intptr_t lParam = 0);
+    // The device acknowledged the factory reset: it is read again.
+    void OnFactoryResetDone(uintptr_t wParam = 0, intptr_t lParam = 0);
     void ShowVersionMismatch();
     void OnFirmwareRequired(uintptr_t wParam = 0, intptr_t lParam = 0);
     void OnWifiReachable(uintptr_t wParam = 0, intptr_t lParam = 0);
@@ -202,6 +204,9 @@ protected:
 
 private:
     void UsbStartSteps();
+    // Queues what a connect reads once the identity is known: the system
+    // items, the output map, the password and the current setting's blocks.
+    void QueueDeviceRead();
     // The connect button's close: stop the thread, pause, close by link type.
     void CloseByLinkType();
     void StopAndCloseByLinkType();
