@@ -337,10 +337,10 @@ TEST_F(RolesAcrossLoadsTest, SinglePresetFileRolesReachTheDevicesMap)
 // a six-output backup whose map gives outputs 5 and 6 the rear roles while
 // their blocks still carry the subwoofer roles takes nothing from outputs 7
 // and 8 of an eight-output device, and the blocks it sends carry the map's
-// roles. The device loaded onto has a map that its current blocks disagree
-// with (as an eight-output file loaded without its map leaves it): a connect
-// lays the outputs out from the map, a save holds the map's roles, and the
-// load leaves every block carrying its output's role.
+// roles. The device loaded onto has its map and current blocks in agreement,
+// or not (as an eight-output file loaded without its map leaves it): a
+// connect lays the outputs out from the map and a save holds the map's roles,
+// and the load leaves every block carrying its output's role.
 TEST_F(RolesAcrossLoadsTest, AllPresetsFileRolesComeFromItsMap)
 {
     PrepareDevice(6, kSixRear, kSixRear, 100, 45);
@@ -358,45 +358,53 @@ TEST_F(RolesAcrossLoadsTest, AllPresetsFileRolesComeFromItsMap)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(backup);
     }
-    Disconnect();
 
-    constexpr Roles kBlocks{0x03, 0x09, 0x04, 0x0a, 0x16, 0x17, 0x0f, 0x12};
-    PrepareDevice(8, kEight, kBlocks, 300, 40);
-    Connect();
-    ASSERT_EQ(g_nOutChannels, 8);
-    for (int o = 0; o < kMaxOutputs; ++o)
-        EXPECT_EQ(Record(o)->GetRole(), kEight[size_t(o)]) << "output " << o + 1 << " after the connect";
-    const Image saved = CurrentOf(ReadFile(SaveThroughMenu(ID_SAVE_PRESET_FILE, "eight")), false);
-    EXPECT_EQ(BlockRolesOf(saved, 8), kEight) << "a single-preset file saved after the connect";
+    const struct {
+        const char* name;
+        Roles blocks;
+    } devices[] = {
+        {"a device whose map and blocks agree", kEight},
+        {"a device whose blocks disagree with its map", {0x03, 0x09, 0x04, 0x0a, 0x16, 0x17, 0x0f, 0x12}},
+    };
+    int n = 0;
+    for (const auto& device : devices) {
+        SCOPED_TRACE(device.name);
+        Disconnect();
+        PrepareDevice(8, kEight, device.blocks, 300, 40);
+        Connect();
+        ASSERT_EQ(g_nOutChannels, 8);
+        EXPECT_EQ(ProgramRoleFaults(kEight), "") << "after the connect";
+        const Image saved = CurrentOf(ReadFile(SaveThroughMenu(ID_SAVE_PRESET_FILE, QString("eight-%1").arg(n))), false);
+        EXPECT_EQ(BlockRolesOf(saved, 8), kEight) << "a single-preset file saved after the connect";
 
-    const devsim::DeviceState before = core.Snapshot();
-    core.ClearLog();
-    Load(ID_LOAD_ALL_FILE, path);
-    EXPECT_EQ(DeviceRoleFaults(kEight), "") << "after the load";
-    EXPECT_EQ(ProgramRoleFaults(kEight), "") << "after the load";
+        const devsim::DeviceState before = core.Snapshot();
+        Load(ID_LOAD_ALL_FILE, path);
+        EXPECT_EQ(DeviceRoleFaults(kEight), "") << "after the load";
+        EXPECT_EQ(ProgramRoleFaults(kEight), "") << "after the load";
 
-    // The device holds the backup's current setting with the map's roles,
-    // its own outputs 7 and 8, the backup's stored presets on outputs 1-6
-    // and its own on 7 and 8, and the backup's system items.
-    const devsim::DeviceState after = core.Snapshot();
-    const Image file = CurrentOf(backup, true);
-    Image expected = before.m_images[0];
-    std::memcpy(expected.data() + kMusicBlockOffset, file.data() + kMusicBlockOffset, OutAt(6) - kMusicBlockOffset);
-    for (int o = 0; o < kMaxOutputs; ++o)
-        expected[OutAt(o) + kOutRoleByte] = kEight[size_t(o)];
-    EXPECT_EQ(Differences(after.m_images[0], expected, kImageNameSize), "") << "current setting";
-    for (int slot = 1; slot <= kPresetSlots; ++slot) {
-        Image stored = before.m_images[size_t(slot)];
-        const Image fromFile = StoredOf(backup, slot);
-        std::memcpy(stored.data(), fromFile.data(), kImageNameSize);
-        std::memcpy(stored.data() + kMusicBlockOffset, fromFile.data() + kMusicBlockOffset, OutAt(6) - kMusicBlockOffset);
-        EXPECT_EQ(Differences(after.m_images[size_t(slot)], stored), "") << "preset " << slot;
+        // The device holds the backup's current setting with the map's roles,
+        // its own outputs 7 and 8, the backup's stored presets on outputs 1-6
+        // and its own on 7 and 8, and the backup's system items.
+        const devsim::DeviceState after = core.Snapshot();
+        const Image file = CurrentOf(backup, true);
+        Image expected = before.m_images[0];
+        std::memcpy(expected.data() + kMusicBlockOffset, file.data() + kMusicBlockOffset, OutAt(6) - kMusicBlockOffset);
+        for (int o = 0; o < kMaxOutputs; ++o)
+            expected[OutAt(o) + kOutRoleByte] = kEight[size_t(o)];
+        EXPECT_EQ(Differences(after.m_images[0], expected, kImageNameSize), "") << "current setting";
+        for (int slot = 1; slot <= kPresetSlots; ++slot) {
+            Image stored = before.m_images[size_t(slot)];
+            const Image fromFile = StoredOf(backup, slot);
+            std::memcpy(stored.data(), fromFile.data(), kImageNameSize);
+            std::memcpy(stored.data() + kMusicBlockOffset, fromFile.data() + kMusicBlockOffset, OutAt(6) - kMusicBlockOffset);
+            EXPECT_EQ(Differences(after.m_images[size_t(slot)], stored), "") << "preset " << slot;
+        }
+        EXPECT_EQ(after.m_sysInput, saver.m_sysInput);
+        EXPECT_EQ(after.m_sysLevel, saver.m_sysLevel);
+        EXPECT_EQ(platform::ReadLE16(after.m_sysLevel.data()), 45);
+
+        ExpectFreshProgramKeeps(kEight, "after-" + std::to_string(n++));
     }
-    EXPECT_EQ(after.m_sysInput, saver.m_sysInput);
-    EXPECT_EQ(after.m_sysLevel, saver.m_sysLevel);
-    EXPECT_EQ(platform::ReadLE16(after.m_sysLevel.data()), 45);
-
-    ExpectFreshProgramKeeps(kEight, "after");
 }
 
 } // namespace
