@@ -159,6 +159,12 @@ public:
     void SendOutputChannel(int output);
     void SendCommand(int item, int value);
     void SendChannelType(int output, int mode);
+    // Outputs whose current block on the device carries a role byte other
+    // than the role the output plays (the device's map says which): a role
+    // chosen on the output page, or a device whose map and blocks disagree.
+    // A load sends their blocks too; a whole block sent clears its bit.
+    uint8_t OutputsWithStaleRole() const;
+    void SetOutputsWithStaleRole(uint8_t outputs);
     void DeleteCurrentPreset(int slot);
     void SetMasterPending(int flag);
     void SetSourcePending(int flag);
@@ -264,6 +270,7 @@ private:
     // Whether the device's current outputs are scrambled: as last downloaded,
     // or as last uploaded whole.
     bool m_bDeviceOutputsLocked = false;
+    uint8_t m_byStaleRoles = 0; // see OutputsWithStaleRole
     platform::ManualResetEvent m_uiStop;
     CFirmwareImage m_firmware;
     // Orders a connect attempt's start of the update against a quit.

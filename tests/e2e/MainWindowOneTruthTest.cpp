@@ -389,6 +389,7 @@ TEST_P(MainWindowOneTruthTest, EveryEditShowsOnEveryControlAndReachesTheDevice)
     const int bits = w->Out(0).GetSourceBits();
     const int master = g_wMasterVolume;
     int partnerDelay = -1;
+    int recalledRole = -1;
     const std::vector<Edit> edits = {
         {"strip level edit", Page::Output, [](WindowDriver& d) { d.Type(d.Strip(0).m_editLevel, "-25"); },
          [](WindowDriver& d) { return d.Out(0).GetGain() == 350; }},
@@ -530,17 +531,22 @@ TEST_P(MainWindowOneTruthTest, EveryEditShowsOnEveryControlAndReachesTheDevice)
                     && EqBand::FromRow(core.ImageBytes(0, row, kRowSize).data()).wGain == 161 + 400;
          }},
         {"recall with other roles", Page::Level,
-         [this](WindowDriver&) {
+         [this, &recalledRole](WindowDriver&) {
              // The device's preset 2 is the current setting stored with
-             // outputs 1 and 2's roles swapped; the device's map stays.
+             // outputs 1 and 2's roles swapped: the recall plays them, and
+             // the map follows.
              const size_t roleByte = kOutRowBasic * kRowSize + 7;
              std::vector<uint8_t> image = core.ImageBytes(0, 0, kOutBlockOffset + kMaxOutputs * kOutBlockSize);
+             recalledRole = OutputRole(1);
              image[kOutBlockOffset + roleByte] = uint8_t(OutputRole(1));
              image[kOutBlockOffset + kOutBlockSize + roleByte] = uint8_t(OutputRole(0));
              core.SetImageBytes(2, 0, image);
              RecallDevicePreset(2, [] { return g_byCurPreset == 2 && g_bBusy == 0; });
          },
-         [](WindowDriver& d) { return g_byCurPreset == 2 && d.Out(0).GetRole() == OutputRole(1); }},
+         [this, &recalledRole](WindowDriver& d) {
+             return g_byCurPreset == 2 && d.Out(0).GetRole() == recalledRole && OutputRole(0) == recalledRole
+                 && core.Snapshot().m_outputMap[0] == recalledRole;
+         }},
     };
     for (const Edit& e : edits) {
         SCOPED_TRACE(std::string(e.name) + " on the " + PageName(e.page) + " page");

@@ -249,17 +249,24 @@ TEST_F(OutputPageInWindowTest, MapLockIsLiftedByTheDeviceMapAndByAFileWithoutRol
 {
     // The program starts with the map locked. A preset file loaded while it
     // is locked keeps the lock while an output holds a role and lifts it,
-    // with the page's lock button, when none does.
+    // with the page's lock button, when none does. A preset file's roles are
+    // those its output blocks carry.
     ASSERT_EQ(g_bMapLocked, 1);
     ASSERT_EQ(page->m_btnMap[0].GetCheck(), 1);
-    AnswerFileDialogs(dir.filePath("Setting"));
-    PresetMenu(ID_SAVE_PRESET_FILE);
-    AnswerFileDialogs(dir.filePath("Setting.qzds"));
+    const int saved = OutputRole(0);
     for (int roles : {1, 0}) {
-        SetRoles(roles ? std::initializer_list<int>{kRoleFLTweeter} : std::initializer_list<int>{});
+        for (int o = 0; o < 8; ++o)
+            Out(o).SetRoleNoXover(roles && o == 0 ? kRoleFLTweeter : 0);
+        AnswerFileDialogs(dir.filePath(QString("Setting%1").arg(roles)));
+        PresetMenu(ID_SAVE_PRESET_FILE);
+    }
+    Out(0).SetRoleNoXover(saved);
+    for (int roles : {1, 0}) {
+        AnswerFileDialogs(dir.filePath(QString("Setting%1.qzds").arg(roles)));
         PresetMenu(ID_LOAD_PRESET_FILE);
         EXPECT_EQ(g_bMapLocked, roles) << roles;
         EXPECT_EQ(page->m_btnMap[0].GetCheck(), roles) << roles;
+        EXPECT_EQ(OutputRole(0), roles ? kRoleFLTweeter : 0) << roles;
     }
 
     // Locked again, the device's map lifts the lock on connecting.
