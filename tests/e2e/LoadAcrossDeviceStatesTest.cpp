@@ -811,14 +811,15 @@ INSTANTIATE_TEST_SUITE_P(Cases, LoadAcrossDeviceStatesTest,
                                           testing::Values(Maps::Agree)),
                          CaseName);
 
-// A map that differs from its device's blocks decides the current setting's
-// roles, which the lock (a scrambled role byte) and the output counts bear
-// on; the stored presets do not, so one state of them (filled, never stored
-// and the one the file left empty, all three) covers the recalls.
+// A map that differs from its device's blocks bears on the current setting's
+// roles: on which outputs the file holds (the output counts) and on role
+// bytes read and written scrambled (file and device locked, or neither; the
+// change of lock state itself is the same as with maps that agree). The
+// stored presets carry their device's map roles, so one state of them
+// (filled, never stored and the one the file left empty) covers the recalls.
 INSTANTIATE_TEST_SUITE_P(MapsDiffer, LoadAcrossDeviceStatesTest,
                          testing::Combine(testing::Values(FileKind::Preset, FileKind::All), testing::Values(6, 8),
-                                          testing::Values(6, 8),
-                                          testing::Values(Lock::Neither, Lock::File, Lock::Device, Lock::Both),
+                                          testing::Values(6, 8), testing::Values(Lock::Neither, Lock::Both),
                                           testing::Values(Stored::Partly),
                                           testing::Values(Maps::SaverDiffers, Maps::LoaderDiffers,
                                                           Maps::BothDiffer)),
