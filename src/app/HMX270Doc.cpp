@@ -347,6 +347,14 @@ bool CHMX270Doc::SerializeAllFile(CFileArchive& ar)
     if (!MusicBlocksHeld(current) || !legal::ImageInRange(current) || !legal::SystemValuesInRange(in, lv)
         || !legal::InRange(firstSource, 0, legal::kSourceMax) || !legal::RolesInRange(map, PresentOutputs()))
         return false;
+    // The file's map says what each output plays, for every decision below:
+    // a block that disagrees with it (a device keeps such blocks after a
+    // single-preset load that left its map alone) takes the map's role, and
+    // goes out with it.
+    const uint8_t heldOutputs = HeldBlocksOf(current).out;
+    for (int k = 0; k < PresentOutputs(); ++k)
+        if (heldOutputs & (1u << k))
+            current.out[k].bytes[kOutRoleByte] = map[k];
 
     // A stored preset holding a value outside the table is left out, and so
     // is one the file holds nothing of: neither is applied or sent, and the

@@ -129,6 +129,9 @@ public:
     // Clears the map lock and has the output page show the unlocked map.
     void UnlockOutputMap();
     void ApplyOutputRoles();
+    // Each present output's block in the image carries its record's role.
+    // Returns a bit per block whose role byte changed.
+    uint8_t WriteRolesIntoImage();
     void OnDeviceStatus(uint32_t stamp, int count);
     void OnDelayPanelToggle(int state);
     void OnOutputCount();
@@ -157,6 +160,11 @@ public:
     // After a file load: each output that lost its role to one the file held
     // gets role 0 written into its block. Returns a bit per such output.
     uint8_t WriteRolesTakenByTheFile();
+    // The roles the output records play become the program's map: one role
+    // per output (an earlier output keeps a role two of them carry), the
+    // role menus, the records and each block's role byte in the image.
+    // Returns a bit per output that lost a role so.
+    uint8_t LayOutRolesOfRecords();
     // The file dialogs go through a chooser tests can replace: it gets whether
     // the dialog saves, where it starts (the remembered folder, or a path in it
     // that proposes a file name) and its filter ("Data File (*.qzds)|*.qzds||")
@@ -221,6 +229,10 @@ private:
     void CreateMenus();
     int RunPopup(QMenu& menu, QWidget* below);
     void ShowOutputOrMixPage(bool locked);
+    // After a download of the current setting (slot 0) or a recall of
+    // stored preset `slot`: the records, the image, the role menus and the
+    // device's map agree on what each output plays.
+    void FollowDownloadedRoles(int slot);
     void FocusOutputPageEdit();
     // Output i's values from its record on every window that shows them.
     void ShowOutputValues(int i);

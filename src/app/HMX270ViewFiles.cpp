@@ -1,5 +1,7 @@
 // The view's PC file commands: the file dialogs, the folders they remember,
 // loading and saving through the document and what a load refreshes and sends.
+#include <cstring>
+
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -110,15 +112,20 @@ bool CHMX270View::LoadPresetFile()
         g_bEditedSinceLoad = 0;
         RefreshOutputStrips();
         SetPresetNameFromFile(QFileInfo(path).completeBaseName());
+        // The file's blocks say what its outputs play: the map follows them,
+        // and goes out when it changed, so the next connect finds the roles
+        // the blocks carry.
+        uint8_t deviceMap[kMaxOutputs];
+        std::memcpy(deviceMap, g_byOutputMap, sizeof deviceMap);
         const uint8_t taken = WriteRolesTakenByTheFile();
-        if (taken)
-            ReloadOutputMap(true);
+        const uint8_t lost = LayOutRolesOfRecords();
+        const bool mapChanged = std::memcmp(deviceMap, g_byOutputMap, sizeof deviceMap) != 0;
         if (IsConnected()) {
             // The upload writes the file's own lock state: an old all-presets
             // file no longer says what the device holds.
             g_bOldAllFile = 0;
-            UploadPreset(0, 0, m_doc.FileOutputs() | taken);
-            if (taken)
+            UploadPreset(0, 0, m_doc.FileOutputs() | taken | lost | OutputsWithStaleRole());
+            if (mapChanged)
                 SendCommand(SYS_ITEM_OUTPUT_MAP, 0);
         }
         if (m_outPage)
@@ -141,17 +148,23 @@ bool CHMX270View::LoadAllPresetsFile()
         return false;
     }
     g_bEditedSinceLoad = 0;
+    // The file's source is what goes out, now or after the stored presets
+    // have been read: a status report answering a poll sent before the load
+    // still names the device's old source and must not take it back.
+    ++g_nSourceChangeSeq;
     g_nCurInput = g_SysInput.source;
     g_nAuxLayout = g_SysInput.auxLayout;
     SelectRoutePreset(g_SourceMatrix, g_nCurInput, g_nAuxLayout);
     g_SourceMatrix.nCurSecond = g_SysInput.secondSource >= 255 ? kSecondSourceNone : g_SysInput.secondSource;
     SetSourceType(g_SysInput.source, false);
     RefreshOutputStrips();
+    const uint8_t taken = WriteRolesTakenByTheFile();
     ReloadOutputMap(false);
-    // The file's map gives the outputs their roles; RefreshAllControls below
-    // lays the role map out for them.
+    // The file's map gives the outputs their roles, their blocks included;
+    // RefreshAllControls below lays the role map out for them. UploadAll
+    // sends the map.
     ApplyOutputRoles();
-    const uint8_t outputs = m_doc.FileOutputs() | WriteRolesTakenByTheFile();
+    const uint8_t outputs = m_doc.FileOutputs() | taken | WriteRolesIntoImage() | OutputsWithStaleRole();
     if (IsConnected()) {
         if (m_doc.FileStoredPresetsLackOutputs()) {
             // What the device's stored presets hold on the outputs the file

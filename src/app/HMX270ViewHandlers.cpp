@@ -97,6 +97,7 @@ void CHMX270View::LoadDownloadedImage(int slot)
     // corrupt; the error is asked later, once, outside the model lock.
     if (!legal::DeviceSettingInRange(g_CurrentImage, g_nOutChannels, g_SysInput, g_SysLevel))
         SendMessage(WM_FILE_DATA_ERROR, 0, 0);
+    FollowDownloadedRoles(slot);
     g_bEditedSinceLoad = 0;
     RefreshOutputStrips();
     RefreshAllControls();
@@ -105,6 +106,31 @@ void CHMX270View::LoadDownloadedImage(int slot)
         g_pAdvDlg->RefreshFromGlobals();
     ResetCopyState(g_CopyState);
     SetFileKinds();
+}
+
+void CHMX270View::FollowDownloadedRoles(int slot)
+{
+    if (slot == 0) {
+        // The connect laid the roles out from the device's map, which is
+        // what the outputs play: the records and the image follow it, and the
+        // blocks whose role byte disagrees are remembered, for the next load
+        // to send.
+        ApplyOutputRoles();
+        SetOutputsWithStaleRole(WriteRolesIntoImage());
+        return;
+    }
+    // A recalled preset's blocks say what the outputs play now: when that is
+    // not the device's map, the map goes out, and a block that lost a role
+    // two outputs carried goes back without it.
+    uint8_t deviceMap[kMaxOutputs];
+    std::memcpy(deviceMap, g_byOutputMap, sizeof deviceMap);
+    const uint8_t lost = LayOutRolesOfRecords();
+    SetOutputsWithStaleRole(lost);
+    if (std::memcmp(deviceMap, g_byOutputMap, sizeof deviceMap) != 0)
+        SendCommand(SYS_ITEM_OUTPUT_MAP, 0);
+    for (int i = 0; i < g_nOutChannels && i < kMaxOutputs; ++i)
+        if (lost & (1u << i))
+            SendOutputChannel(i);
 }
 
 void CHMX270View::OnLockStateChanged()
@@ -203,6 +229,43 @@ void CHMX270View::ApplyOutputRoles()
     for (int i = 0; i < g_nOutChannels && i < kMaxOutputs; ++i)
         if (CKTV_OutData* out = m_pData->GetOutData(i))
             out->SetRoleNoXover(g_byRoleState[kRoleCodeEntry + i]);
+}
+
+uint8_t CHMX270View::WriteRolesIntoImage()
+{
+    std::lock_guard lock(g_csSend);
+    uint8_t changed = 0;
+    for (int i = 0; i < g_nOutChannels && i < kMaxOutputs; ++i) {
+        const CKTV_OutData* out = m_pData ? m_pData->GetOutData(i) : nullptr;
+        uint8_t& byte = g_CurrentImage.out[i].bytes[kOutRoleByte];
+        if (!out || byte == out->GetRole())
+            continue;
+        byte = uint8_t(out->GetRole());
+        changed |= uint8_t(1u << i);
+    }
+    return changed;
+}
+
+uint8_t CHMX270View::LayOutRolesOfRecords()
+{
+    std::lock_guard lock(g_csSend);
+    const int present = std::clamp(g_nOutChannels, 0, kMaxOutputs);
+    ResetRoleState();
+    for (int i = 0; i < present; ++i)
+        if (const CKTV_OutData* out = m_pData ? m_pData->GetOutData(i) : nullptr)
+            SetOutputRole(i, out->GetRole());
+    uint8_t lost = 0;
+    if (RemoveDuplicateRoles())
+        for (int i = 0; i < present; ++i)
+            if (const CKTV_OutData* out = m_pData ? m_pData->GetOutData(i) : nullptr)
+                if (out->GetRole() != OutputRole(i))
+                    lost |= uint8_t(1u << i);
+    for (int i = 0; i < present; ++i)
+        g_byOutputMap[i] = uint8_t(OutputRole(i));
+    ApplyOutputRoles();
+    WriteRolesIntoImage();
+    RefreshRoleState();
+    return lost;
 }
 
 void CHMX270View::ReloadOutputMap(bool keepLock)

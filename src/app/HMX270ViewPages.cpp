@@ -426,8 +426,9 @@ void CHMX270View::OnDeviceStatus(uint32_t stamp, int count)
     }
     if (count == 16 && CSourceController::Instance().OnDeviceSource(stamp, source, secondSource) && g_pAdvDlg)
         g_pAdvDlg->UpdateInputButton();
+    // The output page shows the program's source: a dropped report's is stale.
     if (m_outPage)
-        m_outPage->ShowInputSource(source);
+        m_outPage->ShowInputSource(g_nCurInput);
 }
 
 void CHMX270View::ApplyStripLanguage()

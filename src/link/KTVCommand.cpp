@@ -30,6 +30,14 @@ constexpr size_t kInputCap = 4 * CKTVCommand::kBufferSize;
 constexpr size_t kNameReplyMin = 15;
 constexpr size_t kNameReplyMax = kImageNameSize;
 
+// The frame carries `command` (write or request) for system item `item`.
+bool IsSystemFrame(const CSendData& frame, uint8_t command, int item)
+{
+    const uint8_t* f = frame.GetData();
+    return f && frame.GetLen() >= int(dev::kFrameHeaderSize) && f[4] == command && f[7] == kBlockSystem
+        && f[8] == item;
+}
+
 } // namespace
 
 CKTVCommand::CKTVCommand() = default;
@@ -40,7 +48,21 @@ CKTVCommand::~CKTVCommand()
     g_pSerialCurFrame.store(nullptr);
 }
 
-void CKTVCommand::AddCommand(std::unique_ptr<CSendData> frame) { m_queue.Add(std::move(frame)); }
+void CKTVCommand::AddCommand(std::unique_ptr<CSendData> frame)
+{
+    if (!frame)
+        return;
+    // The device answers one frame at a time, in queue order: a status poll
+    // queued before a write of item 2 reports the source the device had
+    // before that write. Each frame takes the source-change count as it is
+    // queued and a write of item 2 raises it, so the view can drop a report
+    // whose poll came first (CSourceController::OnDeviceSource).
+    std::lock_guard lock(g_csSend);
+    frame->SetSourceStamp(g_nSourceChangeSeq.load());
+    if (IsSystemFrame(*frame, dev::kCmdWrite, SYS_ITEM_INPUT))
+        ++g_nSourceChangeSeq;
+    m_queue.Add(std::move(frame));
+}
 
 CSendData* CKTVCommand::GetHeadCommand() const { return m_queue.Head(); }
 
@@ -234,11 +256,15 @@ bool CKTVCommand::CheckFrame()
         RestartCollector();
         UpdateProgress();
         OnAckLongOp(1);
-        // The view confirms a new password only once the device has stored it.
-        const bool passwordStored = IsHeadPasswordWrite();
+        // The view confirms a new password only once the device has stored it,
+        // and reads the device again once it has restored its factory settings.
+        const bool passwordStored = IsHeadSystemWrite(SYS_ITEM_PASSWORD);
+        const bool factoryReset = IsHeadSystemWrite(SYS_ITEM_FACTORY_RESET);
         RemoveHead();
         if (passwordStored)
             Post(WM_PASSWORD_STORED);
+        if (factoryReset)
+            Post(WM_FACTORY_RESET_DONE);
         return true;
     }
     case REPLY_RETRY:
@@ -277,14 +303,11 @@ bool CKTVCommand::OnAckLongOp(int flag)
     return true;
 }
 
-bool CKTVCommand::IsHeadPasswordWrite() const
+bool CKTVCommand::IsHeadSystemWrite(int item) const
 {
     std::lock_guard lock(g_csSend);
     const CSendData* head = m_queue.Head();
-    if (!head || head->GetLen() < int(dev::kFrameHeaderSize) || !head->GetData())
-        return false;
-    const uint8_t* f = head->GetData();
-    return f[4] == dev::kCmdWrite && f[7] == kBlockSystem && f[8] == SYS_ITEM_PASSWORD;
+    return head && IsSystemFrame(*head, dev::kCmdWrite, item);
 }
 
 void CKTVCommand::UpdateProgress()
@@ -575,7 +598,15 @@ void CKTVCommand::OnStatusReport()
         for (int k = 0; k < m_nPayloadLen; ++k)
             g_nDevStatus[k] = Payload()[k];
     }
-    // Stamped with the user's source-choice count, so the view can drop a
-    // report that was already on its way before the user changed the source.
-    Post(WM_DEVICE_STATUS, g_nSourceChangeSeq.load(), m_nPayloadLen);
+    // Stamped with the source-change count its poll was queued with, so the
+    // view can drop a report that answers a poll sent before the program
+    // changed the source (a user's choice, a load, a write of item 2).
+    uint32_t stamp = 0;
+    {
+        std::lock_guard lock(g_csSend);
+        const CSendData* head = m_queue.Head();
+        stamp = head && IsSystemFrame(*head, dev::kCmdRequest, SYS_ITEM_STATUS) ? head->GetSourceStamp()
+                                                                                : g_nSourceChangeSeq.load() - 1;
+    }
+    Post(WM_DEVICE_STATUS, stamp, m_nPayloadLen);
 }

@@ -96,8 +96,8 @@ private:
     void OnStatusReport();
     // Returns true when the head was a long operation.
     bool OnAckLongOp(int flag);
-    // The head frame writes the device password (system item 32).
-    bool IsHeadPasswordWrite() const;
+    // The head frame writes system item `item`.
+    bool IsHeadSystemWrite(int item) const;
     void RestartCollector();
     void Post(uint32_t msg, uintptr_t wParam = 0, intptr_t lParam = 0);
     const uint8_t* Payload() const { return m_frame + 11; }

@@ -64,6 +64,7 @@ bool CLinkSession::OnLinkMessage(const platform::Message& m)
     case WM_DEVICE_IDENTITY: OnDeviceVersion(m.wParam, m.lParam); return true;
     case WM_DEVICE_PASSWORD: OnDevicePassword(m.wParam, m.lParam); return true;
     case WM_PASSWORD_STORED: OnPasswordStored(m.wParam, m.lParam); return true;
+    case WM_FACTORY_RESET_DONE: OnFactoryResetDone(m.wParam, m.lParam); return true;
     case WM_PRESET_DATA_READY: OnPresetDataReady(m.wParam, m.lParam); return true;
     case WM_ALL_PRESETS_READY: OnAllPresetsReady(m.wParam, m.lParam); return true;
     case WM_BATCH_PROGRESS: OnBatchProgress(m.wParam, m.lParam); return true;
@@ -311,12 +312,34 @@ void CLinkSession::OnDeviceVersion(uintptr_t, intptr_t)
     g_bOldDevice = match->old;
     g_nOutChannels = match->outputs;
     Post(WM_OUTPUT_COUNT, uintptr_t(m_bSixOutputs), match->outputs);
+    QueueDeviceRead();
+}
+
+void CLinkSession::QueueDeviceRead()
+{
+    std::lock_guard lock(g_csSend);
     QueueHandshake(1);
     if (!g_bOldDevice)
         Queue(BuildSysRequestFrame(SYS_ITEM_PASSWORD, 0), false);
     DownloadPreset(0);
     // g_bOnline stays 0 until the download has completed (OnPresetDataReady):
     // an edit made meanwhile would be sent from records about to be replaced.
+}
+
+void CLinkSession::OnFactoryResetDone(uintptr_t, intptr_t)
+{
+    if (!m_bConnected)
+        return; // a late report of a link already closed
+    // The device holds its factory settings now: what the program read
+    // before (levels, roles, the lock state of the outputs) is gone. Read it
+    // again as a connect does, so the window shows and the next load starts
+    // from what the device holds; edits of the old records are not sent.
+    std::lock_guard lock(g_csSend);
+    ClearAllDirty();
+    g_bSendSysLevel = 0;
+    g_bSendSysInput = 0;
+    m_nBatchCounter = 0;
+    QueueDeviceRead();
 }
 
 bool CLinkSession::ReconnectNet()

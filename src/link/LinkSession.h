@@ -83,6 +83,8 @@ public:
     void OnDevicePasswordSetting();
     // The device acknowledged the password frame: a new password is confirmed.
     void OnPasswordStored(uintptr_t wParam = 0, intptr_t lParam = 0);
+    // The device acknowledged the factory reset: it is read again.
+    void OnFactoryResetDone(uintptr_t wParam = 0, intptr_t lParam = 0);
     void ShowVersionMismatch();
     void OnFirmwareRequired(uintptr_t wParam = 0, intptr_t lParam = 0);
     void OnWifiReachable(uintptr_t wParam = 0, intptr_t lParam = 0);
@@ -157,6 +159,12 @@ public:
     void SendOutputChannel(int output);
     void SendCommand(int item, int value);
     void SendChannelType(int output, int mode);
+    // Outputs whose current block on the device carries a role byte other
+    // than the role the output plays (the device's map says which): a role
+    // chosen on the output page, or a device whose map and blocks disagree.
+    // A load sends their blocks too; a whole block sent clears its bit.
+    uint8_t OutputsWithStaleRole() const;
+    void SetOutputsWithStaleRole(uint8_t outputs);
     void DeleteCurrentPreset(int slot);
     void SetMasterPending(int flag);
     void SetSourcePending(int flag);
@@ -202,6 +210,9 @@ protected:
 
 private:
     void UsbStartSteps();
+    // Queues what a connect reads once the identity is known: the system
+    // items, the output map, the password and the current setting's blocks.
+    void QueueDeviceRead();
     // The connect button's close: stop the thread, pause, close by link type.
     void CloseByLinkType();
     void StopAndCloseByLinkType();
@@ -259,6 +270,7 @@ private:
     // Whether the device's current outputs are scrambled: as last downloaded,
     // or as last uploaded whole.
     bool m_bDeviceOutputsLocked = false;
+    uint8_t m_byStaleRoles = 0; // see OutputsWithStaleRole
     platform::ManualResetEvent m_uiStop;
     CFirmwareImage m_firmware;
     // Orders a connect attempt's start of the update against a quit.

@@ -279,6 +279,8 @@ void CLinkSession::UploadPreset(int slot, int withRecords, uint8_t outputs)
     for (int o = 0; o < PresentOutputs(); ++o)
         if (outputs & (1u << o))
             AddFrame(blocks, BuildBlockFrame(slot, kBlockOut, o, 1));
+    if (slot == 0)
+        m_byStaleRoles &= uint8_t(~outputs);
     QueueBatchEndingWithLast(blocks, kUploadEnd);
     if (!withRecords)
         MuteHold(1);
@@ -307,6 +309,7 @@ void CLinkSession::UploadAll(uint8_t outputs, const StoredHeldBlocks& stored)
     for (int o = 0; o < PresentOutputs(); ++o)
         if (outputs & (1u << o))
             AddFrame(batch, BuildBlockFrame(0, kBlockOut, o, 1));
+    m_byStaleRoles &= uint8_t(~outputs);
     for (int slot = 1; slot <= kPresetSlots; ++slot) {
         const PresetImage& image = g_PresetImages[slot - 1];
         const HeldBlocks& held = stored[size_t(slot - 1)];
@@ -402,6 +405,7 @@ void CLinkSession::SendOutputChannel(int output)
     Queue(rec->WriteBasic(1), false);
     rec->WriteToImage();
     Queue(BuildBlockFrame(0, kBlockOut, output, 1), false);
+    m_byStaleRoles &= uint8_t(~(1u << output));
     rec->SetOn(on);
     rec->SetBasicDirty(0);
     Queue(rec->WriteBasic(1), false);
@@ -436,6 +440,8 @@ void CLinkSession::SendChannelType(int output, int mode)
         rec->SetRole(g_byRoleState[kRoleMenuOffset + output]);
         if (!m_bConnected)
             return;
+        // The map and the crossover go out; the block keeps its role byte.
+        m_byStaleRoles |= uint8_t(1u << output);
         MuteHold(0);
         Queue(BuildSysFrame(SYS_ITEM_OUTPUT_MAP, 0), false);
         Queue(rec->WriteXoverTarget(), false);
@@ -444,12 +450,25 @@ void CLinkSession::SendChannelType(int output, int mode)
     }
     if (!m_bConnected)
         return;
+    m_byStaleRoles |= uint8_t((1u << PresentOutputs()) - 1);
     MuteHold(0);
     Queue(BuildSysFrame(SYS_ITEM_OUTPUT_MAP, 0), false);
     for (int o = 0; o < PresentOutputs(); ++o)
         if (CKTV_OutData* rec = m_pData->GetOutData(o))
             Queue(rec->WriteXoverTarget(), false);
     MuteHold(1);
+}
+
+uint8_t CLinkSession::OutputsWithStaleRole() const
+{
+    std::lock_guard lock(g_csSend);
+    return m_byStaleRoles;
+}
+
+void CLinkSession::SetOutputsWithStaleRole(uint8_t outputs)
+{
+    std::lock_guard lock(g_csSend);
+    m_byStaleRoles = outputs;
 }
 
 void CLinkSession::DeleteCurrentPreset(int slot)

@@ -48,12 +48,14 @@ constexpr int kOutRowMix = 33;
 constexpr int kOutRowCompressor = 34;
 constexpr int kOutRowLimiter = 35;
 constexpr int kOutRowName = 36;
+constexpr size_t kOutRoleByte = 255;         // row 31, byte 7: the speaker role
 constexpr size_t kOutLinkGroupByte = 287;    // row 35, byte 7
 constexpr size_t kOutLockMarkerByte = 288;   // row 36, byte 0 (output 0's lock record)
 constexpr size_t kOutLockPasswordByte = 290; // row 36, bytes 2..7
 constexpr size_t kLockPasswordLen = 6;
 constexpr uint8_t kLockMarker = 0x21;        // "!"
 constexpr uint8_t kLockMarkerClear = 0x20;   // space
+static_assert(kOutRoleByte == size_t(kOutRowBasic) * kRowSize + 7);
 
 // Channel names are 8-byte fields; names from the device keep 13 characters.
 constexpr size_t kChannelNameSize = 8;

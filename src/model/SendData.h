@@ -47,6 +47,9 @@ public:
     // The frame gives the master switch back its state after a mute hold.
     void SetMasterRestore(int flag) { m_bMasterRestore = flag; }
     int IsMasterRestore() const { return m_bMasterRestore; }
+    // The source-change count when the frame was queued (see CKTVCommand::AddCommand).
+    void SetSourceStamp(uint32_t stamp) { m_nSourceStamp = stamp; }
+    uint32_t GetSourceStamp() const { return m_nSourceStamp; }
     int GetReadPos() const { return m_nReadPos; }
 
     // Last frame of a download / upload batch. With a link type set these are
@@ -83,4 +86,5 @@ private:
     int m_bLongOp = 0;
     int m_bRetry = 0;
     int m_bMasterRestore = 0;
+    uint32_t m_nSourceStamp = 0;
 };

@@ -8,12 +8,10 @@
 
 namespace {
 
-constexpr size_t kRoleByte = size_t(kOutRowBasic) * kRowSize + 7;
-
 bool RoleTakenBy(uint8_t role, const PresetImage& plain, uint8_t outputs, int present)
 {
     for (int j = 0; j < present; ++j)
-        if ((outputs & (1u << j)) && plain.out[j].bytes[kRoleByte] == role)
+        if ((outputs & (1u << j)) && plain.out[j].bytes[kOutRoleByte] == role)
             return true;
     return false;
 }
@@ -55,14 +53,14 @@ uint8_t CompleteStoredPreset(PresetImage& preset, uint8_t fileOutputs, const Pre
         OutBlock block = device.out[k];
         if (!legal::OutBlockHeld(block)) {
             block = g_DefaultBands;
-            block.bytes[kRoleByte] = mapRoles ? mapRoles[k] : 0;
+            block.bytes[kOutRoleByte] = mapRoles ? mapRoles[k] : 0;
         } else if (deviceLocked) {
             FlipOutputLock(block, k);
         }
         // One role per output: the file's outputs keep theirs.
-        const uint8_t role = block.bytes[kRoleByte];
+        const uint8_t role = block.bytes[kOutRoleByte];
         if (role != 0 && RoleTakenBy(role, filePlain, fileOutputs, present))
-            block.bytes[kRoleByte] = 0;
+            block.bytes[kOutRoleByte] = 0;
         if (locked)
             FlipOutputLock(block, k);
         preset.out[k] = block;

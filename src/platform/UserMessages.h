@@ -30,6 +30,7 @@ constexpr uint32_t WM_DEVICE_IDENTITY = 0x4A1;
 constexpr uint32_t WM_PRESET_MODIFIED = 0x4A2;
 constexpr uint32_t WM_DEVICE_PASSWORD = 0x4A5;
 constexpr uint32_t WM_PASSWORD_STORED = 0x4A6;       // parser -> view: the device acknowledged item 32
+constexpr uint32_t WM_FACTORY_RESET_DONE = 0x4A7;    // parser -> view: the device acknowledged item 96
 constexpr uint32_t WM_SELECT_OUTPUT = 0x4C8;         // strip -> view: output index
 constexpr uint32_t WM_UPDATE_CONNECT_RESULT = 0x4C8; // update thread -> update dialog
 constexpr uint32_t WM_SLIDER_ACTIVATE = 0x4C9;

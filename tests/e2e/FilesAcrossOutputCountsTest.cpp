@@ -384,6 +384,11 @@ TEST_F(FilesAcrossOutputCountsTest, SixOutputFilesHoldNoOutputsTheProgramHeldBef
     core.SetOutputCount(8);
     PutDeviceGain(0, 7, 99);
     PutDeviceGain(3, 7, 99);
+    // The device's current blocks play what its map says.
+    core.Modify([&](devsim::DeviceState& s) {
+        for (int o = 0; o < kMaxOutputs; ++o)
+            s.m_images[0][kOutBlockOffset + size_t(o) * kOutBlockSize + kOutRoleByte] = s.m_outputMap[size_t(o)];
+    });
     StartProgram();
     Connect();
     const std::vector<std::vector<uint8_t>> before = DeviceStoredPresets();

@@ -5,10 +5,13 @@
 // matrix, the source-mode flag), the device items are queued, and only then
 // is every registered page told, so no page sees a half-made change.
 //
-// Each user choice of another source raises g_nSourceChangeSeq. The link
-// stamps every status report with the value current when the report arrived;
-// a report stamped with an older value predates the user's choice and would
-// switch the pages back, so it is dropped.
+// Each change of the source by the program raises g_nSourceChangeSeq: a
+// user's choice of another source, a load that takes a file's source, and
+// every write of item 2 the link queues. The link stamps every status report
+// with the value current when its poll was queued; a report stamped with an
+// older value answers a poll the device got before the change reached it and
+// would switch the pages back (and with them what a load sends), so it is
+// dropped.
 //
 // Header-only: the output pages use it without linking the input pages.
 #include <algorithm>

@@ -1,0 +1,402 @@
+// What each output plays is one thing: after a PC file load or a recall of a
+// stored preset, the device's output map, each current output block's role
+// byte, the program's map, records, role menus and both pages that lay the
+// roles out name the same role for every output, and so do a fresh
+// program's connect and the next Save All Presets. A single-preset file's
+// roles are its blocks'; an all-presets file's are its map's.
+//
+// The device's bytes after a load are compared whole with what the file and
+// the device held before, never with the program's own routines.
+#include <QFile>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "MainWindowFixture.h"
+#include "model/KTV_Data.h"
+#include "model/KTV_OutData.h"
+#include "model/PresetImage.h"
+#include "model/SpeakerRoles.h"
+#include "pages/output/Level_Delay_Dlg.h"
+#include "pages/output/OutputDlg.h"
+#include "pages/output/RoleSlotTable.h"
+#include "platform/ByteOrder.h"
+
+namespace {
+
+using Image = devsim::Image;
+using Roles = std::array<uint8_t, kMaxOutputs>;
+
+// Save All Presets first downloads the six stored presets: time for a loaded machine.
+constexpr int kDownloadAllMs = 30000;
+
+constexpr Roles kSix{0x03, 0x09, 0x04, 0x0a, 0x16, 0x17, 0, 0};
+constexpr Roles kSixSwapped{0x03, 0x09, 0x04, 0x0a, 0x17, 0x16, 0, 0};
+constexpr Roles kSixRear{0x03, 0x09, 0x04, 0x0a, 0x0f, 0x12, 0, 0};
+constexpr Roles kEight{0x03, 0x09, 0x04, 0x0a, 0x0f, 0x12, 0x16, 0x17};
+
+constexpr size_t kGainByte = size_t(kOutRowBasic) * kRowSize + 2;
+constexpr size_t kPresetTag = 1 + 15;   // a single-preset file's tag, its length first
+constexpr size_t kAllTag = 1 + 18;      // an all-presets file's
+constexpr size_t kSysValues = 23;       // the all-presets file's system values, the map last
+
+size_t OutAt(int output) { return kOutBlockOffset + size_t(output) * kOutBlockSize; }
+
+std::string Hex(int v)
+{
+    std::ostringstream s;
+    s << "0x" << std::hex << v;
+    return s.str();
+}
+
+// The current image a saved file holds (plain: these files are not locked).
+Image CurrentOf(const QByteArray& file, bool all)
+{
+    Image image{};
+    const size_t at = all ? kAllTag + size_t(kPresetSlots) * dev::kImageSize : kPresetTag;
+    std::memcpy(image.data(), file.constData() + at, image.size());
+    return image;
+}
+
+Image StoredOf(const QByteArray& file, int slot)
+{
+    Image image{};
+    std::memcpy(image.data(), file.constData() + kAllTag + size_t(slot - 1) * dev::kImageSize, image.size());
+    return image;
+}
+
+Roles MapOf(const QByteArray& file)
+{
+    Roles map{};
+    std::memcpy(map.data(), file.constData() + file.size() - kMaxOutputs, kMaxOutputs);
+    return map;
+}
+
+Roles BlockRolesOf(const Image& image, int outputs)
+{
+    Roles roles{};
+    for (int o = 0; o < outputs; ++o)
+        roles[size_t(o)] = image[OutAt(o) + kOutRoleByte];
+    return roles;
+}
+
+// Where two images differ, at most a few places.
+std::string Differences(const Image& actual, const Image& expected, size_t from = 0)
+{
+    std::ostringstream out;
+    int total = 0;
+    for (size_t i = from; i < actual.size(); ++i) {
+        if (actual[i] == expected[i] || ++total > 6)
+            continue;
+        out << " [";
+        if (i >= kOutBlockOffset)
+            out << "output " << (i - kOutBlockOffset) / kOutBlockSize + 1 << " byte " << (i - kOutBlockOffset) % kOutBlockSize;
+        else
+            out << "image byte " << i;
+        out << ": " << Hex(actual[i]) << " not " << Hex(expected[i]) << "]";
+    }
+    if (total > 6)
+        out << " and " << total - 6 << " more";
+    return out.str();
+}
+
+class RolesAcrossLoadsTest : public e2e::MainWindowFixture {
+protected:
+    CKTV_OutData* Record(int output) { return app->Document()->m_data.GetOutData(output); }
+
+    // An output block as the program writes it, at `gain`, with `role`.
+    std::vector<uint8_t> ProgramBlock(int output, int gain, uint8_t role)
+    {
+        CKTV_OutData* out = Record(output);
+        const int before = out->GetGain();
+        out->SetGain(gain);
+        out->WriteToImage();
+        std::vector<uint8_t> block(g_CurrentImage.out[output].bytes, g_CurrentImage.out[output].bytes + kOutBlockSize);
+        out->SetGain(before);
+        out->WriteToImage();
+        out->SetAllDirty(0);
+        block[kOutRoleByte] = role;
+        return block;
+    }
+    // A device used with its own settings: the map `map`, the current
+    // setting's blocks carrying `blockRoles`, each stored preset its own
+    // levels and the map's roles; `gains` tells the devices apart.
+    void PrepareDevice(int outputs, const Roles& map, const Roles& blockRoles, int gains, uint16_t volume)
+    {
+        core.FactoryReset();
+        core.SetOutputCount(outputs);
+        core.Modify([&](devsim::DeviceState& s) {
+            std::copy(map.begin(), map.end(), s.m_outputMap.begin());
+            platform::WriteLE16(s.m_sysLevel.data(), volume);
+        });
+        for (int slot = 0; slot <= kPresetSlots; ++slot)
+            for (int o = 0; o < kMaxOutputs; ++o)
+                core.SetImageBytes(slot, OutAt(o), ProgramBlock(o, gains + 10 * slot + o, slot ? map[size_t(o)] : blockRoles[size_t(o)]));
+    }
+    QString SaveThroughMenu(int command, const QString& base)
+    {
+        AnswerFileDialogs(dir.filePath(base));
+        PresetMenu(command);
+        const QString path = dir.filePath(base + '.' + (command == ID_SAVE_ALL_FILE ? g_strAllExt : g_strPresetExt));
+        EXPECT_TRUE(PumpUntil([&] { return QFile::exists(path) && g_bBusy == 0; }, kDownloadAllMs)) << path.toStdString();
+        EXPECT_TRUE(PumpUntilIdle());
+        EXPECT_EQ(boxes.Count(), 0);
+        return path;
+    }
+    void Load(int command, const QString& path)
+    {
+        boxes.Clear();
+        AnswerFileDialogs(path);
+        PresetMenu(command);
+        ASSERT_EQ(boxes.Count(), 0) << boxes.Last().text.toStdString();
+        ASSERT_TRUE(PumpUntilIdle());
+        ASSERT_TRUE(OutputWritesSettled());
+    }
+    void Disconnect()
+    {
+        QTest::mouseClick(view->ConnectButton(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+        ASSERT_TRUE(PumpUntil([&] { return !view->IsConnected(); }));
+    }
+    void ConnectFresh()
+    {
+        StartProgram();
+        boxes.Clear();
+        Connect();
+        ASSERT_TRUE(OutputWritesSettled());
+        ASSERT_EQ(boxes.Count(), 0) << boxes.Last().text.toStdString();
+    }
+    // Where the program disagrees with `expected` about what an output plays:
+    // its map, role menus and records, each block of its image, the output
+    // page's role map and the level page.
+    std::string ProgramRoleFaults(const Roles& expected)
+    {
+        std::ostringstream f;
+        COutputDlg& page = *view->OutputPage();
+        CLevel_Delay_Dlg& level = *view->LevelPage();
+        for (int o = 0; o < g_nOutChannels; ++o) {
+            const int want = expected[size_t(o)];
+            const auto check = [&](const char* where, int got) {
+                if (got != want)
+                    f << " output " << o + 1 << ' ' << where << ' ' << Hex(got) << " not " << Hex(want) << ';';
+            };
+            check("program map", g_byOutputMap[o]);
+            check("role menu", OutputRole(o));
+            check("record", Record(o)->GetRole());
+            check("image block", g_CurrentImage.out[o].bytes[kOutRoleByte]);
+            if (page.m_pSlotOf[o] != (want ? &page.m_btnSlot[RoleSlot(want).slot] : nullptr))
+                f << " output " << o + 1 << " is not at " << Hex(want) << " on the output page;";
+            if (level.AssignedRoleButton(o) != (want ? &level.RoleButton(CLevel_Delay_Dlg::SlotOfRole(want).button) : nullptr))
+                f << " output " << o + 1 << " is not at " << Hex(want) << " on the level page;";
+        }
+        // The role menus offer every role no output plays, and none that one plays.
+        for (int r = 1; r < kRoleCount; ++r) {
+            const bool played = std::find(expected.begin(), expected.begin() + g_nOutChannels, r) != expected.begin() + g_nOutChannels;
+            if ((g_byRoleState[r] == kRoleTaken) != played)
+                f << " the role menus take " << Hex(r) << (played ? " as free;" : " as played;");
+        }
+        return f.str();
+    }
+    // The same for the device: its map and each current block's role byte.
+    std::string DeviceRoleFaults(const Roles& expected) const
+    {
+        std::ostringstream f;
+        const devsim::DeviceState s = core.Snapshot();
+        for (int o = 0; o < kMaxOutputs; ++o) {
+            const int want = o < s.m_outputs ? expected[size_t(o)] : 0;
+            if (s.m_outputMap[size_t(o)] != want)
+                f << " output " << o + 1 << " map " << Hex(s.m_outputMap[size_t(o)]) << " not " << Hex(want) << ';';
+            if (o < s.m_outputs && s.m_images[0][OutAt(o) + kOutRoleByte] != want)
+                f << " output " << o + 1 << " block " << Hex(s.m_images[0][OutAt(o) + kOutRoleByte]) << " not "
+                  << Hex(want) << ';';
+        }
+        return f.str();
+    }
+    // A fresh program connects, then saves all presets: it shows the roles the
+    // device was left with, and its backup holds them in its map and in its
+    // current setting's blocks.
+    void ExpectFreshProgramKeeps(const Roles& expected, const std::string& name)
+    {
+        const devsim::DeviceState before = core.Snapshot();
+        ConnectFresh();
+        EXPECT_EQ(ProgramRoleFaults(expected), "") << "after a fresh program's connect";
+        const QByteArray backup = ReadFile(SaveThroughMenu(ID_SAVE_ALL_FILE, QString::fromStdString(name)));
+        ASSERT_EQ(backup.size(), qsizetype(kAllTag + 7 * dev::kImageSize + kSysValues));
+        Roles present{};
+        std::copy_n(expected.begin(), g_nOutChannels, present.begin());
+        EXPECT_EQ(MapOf(backup), present) << "the next Save All's map";
+        EXPECT_EQ(BlockRolesOf(CurrentOf(backup, true), g_nOutChannels), present) << "the next Save All's blocks";
+        // Neither the connect nor the save changed the device.
+        const devsim::DeviceState after = core.Snapshot();
+        // (The connect writes the current setting's name back as it read it.)
+        for (int slot = 0; slot <= kPresetSlots; ++slot)
+            EXPECT_EQ(Differences(after.m_images[size_t(slot)], before.m_images[size_t(slot)], slot ? 0 : kImageNameSize), "")
+                << "preset " << slot;
+        EXPECT_EQ(after.m_outputMap, before.m_outputMap);
+    }
+};
+
+// A single-preset file's roles are its blocks': on an eight-output device a
+// six-output file takes the subwoofer roles of outputs 7 and 8, an
+// eight-output file loaded afterwards gives them back, on a six-output device
+// a file that swaps the roles of outputs 5 and 6 swaps them in the map too,
+// and the recall of a stored preset whose roles differ from the map is such a
+// load. A used program, which has known devices of both output counts and
+// downloaded their stored presets, loads each file.
+TEST_F(RolesAcrossLoadsTest, SinglePresetFileRolesReachTheDevicesMap)
+{
+    // The files, saved by this program from devices whose map and blocks agree.
+    PrepareDevice(6, kSixSwapped, kSixSwapped, 100, 40);
+    Connect();
+    const QString swapped = SaveThroughMenu(ID_SAVE_PRESET_FILE, "swapped");
+    Disconnect();
+    PrepareDevice(6, kSix, kSix, 150, 40);
+    Connect();
+    const QString six = SaveThroughMenu(ID_SAVE_PRESET_FILE, "six");
+    Disconnect();
+    PrepareDevice(8, kEight, kEight, 200, 40);
+    Connect();
+    const QString eight = SaveThroughMenu(ID_SAVE_PRESET_FILE, "eight");
+    SaveThroughMenu(ID_SAVE_ALL_FILE, "used");
+
+    int n = 0;
+    const auto loadAndCheck = [&](const QString& path, int fileOutputs, const Roles& roles) {
+        const devsim::DeviceState before = core.Snapshot();
+        const Image file = CurrentOf(ReadFile(path), false);
+        Load(ID_LOAD_PRESET_FILE, path);
+        EXPECT_EQ(DeviceRoleFaults(roles), "") << "after the load";
+        EXPECT_EQ(ProgramRoleFaults(roles), "") << "after the load";
+
+        // The device holds the file's music inputs and outputs, its own other
+        // outputs and, in every block, the role its output now plays; its
+        // stored presets and system items are as they were.
+        const devsim::DeviceState after = core.Snapshot();
+        Image expected = before.m_images[0];
+        std::memcpy(expected.data() + kMusicBlockOffset, file.data() + kMusicBlockOffset, kMusicBlockSize * kMusicInputs);
+        for (int o = 0; o < before.m_outputs; ++o) {
+            if (o < fileOutputs)
+                std::memcpy(expected.data() + OutAt(o), file.data() + OutAt(o), kOutBlockSize);
+            expected[OutAt(o) + kOutRoleByte] = roles[size_t(o)];
+        }
+        EXPECT_EQ(Differences(after.m_images[0], expected, kImageNameSize), "") << "current setting";
+        for (int slot = 1; slot <= kPresetSlots; ++slot)
+            EXPECT_EQ(Differences(after.m_images[size_t(slot)], before.m_images[size_t(slot)]), "") << "preset " << slot;
+        EXPECT_EQ(after.m_sysInput, before.m_sysInput);
+        EXPECT_EQ(after.m_sysLevel, before.m_sysLevel);
+
+        ExpectFreshProgramKeeps(roles, "after-" + std::to_string(n++));
+    };
+
+    // Another eight-output device: the six-output file takes the roles of
+    // outputs 7 and 8; kept as stored preset 2.
+    Disconnect();
+    PrepareDevice(8, kEight, kEight, 250, 40);
+    Connect();
+    {
+        SCOPED_TRACE("six-output file on an eight-output device");
+        loadAndCheck(six, 6, kSix);
+    }
+    StoreDevicePreset(2, "Six");
+    {
+        SCOPED_TRACE("eight-output file loaded afterwards");
+        loadAndCheck(eight, 8, kEight);
+    }
+    {
+        // The recall copies stored preset 2 into the current setting.
+        SCOPED_TRACE("recall of a stored preset whose roles differ from the map");
+        const Image stored = core.Snapshot().m_images[2];
+        core.ClearLog();
+        RecallDevicePreset(2, [&] {
+            return core.CountFrames({.command = 0xA2, .type = kBlockOut, .slot = 2, .row = 0}) >= size_t(kMaxOutputs)
+                && g_bOnline == 1 && g_bBusy == 0;
+        });
+        ASSERT_TRUE(PumpUntilIdle());
+        ASSERT_TRUE(OutputWritesSettled());
+        EXPECT_EQ(boxes.Count(), 0);
+        EXPECT_EQ(DeviceRoleFaults(kSix), "") << "after the recall";
+        EXPECT_EQ(ProgramRoleFaults(kSix), "") << "after the recall";
+        EXPECT_EQ(Differences(core.Snapshot().m_images[0], stored, kMusicBlockOffset), "") << "current setting";
+        ExpectFreshProgramKeeps(kSix, "after-recall");
+    }
+
+    // A six-output device: the file swaps the roles of outputs 5 and 6.
+    Disconnect();
+    PrepareDevice(6, kSix, kSix, 300, 40);
+    Connect();
+    {
+        SCOPED_TRACE("roles of outputs 5 and 6 swapped on a six-output device");
+        loadAndCheck(swapped, 6, kSixSwapped);
+    }
+}
+
+// An all-presets file's roles are its map's, for every decision of its load:
+// a six-output backup whose map gives outputs 5 and 6 the rear roles while
+// their blocks still carry the subwoofer roles takes nothing from outputs 7
+// and 8 of an eight-output device, and the blocks it sends carry the map's
+// roles. The device loaded onto has a map that its current blocks disagree
+// with (as an eight-output file loaded without its map leaves it): a connect
+// lays the outputs out from the map, a save holds the map's roles, and the
+// load leaves every block carrying its output's role.
+TEST_F(RolesAcrossLoadsTest, AllPresetsFileRolesComeFromItsMap)
+{
+    PrepareDevice(6, kSixRear, kSixRear, 100, 45);
+    Connect();
+    const devsim::DeviceState saver = core.Snapshot();
+    QByteArray backup = ReadFile(SaveThroughMenu(ID_SAVE_ALL_FILE, "six"));
+    ASSERT_EQ(MapOf(backup), kSixRear);
+    // Outputs 5 and 6 of the backup's current setting carry the subwoofer roles.
+    const size_t current = kAllTag + size_t(kPresetSlots) * dev::kImageSize;
+    backup[qsizetype(current + OutAt(4) + kOutRoleByte)] = char(0x16);
+    backup[qsizetype(current + OutAt(5) + kOutRoleByte)] = char(0x17);
+    const QString path = dir.filePath("disagreeing." + g_strAllExt);
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(backup);
+    }
+    Disconnect();
+
+    constexpr Roles kBlocks{0x03, 0x09, 0x04, 0x0a, 0x16, 0x17, 0x0f, 0x12};
+    PrepareDevice(8, kEight, kBlocks, 300, 40);
+    Connect();
+    ASSERT_EQ(g_nOutChannels, 8);
+    for (int o = 0; o < kMaxOutputs; ++o)
+        EXPECT_EQ(Record(o)->GetRole(), kEight[size_t(o)]) << "output " << o + 1 << " after the connect";
+    const Image saved = CurrentOf(ReadFile(SaveThroughMenu(ID_SAVE_PRESET_FILE, "eight")), false);
+    EXPECT_EQ(BlockRolesOf(saved, 8), kEight) << "a single-preset file saved after the connect";
+
+    const devsim::DeviceState before = core.Snapshot();
+    core.ClearLog();
+    Load(ID_LOAD_ALL_FILE, path);
+    EXPECT_EQ(DeviceRoleFaults(kEight), "") << "after the load";
+    EXPECT_EQ(ProgramRoleFaults(kEight), "") << "after the load";
+
+    // The device holds the backup's current setting with the map's roles,
+    // its own outputs 7 and 8, the backup's stored presets on outputs 1-6
+    // and its own on 7 and 8, and the backup's system items.
+    const devsim::DeviceState after = core.Snapshot();
+    const Image file = CurrentOf(backup, true);
+    Image expected = before.m_images[0];
+    std::memcpy(expected.data() + kMusicBlockOffset, file.data() + kMusicBlockOffset, OutAt(6) - kMusicBlockOffset);
+    for (int o = 0; o < kMaxOutputs; ++o)
+        expected[OutAt(o) + kOutRoleByte] = kEight[size_t(o)];
+    EXPECT_EQ(Differences(after.m_images[0], expected, kImageNameSize), "") << "current setting";
+    for (int slot = 1; slot <= kPresetSlots; ++slot) {
+        Image stored = before.m_images[size_t(slot)];
+        const Image fromFile = StoredOf(backup, slot);
+        std::memcpy(stored.data(), fromFile.data(), kImageNameSize);
+        std::memcpy(stored.data() + kMusicBlockOffset, fromFile.data() + kMusicBlockOffset, OutAt(6) - kMusicBlockOffset);
+        EXPECT_EQ(Differences(after.m_images[size_t(slot)], stored), "") << "preset " << slot;
+    }
+    EXPECT_EQ(after.m_sysInput, saver.m_sysInput);
+    EXPECT_EQ(after.m_sysLevel, saver.m_sysLevel);
+    EXPECT_EQ(platform::ReadLE16(after.m_sysLevel.data()), 45);
+
+    ExpectFreshProgramKeeps(kEight, "after");
+}
+
+} // namespace
