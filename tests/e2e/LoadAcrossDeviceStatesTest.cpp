@@ -699,15 +699,21 @@ TEST_P(LoadAcrossDeviceStatesTest, LoadLeavesTheDeviceWholeAndEveryStoredPresetR
         ToggleDataLock("f1le p"); // unlocked again before the next device
     Disconnect();
 
-    // Another used device, locked by the program where the case says. Its
-    // blocks keep the roles the case gives them, whatever the lock wrote.
+    // Another used device, locked by the program where the case says.
     PrepareDevice(loader, DeviceGain, "Device stage ", [stored](int slot) { return DeviceSlotFilled(stored, slot); });
     Connect();
     ASSERT_EQ(g_nOutChannels, deviceOutputs);
     ASSERT_EQ(g_bDataLocked, 0);
     if (deviceLocked)
         ToggleDataLock("dev pw");
-    PutBlockRoles(loader);
+    if (deviceLocked && loader.blocks != loader.map) {
+        // The lock wrote every block from the program's records: the device
+        // gets its blocks' roles back, and a fresh program meets it so.
+        PutBlockRoles(loader);
+        StartProgram();
+        Connect();
+        ASSERT_EQ(g_bDataLocked, 1);
+    }
     ASSERT_EQ(boxes.Count(), 0) << BoxTexts();
     const devsim::DeviceState before = core.Snapshot();
     ASSERT_EQ(before.m_images[0][kMarkerAt] == kLockMarker, deviceLocked);
