@@ -35,6 +35,7 @@
 #include <tuple>
 #include <vector>
 
+#include "DeviceImages.h"
 #include "MainWindowFixture.h"
 #include "model/DeviceConstants.h"
 #include "model/InitData.h"
@@ -50,8 +51,13 @@
 
 namespace {
 
-using Image = devsim::Image;
-using Roles = std::array<uint8_t, kMaxOutputs>;
+using e2e::Differences;
+using e2e::Hex;
+using e2e::Image;
+using e2e::OutAt;
+using e2e::Roles;
+using e2e::Scrambled;
+
 using Item = std::array<uint8_t, 8>;
 
 enum class FileKind { Preset, All };
@@ -147,14 +153,6 @@ bool DeviceSlotFilled(Stored stored, int slot)
 bool BlockHeld(const uint8_t* block)
 {
     return platform::ReadLE16(block + kXoverRow) != 0 || platform::ReadLE16(block + kXoverRow + 4) != 0;
-}
-
-std::vector<uint8_t> Scrambled(const uint8_t* block)
-{
-    std::vector<uint8_t> out(block, block + kOutBlockSize);
-    for (uint8_t& b : out)
-        b ^= dev::kDataLockMask;
-    return out;
 }
 
 OutBlock AsOutBlock(const uint8_t* bytes)
@@ -444,20 +442,6 @@ class LoadAcrossDeviceStatesTest : public e2e::MainWindowFixture, public testing
 protected:
     CKTV_OutData* Record(int output) { return app->Document()->m_data.GetOutData(output); }
 
-    // An output block as the program writes it, at `gain` with `role`.
-    std::vector<uint8_t> ProgramBlock(int output, int gain, uint8_t role)
-    {
-        CKTV_OutData* out = Record(output);
-        const int before = out->GetGain();
-        out->SetGain(gain);
-        out->WriteToImage();
-        std::vector<uint8_t> block(g_CurrentImage.out[output].bytes, g_CurrentImage.out[output].bytes + kOutBlockSize);
-        out->SetGain(before);
-        out->WriteToImage();
-        out->SetAllDirty(0);
-        block[kRoleByte] = role;
-        return block;
-    }
     void PutBlock(int slot, int output, const std::vector<uint8_t>& block)
     {
         core.SetImageBytes(slot, kOutBlockOffset + kOutBlockSize * size_t(output), block);

@@ -16,6 +16,7 @@
 #include <tuple>
 #include <vector>
 
+#include "DeviceImages.h"
 #include "MainWindowFixture.h"
 #include "devsim/DeviceLayout.h"
 #include "model/DeviceConstants.h"
@@ -26,9 +27,14 @@
 
 namespace {
 
-using Image = devsim::Image;
+using e2e::Differences;
+using e2e::Hex;
+using e2e::Image;
+using e2e::OutAt;
+using e2e::Roles;
+using e2e::Scrambled;
+
 using Item = std::array<uint8_t, devsim::kSysItemBytes>;
-using Roles = std::array<uint8_t, kMaxOutputs>;
 
 constexpr size_t kBasicRow = size_t(kOutRowBasic) * kRowSize;
 constexpr size_t kGainByte = kBasicRow + 2;
@@ -45,37 +51,6 @@ constexpr Item kFileLevel{45, 0, 0, 0, 0, 0, 1, 0};
 // The loading device as it left the factory: source 1, no second source, volume 60.
 constexpr Item kDeviceInput{1, 0, 3, 0, 255, 0, 0, 2};
 constexpr Item kDeviceLevel{60, 0, 0, 0, 0, 0, 1, 0};
-
-size_t OutAt(int output) { return kOutBlockOffset + size_t(output) * kOutBlockSize; }
-
-std::string Hex(const uint8_t* bytes, size_t n)
-{
-    std::ostringstream out;
-    out << std::hex;
-    for (size_t i = 0; i < n; ++i)
-        out << (i ? " " : "") << int(bytes[i]);
-    return out.str();
-}
-
-// The first few bytes where `actual` differs from `expected`.
-std::string Differences(const Image& actual, const Image& expected)
-{
-    std::ostringstream out;
-    int shown = 0;
-    for (size_t i = 0; i < actual.size(); ++i) {
-        if (actual[i] == expected[i])
-            continue;
-        if (++shown > 6) {
-            out << " ...";
-            break;
-        }
-        out << " [byte " << i;
-        if (i >= kOutBlockOffset)
-            out << " = output " << (i - kOutBlockOffset) / kOutBlockSize + 1 << " byte " << (i - kOutBlockOffset) % kOutBlockSize;
-        out << ": 0x" << std::hex << int(actual[i]) << " not 0x" << int(expected[i]) << std::dec << "]";
-    }
-    return out.str();
-}
 
 // An all-presets file as this program writes it: the tag, six stored
 // presets, the current setting, then the system values and the map.

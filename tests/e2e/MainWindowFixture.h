@@ -254,20 +254,28 @@ protected:
                 return true;
         return false;
     }
-    // Gives the device's preset `slot` (0 the current setting) its own gain on
-    // `output`, written by a record so the block holds what the device would.
-    void PutDeviceGain(int slot, int output, int gain)
+    // An output block as the program writes it, at `gain`, and with `role`
+    // when one is given; the record and the image keep their own values.
+    std::vector<uint8_t> ProgramBlock(int output, int gain, int role = -1)
     {
         CKTV_OutData* out = app->Document()->m_data.GetOutData(output);
         const int before = out->GetGain();
         out->SetGain(gain);
         out->WriteToImage();
-        const uint8_t* block = g_CurrentImage.out[output].bytes;
-        core.SetImageBytes(slot, kOutBlockOffset + kOutBlockSize * size_t(output),
-                           std::vector<uint8_t>(block, block + kOutBlockSize));
+        const uint8_t* written = g_CurrentImage.out[output].bytes;
+        std::vector<uint8_t> block(written, written + kOutBlockSize);
         out->SetGain(before);
         out->WriteToImage();
         out->SetAllDirty(0);
+        if (role >= 0)
+            block[kOutRoleByte] = uint8_t(role);
+        return block;
+    }
+    // Gives the device's preset `slot` (0 the current setting) its own gain on
+    // `output`, written by a record so the block holds what the device would.
+    void PutDeviceGain(int slot, int output, int gain)
+    {
+        core.SetImageBytes(slot, kOutBlockOffset + kOutBlockSize * size_t(output), ProgramBlock(output, gain));
     }
     // Waits until an edit of `output`'s level made while connected has reached
     // the device, with the rename of the setting to "Custom" that follows it.

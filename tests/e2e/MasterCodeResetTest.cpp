@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "DeviceImages.h"
 #include "MainWindowFixture.h"
 #include "devsim/DeviceLayout.h"
 #include "devsim/DeviceState.h"
@@ -29,8 +30,12 @@
 
 namespace {
 
-using Image = devsim::Image;
-using Roles = std::array<uint8_t, kMaxOutputs>;
+using e2e::Differences;
+using e2e::Hex;
+using e2e::Image;
+using e2e::OutAt;
+using e2e::Roles;
+using e2e::Scrambled;
 
 constexpr size_t kBasicRow = size_t(kOutRowBasic) * kRowSize;
 constexpr size_t kGainByte = kBasicRow + 2;
@@ -44,45 +49,6 @@ constexpr Roles kUsedRoles{0x03, 0x09, 0x04, 0x0a, 0x0f, 0x12, 0x05, 0x0b};
 // factory roles of outputs 7 and 8 on outputs 5 and 6.
 constexpr Roles kFileKeeps{0x03, 0x09, 0x04, 0x0a, 0x0f, 0x12, 0, 0};
 constexpr Roles kFileTakes{0x03, 0x09, 0x04, 0x0a, 0x16, 0x17, 0, 0};
-
-size_t OutAt(int output) { return kOutBlockOffset + size_t(output) * kOutBlockSize; }
-
-std::vector<uint8_t> Scrambled(const uint8_t* block)
-{
-    std::vector<uint8_t> out(block, block + kOutBlockSize);
-    for (uint8_t& b : out)
-        b ^= dev::kDataLockMask;
-    return out;
-}
-
-std::string Hex(const uint8_t* bytes, size_t n)
-{
-    std::ostringstream out;
-    out << std::hex;
-    for (size_t i = 0; i < n; ++i)
-        out << (i ? " " : "") << int(bytes[i]);
-    return out.str();
-}
-
-// The first few bytes from `from` on where `actual` differs from `expected`.
-std::string Differences(const Image& actual, const Image& expected, size_t from = 0)
-{
-    std::ostringstream out;
-    int shown = 0;
-    for (size_t i = from; i < actual.size(); ++i) {
-        if (actual[i] == expected[i])
-            continue;
-        if (++shown > 6) {
-            out << " ...";
-            break;
-        }
-        out << " [byte " << i;
-        if (i >= kOutBlockOffset)
-            out << " = output " << (i - kOutBlockOffset) / kOutBlockSize + 1 << " byte " << (i - kOutBlockOffset) % kOutBlockSize;
-        out << ": 0x" << std::hex << int(actual[i]) << " not 0x" << int(expected[i]) << std::dec << "]";
-    }
-    return out.str();
-}
 
 class MasterCodeResetTest : public e2e::MainWindowFixture, public testing::WithParamInterface<bool> {
 protected:

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "DeviceImages.h"
 #include "MainWindowFixture.h"
 #include "model/KTV_Data.h"
 #include "model/KTV_OutData.h"
@@ -29,8 +30,12 @@
 
 namespace {
 
-using Image = devsim::Image;
-using Roles = std::array<uint8_t, kMaxOutputs>;
+using e2e::Differences;
+using e2e::Hex;
+using e2e::Image;
+using e2e::OutAt;
+using e2e::Roles;
+using e2e::Scrambled;
 
 // Save All Presets first downloads the six stored presets: time for a loaded machine.
 constexpr int kDownloadAllMs = 30000;
@@ -44,8 +49,6 @@ constexpr size_t kGainByte = size_t(kOutRowBasic) * kRowSize + 2;
 constexpr size_t kPresetTag = 1 + 15;   // a single-preset file's tag, its length first
 constexpr size_t kAllTag = 1 + 18;      // an all-presets file's
 constexpr size_t kSysValues = 23;       // the all-presets file's system values, the map last
-
-size_t OutAt(int output) { return kOutBlockOffset + size_t(output) * kOutBlockSize; }
 
 std::string Hex(int v)
 {
@@ -85,44 +88,10 @@ Roles BlockRolesOf(const Image& image, int outputs)
     return roles;
 }
 
-// Where two images differ, at most a few places.
-std::string Differences(const Image& actual, const Image& expected, size_t from = 0)
-{
-    std::ostringstream out;
-    int total = 0;
-    for (size_t i = from; i < actual.size(); ++i) {
-        if (actual[i] == expected[i] || ++total > 6)
-            continue;
-        out << " [";
-        if (i >= kOutBlockOffset)
-            out << "output " << (i - kOutBlockOffset) / kOutBlockSize + 1 << " byte " << (i - kOutBlockOffset) % kOutBlockSize;
-        else
-            out << "image byte " << i;
-        out << ": " << Hex(actual[i]) << " not " << Hex(expected[i]) << "]";
-    }
-    if (total > 6)
-        out << " and " << total - 6 << " more";
-    return out.str();
-}
-
 class RolesAcrossLoadsTest : public e2e::MainWindowFixture {
 protected:
     CKTV_OutData* Record(int output) { return app->Document()->m_data.GetOutData(output); }
 
-    // An output block as the program writes it, at `gain`, with `role`.
-    std::vector<uint8_t> ProgramBlock(int output, int gain, uint8_t role)
-    {
-        CKTV_OutData* out = Record(output);
-        const int before = out->GetGain();
-        out->SetGain(gain);
-        out->WriteToImage();
-        std::vector<uint8_t> block(g_CurrentImage.out[output].bytes, g_CurrentImage.out[output].bytes + kOutBlockSize);
-        out->SetGain(before);
-        out->WriteToImage();
-        out->SetAllDirty(0);
-        block[kOutRoleByte] = role;
-        return block;
-    }
     // A device used with its own settings: the map `map`, the current
     // setting's blocks carrying `blockRoles`, each stored preset its own
     // levels and the map's roles; `gains` tells the devices apart.
