@@ -27,12 +27,7 @@
 
 namespace {
 
-using e2e::Differences;
-using e2e::Hex;
-using e2e::Image;
-using e2e::OutAt;
-using e2e::Roles;
-using e2e::Scrambled;
+using namespace e2e;
 
 using Item = std::array<uint8_t, devsim::kSysItemBytes>;
 

@@ -30,12 +30,7 @@
 
 namespace {
 
-using e2e::Differences;
-using e2e::Hex;
-using e2e::Image;
-using e2e::OutAt;
-using e2e::Roles;
-using e2e::Scrambled;
+using namespace e2e;
 
 constexpr size_t kBasicRow = size_t(kOutRowBasic) * kRowSize;
 constexpr size_t kGainByte = kBasicRow + 2;
