@@ -21,6 +21,9 @@
 #include "model/KTV_Data.h"
 #include "model/KTV_OutData.h"
 #include "model/PresetImage.h"
+#include "model/SpeakerRoles.h"
+#include "pages/output/OutputDlg.h"
+#include "platform/UserMessages.h"
 #include "pages/input/InPutDlg.h"
 #include "presets/PWDlg.h"
 #include "presets/PassWordEdit.h"
@@ -70,6 +73,14 @@ protected:
     {
         QTest::mouseClick(view->ConnectButton(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
         ASSERT_TRUE(PumpUntil([&] { return !view->IsConnected(); }));
+    }
+    // Chooses `role` for output `output` on the output page, as its strip's
+    // role menu reports a choice.
+    bool ChooseRole(int output, int role)
+    {
+        view->OutputPage()->PostMessage(WM_OUTPUT_ROLE_CHANGED, platform::WPARAM(output), platform::LPARAM(role));
+        testing_gui::ProcessEvents();
+        return true;
     }
     std::string BoxTexts() const
     {
@@ -318,6 +329,70 @@ TEST_F(LoadRolesResetAttackTest, RecallRightAfterALoadKeepsTheRecalledRoles)
                           kOutBlockSize * 8),
               0)
         << "the current outputs are not stored preset 2's";
+}
+
+// A role chosen on the output page changes the device's map but not its
+// block; a six-output preset file loaded afterwards on the eight-output
+// device leaves output 7's block carrying the chosen role, and so does a
+// recall followed by another choice and a Save All's backup loaded back.
+TEST_F(LoadRolesResetAttackTest, ARoleChosenOnTheOutputPageThenALoad)
+{
+    const Roles sixRear{0x03, 0x09, 0x04, 0x0a, 0x0f, 0x12, 0, 0};
+    PrepareDevice(6, sixRear, 100);
+    Connect();
+    AnswerFileDialogs(dir.filePath("six"));
+    PresetMenu(ID_SAVE_PRESET_FILE);
+    const QString six = dir.filePath("six." + g_strPresetExt);
+    ASSERT_TRUE(PumpUntil([&] { return QFile::exists(six) && g_bBusy == 0; }));
+    Disconnect();
+
+    PrepareDevice(8, kEight, 200);
+    Connect();
+    ASSERT_TRUE(ChooseRole(6, 0x13));
+    ASSERT_TRUE(PumpUntil([&] { return core.Snapshot().m_outputMap[6] == 0x13; }));
+    ASSERT_TRUE(OutputWritesSettled());
+    Roles expected = kEight;
+    expected[6] = 0x13;
+
+    boxes.Clear();
+    AnswerFileDialogs(six);
+    PresetMenu(ID_LOAD_PRESET_FILE);
+    ASSERT_TRUE(PumpUntilIdle());
+    ASSERT_TRUE(OutputWritesSettled());
+    EXPECT_EQ(boxes.Count(), 0) << BoxTexts();
+    EXPECT_EQ(RoleFaults(), "") << "after the preset file's load";
+    for (int o = 0; o < 8; ++o)
+        EXPECT_EQ(int(core.Snapshot().m_outputMap[size_t(o)]), int(expected[size_t(o)])) << "map, output " << o + 1;
+
+    // Another choice, then the backup of this state loaded back.
+    ASSERT_TRUE(ChooseRole(7, 0x14));
+    ASSERT_TRUE(PumpUntil([&] { return core.Snapshot().m_outputMap[7] == 0x14; }));
+    ASSERT_TRUE(OutputWritesSettled());
+    expected[7] = 0x14;
+    AnswerFileDialogs(dir.filePath("backup"));
+    PresetMenu(ID_SAVE_ALL_FILE);
+    const QString backup = dir.filePath("backup." + g_strAllExt);
+    ASSERT_TRUE(PumpUntil([&] { return QFile::exists(backup) && g_bBusy == 0; }, 30000));
+    ASSERT_TRUE(PumpUntilIdle());
+    ASSERT_TRUE(ChooseRole(7, 0x17));
+    ASSERT_TRUE(PumpUntil([&] { return core.Snapshot().m_outputMap[7] == 0x17; }));
+    ASSERT_TRUE(OutputWritesSettled());
+    boxes.Clear();
+    AnswerFileDialogs(backup);
+    PresetMenu(ID_LOAD_ALL_FILE);
+    ASSERT_TRUE(PumpUntilIdle());
+    ASSERT_TRUE(OutputWritesSettled());
+    EXPECT_EQ(boxes.Count(), 0) << BoxTexts();
+    EXPECT_EQ(RoleFaults(), "") << "after the backup's load";
+    for (int o = 0; o < 8; ++o)
+        EXPECT_EQ(int(core.Snapshot().m_outputMap[size_t(o)]), int(expected[size_t(o)])) << "map, output " << o + 1;
+
+    StartProgram();
+    boxes.Clear();
+    Connect();
+    ASSERT_TRUE(OutputWritesSettled());
+    EXPECT_EQ(boxes.Count(), 0) << BoxTexts();
+    EXPECT_EQ(RoleFaults(), "") << "after a fresh program's connect";
 }
 
 // The master code at the login over USB: after the reset the program shows
