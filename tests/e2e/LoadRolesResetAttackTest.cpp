@@ -50,6 +50,16 @@ std::string Hex(int v)
 
 class LoadRolesResetAttackTest : public e2e::MainWindowFixture {
 protected:
+    // A fresh program connects with no box and finds the roles in agreement.
+    void ExpectAFreshProgramConnectsAlike()
+    {
+        StartProgram();
+        boxes.Clear();
+        Connect();
+        ASSERT_TRUE(OutputWritesSettled());
+        EXPECT_EQ(boxes.Count(), 0) << BoxTexts();
+        EXPECT_EQ(RoleFaults(), "") << "after a fresh program's connect";
+    }
     CKTV_OutData* Record(int output) { return app->Document()->m_data.GetOutData(output); }
 
     // A used device: its own level on every output of every preset, `map`
@@ -120,10 +130,8 @@ TEST_F(LoadRolesResetAttackTest, APresetFileWithDuplicateRolesLeavesOneOutputPer
 {
     PrepareDevice(8, kEight, 200);
     Connect();
-    AnswerFileDialogs(dir.filePath("eight"));
-    PresetMenu(ID_SAVE_PRESET_FILE);
-    const QString saved = dir.filePath("eight." + g_strPresetExt);
-    ASSERT_TRUE(PumpUntil([&] { return QFile::exists(saved) && g_bBusy == 0; }));
+    const QString saved = SaveFileThroughMenu(ID_SAVE_PRESET_FILE, "eight");
+    ASSERT_FALSE(saved.isEmpty());
     ASSERT_TRUE(PumpUntilIdle());
     const QByteArray good = ReadFile(saved);
     ASSERT_EQ(size_t(good.size()), kPresetTag + dev::kImageSize);
@@ -156,12 +164,7 @@ TEST_F(LoadRolesResetAttackTest, APresetFileWithDuplicateRolesLeavesOneOutputPer
             std::copy_n(s.m_outputMap.begin(), kMaxOutputs, m.begin());
             return m;
         }();
-        StartProgram();
-        boxes.Clear();
-        Connect();
-        ASSERT_TRUE(OutputWritesSettled());
-        EXPECT_EQ(boxes.Count(), 0) << BoxTexts();
-        EXPECT_EQ(RoleFaults(), "") << "after a fresh program's connect";
+        ExpectAFreshProgramConnectsAlike();
         for (int o = 0; o < 8; ++o)
             EXPECT_EQ(int(core.Snapshot().m_outputMap[size_t(o)]), int(map[size_t(o)])) << "the connect changed the map";
     }
@@ -188,10 +191,8 @@ TEST_F(LoadRolesResetAttackTest, SecondSourceSixThenAUserSourceChoice)
     EXPECT_EQ(boxes.Count(), 0) << BoxTexts();
 
     // Save All holds the device's values, and the backup loads back.
-    AnswerFileDialogs(dir.filePath("backup"));
-    PresetMenu(ID_SAVE_ALL_FILE);
-    const QString path = dir.filePath("backup." + g_strAllExt);
-    ASSERT_TRUE(PumpUntil([&] { return QFile::exists(path) && g_bBusy == 0; }, 30000));
+    const QString path = SaveFileThroughMenu(ID_SAVE_ALL_FILE, "backup");
+    ASSERT_FALSE(path.isEmpty());
     ASSERT_TRUE(PumpUntilIdle());
     core.SetInputSource(2, 6);
     ASSERT_TRUE(PumpUntil([&] { return g_nCurInput == 2; }));
@@ -219,10 +220,8 @@ TEST_F(LoadRolesResetAttackTest, SaveAllAfterConnectingToADeviceWhoseBlocksDisag
     PrepareDevice(8, kEight, {0x03, 0x09, 0x04, 0x0a, 0x16, 0x17, 0x0f, 0x12}, 200);
     Connect();
     EXPECT_EQ(boxes.Count(), 0) << BoxTexts();
-    AnswerFileDialogs(dir.filePath("backup"));
-    PresetMenu(ID_SAVE_ALL_FILE);
-    const QString path = dir.filePath("backup." + g_strAllExt);
-    ASSERT_TRUE(PumpUntil([&] { return QFile::exists(path) && g_bBusy == 0; }, 30000));
+    const QString path = SaveFileThroughMenu(ID_SAVE_ALL_FILE, "backup");
+    ASSERT_FALSE(path.isEmpty());
     ASSERT_TRUE(PumpUntilIdle());
     const QByteArray backup = ReadFile(path);
     const size_t current = 1 + 18 + size_t(kPresetSlots) * dev::kImageSize;
@@ -253,10 +252,8 @@ TEST_F(LoadRolesResetAttackTest, OldOrDuplicateMapAllPresetsFiles)
 {
     PrepareDevice(8, kEight, 200);
     Connect();
-    AnswerFileDialogs(dir.filePath("backup"));
-    PresetMenu(ID_SAVE_ALL_FILE);
-    const QString saved = dir.filePath("backup." + g_strAllExt);
-    ASSERT_TRUE(PumpUntil([&] { return QFile::exists(saved) && g_bBusy == 0; }, 30000));
+    const QString saved = SaveFileThroughMenu(ID_SAVE_ALL_FILE, "backup");
+    ASSERT_FALSE(saved.isEmpty());
     ASSERT_TRUE(PumpUntilIdle());
     const QByteArray good = ReadFile(saved);
 
@@ -285,12 +282,7 @@ TEST_F(LoadRolesResetAttackTest, OldOrDuplicateMapAllPresetsFiles)
         ASSERT_TRUE(OutputWritesSettled());
         EXPECT_EQ(boxes.Count(), 0) << BoxTexts();
         EXPECT_EQ(RoleFaults(), "") << "after the load";
-        StartProgram();
-        boxes.Clear();
-        Connect();
-        ASSERT_TRUE(OutputWritesSettled());
-        EXPECT_EQ(boxes.Count(), 0) << BoxTexts();
-        EXPECT_EQ(RoleFaults(), "") << "after a fresh program's connect";
+        ExpectAFreshProgramConnectsAlike();
     }
 }
 
@@ -301,10 +293,8 @@ TEST_F(LoadRolesResetAttackTest, RecallRightAfterALoadKeepsTheRecalledRoles)
 {
     PrepareDevice(8, kEight, 200);
     Connect();
-    AnswerFileDialogs(dir.filePath("eight"));
-    PresetMenu(ID_SAVE_PRESET_FILE);
-    const QString saved = dir.filePath("eight." + g_strPresetExt);
-    ASSERT_TRUE(PumpUntil([&] { return QFile::exists(saved) && g_bBusy == 0; }));
+    const QString saved = SaveFileThroughMenu(ID_SAVE_PRESET_FILE, "eight");
+    ASSERT_FALSE(saved.isEmpty());
     QByteArray bytes = ReadFile(saved);
     const Roles swapped{0x03, 0x09, 0x04, 0x0a, 0x16, 0x17, 0x0f, 0x12};
     for (int o = 0; o < 8; ++o)
@@ -340,10 +330,8 @@ TEST_F(LoadRolesResetAttackTest, ARoleChosenOnTheOutputPageThenALoad)
     const Roles sixRear{0x03, 0x09, 0x04, 0x0a, 0x0f, 0x12, 0, 0};
     PrepareDevice(6, sixRear, 100);
     Connect();
-    AnswerFileDialogs(dir.filePath("six"));
-    PresetMenu(ID_SAVE_PRESET_FILE);
-    const QString six = dir.filePath("six." + g_strPresetExt);
-    ASSERT_TRUE(PumpUntil([&] { return QFile::exists(six) && g_bBusy == 0; }));
+    const QString six = SaveFileThroughMenu(ID_SAVE_PRESET_FILE, "six");
+    ASSERT_FALSE(six.isEmpty());
     Disconnect();
 
     PrepareDevice(8, kEight, 200);
@@ -369,10 +357,8 @@ TEST_F(LoadRolesResetAttackTest, ARoleChosenOnTheOutputPageThenALoad)
     ASSERT_TRUE(PumpUntil([&] { return core.Snapshot().m_outputMap[7] == 0x14; }));
     ASSERT_TRUE(OutputWritesSettled());
     expected[7] = 0x14;
-    AnswerFileDialogs(dir.filePath("backup"));
-    PresetMenu(ID_SAVE_ALL_FILE);
-    const QString backup = dir.filePath("backup." + g_strAllExt);
-    ASSERT_TRUE(PumpUntil([&] { return QFile::exists(backup) && g_bBusy == 0; }, 30000));
+    const QString backup = SaveFileThroughMenu(ID_SAVE_ALL_FILE, "backup");
+    ASSERT_FALSE(backup.isEmpty());
     ASSERT_TRUE(PumpUntilIdle());
     ASSERT_TRUE(ChooseRole(7, 0x17));
     ASSERT_TRUE(PumpUntil([&] { return core.Snapshot().m_outputMap[7] == 0x17; }));
@@ -387,12 +373,7 @@ TEST_F(LoadRolesResetAttackTest, ARoleChosenOnTheOutputPageThenALoad)
     for (int o = 0; o < 8; ++o)
         EXPECT_EQ(int(core.Snapshot().m_outputMap[size_t(o)]), int(expected[size_t(o)])) << "map, output " << o + 1;
 
-    StartProgram();
-    boxes.Clear();
-    Connect();
-    ASSERT_TRUE(OutputWritesSettled());
-    EXPECT_EQ(boxes.Count(), 0) << BoxTexts();
-    EXPECT_EQ(RoleFaults(), "") << "after a fresh program's connect";
+    ExpectAFreshProgramConnectsAlike();
 }
 
 // The master code at the login over USB: after the reset the program shows
@@ -408,12 +389,7 @@ TEST_F(LoadRolesResetAttackTest, MasterCodeResetOverUsbReadsTheDeviceAgain)
     const devsim::DeviceState factory = devsim::DeviceState::Defaults(8);
 
     testing_gui::ModalScript script;
-    script.Then([](platform::Dialog& d) {
-        auto& login = static_cast<CPWDlg&>(d);
-        QTest::keyClicks(login.Edit(), "Qz4711");
-        QTest::keyClick(login.Edit(), Qt::Key_Return);
-        return platform::IDCANCEL;
-    });
+    script.Then(TypePassword<CPWDlg>("Qz4711"));
     boxes.Clear();
     ConnectUsb();
     EXPECT_EQ(script.Shown(), 1);

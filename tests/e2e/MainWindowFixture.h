@@ -30,6 +30,8 @@
 #include "platform/SettingsStore.h"
 #include "platform/UserMessages.h"
 #include "presets/DataLockDlg.h"
+#include "presets/PWDlg.h"
+#include "presets/PassWordEdit.h"
 #include "presets/ProgramDlg.h"
 #include "presets/SaveDlg.h"
 #include "platform/gui/Button.h"
@@ -184,11 +186,13 @@ protected:
         EXPECT_EQ(script.Shown(), 2);
         EXPECT_TRUE(PumpUntilIdle());
     }
-    // A data-lock dialog step: types `password` and presses Enter.
-    static testing_gui::ModalScript::Step TypeLockPassword(const char* password)
+    // A step of a password dialog `Dlg` (data lock, device login): types
+    // `password` into its edit and presses Enter.
+    template <class Dlg>
+    static testing_gui::ModalScript::Step TypePassword(const char* password)
     {
         return [password](platform::Dialog& d) {
-            auto* dlg = dynamic_cast<CDataLockDlg*>(&d);
+            auto* dlg = dynamic_cast<Dlg*>(&d);
             EXPECT_NE(dlg, nullptr);
             if (!dlg)
                 return platform::IDCANCEL;
@@ -196,6 +200,10 @@ protected:
             QTest::keyClick(dlg->Edit(), Qt::Key_Return);
             return platform::IDCANCEL; // unless Enter ended the dialog
         };
+    }
+    static testing_gui::ModalScript::Step TypeLockPassword(const char* password)
+    {
+        return TypePassword<CDataLockDlg>(password);
     }
     // The program's own data-lock command (lock or unlock, by the button's
     // state), answered with `password`.
@@ -207,6 +215,18 @@ protected:
         ASSERT_EQ(script.Shown(), 1);
         ASSERT_TRUE(PumpUntilIdle());
         ASSERT_TRUE(OutputWritesSettled());
+    }
+    // Saves through the preset menu's `command` (a preset file, or Save All
+    // Presets, which first downloads the stored presets) as `base` in the
+    // test folder. The file's path, or empty when it did not appear.
+    QString SaveFileThroughMenu(int command, const QString& base)
+    {
+        AnswerFileDialogs(dir.filePath(base));
+        PresetMenu(command);
+        const QString path = dir.filePath(base + '.' + (command == ID_SAVE_ALL_FILE ? g_strAllExt : g_strPresetExt));
+        if (!PumpUntil([&] { return QFile::exists(path) && g_bBusy == 0; }, 30000) || !PumpUntilIdle())
+            return QString();
+        return path;
     }
     // The file dialogs answer `path` from now on.
     static void AnswerFileDialogs(const QString& path)

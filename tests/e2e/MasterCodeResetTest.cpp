@@ -151,12 +151,7 @@ TEST_P(MasterCodeResetTest, TheProgramReadsTheResetDeviceAndALockedFileLoadsOnto
     // The master code at the login: the device restores its factory settings.
     {
         testing_gui::ModalScript script;
-        script.Then([](platform::Dialog& d) {
-            auto& login = static_cast<CPWDlg&>(d);
-            QTest::keyClicks(login.Edit(), "Qz4711");
-            QTest::keyClick(login.Edit(), Qt::Key_Return);
-            return platform::IDCANCEL;
-        });
+        script.Then(TypePassword<CPWDlg>("Qz4711"));
         boxes.Clear();
         Connect();
         EXPECT_EQ(script.Shown(), 1);
