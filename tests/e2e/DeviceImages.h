@@ -1,7 +1,10 @@
 #pragma once
 // Helpers of the window tests that compare the simulated device's images.
+#include <QByteArray>
+
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -56,6 +59,57 @@ inline std::string Differences(const Image& actual, const Image& expected, size_
     if (total > 6)
         out << " and " << total - 6 << " more";
     return out.str();
+}
+
+// A byte as "0x..".
+inline std::string HexByte(int v)
+{
+    std::ostringstream out;
+    out << "0x" << std::hex << v;
+    return out.str();
+}
+
+// PC files as the program writes them (plain: not locked).
+constexpr size_t kPresetFileTag = 1 + 15; // a single-preset file's tag, its length first
+constexpr size_t kAllFileTag = 1 + 18;    // an all-presets file's
+constexpr size_t kAllFileSysValues = 23;  // the all-presets file's system values, the map last
+
+// The current image a single-preset (`all` false) or all-presets file holds.
+inline Image CurrentOf(const QByteArray& file, bool all)
+{
+    Image image{};
+    const size_t at = all ? kAllFileTag + size_t(kPresetSlots) * dev::kImageSize : kPresetFileTag;
+    if (size_t(file.size()) >= at + image.size())
+        std::memcpy(image.data(), file.constData() + at, image.size());
+    return image;
+}
+
+// Stored preset `slot` (1-6) of an all-presets file.
+inline Image StoredOf(const QByteArray& file, int slot)
+{
+    Image image{};
+    const size_t at = kAllFileTag + size_t(slot - 1) * dev::kImageSize;
+    if (size_t(file.size()) >= at + image.size())
+        std::memcpy(image.data(), file.constData() + at, image.size());
+    return image;
+}
+
+// An all-presets file's output map, its last bytes.
+inline Roles MapOf(const QByteArray& file)
+{
+    Roles map{};
+    if (size_t(file.size()) >= kMaxOutputs)
+        std::memcpy(map.data(), file.constData() + file.size() - kMaxOutputs, kMaxOutputs);
+    return map;
+}
+
+// The role bytes of an image's first `outputs` blocks; 0 for the others.
+inline Roles BlockRolesOf(const Image& image, int outputs)
+{
+    Roles roles{};
+    for (int o = 0; o < outputs; ++o)
+        roles[size_t(o)] = image[OutAt(o) + kOutRoleByte];
+    return roles;
 }
 
 } // namespace e2e

@@ -11,8 +11,12 @@
 
 #include <algorithm>
 #include <functional>
+#include <mutex>
+#include <sstream>
+#include <string>
 #include <vector>
 
+#include "DeviceImages.h"
 #include "app/DisplayDlg.h"
 #include "app/HMX270App.h"
 #include "app/HMX270View.h"
@@ -27,6 +31,11 @@
 #include "model/KTV_OutData.h"
 #include "model/PresetImage.h"
 #include "model/SendScheduler.h"
+#include "model/SpeakerRoles.h"
+#include "pages/output/Level_Delay_Dlg.h"
+#include "pages/output/OutputDlg.h"
+#include "pages/output/RoleSlotTable.h"
+#include "platform/ByteOrder.h"
 #include "platform/SettingsStore.h"
 #include "platform/UserMessages.h"
 #include "presets/DataLockDlg.h"
@@ -119,9 +128,36 @@ protected:
     {
         view->NetSocket().SetTarget("127.0.0.1", 1);
         bus->Attach(core, path);
+        OpenUsb(path);
+    }
+    // Opens the USB device that is plugged in at `path`; no WiFi module then.
+    void OpenUsb(const std::string& path = "fake-hid-1")
+    {
+        view->NetSocket().SetTarget("127.0.0.1", 1);
         ASSERT_TRUE(view->ConnectUsb(QString::fromStdString(path)));
         ASSERT_TRUE(PumpUntil([] { return g_bOnline == 1; }));
         ASSERT_TRUE(PumpUntilIdle());
+    }
+    // Closes the link by the connect button.
+    void Disconnect()
+    {
+        QTest::mouseClick(view->ConnectButton(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+        ASSERT_TRUE(PumpUntil([&] { return !view->IsConnected(); }));
+    }
+    // A device used with its own settings: the map `map`, the current
+    // setting's blocks carrying `blockRoles`, each stored preset its own
+    // levels and the map's roles; `gains` tells the devices apart.
+    void PrepareDevice(int outputs, const Roles& map, const Roles& blockRoles, int gains, uint16_t volume)
+    {
+        core.FactoryReset();
+        core.SetOutputCount(outputs);
+        core.Modify([&](devsim::DeviceState& s) {
+            std::copy(map.begin(), map.end(), s.m_outputMap.begin());
+            platform::WriteLE16(s.m_sysLevel.data(), volume);
+        });
+        for (int slot = 0; slot <= kPresetSlots; ++slot)
+            for (int o = 0; o < kMaxOutputs; ++o)
+                core.SetImageBytes(slot, OutAt(o), ProgramBlock(o, gains + 10 * slot + o, slot ? map[size_t(o)] : blockRoles[size_t(o)]));
     }
     // Chooses `command` from the next popup the view shows.
     static void ChooseFromPopup(int command)
@@ -329,6 +365,55 @@ protected:
         return row[2] | (row[3] << 8);
     }
     int RecordGain(int output) const { return app->Document()->m_data.GetOutData(output)->GetGain(); }
+    // Where the program disagrees with `expected` about what each output
+    // plays: its map, role menus and records, each block of its image, the
+    // output page's role map and the level page.
+    std::string ProgramRoleFaults(const Roles& expected)
+    {
+        std::ostringstream f;
+        COutputDlg& page = *view->OutputPage();
+        CLevel_Delay_Dlg& level = *view->LevelPage();
+        std::lock_guard lock(g_csSend);
+        for (int o = 0; o < g_nOutChannels; ++o) {
+            const int want = expected[size_t(o)];
+            const auto check = [&](const char* where, int got) {
+                if (got != want)
+                    f << " output " << o + 1 << ' ' << where << ' ' << HexByte(got) << " not " << HexByte(want) << ';';
+            };
+            check("program map", g_byOutputMap[o]);
+            check("role menu", OutputRole(o));
+            check("record", app->Document()->m_data.GetOutData(o)->GetRole());
+            check("image block", g_CurrentImage.out[o].bytes[kOutRoleByte]);
+            if (page.m_pSlotOf[o] != (want ? &page.m_btnSlot[RoleSlot(want).slot] : nullptr))
+                f << " output " << o + 1 << " is not at " << HexByte(want) << " on the output page;";
+            if (level.AssignedRoleButton(o) != (want ? &level.RoleButton(CLevel_Delay_Dlg::SlotOfRole(want).button) : nullptr))
+                f << " output " << o + 1 << " is not at " << HexByte(want) << " on the level page;";
+        }
+        // The role menus offer every role no output plays, and none that one plays.
+        for (int r = 1; r < kRoleCount; ++r) {
+            const bool played = std::find(expected.begin(), expected.begin() + g_nOutChannels, r) != expected.begin() + g_nOutChannels;
+            if ((g_byRoleState[r] == kRoleTaken) != played)
+                f << " the role menus take " << HexByte(r) << (played ? " as free;" : " as played;");
+        }
+        return f.str();
+    }
+    // The same for the device: its map, and each current block's role byte
+    // (unscrambled when output 1's marker says the setting is locked).
+    std::string DeviceRoleFaults(const Roles& expected) const
+    {
+        std::ostringstream f;
+        const devsim::DeviceState s = core.Snapshot();
+        const bool locked = s.m_images[0][OutAt(0) + kOutLockMarkerByte] == kLockMarker;
+        for (int o = 0; o < kMaxOutputs; ++o) {
+            const int want = o < s.m_outputs ? expected[size_t(o)] : 0;
+            if (s.m_outputMap[size_t(o)] != want)
+                f << " output " << o + 1 << " map " << HexByte(s.m_outputMap[size_t(o)]) << " not " << HexByte(want) << ';';
+            const int block = s.m_images[0][OutAt(o) + kOutRoleByte] ^ (locked ? dev::kDataLockMask : 0);
+            if (o < s.m_outputs && block != want)
+                f << " output " << o + 1 << " block " << HexByte(block) << " not " << HexByte(want) << ';';
+        }
+        return f.str();
+    }
     static QByteArray ReadFile(const QString& path)
     {
         QFile f(path);

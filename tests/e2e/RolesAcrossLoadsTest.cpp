@@ -24,10 +24,6 @@
 #include "model/KTVEQ.h"
 #include "model/KTV_OutData.h"
 #include "model/PresetImage.h"
-#include "model/SpeakerRoles.h"
-#include "pages/output/Level_Delay_Dlg.h"
-#include "pages/output/OutputDlg.h"
-#include "pages/output/RoleSlotTable.h"
 #include "platform/ByteOrder.h"
 
 namespace {
@@ -42,41 +38,7 @@ constexpr Roles kSixSwapped{0x03, 0x09, 0x04, 0x0a, 0x17, 0x16, 0, 0};
 constexpr Roles kSixRear{0x03, 0x09, 0x04, 0x0a, 0x0f, 0x12, 0, 0};
 constexpr Roles kEight{0x03, 0x09, 0x04, 0x0a, 0x0f, 0x12, 0x16, 0x17};
 
-constexpr size_t kGainByte = size_t(kOutRowBasic) * kRowSize + 2;
 constexpr size_t kXoverRow = size_t(kOutRowXover) * kRowSize;
-constexpr size_t kPresetTag = 1 + 15;   // a single-preset file's tag, its length first
-constexpr size_t kAllTag = 1 + 18;      // an all-presets file's
-constexpr size_t kSysValues = 23;       // the all-presets file's system values, the map last
-
-std::string Hex(int v)
-{
-    std::ostringstream s;
-    s << "0x" << std::hex << v;
-    return s.str();
-}
-
-// The current image a saved file holds (plain: these files are not locked).
-Image CurrentOf(const QByteArray& file, bool all)
-{
-    Image image{};
-    const size_t at = all ? kAllTag + size_t(kPresetSlots) * dev::kImageSize : kPresetTag;
-    std::memcpy(image.data(), file.constData() + at, image.size());
-    return image;
-}
-
-Image StoredOf(const QByteArray& file, int slot)
-{
-    Image image{};
-    std::memcpy(image.data(), file.constData() + kAllTag + size_t(slot - 1) * dev::kImageSize, image.size());
-    return image;
-}
-
-Roles MapOf(const QByteArray& file)
-{
-    Roles map{};
-    std::memcpy(map.data(), file.constData() + file.size() - kMaxOutputs, kMaxOutputs);
-    return map;
-}
 
 // An output's crossover row: high-pass frequency, type and slope, then the
 // low-pass's (frequencies 16-bit little-endian; slope 8 is off).
@@ -100,33 +62,10 @@ std::string XoverText(const uint8_t* row)
     return s.str();
 }
 
-Roles BlockRolesOf(const Image& image, int outputs)
-{
-    Roles roles{};
-    for (int o = 0; o < outputs; ++o)
-        roles[size_t(o)] = image[OutAt(o) + kOutRoleByte];
-    return roles;
-}
-
 class RolesAcrossLoadsTest : public e2e::MainWindowFixture {
 protected:
     CKTV_OutData* Record(int output) { return app->Document()->m_data.GetOutData(output); }
 
-    // A device used with its own settings: the map `map`, the current
-    // setting's blocks carrying `blockRoles`, each stored preset its own
-    // levels and the map's roles; `gains` tells the devices apart.
-    void PrepareDevice(int outputs, const Roles& map, const Roles& blockRoles, int gains, uint16_t volume)
-    {
-        core.FactoryReset();
-        core.SetOutputCount(outputs);
-        core.Modify([&](devsim::DeviceState& s) {
-            std::copy(map.begin(), map.end(), s.m_outputMap.begin());
-            platform::WriteLE16(s.m_sysLevel.data(), volume);
-        });
-        for (int slot = 0; slot <= kPresetSlots; ++slot)
-            for (int o = 0; o < kMaxOutputs; ++o)
-                core.SetImageBytes(slot, OutAt(o), ProgramBlock(o, gains + 10 * slot + o, slot ? map[size_t(o)] : blockRoles[size_t(o)]));
-    }
     QString SaveThroughMenu(int command, const QString& base)
     {
         AnswerFileDialogs(dir.filePath(base));
@@ -146,11 +85,6 @@ protected:
         ASSERT_TRUE(PumpUntilIdle());
         ASSERT_TRUE(OutputWritesSettled());
     }
-    void Disconnect()
-    {
-        QTest::mouseClick(view->ConnectButton(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
-        ASSERT_TRUE(PumpUntil([&] { return !view->IsConnected(); }));
-    }
     void ConnectFresh()
     {
         StartProgram();
@@ -158,52 +92,6 @@ protected:
         Connect();
         ASSERT_TRUE(OutputWritesSettled());
         ASSERT_EQ(boxes.Count(), 0) << boxes.Last().text.toStdString();
-    }
-    // Where the program disagrees with `expected` about what an output plays:
-    // its map, role menus and records, each block of its image, the output
-    // page's role map and the level page.
-    std::string ProgramRoleFaults(const Roles& expected)
-    {
-        std::ostringstream f;
-        COutputDlg& page = *view->OutputPage();
-        CLevel_Delay_Dlg& level = *view->LevelPage();
-        for (int o = 0; o < g_nOutChannels; ++o) {
-            const int want = expected[size_t(o)];
-            const auto check = [&](const char* where, int got) {
-                if (got != want)
-                    f << " output " << o + 1 << ' ' << where << ' ' << Hex(got) << " not " << Hex(want) << ';';
-            };
-            check("program map", g_byOutputMap[o]);
-            check("role menu", OutputRole(o));
-            check("record", Record(o)->GetRole());
-            check("image block", g_CurrentImage.out[o].bytes[kOutRoleByte]);
-            if (page.m_pSlotOf[o] != (want ? &page.m_btnSlot[RoleSlot(want).slot] : nullptr))
-                f << " output " << o + 1 << " is not at " << Hex(want) << " on the output page;";
-            if (level.AssignedRoleButton(o) != (want ? &level.RoleButton(CLevel_Delay_Dlg::SlotOfRole(want).button) : nullptr))
-                f << " output " << o + 1 << " is not at " << Hex(want) << " on the level page;";
-        }
-        // The role menus offer every role no output plays, and none that one plays.
-        for (int r = 1; r < kRoleCount; ++r) {
-            const bool played = std::find(expected.begin(), expected.begin() + g_nOutChannels, r) != expected.begin() + g_nOutChannels;
-            if ((g_byRoleState[r] == kRoleTaken) != played)
-                f << " the role menus take " << Hex(r) << (played ? " as free;" : " as played;");
-        }
-        return f.str();
-    }
-    // The same for the device: its map and each current block's role byte.
-    std::string DeviceRoleFaults(const Roles& expected) const
-    {
-        std::ostringstream f;
-        const devsim::DeviceState s = core.Snapshot();
-        for (int o = 0; o < kMaxOutputs; ++o) {
-            const int want = o < s.m_outputs ? expected[size_t(o)] : 0;
-            if (s.m_outputMap[size_t(o)] != want)
-                f << " output " << o + 1 << " map " << Hex(s.m_outputMap[size_t(o)]) << " not " << Hex(want) << ';';
-            if (o < s.m_outputs && s.m_images[0][OutAt(o) + kOutRoleByte] != want)
-                f << " output " << o + 1 << " block " << Hex(s.m_images[0][OutAt(o) + kOutRoleByte]) << " not "
-                  << Hex(want) << ';';
-        }
-        return f.str();
     }
     // A fresh program connects, then saves all presets: it shows the roles the
     // device was left with, and its backup holds them in its map and in its
@@ -214,7 +102,7 @@ protected:
         ConnectFresh();
         EXPECT_EQ(ProgramRoleFaults(expected), "") << "after a fresh program's connect";
         const QByteArray backup = ReadFile(SaveThroughMenu(ID_SAVE_ALL_FILE, QString::fromStdString(name)));
-        ASSERT_EQ(backup.size(), qsizetype(kAllTag + 7 * dev::kImageSize + kSysValues));
+        ASSERT_EQ(backup.size(), qsizetype(kAllFileTag + 7 * dev::kImageSize + kAllFileSysValues));
         Roles present{};
         std::copy_n(expected.begin(), g_nOutChannels, present.begin());
         EXPECT_EQ(MapOf(backup), present) << "the next Save All's map";
@@ -338,7 +226,7 @@ TEST_F(RolesAcrossLoadsTest, AllPresetsFileRolesComeFromItsMap)
     QByteArray backup = ReadFile(SaveThroughMenu(ID_SAVE_ALL_FILE, "six"));
     ASSERT_EQ(MapOf(backup), kSixRear);
     // Outputs 5 and 6 of the backup's current setting carry the subwoofer roles.
-    const size_t current = kAllTag + size_t(kPresetSlots) * dev::kImageSize;
+    const size_t current = kAllFileTag + size_t(kPresetSlots) * dev::kImageSize;
     backup[qsizetype(current + OutAt(4) + kOutRoleByte)] = char(0x16);
     backup[qsizetype(current + OutAt(5) + kOutRoleByte)] = char(0x17);
     const QString path = dir.filePath("disagreeing." + g_strAllExt);
