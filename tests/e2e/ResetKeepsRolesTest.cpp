@@ -1,0 +1,353 @@
+// The outputs' reset to defaults keeps what each output plays: after
+// "File Data Error!" answered Yes (for the device's current setting, or for a
+// recalled stored preset that was never stored), the data-lock dialog's reset
+// and a USB unplug with the work going on offline, every default block
+// carries the role the device's map gives its output. Whatever the user does
+// next (a preset file saved and loaded back, a six-output file, a preset
+// stored and recalled, Save All and Load All, a fresh program's connect), the
+// device's map, each current block's role byte, the program's map, role
+// menus and records, and both pages name the roles the device had before the
+// reset, and the device holds what the step defines, byte for byte.
+#include <QFile>
+
+#include <algorithm>
+#include <cstring>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "DeviceImages.h"
+#include "MainWindowFixture.h"
+#include "model/LegalRanges.h"
+#include "model/PresetImage.h"
+
+namespace {
+
+using namespace e2e;
+using platform::IDYES;
+
+// A used eight-output device: subwoofers on outputs 1 and 2 (not the roles a
+// fresh program starts with), and the six-output device the program knew before.
+constexpr Roles kMap{0x16, 0x17, 0x03, 0x09, 0x04, 0x0a, 0x0f, 0x12};
+constexpr Roles kSixMap{0x16, 0x17, 0x03, 0x09, 0x04, 0x0a, 0, 0};
+constexpr uint8_t kSource = 2;
+constexpr uint16_t kVolume = 44;
+
+enum class Reset { FileDataErrorYes, RefusedRecallYes, LockDialogReset, UsbUnplug };
+enum class Next { PresetFileRoundTrip, SixOutputFile, StoreAndRecall, SaveAllLoadAll, FreshConnect };
+
+struct Case {
+    Reset reset;
+    Next next;
+};
+
+const char* Name(Reset r)
+{
+    switch (r) {
+    case Reset::FileDataErrorYes: return "FileDataErrorYes";
+    case Reset::RefusedRecallYes: return "RefusedRecallYes";
+    case Reset::LockDialogReset: return "LockDialogReset";
+    case Reset::UsbUnplug: return "UsbUnplug";
+    }
+    return "";
+}
+
+const char* Name(Next n)
+{
+    switch (n) {
+    case Next::PresetFileRoundTrip: return "PresetFileRoundTrip";
+    case Next::SixOutputFile: return "SixOutputFile";
+    case Next::StoreAndRecall: return "StoreAndRecall";
+    case Next::SaveAllLoadAll: return "SaveAllLoadAll";
+    case Next::FreshConnect: return "FreshConnect";
+    }
+    return "";
+}
+
+void PrintTo(const Case& c, std::ostream* os) { *os << Name(c.reset) << "Then" << Name(c.next); }
+
+class ResetKeepsRolesTest : public MainWindowFixture, public ::testing::WithParamInterface<Case> {
+protected:
+    bool Usb() const { return GetParam().reset == Reset::UsbUnplug; }
+
+    // The program first knew a six-output device and kept a preset file of
+    // it; then the eight-output device, with its own levels, stored presets,
+    // source and volume.
+    void StartUsed()
+    {
+        PrepareDevice(6, kSixMap, kSixMap, 100, kVolume);
+        core.SetInputSource(kSource, legal::kSecondSourceNone);
+        Connect();
+        m_sixFile = SaveFileThroughMenu(ID_SAVE_PRESET_FILE, "six");
+        ASSERT_FALSE(m_sixFile.isEmpty());
+        Disconnect();
+        PrepareDevice(8, kMap, kMap, 200, kVolume);
+        core.SetInputSource(kSource, legal::kSecondSourceNone);
+        boxes.Clear();
+    }
+    // Connects over USB in the unplug's case, plugging the device in unless
+    // it still is, else over WiFi.
+    void ConnectAsTheCaseDoes(bool plugIn = true)
+    {
+        if (Usb() && plugIn)
+            ConnectUsb();
+        else if (Usb())
+            OpenUsb();
+        else
+            Connect();
+        ASSERT_TRUE(OutputWritesSettled());
+        ASSERT_EQ(boxes.Count(), 0) << boxes.Last().text.toStdString();
+    }
+    void ExpectRoles(const std::string& when)
+    {
+        EXPECT_EQ(DeviceRoleFaults(kMap), "") << when;
+        EXPECT_EQ(ProgramRoleFaults(kMap), "") << when;
+    }
+    // The device holds `expected`: the current setting from byte `from` on
+    // (names aside), every stored preset, items 2 and 5 and the map.
+    void ExpectDevice(const devsim::DeviceState& expected, size_t from, const std::string& when) const
+    {
+        const devsim::DeviceState now = core.Snapshot();
+        EXPECT_EQ(Differences(now.m_images[0], expected.m_images[0], from), "") << when << ": current setting";
+        for (int slot = 1; slot <= kPresetSlots; ++slot)
+            EXPECT_EQ(Differences(now.m_images[size_t(slot)], expected.m_images[size_t(slot)]), "")
+                << when << ": preset " << slot;
+        EXPECT_EQ(now.m_sysInput, expected.m_sysInput) << when << ": item 2";
+        EXPECT_EQ(now.m_sysLevel, expected.m_sysLevel) << when << ": item 5";
+        EXPECT_EQ(now.m_outputMap, expected.m_outputMap) << when << ": map";
+    }
+    // `before` with the current setting's output blocks the device holds now:
+    // a reset's defaults, whose roles ExpectRoles checks.
+    devsim::DeviceState WithOutputsOfNow(devsim::DeviceState before) const
+    {
+        const Image now = core.Snapshot().m_images[0];
+        std::memcpy(before.m_images[0].data() + OutAt(0), now.data() + OutAt(0), OutAt(kMaxOutputs) - OutAt(0));
+        return before;
+    }
+    void Settle()
+    {
+        ASSERT_TRUE(PumpUntilIdle());
+        ASSERT_TRUE(OutputWritesSettled());
+    }
+    void Load(int command, const QString& path)
+    {
+        LoadThroughMenu(command, path, ReadFile(path));
+        Settle();
+        EXPECT_EQ(boxes.Count(), 0) << boxes.Last().text.toStdString();
+    }
+    // The one "File Data Error!" was shown and answered.
+    void ExpectOneFileDataError()
+    {
+        EXPECT_EQ(boxes.Count(), 1);
+        if (boxes.Count() > 0) {
+            EXPECT_TRUE(boxes.Last().text.startsWith("File Data Error!")) << boxes.Last().text.toStdString();
+        }
+    }
+
+    // --- the resets; each leaves the device connected and its default
+    // blocks written to it.
+    void ResetByFileDataError()
+    {
+        // A link group outside the table in output 4 of the current setting.
+        core.SetImageBytes(0, OutAt(3) + kOutLinkGroupByte, {11});
+        const devsim::DeviceState before = core.Snapshot();
+        boxes.Answer(IDYES);
+        view->NetSocket().SetReachable(1);
+        ASSERT_TRUE(view->ConnectNet());
+        ASSERT_TRUE(PumpUntil([&] { return boxes.Count() >= 1 && g_bOnline == 1; }));
+        Settle();
+        ExpectOneFileDataError();
+        ExpectRoles("after Yes");
+        ExpectDevice(WithOutputsOfNow(before), kImageNameSize, "after Yes");
+    }
+    void ResetByRefusedRecall()
+    {
+        ConnectAsTheCaseDoes();
+        // Stored preset 4 was never stored on this device: its blocks are zero.
+        core.SetImageBytes(4, kMusicBlockOffset, std::vector<uint8_t>(OutAt(kMaxOutputs) - kMusicBlockOffset, 0));
+        const devsim::DeviceState before = core.Snapshot();
+        Roles mapWhenAsked{};
+        boxes.Answer(IDYES);
+        boxes.OnShown([&] {
+            // Whatever the recall queued before asking has reached the device.
+            EXPECT_TRUE(PumpUntil([&] { return view->Command().GetQueueCount() == 0; }));
+            const devsim::DeviceState s = core.Snapshot();
+            std::copy_n(s.m_outputMap.begin(), kMaxOutputs, mapWhenAsked.begin());
+        });
+        RecallDevicePreset(4, [&] { return boxes.Count() >= 1 && g_bBusy == 0 && g_bOnline == 1; });
+        boxes.OnShown({});
+        Settle();
+        ExpectOneFileDataError();
+        EXPECT_EQ(Hex(mapWhenAsked.data(), kMaxOutputs), Hex(kMap.data(), kMaxOutputs)) << "the map while the box asked";
+        ExpectRoles("after Yes");
+        // The music inputs are the defaults now; the rest is as it was.
+        devsim::DeviceState expected = before;
+        expected.m_images[0] = core.Snapshot().m_images[0];
+        ExpectDevice(expected, 0, "after Yes");
+    }
+    void ResetByLockDialog()
+    {
+        // The setting was locked; a program that does not know the password
+        // connects and chooses the lock dialog's reset.
+        ConnectAsTheCaseDoes();
+        ToggleDataLock("123456");
+        StartProgram();
+        ConnectAsTheCaseDoes();
+        ASSERT_EQ(g_bDataLocked, 1);
+        ExpectRoles("while locked");
+        const devsim::DeviceState before = core.Snapshot();
+        testing_gui::ModalScript script;
+        script.Then([](platform::Dialog& d) {
+            QTest::mouseClick(d.GetDlgItemAs<platform::Button>(IDC_DATA_LOCK_SECOND), Qt::LeftButton);
+            return platform::IDCANCEL; // not reached: the click ended the dialog
+        });
+        view->OnDataLockButton();
+        ASSERT_EQ(script.Shown(), 1);
+        Settle();
+        EXPECT_EQ(g_bDataLocked, 0);
+        EXPECT_NE(core.Snapshot().m_images[0][OutAt(0) + kOutLockMarkerByte], kLockMarker);
+        EXPECT_EQ(boxes.Count(), 0) << boxes.Last().text.toStdString();
+        ExpectRoles("after the reset");
+        ExpectDevice(WithOutputsOfNow(before), kImageNameSize, "after the reset");
+    }
+    void ResetByUnplug()
+    {
+        ConnectAsTheCaseDoes();
+        const devsim::DeviceState before = core.Snapshot();
+        bus->Detach("fake-hid-1");
+        ASSERT_TRUE(PumpUntil([&] { return !view->IsConnected() && boxes.Count() >= 1; }));
+        testing_gui::ProcessEvents();
+        EXPECT_EQ(ProgramRoleFaults(kMap), "") << "offline after the unplug";
+        // The work goes on offline and is kept in a file...
+        const QString offline = SaveFileThroughMenu(ID_SAVE_PRESET_FILE, "offline");
+        ASSERT_FALSE(offline.isEmpty());
+        EXPECT_EQ(BlockRolesOf(CurrentOf(ReadFile(offline), false), kMaxOutputs), kMap) << "the file saved offline";
+        // ...which reaches the device once it is back.
+        boxes.Clear();
+        ConnectUsb();
+        ASSERT_TRUE(OutputWritesSettled());
+        ASSERT_EQ(boxes.Count(), 0) << boxes.Last().text.toStdString();
+        Load(ID_LOAD_PRESET_FILE, offline);
+        ExpectRoles("after the file saved offline was loaded");
+        ExpectDevice(WithOutputsOfNow(before), kImageNameSize, "after the offline work reached the device");
+    }
+
+    // --- what the user does next.
+    void SaveAndLoadBack()
+    {
+        const devsim::DeviceState before = core.Snapshot();
+        const QString path = SaveFileThroughMenu(ID_SAVE_PRESET_FILE, "after-reset");
+        ASSERT_FALSE(path.isEmpty());
+        EXPECT_EQ(BlockRolesOf(CurrentOf(ReadFile(path), false), kMaxOutputs), kMap) << "the saved file's blocks";
+        Load(ID_LOAD_PRESET_FILE, path);
+        ExpectRoles("after the file was loaded back");
+        ExpectDevice(before, kImageNameSize, "after the file was loaded back");
+    }
+    void LoadSixOutputFile()
+    {
+        devsim::DeviceState expected = core.Snapshot();
+        const Image file = CurrentOf(ReadFile(m_sixFile), false);
+        ASSERT_EQ(BlockRolesOf(file, 6), kSixMap);
+        // The file's music inputs and outputs 1-6; the device's own 7 and 8.
+        std::memcpy(expected.m_images[0].data() + kMusicBlockOffset, file.data() + kMusicBlockOffset,
+                    OutAt(6) - kMusicBlockOffset);
+        Load(ID_LOAD_PRESET_FILE, m_sixFile);
+        ExpectRoles("after the six-output file");
+        ExpectDevice(expected, kImageNameSize, "after the six-output file");
+    }
+    void StoreAndRecall()
+    {
+        devsim::DeviceState expected = core.Snapshot();
+        StoreDevicePreset(2, "Kept");
+        // Stored preset 2 holds the current setting under its new name.
+        std::memcpy(expected.m_images[2].data(), core.Snapshot().m_images[2].data(), kImageNameSize);
+        std::memcpy(expected.m_images[2].data() + kMusicBlockOffset, expected.m_images[0].data() + kMusicBlockOffset,
+                    OutAt(kMaxOutputs) - kMusicBlockOffset);
+        ExpectDevice(expected, kImageNameSize, "after the store");
+        EXPECT_EQ(BlockRolesOf(core.Snapshot().m_images[2], kMaxOutputs), kMap) << "the stored preset's blocks";
+
+        core.ClearLog();
+        RecallDevicePreset(2, [&] {
+            return core.CountFrames({.command = 0xA2, .type = kBlockOut, .slot = 2, .row = 0}) >= size_t(kMaxOutputs)
+                && g_bOnline == 1 && g_bBusy == 0;
+        });
+        Settle();
+        EXPECT_EQ(boxes.Count(), 0) << boxes.Last().text.toStdString();
+        ExpectRoles("after the recall");
+        std::memcpy(expected.m_images[0].data() + kMusicBlockOffset, expected.m_images[2].data() + kMusicBlockOffset,
+                    OutAt(kMaxOutputs) - kMusicBlockOffset);
+        ExpectDevice(expected, kImageNameSize, "after the recall");
+    }
+    void SaveAllAndLoadAll()
+    {
+        const devsim::DeviceState before = core.Snapshot();
+        const QString path = SaveFileThroughMenu(ID_SAVE_ALL_FILE, "backup");
+        ASSERT_FALSE(path.isEmpty());
+        const QByteArray backup = ReadFile(path);
+        EXPECT_EQ(MapOf(backup), kMap) << "the backup's map";
+        EXPECT_EQ(BlockRolesOf(CurrentOf(backup, true), kMaxOutputs), kMap) << "the backup's current blocks";
+        Load(ID_LOAD_ALL_FILE, path);
+        ExpectRoles("after Load All");
+        // The stored presets the backup holds are named as it names them; one
+        // it left empty (never stored on the device) sends nothing.
+        devsim::DeviceState expected = before;
+        for (int slot = 1; slot <= kPresetSlots; ++slot) {
+            const Image stored = StoredOf(backup, slot);
+            if (std::any_of(stored.begin() + OutAt(0), stored.begin() + OutAt(kMaxOutputs), [](uint8_t b) { return b; }))
+                std::memcpy(expected.m_images[size_t(slot)].data(), stored.data(), kImageNameSize);
+        }
+        ExpectDevice(expected, kImageNameSize, "after Load All");
+    }
+    void ConnectFresh()
+    {
+        const devsim::DeviceState before = core.Snapshot();
+        StartProgram();
+        boxes.Clear();
+        ConnectAsTheCaseDoes(false);
+        ExpectRoles("after a fresh program's connect");
+        // (The connect writes the current setting's name back as it read it.)
+        ExpectDevice(before, kImageNameSize, "after a fresh program's connect");
+    }
+
+    QString m_sixFile;
+};
+
+TEST_P(ResetKeepsRolesTest, RolesOfTheMapSurviveTheResetAndWhatFollows)
+{
+    StartUsed();
+    if (HasFatalFailure())
+        return;
+    switch (GetParam().reset) {
+    case Reset::FileDataErrorYes: ResetByFileDataError(); break;
+    case Reset::RefusedRecallYes: ResetByRefusedRecall(); break;
+    case Reset::LockDialogReset: ResetByLockDialog(); break;
+    case Reset::UsbUnplug: ResetByUnplug(); break;
+    }
+    if (HasFatalFailure())
+        return;
+    boxes.Clear();
+    switch (GetParam().next) {
+    case Next::PresetFileRoundTrip: SaveAndLoadBack(); break;
+    case Next::SixOutputFile: LoadSixOutputFile(); break;
+    case Next::StoreAndRecall: StoreAndRecall(); break;
+    case Next::SaveAllLoadAll: SaveAllAndLoadAll(); break;
+    case Next::FreshConnect: ConnectFresh(); break;
+    }
+}
+
+std::vector<Case> AllCases()
+{
+    std::vector<Case> cases;
+    for (Reset r : {Reset::FileDataErrorYes, Reset::RefusedRecallYes, Reset::LockDialogReset, Reset::UsbUnplug})
+        for (Next n : {Next::PresetFileRoundTrip, Next::SixOutputFile, Next::StoreAndRecall, Next::SaveAllLoadAll,
+                       Next::FreshConnect})
+            cases.push_back({r, n});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Resets, ResetKeepsRolesTest, ::testing::ValuesIn(AllCases()),
+                         [](const ::testing::TestParamInfo<Case>& info) {
+                             return std::string(Name(info.param.reset)) + "Then" + Name(info.param.next);
+                         });
+
+} // namespace
