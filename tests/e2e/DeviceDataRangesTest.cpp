@@ -5,12 +5,14 @@
 // loads again. What the table does not bound (a word kept whole, a switch
 // read as zero or nonzero, rows no page shows, a second source the status
 // report brings) raises nothing and leaves the device as it was.
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "DeviceImages.h"
 #include "MainWindowFixture.h"
 #include "model/LegalRanges.h"
 #include "model/Music_InData.h"
@@ -152,10 +154,18 @@ protected:
         std::memcpy(&level, state.m_sysLevel.data(), sizeof level);
         return IllegalParts(image, state.m_outputs, input, level);
     }
+    // The roles the device's map gives its outputs now.
+    e2e::Roles DeviceMap() const
+    {
+        e2e::Roles map{};
+        std::copy_n(core.Snapshot().m_outputMap.begin(), kMaxOutputs, map.begin());
+        return map;
+    }
     // After the one "File Data Error!" has been answered Yes: every block is
     // legal on both sides, the stored presets are untouched, and a file saved
-    // now loads again.
-    void ExpectYesLeftEverythingLegal(const std::vector<std::vector<uint8_t>>& storedBefore)
+    // now loads again; it, the device and the program give every output the
+    // role `map` (the device's map before) gives it.
+    void ExpectYesLeftEverythingLegal(const std::vector<std::vector<uint8_t>>& storedBefore, const e2e::Roles& map)
     {
         EXPECT_TRUE(PumpUntil([&] { return boxes.Count() >= 1; }));
         ASSERT_TRUE(PumpUntilIdle());
@@ -168,9 +178,15 @@ protected:
         EXPECT_TRUE(StoredPresets() == storedBefore);
 
         const QString saved = SaveThroughMenu("after-yes");
+        EXPECT_EQ(e2e::BlockRolesOf(e2e::CurrentOf(ReadFile(saved), false), g_nOutChannels), map) << "the saved file";
+        EXPECT_EQ(DeviceRoleFaults(map), "") << "after Yes";
+        EXPECT_EQ(ProgramRoleFaults(map), "") << "after Yes";
         LoadThroughMenu(ID_LOAD_PRESET_FILE, saved, ReadFile(saved));
         ASSERT_TRUE(PumpUntilIdle());
         EXPECT_EQ(boxes.Count(), 0) << boxes.Last().text.toStdString();
+        ASSERT_TRUE(OutputWritesSettled());
+        EXPECT_EQ(DeviceRoleFaults(map), "") << "after the saved file was loaded";
+        EXPECT_EQ(ProgramRoleFaults(map), "") << "after the saved file was loaded";
     }
 };
 
@@ -202,11 +218,12 @@ TEST_F(DeviceDataRangesTest, AValueOutsideTheTableRaisesTheErrorAndYesLeavesEver
         StartUsed();
         c.put();
         const auto stored = StoredPresets();
+        const e2e::Roles map = DeviceMap();
         boxes.Clear();
         boxes.Answer(IDYES);
         view->NetSocket().SetReachable(1);
         ASSERT_TRUE(view->ConnectNet());
-        ExpectYesLeftEverythingLegal(stored);
+        ExpectYesLeftEverythingLegal(stored, map);
         if (HasFatalFailure())
             return;
     }
@@ -238,10 +255,11 @@ TEST_F(DeviceDataRangesTest, RecallOfANeverStoredPresetThenYesLeavesTheMusicInpu
     const size_t blocks = kOutBlockOffset + kOutBlockSize * kMaxOutputs - kMusicBlockOffset;
     core.SetImageBytes(4, kMusicBlockOffset, std::vector<uint8_t>(blocks, 0));
     const auto stored = StoredPresets();
+    const e2e::Roles map = DeviceMap();
     boxes.Answer(IDYES);
     // The dialog stays open until the recall's data has raised a box.
     RecallDevicePreset(4, [&] { return boxes.Count() >= 1 && g_bBusy == 0; });
-    ExpectYesLeftEverythingLegal(stored);
+    ExpectYesLeftEverythingLegal(stored, map);
 }
 
 } // namespace
