@@ -1,7 +1,9 @@
-// The program's second source is the device's: a connect takes item 2's
+// The program's second source is the device's. A connect takes item 2's
 // second source into the source matrix with the availability row of the
-// device's source, so the next write of item 2 neither sends a pair the
-// matrix forbids nor brings back a second source the device left.
+// device's source, and a current status report whose second source differs
+// (a choice on the device's own panel) is taken; so the next write of item
+// 2, a source chosen on either page or the way mode, neither sends a pair
+// the matrix forbids nor brings back a second source the device left.
 #include <QTest>
 
 #include <algorithm>
@@ -169,5 +171,58 @@ TEST_F(DeviceSecondSourceTest, AfterFileDataErrorYesTheResetSourceKeepsTheDevice
     EXPECT_EQ(HexOf(DeviceInput()), HexOf(Input(2, 255))) << "item 2";
     ExpectTheDevicesSecondSource(kSecondSourceNone, "after the choice");
 }
+
+// The device's panel changes the second source and keeps the source while
+// the user works on the input page; then the user changes the way mode.
+struct PanelCase {
+    const char* name;
+    uint8_t atConnect;
+    uint8_t onThePanel;
+};
+void PrintTo(const PanelCase& c, std::ostream* os) { *os << c.name; }
+
+class SecondSourceFromThePanelTest : public DeviceSecondSourceTest, public testing::WithParamInterface<PanelCase> {};
+
+TEST_P(SecondSourceFromThePanelTest, TheWayModeWriteKeepsIt)
+{
+    const PanelCase& c = GetParam();
+    PrepareDevice(Input(1, c.atConnect));
+    Connect();
+    // The user works on band 2 of the input page meanwhile.
+    QTest::mouseClick(view->GetDlgItem(IDC_PAGE_INPUT), Qt::LeftButton);
+    CInPutDlg* page = view->InputPage();
+    ASSERT_TRUE(page->isVisible());
+    CNumEdit& gain = page->GainEdit(2);
+    QTest::mouseClick(&gain, Qt::LeftButton, {}, gain.rect().center());
+    gain.selectAll();
+    QTest::keyClicks(&gain, QStringLiteral("3"));
+    page->setFocus(Qt::OtherFocusReason);
+    testing_gui::ProcessEvents();
+    const CFontStatic* selected = page->SelectedLabel();
+    ASSERT_NE(selected, nullptr);
+    ASSERT_TRUE(OutputWritesSettled());
+
+    core.SetInputSource(1, c.onThePanel);
+    // Two status polls after the change: at least one report names it.
+    const linktest::PollMark mark(core);
+    ASSERT_TRUE(PumpUntil([&] { return mark.Passed(); }));
+    const int second = SecondSourceOfItem(c.onThePanel);
+    EXPECT_TRUE(PumpUntil([&] { return g_SourceMatrix.nCurSecond == second && ShownSecondSource() == second; }))
+        << "the program keeps second source " << g_SourceMatrix.nCurSecond;
+    EXPECT_EQ(page->SelectedLabel(), selected) << "the band the user works on is no longer selected";
+
+    QTest::mouseClick(&page->Button(CInPutDlg::IDC_TWO_WAY), Qt::LeftButton);
+    ASSERT_TRUE(PumpUntil([&] { return DeviceInput()[3] == 1; }));
+    ASSERT_TRUE(OutputWritesSettled());
+
+    EXPECT_EQ(HexOf(DeviceInput()), HexOf(Input(1, c.onThePanel, 1))) << "item 2";
+    EXPECT_EQ(HexOf(DeviceLevel()), HexOf(kLevel)) << "item 5";
+    EXPECT_EQ(g_nCurInput, 1);
+    ExpectTheDevicesSecondSource(second, "after the way mode");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SecondSourceFromThePanelTest,
+                         testing::Values(PanelCase{"ChosenOnThePanel", 255, 2}, PanelCase{"TurnedOffOnThePanel", 2, 255}),
+                         [](const testing::TestParamInfo<PanelCase>& info) { return std::string(info.param.name); });
 
 } // namespace
