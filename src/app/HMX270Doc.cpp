@@ -254,7 +254,8 @@ bool CHMX270Doc::SerializePresetFile(CFileArchive& ar)
     g_bDataLocked = locked;
     if (locked)
         g_strLockPassword = LockPasswordFromImage(image);
-    FixTweeterCrossover(image);
+    // The tweeter guard runs once the view has laid out the roles the
+    // outputs play after this load.
     ApplyFileImage(image);
     return true;
 }

@@ -165,6 +165,9 @@ public:
     // role menus, the records and each block's role byte in the image.
     // Returns a bit per output that lost a role so.
     uint8_t LayOutRolesOfRecords();
+    // Runs the tweeter crossover guard on `outputs` by the roles they play
+    // now, in the image and the records.
+    void ProtectTweeters(uint8_t outputs);
     // The file dialogs go through a chooser tests can replace: it gets whether
     // the dialog saves, where it starts (the remembered folder, or a path in it
     // that proposes a file name) and its filter ("Data File (*.qzds)|*.qzds||")

@@ -119,14 +119,13 @@ bool CHMX270View::LoadPresetFile()
         std::memcpy(deviceMap, g_byOutputMap, sizeof deviceMap);
         const uint8_t taken = WriteRolesTakenByTheFile();
         const uint8_t lost = LayOutRolesOfRecords();
+        ProtectTweeters(m_doc.FileOutputs());
         const bool mapChanged = std::memcmp(deviceMap, g_byOutputMap, sizeof deviceMap) != 0;
         if (IsConnected()) {
             // The upload writes the file's own lock state: an old all-presets
             // file no longer says what the device holds.
             g_bOldAllFile = 0;
-            UploadPreset(0, 0, m_doc.FileOutputs() | taken | lost | OutputsWithStaleRole());
-            if (mapChanged)
-                SendCommand(SYS_ITEM_OUTPUT_MAP, 0);
+            UploadPreset(0, 0, m_doc.FileOutputs() | taken | lost | OutputsWithStaleRole(), mapChanged);
         }
         if (m_outPage)
             m_outPage->CheckMapLock();

@@ -95,9 +95,11 @@ void CHMX270View::LoadDownloadedImage(int slot)
     CLinkSession::LoadDownloadedImage(slot);
     // The same table that refuses a PC file decides what device data is
     // corrupt; the error is asked later, once, outside the model lock.
-    if (!legal::DeviceSettingInRange(g_CurrentImage, g_nOutChannels, g_SysInput, g_SysLevel))
+    const bool legal = legal::DeviceSettingInRange(g_CurrentImage, g_nOutChannels, g_SysInput, g_SysLevel);
+    if (!legal)
         SendMessage(WM_FILE_DATA_ERROR, 0, 0);
-    FollowDownloadedRoles(slot);
+    // Refused data says nothing of what the outputs play: the map stands.
+    FollowDownloadedRoles(legal ? slot : 0);
     g_bEditedSinceLoad = 0;
     RefreshOutputStrips();
     RefreshAllControls();
@@ -114,7 +116,8 @@ void CHMX270View::FollowDownloadedRoles(int slot)
         // The connect laid the roles out from the device's map, which is
         // what the outputs play: the records and the image follow it, and the
         // blocks whose role byte disagrees are remembered, for the next load
-        // to send.
+        // to send. A recall whose data was refused comes here too: it
+        // changes no role.
         ApplyOutputRoles();
         SetOutputsWithStaleRole(WriteRolesIntoImage());
         return;
@@ -127,10 +130,11 @@ void CHMX270View::FollowDownloadedRoles(int slot)
     const uint8_t lost = LayOutRolesOfRecords();
     SetOutputsWithStaleRole(lost);
     if (std::memcmp(deviceMap, g_byOutputMap, sizeof deviceMap) != 0)
-        SendCommand(SYS_ITEM_OUTPUT_MAP, 0);
-    for (int i = 0; i < g_nOutChannels && i < kMaxOutputs; ++i)
-        if (lost & (1u << i))
-            SendOutputChannel(i);
+        SendOutputMap(lost);
+    else
+        for (int i = 0; i < g_nOutChannels && i < kMaxOutputs; ++i)
+            if (lost & (1u << i))
+                SendOutputChannel(i);
 }
 
 void CHMX270View::OnLockStateChanged()
@@ -266,6 +270,17 @@ uint8_t CHMX270View::LayOutRolesOfRecords()
     WriteRolesIntoImage();
     RefreshRoleState();
     return lost;
+}
+
+void CHMX270View::ProtectTweeters(uint8_t outputs)
+{
+    std::lock_guard lock(g_csSend);
+    const uint8_t changed = FixTweeterCrossover(g_CurrentImage, outputs);
+    for (int i = 0; i < g_nOutChannels && i < kMaxOutputs; ++i) {
+        CKTV_OutData* out = m_pData ? m_pData->GetOutData(i) : nullptr;
+        if (out && (changed & (1u << i)))
+            out->SetFromBlock(g_CurrentImage.out[i]);
+    }
 }
 
 void CHMX270View::ReloadOutputMap(bool keepLock)

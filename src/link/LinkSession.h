@@ -145,8 +145,9 @@ public:
     void QueueHandshake(int phase);
     void DownloadPreset(int slot);
     // `outputs` has a bit per output block to send: after a PC file load,
-    // the blocks the file filled.
-    void UploadPreset(int slot, int withRecords, uint8_t outputs = 0xFF);
+    // the blocks the file filled. `withMap` sends the output map too, inside
+    // the master switch's hold.
+    void UploadPreset(int slot, int withRecords, uint8_t outputs = 0xFF, bool withMap = false);
     // `stored` says, per stored preset, which blocks the loaded file held: a
     // preset it held nothing of sends neither blocks nor its name.
     void UploadAll(uint8_t outputs = 0xFF, const StoredHeldBlocks& stored = AllStoredHeld());
@@ -159,6 +160,9 @@ public:
     void SendOutputChannel(int output);
     void SendCommand(int item, int value);
     void SendChannelType(int output, int mode);
+    // Sends the output map and the whole blocks of `outputs` inside a hold of
+    // the master switch, as a load does when it changed what outputs play.
+    void SendOutputMap(uint8_t outputs);
     // Outputs whose current block on the device carries a role byte other
     // than the role the output plays (the device's map says which): a role
     // chosen on the output page, or a device whose map and blocks disagree.

@@ -248,7 +248,7 @@ uint8_t CLinkSession::CurrentOutputsToSend(uint8_t outputs)
     return outputs;
 }
 
-void CLinkSession::UploadPreset(int slot, int withRecords, uint8_t outputs)
+void CLinkSession::UploadPreset(int slot, int withRecords, uint8_t outputs, bool withMap)
 {
     if (!m_bConnected) {
         if (slot)
@@ -265,6 +265,8 @@ void CLinkSession::UploadPreset(int slot, int withRecords, uint8_t outputs)
     } else {
         MuteHold(0);
     }
+    if (withMap)
+        Queue(BuildSysFrame(SYS_ITEM_OUTPUT_MAP, 0), false);
     if (slot == 0)
         outputs = CurrentOutputsToSend(outputs);
     g_byCurPreset = uint8_t(slot);
@@ -456,6 +458,19 @@ void CLinkSession::SendChannelType(int output, int mode)
     for (int o = 0; o < PresentOutputs(); ++o)
         if (CKTV_OutData* rec = m_pData->GetOutData(o))
             Queue(rec->WriteXoverTarget(), false);
+    MuteHold(1);
+}
+
+void CLinkSession::SendOutputMap(uint8_t outputs)
+{
+    if (!m_bConnected)
+        return;
+    std::lock_guard lock(g_csSend);
+    MuteHold(0);
+    Queue(BuildSysFrame(SYS_ITEM_OUTPUT_MAP, 0), false);
+    for (int o = 0; o < PresentOutputs(); ++o)
+        if (outputs & (1u << o))
+            SendOutputChannel(o);
     MuteHold(1);
 }
 

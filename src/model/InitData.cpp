@@ -171,13 +171,15 @@ void InitData()
     std::fill(std::begin(g_bCurveOverlay), std::end(g_bCurveOverlay), 0);
 }
 
-void FixTweeterCrossover(PresetImage& image)
+uint8_t FixTweeterCrossover(PresetImage& image, uint8_t outputs)
 {
     std::lock_guard lock(g_csSend);
+    uint8_t changed = 0;
     for (int i = 0; i < PresentOutputs(); ++i) {
-        if (!IsTweeterRole(OutputRole(i)) || !legal::OutBlockHeld(image.out[i]))
+        if (!(outputs & (1u << i)) || !IsTweeterRole(OutputRole(i)) || !legal::OutBlockHeld(image.out[i]))
             continue;
         uint8_t* row = image.out[i].Row(kOutRowXover);
+        const OutBlock before = image.out[i];
         int hpf = int16_t(platform::ReadLE16(row));
         if (hpf < 1000) {
             hpf = 1000;
@@ -187,7 +189,10 @@ void FixTweeterCrossover(PresetImage& image)
         }
         if (row[3] == 8)
             row[3] = 1;
+        if (std::memcmp(before.bytes, image.out[i].bytes, kOutBlockSize) != 0)
+            changed |= uint8_t(1u << i);
     }
+    return changed;
 }
 
 void ResetOutputBlocksToDefaults()
@@ -195,6 +200,8 @@ void ResetOutputBlocksToDefaults()
     std::lock_guard lock(g_csSend);
     for (int i = 0; i < PresentOutputs(); ++i) {
         g_CurrentImage.out[i] = g_DefaultBands;
+        // The output keeps playing the role the map gives it.
+        g_CurrentImage.out[i].bytes[kOutRoleByte] = uint8_t(OutputRole(i));
         // Outputs 1-3 and 5-7 take music input (i mod 4) alone.
         if (i % 4 != 0) {
             uint8_t* mix = g_CurrentImage.out[i].Row(kOutRowMix);
@@ -202,7 +209,7 @@ void ResetOutputBlocksToDefaults()
             mix[i % 4] = 100;
         }
     }
-    FixTweeterCrossover();
+    FixTweeterCrossover(g_CurrentImage);
 }
 
 void ResetIllegalMusicBlocks()

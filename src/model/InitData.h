@@ -17,7 +17,8 @@ extern const int g_nEffectBandFreq[kEffectBands];
 
 // A complete default output block: flat bands at the output band
 // frequencies, output on at 0 dB, role 1, 20 Hz..20 kHz 12 dB/Oct crossovers,
-// mix level 1 at 100, compressor and limiter 420/56/500, blank name.
+// mix level 1 at 100, compressor and limiter 420/56/500, blank name. A reset
+// gives each output the role the map gives it instead of role 1.
 extern const OutBlock g_DefaultBands;
 
 // The band row that the start-up image carries: 1000 Hz, 0 dB, PEQ.
@@ -32,15 +33,16 @@ extern int g_nSysReadList[kSysReadCount];
 void InitData();
 
 // Keeps tweeter outputs from playing low frequencies: on every present output
-// with a tweeter role, a high-pass below 1000 Hz moves to 1000 Hz (and a
-// low-pass below it opens to 20000 Hz), and a high-pass that is off becomes
-// 12 dB/Oct. Works on row 32 of an image (g_CurrentImage unless given);
-// a block that holds no settings is left as it is.
-void FixTweeterCrossover(PresetImage& image = g_CurrentImage);
+// in `outputs` whose role in the role map is a tweeter, a high-pass below
+// 1000 Hz moves to 1000 Hz (and a low-pass below it opens to 20000 Hz), and a
+// high-pass that is off becomes 12 dB/Oct. Works on row 32 of an image; a
+// block that holds no settings is left as it is. Returns the outputs changed.
+uint8_t FixTweeterCrossover(PresetImage& image = g_CurrentImage, uint8_t outputs = 0xFF);
 
 // The current image's blocks of the present outputs become the default block,
-// output i mixing music input (i mod 4) + 1 alone; then the tweeter rule
-// above. The caller reloads the records.
+// each with the role the map gives its output, output i mixing music input
+// (i mod 4) + 1 alone; then the tweeter rule above. The caller reloads the
+// records.
 void ResetOutputBlocksToDefaults();
 
 // After corrupt device data: each music block of the current image that holds

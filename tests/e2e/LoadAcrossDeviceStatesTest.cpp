@@ -15,7 +15,11 @@
 // byte, the program's records and each output's role menu name one role per
 // output: the file's (a preset file's blocks, an all-presets file's map), the
 // device's map's for outputs the file lacked unless the file took the role,
-// and after a recall the stored preset's.
+// and after a recall the stored preset's. Outputs 1-4 play a tweeter on one
+// device and a woofer on the other, so a preset file's load gives each
+// output the tweeter crossover rule of the role it plays after the load
+// (not before it); an all-presets load and a recall send the crossovers as
+// they were stored.
 //
 // The expected device is built from the device's bytes and the file's bytes
 // as they were before the load, never from the program's own routines.
@@ -40,6 +44,7 @@
 #include "model/DeviceConstants.h"
 #include "model/InitData.h"
 #include "model/KTV_Data.h"
+#include "model/KTVEQ.h"
 #include "model/KTV_OutData.h"
 #include "model/LegalRanges.h"
 #include "model/PresetImage.h"
@@ -78,53 +83,65 @@ constexpr size_t kPasswordSwitchByte = 7;           // item 5: no file carries i
 // input and level items (item 2: source, AUX layout, page layout, way mode,
 // second source, advanced 1-3; item 5: master volume, advanced 4 and 5, mode
 // flag, spare, master on, password switch). Every device its own values, so
-// a value taken from the wrong one shows. No tweeter roles: their crossover
-// rule would blur what the file held.
+// a value taken from the wrong one shows. Crossover rows that differ from
+// the program's default, as {output, row}.
 struct DeviceSetup {
     int outputs = 8;
     Roles map{};
     Roles blocks{};
     Item input{};
     Item level{};
+    std::vector<std::pair<int, std::array<uint8_t, kRowSize>>> xovers;
 };
 
-// The saving device. A six-output one plays 0x16 and 0x17 on outputs 5 and 6,
-// which the eight-output loading device plays on outputs 7 and 8; when its
-// map differs, its map gives outputs 5 and 6 the loading device's 0x0f and
-// 0x12 while the blocks still carry 0x16 and 0x17. An eight-output one whose
-// map differs has its blocks' outputs 5-6 and 7-8 swapped.
+// Crossover rows: high-pass frequency (16-bit little-endian), type, slope,
+// then the low-pass's; slope 8 is off.
+constexpr std::array<uint8_t, kRowSize> kTweeterBelowRange{0xf4, 0x01, 1, 8, 0x20, 0x03, 1, 1}; // 500 Hz off, 800 Hz
+constexpr std::array<uint8_t, kRowSize> kWooferXover{40, 0, 0, 2, 0x84, 0x03, 0, 3};            // 40 Hz, 900 Hz
+
+// The saving device. Its outputs 1 and 4 play the tweeters (0x01, 0x07) and
+// 2 and 3 the woofers (0x09, 0x03) that the loading device's outputs 3 and 2
+// play; output 1 has a tweeter's crossover below the guard's range, output 2
+// a woofer's, the others the default. A six-output one plays 0x16 and 0x17
+// on outputs 5 and 6, which the eight-output loading device plays on outputs
+// 7 and 8; when its map differs, its map gives outputs 5 and 6 the loading
+// device's 0x0f and 0x12 while the blocks still carry 0x16 and 0x17. An
+// eight-output one whose map differs has its blocks' outputs 5-6 and 7-8
+// swapped.
 DeviceSetup Saver(int outputs, bool mapDiffers)
 {
     DeviceSetup d;
     d.outputs = outputs;
+    d.xovers = {{0, kTweeterBelowRange}, {1, kWooferXover}};
     if (outputs == 6) {
-        d.blocks = {0x03, 0x09, 0x05, 0x0b, 0x16, 0x17, 0, 0};
-        d.map = mapDiffers ? Roles{0x03, 0x09, 0x05, 0x0b, 0x0f, 0x12, 0, 0} : d.blocks;
+        d.blocks = {0x01, 0x09, 0x03, 0x07, 0x16, 0x17, 0, 0};
+        d.map = mapDiffers ? Roles{0x01, 0x09, 0x03, 0x07, 0x0f, 0x12, 0, 0} : d.blocks;
         d.input = {4, 0, 3, 1, 2, 30, 40, 5};
         d.level = {45, 0, 20, 60, 0, 0, 1, 0};
     } else {
-        d.map = {0x03, 0x09, 0x05, 0x0b, 0x16, 0x17, 0x0f, 0x12};
-        d.blocks = mapDiffers ? Roles{0x03, 0x09, 0x05, 0x0b, 0x0f, 0x12, 0x16, 0x17} : d.map;
+        d.map = {0x01, 0x09, 0x03, 0x07, 0x16, 0x17, 0x0f, 0x12};
+        d.blocks = mapDiffers ? Roles{0x01, 0x09, 0x03, 0x07, 0x0f, 0x12, 0x16, 0x17} : d.map;
         d.input = {3, 0, 3, 0, 5, 50, 70, 9};
         d.level = {50, 0, 30, 0, 0, 0, 1, 0};
     }
     return d;
 }
 
-// The loading device; when its map differs, the blocks of outputs 5 and 6
-// (and 7 and 8) carry each other's roles.
+// The loading device: woofers on outputs 1 and 4, tweeters on 2 and 3; when
+// its map differs, the blocks of outputs 5 and 6 (and 7 and 8) carry each
+// other's roles.
 DeviceSetup Loader(int outputs, bool mapDiffers)
 {
     DeviceSetup d;
     d.outputs = outputs;
     if (outputs == 6) {
-        d.map = {0x03, 0x09, 0x05, 0x0b, 0x0f, 0x12, 0, 0};
-        d.blocks = mapDiffers ? Roles{0x03, 0x09, 0x05, 0x0b, 0x12, 0x0f, 0, 0} : d.map;
+        d.map = {0x03, 0x07, 0x01, 0x09, 0x0f, 0x12, 0, 0};
+        d.blocks = mapDiffers ? Roles{0x03, 0x07, 0x01, 0x09, 0x12, 0x0f, 0, 0} : d.map;
         d.input = {2, 1, 3, 1, 0, 10, 20, 12};
         d.level = {35, 0, 10, 80, 0, 0, 1, 0};
     } else {
-        d.map = {0x03, 0x09, 0x05, 0x0b, 0x0f, 0x12, 0x16, 0x17};
-        d.blocks = mapDiffers ? Roles{0x03, 0x09, 0x05, 0x0b, 0x16, 0x17, 0x0f, 0x12} : d.map;
+        d.map = {0x03, 0x07, 0x01, 0x09, 0x0f, 0x12, 0x16, 0x17};
+        d.blocks = mapDiffers ? Roles{0x03, 0x07, 0x01, 0x09, 0x16, 0x17, 0x0f, 0x12} : d.map;
         d.input = {1, 1, 3, 0, 255, 0, 0, 2};
         d.level = {40, 0, 5, 90, 0, 0, 1, 0};
     }
@@ -284,6 +301,22 @@ struct FileContent {
     }
 };
 
+bool IsTweeter(int role) { return role == 0x01 || role == 0x07 || role == 0x0d || role == 0x10 || role == 0x13; }
+
+// A tweeter's crossover as a preset file's load must send it: a high-pass
+// below 1000 Hz at 1000 Hz (with a low-pass below that opened to 20000 Hz)
+// and a high-pass that is off at the first slope.
+void GuardTweeter(uint8_t* xover)
+{
+    if (platform::ReadLE16(xover) < 1000) {
+        platform::WriteLE16(xover, 1000);
+        if (platform::ReadLE16(xover + 4) < 1000)
+            platform::WriteLE16(xover + 4, 20000);
+    }
+    if (xover[3] == 8)
+        xover[3] = 1;
+}
+
 // The device as the load must leave it.
 struct ExpectedDevice {
     Image current{}; // raw, only the music blocks and the device's outputs judged
@@ -345,6 +378,8 @@ ExpectedDevice BuildExpected(const devsim::DeviceState& before, const FileConten
                 plain = Scrambled(plain.data());
         }
         plain[kRoleByte] = e.roles[size_t(o)];
+        if (file.kind == FileKind::Preset && fileHeld[size_t(o)] && IsTweeter(e.roles[size_t(o)]))
+            GuardTweeter(plain.data() + kXoverRow);
         const std::vector<uint8_t> now = file.locked ? Scrambled(plain.data()) : plain;
         std::memcpy(dst, now.data(), kOutBlockSize);
         if (o == 0 && file.locked) // the marker is never scrambled
@@ -422,6 +457,14 @@ std::string Hex(int value)
     return out.str();
 }
 
+std::string XoverText(const std::array<uint8_t, kRowSize>& row)
+{
+    std::ostringstream out;
+    out << " HPF " << platform::ReadLE16(row.data()) << " Hz slope " << int(row[3]) << ", LPF "
+        << platform::ReadLE16(row.data() + 4) << " Hz slope " << int(row[7]);
+    return out.str();
+}
+
 std::string ItemText(const Item& item)
 {
     std::ostringstream out;
@@ -465,6 +508,9 @@ protected:
         });
         for (int o = 0; o < kMaxOutputs; ++o)
             PutBlock(0, o, ProgramBlock(o, gain(0, o), d.blocks[size_t(o)]));
+        for (const auto& [o, row] : d.xovers)
+            core.SetImageBytes(0, kOutBlockOffset + size_t(o) * kOutBlockSize + kXoverRow,
+                               std::vector<uint8_t>(row.begin(), row.end()));
         for (int slot = 1; slot <= kPresetSlots; ++slot) {
             if (!filled(slot)) {
                 core.SetImageBytes(slot, 0, std::vector<uint8_t>(dev::kImageSize, 0));
@@ -621,6 +667,30 @@ protected:
             faults << " records:" << repeated;
         return faults.str();
     }
+    // Each output's crossover row on the device's current setting (read
+    // plain whatever its lock state) and in the program's record, against
+    // `expected` (plain).
+    std::string XoverFaults(const Image& expected, int outputs)
+    {
+        const Image current = core.Snapshot().m_images[0];
+        const uint8_t mask = current[kMarkerAt] == kLockMarker ? dev::kDataLockMask : 0;
+        std::ostringstream faults;
+        for (int o = 0; o < outputs; ++o) {
+            const size_t at = kOutBlockOffset + size_t(o) * kOutBlockSize + kXoverRow;
+            std::array<uint8_t, kRowSize> want{}, device{}, record{};
+            std::copy_n(expected.begin() + at, kRowSize, want.begin());
+            for (size_t b = 0; b < kRowSize; ++b)
+                device[b] = current[at + b] ^ mask;
+            XoverRecord xover{};
+            Record(o)->GetXoverRecord(xover);
+            xover.ToRow(record.data());
+            if (device != want)
+                faults << " output " << o + 1 << " device" << XoverText(device) << " not" << XoverText(want) << ";";
+            if (record != want)
+                faults << " output " << o + 1 << " record" << XoverText(record) << " not" << XoverText(want) << ";";
+        }
+        return faults.str();
+    }
     std::string DeviceMapRepeats() const
     {
         const devsim::DeviceState s = core.Snapshot();
@@ -697,6 +767,11 @@ TEST_P(LoadAcrossDeviceStatesTest, LoadLeavesTheDeviceWholeAndEveryStoredPresetR
     const devsim::DeviceState before = core.Snapshot();
     ASSERT_EQ(before.m_images[0][kMarkerAt] == kLockMarker, deviceLocked);
     const ExpectedDevice expected = BuildExpected(before, file, fileOutputs);
+    Image expectedPlain = expected.current;
+    if (file.locked)
+        for (size_t i = kOutBlockOffset; i < expectedPlain.size(); ++i)
+            if (i != kMarkerAt)
+                expectedPlain[i] ^= dev::kDataLockMask;
 
     // The load.
     AnswerFileDialogs(path);
@@ -724,6 +799,7 @@ TEST_P(LoadAcrossDeviceStatesTest, LoadLeavesTheDeviceWholeAndEveryStoredPresetR
         EXPECT_EQ(int(after.m_outputMap[size_t(o)]), int(expected.roles[size_t(o)])) << "map, output " << o + 1;
     EXPECT_EQ(ItemFaults(expected.input, expected.level), "") << "items after the load";
     EXPECT_EQ(RoleFaults(deviceOutputs, expected.roles), "") << "roles after the load";
+    EXPECT_EQ(XoverFaults(expectedPlain, deviceOutputs), "") << "crossovers after the load";
     EXPECT_EQ(LockStateFaults(after.m_images[0], deviceOutputs), "") << "after the load";
     EXPECT_EQ(DeviceMapRepeats(), "") << "device map after the load";
 
@@ -738,14 +814,8 @@ TEST_P(LoadAcrossDeviceStatesTest, LoadLeavesTheDeviceWholeAndEveryStoredPresetR
     ASSERT_TRUE(PumpUntilIdle());
     ASSERT_TRUE(OutputWritesSettled());
     ASSERT_EQ(boxes.Count(), 0) << "the reconnect showed" << BoxTexts();
-    {
-        Image plain = expected.current;
-        if (file.locked)
-            for (size_t i = kOutBlockOffset; i < plain.size(); ++i)
-                if (i != kMarkerAt)
-                    plain[i] ^= dev::kDataLockMask;
-        EXPECT_EQ(RecordFaults(plain, deviceOutputs), "") << "after the reconnect";
-    }
+    EXPECT_EQ(RecordFaults(expectedPlain, deviceOutputs), "") << "after the reconnect";
+    EXPECT_EQ(XoverFaults(expectedPlain, deviceOutputs), "") << "crossovers after the reconnect";
     EXPECT_EQ(ItemFaults(expected.input, expected.level), "") << "items after the reconnect";
     EXPECT_EQ(RoleFaults(deviceOutputs, expected.roles), "") << "roles after the reconnect";
     EXPECT_EQ(LockStateFaults(core.Snapshot().m_images[0], deviceOutputs), "") << "after the reconnect";
@@ -782,6 +852,7 @@ TEST_P(LoadAcrossDeviceStatesTest, LoadLeavesTheDeviceWholeAndEveryStoredPresetR
         }
         EXPECT_EQ(RecordFaults(recalled, deviceOutputs, expected.freeStored[slot - 1]), "");
         EXPECT_EQ(RoleFaults(deviceOutputs, roles, free), "") << "roles after the recall";
+        EXPECT_EQ(XoverFaults(recalled, deviceOutputs), "") << "crossovers after the recall";
         EXPECT_EQ(LockStateFaults(core.Snapshot().m_images[0], deviceOutputs), "");
         EXPECT_EQ(DeviceMapRepeats(), "");
     }

@@ -15,11 +15,13 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "DeviceImages.h"
 #include "MainWindowFixture.h"
 #include "model/KTV_Data.h"
+#include "model/KTVEQ.h"
 #include "model/KTV_OutData.h"
 #include "model/PresetImage.h"
 #include "model/SpeakerRoles.h"
@@ -41,6 +43,7 @@ constexpr Roles kSixRear{0x03, 0x09, 0x04, 0x0a, 0x0f, 0x12, 0, 0};
 constexpr Roles kEight{0x03, 0x09, 0x04, 0x0a, 0x0f, 0x12, 0x16, 0x17};
 
 constexpr size_t kGainByte = size_t(kOutRowBasic) * kRowSize + 2;
+constexpr size_t kXoverRow = size_t(kOutRowXover) * kRowSize;
 constexpr size_t kPresetTag = 1 + 15;   // a single-preset file's tag, its length first
 constexpr size_t kAllTag = 1 + 18;      // an all-presets file's
 constexpr size_t kSysValues = 23;       // the all-presets file's system values, the map last
@@ -73,6 +76,28 @@ Roles MapOf(const QByteArray& file)
     Roles map{};
     std::memcpy(map.data(), file.constData() + file.size() - kMaxOutputs, kMaxOutputs);
     return map;
+}
+
+// An output's crossover row: high-pass frequency, type and slope, then the
+// low-pass's (frequencies 16-bit little-endian; slope 8 is off).
+struct Xover {
+    uint16_t hpf = 20;
+    uint8_t hpfType = 0, hpfSlope = 1;
+    uint16_t lpf = 20000;
+    uint8_t lpfType = 0, lpfSlope = 1;
+
+    std::vector<uint8_t> Row() const
+    {
+        return {uint8_t(hpf), uint8_t(hpf >> 8), hpfType, hpfSlope, uint8_t(lpf), uint8_t(lpf >> 8), lpfType, lpfSlope};
+    }
+};
+
+std::string XoverText(const uint8_t* row)
+{
+    std::ostringstream s;
+    s << "HPF " << platform::ReadLE16(row) << " Hz type " << int(row[2]) << " slope " << int(row[3]) << ", LPF "
+      << platform::ReadLE16(row + 4) << " Hz type " << int(row[6]) << " slope " << int(row[7]);
+    return s.str();
 }
 
 Roles BlockRolesOf(const Image& image, int outputs)
@@ -368,6 +393,84 @@ TEST_F(RolesAcrossLoadsTest, AllPresetsFileRolesComeFromItsMap)
         EXPECT_EQ(platform::ReadLE16(after.m_sysLevel.data()), 45);
 
         ExpectFreshProgramKeeps(kEight, "after-" + std::to_string(n++));
+    }
+}
+
+// The tweeter guard of a preset file's load judges each output by the role
+// the file gives it, not by the role the device's map gave it before: a
+// file that puts a subwoofer and a tweeter where the device had them the
+// other way round, or a woofer where the device had a tweeter, reaches a
+// device whose map differs from the file's roles with the same bytes as one
+// whose map already equals them.
+TEST_F(RolesAcrossLoadsTest, TweeterGuardJudgesTheRolesTheFileGives)
+{
+    const struct {
+        const char* name;
+        Roles file;   // the roles the file's blocks carry
+        Roles before; // the map of the device whose map differs
+        // Crossovers of the file's outputs (the others the program's
+        // defaults) and what each reaches the device as.
+        std::vector<std::tuple<int, Xover, Xover>> xovers;
+    } cases[] = {
+        {"a subwoofer and a tweeter where the device had them the other way round",
+         {0x16, 0x0b, 0x05, 0x0f, 0x12, 0x15, 0x01, 0x17},
+         {0x01, 0x0b, 0x05, 0x0f, 0x12, 0x15, 0x16, 0x17},
+         {
+             {0, Xover{.hpf = 20, .hpfSlope = 3, .lpf = 80, .lpfSlope = 3},
+              Xover{.hpf = 20, .hpfSlope = 3, .lpf = 80, .lpfSlope = 3}},
+             {6, Xover{.hpf = 500, .hpfType = 1, .hpfSlope = 3, .lpf = 16000, .lpfType = 1},
+              Xover{.hpf = 1000, .hpfType = 1, .hpfSlope = 3, .lpf = 16000, .lpfType = 1}},
+         }},
+        {"a woofer where the device had a tweeter, a tweeter with its high-pass off where it had a subwoofer",
+         {0x03, 0x09, 0x04, 0x0a, 0x0f, 0x12, 0x13, 0x17},
+         {0x01, 0x0b, 0x05, 0x15, 0x0f, 0x12, 0x16, 0x17},
+         {
+             {0, Xover{.hpf = 50, .hpfSlope = 2, .lpf = 900}, Xover{.hpf = 50, .hpfSlope = 2, .lpf = 900}},
+             {6, Xover{.hpf = 400, .hpfSlope = 8, .lpf = 600}, Xover{.hpf = 1000, .hpfSlope = 1, .lpf = 20000}},
+         }},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The file, saved from a device that plays its roles.
+        PrepareDevice(8, c.file, c.file, 200, 40);
+        for (const auto& [o, inFile, onDevice] : c.xovers)
+            core.SetImageBytes(0, OutAt(o) + kXoverRow, inFile.Row());
+        Connect();
+        const QString path = SaveThroughMenu(ID_SAVE_PRESET_FILE, QString("guard-%1").arg(n++));
+        const Image file = CurrentOf(ReadFile(path), false);
+        for (const auto& [o, inFile, onDevice] : c.xovers)
+            ASSERT_EQ(XoverText(file.data() + OutAt(o) + kXoverRow), XoverText(inFile.Row().data()))
+                << "output " << o + 1 << " in the file";
+        Disconnect();
+
+        // Two devices alike but for their map: it differs from the file's
+        // roles, or already equals them.
+        std::array<devsim::DeviceState, 2> after;
+        for (int d = 0; d < 2; ++d) {
+            SCOPED_TRACE(d == 0 ? "map differs" : "map already equal");
+            const Roles& map = d == 0 ? c.before : c.file;
+            PrepareDevice(8, map, map, 300, 50);
+            Connect();
+            Load(ID_LOAD_PRESET_FILE, path);
+            after[size_t(d)] = core.Snapshot();
+            EXPECT_EQ(DeviceRoleFaults(c.file), "");
+            EXPECT_EQ(ProgramRoleFaults(c.file), "");
+            for (const auto& [o, inFile, onDevice] : c.xovers) {
+                const uint8_t* row = after[size_t(d)].m_images[0].data() + OutAt(o) + kXoverRow;
+                EXPECT_EQ(XoverText(row), XoverText(onDevice.Row().data())) << "output " << o + 1 << " on the device";
+                XoverRecord shown{};
+                Record(o)->GetXoverRecord(shown);
+                uint8_t record[kRowSize];
+                shown.ToRow(record);
+                EXPECT_EQ(XoverText(record), XoverText(onDevice.Row().data())) << "output " << o + 1 << "'s record";
+            }
+            Disconnect();
+        }
+        EXPECT_EQ(Differences(after[0].m_images[0], after[1].m_images[0]), "") << "current setting";
+        EXPECT_EQ(after[0].m_outputMap, after[1].m_outputMap);
+        EXPECT_EQ(after[0].m_sysInput, after[1].m_sysInput);
+        EXPECT_EQ(after[0].m_sysLevel, after[1].m_sysLevel);
     }
 }
 
