@@ -99,6 +99,10 @@ public:
     // Pages, language, title and the top row's commands.
     void ShowPage(int page, bool hideOld);
     void SetSourceType(int type, bool store);
+    // The program's source, AUX layout and second source become item 2's
+    // (g_SysInput as the device or a file gives it), the matrix's
+    // availability row included.
+    void TakeItemSource();
     void SelectModeIndex(int index, bool store);
     void ToggleLanguage(bool flip);
     void ApplyLanguage();

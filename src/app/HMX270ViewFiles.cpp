@@ -151,10 +151,7 @@ bool CHMX270View::LoadAllPresetsFile()
     // have been read: a status report answering a poll sent before the load
     // still names the device's old source and must not take it back.
     ++g_nSourceChangeSeq;
-    g_nCurInput = g_SysInput.source;
-    g_nAuxLayout = g_SysInput.auxLayout;
-    SelectRoutePreset(g_SourceMatrix, g_nCurInput, g_nAuxLayout);
-    g_SourceMatrix.nCurSecond = SecondSourceOfItem(g_SysInput.secondSource);
+    TakeItemSource();
     SetSourceType(g_SysInput.source, false);
     RefreshOutputStrips();
     const uint8_t taken = WriteRolesTakenByTheFile();

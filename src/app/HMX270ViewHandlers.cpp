@@ -323,8 +323,7 @@ void CHMX270View::OnOutputMapReady(const uint8_t* map, size_t size)
     RefreshRoleState();
     if (g_bMapLocked)
         UnlockOutputMap();
-    g_nCurInput = g_SysInput.source;
-    g_nAuxLayout = g_SysInput.auxLayout;
+    TakeItemSource();
     SetSourceType(g_SysInput.source, false);
     if (m_outPage)
         m_outPage->RelayoutRoleMap();
@@ -385,10 +384,8 @@ void CHMX270View::ClearCorruptData()
         systemChanged = ResetIllegalSystemValues();
         // The shown source follows the device's item, as when the map arrives.
         sourceChanged = g_SysInput.source != before.source || g_SysInput.auxLayout != before.auxLayout;
-        if (sourceChanged) {
-            g_nCurInput = g_SysInput.source;
-            g_nAuxLayout = g_SysInput.auxLayout;
-        }
+        if (sourceChanged)
+            TakeItemSource();
         if (m_pData)
             m_pData->SetFromImage(g_CurrentImage, -1);
     }

@@ -215,6 +215,17 @@ void CHMX270View::SetSourceType(int type, bool store)
     SendCommand(2, 0);
 }
 
+void CHMX270View::TakeItemSource()
+{
+    std::lock_guard lock(g_csSend);
+    g_nCurInput = g_SysInput.source;
+    g_nAuxLayout = g_SysInput.auxLayout;
+    SelectRoutePreset(g_SourceMatrix, g_nCurInput, g_nAuxLayout);
+    // The item's second source stands even where the row would not offer
+    // it: it is what the device plays.
+    g_SourceMatrix.nCurSecond = SecondSourceOfItem(g_SysInput.secondSource);
+}
+
 void CHMX270View::SelectModeIndex(int index, bool store)
 {
     const int current = g_byModeIndex;

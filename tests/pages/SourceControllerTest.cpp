@@ -1,6 +1,7 @@
 // The shared input-source controller: globals first, then the pages; the
-// second-source rule; stale and corrupt device reports; a reported second
-// source reaches the input item only as a code it knows.
+// second-source rule; stale and corrupt device reports; a second source
+// changed on the device's panel; a reported second source reaches the input
+// item only as a code it knows.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -81,26 +82,36 @@ TEST_F(SourceControllerTest, DeviceReportsThatAreStaleCorruptOrCurrentChangeNoth
     g_nCurInput = 1;
     const uint32_t stamp = g_nSourceChangeSeq;
     controller.SelectByUser(2, nullptr);
+    g_SysLevel.modeFlag = 1;
     struct Case {
         uint32_t stamp;
         int source;
+        int second;
         bool applied;
+        int modeFlag; // the source-mode flag after the report
     };
     const Case cases[] = {
-        {stamp, 0, false},         // arrived before the user's choice
-        {stamp + 1, 7, false},     // no such source
-        {stamp + 1, -1, false},
-        {stamp + 1, 2, false},     // already current
-        {stamp + 1, 5, true},
+        {stamp, 0, 255, false, 1},     // arrived before the user's choice
+        {stamp, 2, 3, false, 1},
+        {stamp + 1, 7, 255, false, 1}, // no such source
+        {stamp + 1, -1, 255, false, 1},
+        {stamp + 1, 2, 255, false, 1}, // already current
+        {stamp + 1, 2, 9, false, 1},   // none, as the program holds it
+        {stamp + 1, 2, 3, true, 1},    // the panel's second source; the mode stays
+        {stamp + 1, 2, 3, false, 1},
+        {stamp + 1, 5, 3, true, 0},    // another source ends the mode
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.source);
+        SCOPED_TRACE(testing::Message() << c.source << "/" << c.second);
         a.seen.clear();
-        EXPECT_EQ(controller.OnDeviceSource(c.stamp, c.source, 255), c.applied);
+        EXPECT_EQ(controller.OnDeviceSource(c.stamp, c.source, c.second), c.applied);
         EXPECT_EQ(a.seen.size(), c.applied ? 1u : 0u);
+        EXPECT_EQ(int(g_SysLevel.modeFlag), c.modeFlag);
     }
     EXPECT_EQ(g_nCurInput, 5);
     EXPECT_EQ(int(g_SysInput.source), 5);
+    EXPECT_EQ(int(g_SysInput.secondSource), 3);
+    EXPECT_EQ(g_SourceMatrix.nCurSecond, 3);
 }
 
 TEST_F(SourceControllerTest, AReportedSecondSourceTheItemDoesNotKnowIsNone)

@@ -214,6 +214,12 @@ void CInPutDlg::ApplySourceSelection(int source, int layout)
 
 void CInPutDlg::OnSourceChanged(const SourceChange& change)
 {
+    // The device's panel changed only the second source: the bands and a
+    // selection among them stay as they are.
+    if (change.fromDevice && !change.Changed()) {
+        UpdateSecondSourceButton();
+        return;
+    }
     if (change.ModeCleared())
         m_btnSecondSource.SetCheck(0);
     if (change.Changed() && change.oldSource >= 0 && change.oldSource < 6)

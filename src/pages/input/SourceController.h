@@ -100,27 +100,35 @@ public:
 
     // A 16-byte status report with the device's source and second source;
     // `stamp` is the wParam the link posted it with. Returns true when the
-    // report changed the source. Reports that predate the user's last choice,
-    // report the current source, or carry a source outside 0..6 change nothing.
-    // The second source reaches the item as 0..5 or 255 (none) only.
+    // report changed the source or the second source (a choice on the
+    // device's own panel, taken so the next write of item 2 keeps it).
+    // Reports that predate the user's last choice, report what the program
+    // holds, or carry a source outside 0..6 change nothing. The second
+    // source reaches the item as 0..5 or 255 (none) only.
     bool OnDeviceSource(uint32_t stamp, int source, int second)
     {
         if (stamp != g_nSourceChangeSeq.load())
             return false;
         if (source < 0 || source >= kSourceCount)
             return false;
+        // A second source the item does not know (6..254) counts as none.
+        const int code = SecondSourceOfItem(second);
         SourceChange change;
         change.fromDevice = true;
         {
             std::lock_guard lock(g_csSend);
-            if (source == g_nCurInput)
+            const bool sourceChanged = source != g_nCurInput;
+            if (!sourceChanged && code == g_SourceMatrix.nCurSecond
+                && code == SecondSourceOfItem(g_SysInput.secondSource))
                 return false;
             change.oldSource = g_nCurInput;
             change.newSource = source;
-            change.oldModeFlag = g_SysLevel.modeFlag;
-            g_SysLevel.modeFlag = 0;
-            // A second source the item does not know (6..254) counts as none.
-            const int code = SecondSourceOfItem(second);
+            // Only another source ends the source mode; a second source
+            // alone leaves it.
+            if (sourceChanged) {
+                change.oldModeFlag = g_SysLevel.modeFlag;
+                g_SysLevel.modeFlag = 0;
+            }
             g_SysInput.secondSource = uint8_t(code == kSecondSourceNone ? legal::kSecondSourceNone : code);
             SelectRoutePreset(g_SourceMatrix, source, g_SysInput.auxLayout);
             g_SourceMatrix.nCurSecond = code;

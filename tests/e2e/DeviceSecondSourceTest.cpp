@@ -1,0 +1,228 @@
+// The program's second source is the device's. A connect takes item 2's
+// second source into the source matrix with the availability row of the
+// device's source, and a current status report whose second source differs
+// (a choice on the device's own panel) is taken; so the next write of item
+// 2, a source chosen on either page or the way mode, neither sends a pair
+// the matrix forbids nor brings back a second source the device left.
+#include <QTest>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "DeviceImages.h"
+#include "MainWindowFixture.h"
+#include "devsim/DeviceLayout.h"
+#include "pages/input/InPutDlg.h"
+#include "pages/output/Level_Delay_Dlg.h"
+
+namespace {
+
+using namespace e2e;
+
+using Item = std::array<uint8_t, devsim::kSysItemBytes>;
+
+// The device's own system values besides the source: mixer threshold 40,
+// attenuation 20, release 5 s; master volume 45, group delay 10, noise 30.
+constexpr Item Input(uint8_t source, uint8_t second, uint8_t wayMode = 0)
+{
+    return {source, 0, 3, wayMode, second, 40, 20, 5};
+}
+constexpr Item kLevel{45, 0, 10, 30, 0, 0, 1, 0};
+
+// The face of the input page's second-source button: 3120 + the source, 6 none.
+constexpr unsigned kSecondSourceFace = 3120;
+
+std::string HexOf(const Item& item) { return Hex(item.data(), item.size()); }
+
+class DeviceSecondSourceTest : public MainWindowFixture {
+protected:
+    // The simulator becomes a used device with item 2 `input` and its own item 5.
+    void PrepareDevice(const Item& input)
+    {
+        core.Modify([&](devsim::DeviceState& s) {
+            s.m_sysInput = input;
+            s.m_sysLevel = kLevel;
+            s.SyncStatusSource();
+        });
+    }
+    void Disconnect()
+    {
+        QTest::mouseClick(view->ConnectButton(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+        ASSERT_TRUE(PumpUntil([&] { return !view->IsConnected(); }));
+    }
+    Item DeviceInput() const { return core.Snapshot().m_sysInput; }
+    Item DeviceLevel() const { return core.Snapshot().m_sysLevel; }
+    static Item ProgramInput()
+    {
+        std::lock_guard lock(g_csSend);
+        Item item{};
+        std::memcpy(item.data(), &g_SysInput, item.size());
+        return item;
+    }
+    // The second source the input page's button shows, 6 for none.
+    int ShownSecondSource() const
+    {
+        return int(view->InputPage()->Button(CInPutDlg::IDC_SECOND_SOURCE).CurrentBitmapId()) - int(kSecondSourceFace);
+    }
+    // Whether the matrix offers the second sources of `source`'s row under AUX layout 0.
+    static bool OffersTheRowOf(int source)
+    {
+        return std::equal(std::begin(g_SourceMatrix.nAvailable), std::end(g_SourceMatrix.nAvailable),
+                          g_SourceMatrix.nLayout0[source]);
+    }
+    // What the program holds and shows against what the device holds: item 2
+    // whole, the matrix's second source `second` and the input page's button.
+    void ExpectTheDevicesSecondSource(int second, const char* when)
+    {
+        EXPECT_EQ(HexOf(ProgramInput()), HexOf(DeviceInput())) << when << ": the program's item 2";
+        EXPECT_EQ(g_SourceMatrix.nCurSecond, second) << when << ": the matrix";
+        EXPECT_EQ(ShownSecondSource(), second) << when << ": the input page";
+    }
+};
+
+// A used device's second source at the connect, then the user's choice of
+// another source on the level page or the input page. The device's source is
+// the one the program shows before the connect (a fresh program's S/PDIF, or
+// the previous device's), so no status report brings it in by the way.
+struct ConnectCase {
+    const char* name;
+    std::optional<Item> previous; // the device the program was connected to before,
+                                  // where the user chose second source 2
+    Item device;
+    bool levelPage;               // else the input page
+    int chosen;
+    Item expected;                // the device's item 2 after the choice
+};
+void PrintTo(const ConnectCase& c, std::ostream* os) { *os << c.name; }
+
+class SecondSourceAtConnectTest : public DeviceSecondSourceTest, public testing::WithParamInterface<ConnectCase> {};
+
+TEST_P(SecondSourceAtConnectTest, TheConnectTakesItAndTheChoiceSendsWhatTheMatrixAllows)
+{
+    const ConnectCase& c = GetParam();
+    if (c.previous) {
+        PrepareDevice(*c.previous);
+        Connect();
+        view->InputPage()->SetSecondSource(2);
+        ASSERT_TRUE(PumpUntil([&] { return DeviceInput()[devsim::kInputSecondSource] == 2; }));
+        ASSERT_TRUE(OutputWritesSettled());
+        Disconnect();
+    }
+    PrepareDevice(c.device);
+    Connect();
+    ASSERT_TRUE(OutputWritesSettled());
+    const int second = SecondSourceOfItem(c.device[4]);
+    ASSERT_EQ(g_nCurInput, c.device[0]);
+    ExpectTheDevicesSecondSource(second, "after the connect");
+    EXPECT_TRUE(OffersTheRowOf(c.device[0])) << "the matrix offers another source's second sources";
+
+    if (c.levelPage) {
+        QTest::mouseClick(view->GetDlgItem(IDC_PAGE_LEVEL), Qt::LeftButton);
+        testing_gui::ProcessEvents();
+        ASSERT_TRUE(view->LevelPage()->isVisible());
+        QTest::mouseClick(&view->LevelPage()->SourceButton(c.chosen), Qt::LeftButton);
+    } else {
+        QTest::mouseClick(&view->InputPage()->Button(CInPutDlg::IDC_SOURCE + c.chosen), Qt::LeftButton);
+    }
+    ASSERT_TRUE(PumpUntil([&] { return DeviceInput()[devsim::kInputSource] == c.chosen; }));
+    ASSERT_TRUE(OutputWritesSettled());
+
+    EXPECT_EQ(HexOf(DeviceInput()), HexOf(c.expected)) << "item 2";
+    EXPECT_EQ(HexOf(DeviceLevel()), HexOf(kLevel)) << "item 5";
+    EXPECT_TRUE(IsSecondSourceAllowed(g_SourceMatrix, 0, c.chosen, SecondSourceOfItem(c.expected[4])));
+    ExpectTheDevicesSecondSource(SecondSourceOfItem(c.expected[4]), "after the choice");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SecondSourceAtConnectTest,
+    testing::Values(
+        // Source 2 may not accompany itself: it goes out with none.
+        ConnectCase{"LevelPage", std::nullopt, Input(0, 2), true, 2, Input(2, 255)},
+        ConnectCase{"InputPage", std::nullopt, Input(0, 2), false, 2, Input(2, 255)},
+        // S/PDIF allows second source 2, which this device does not have.
+        ConnectCase{"PreviousDeviceHadOne", Input(4, 255), Input(4, 255), true, 0, Input(0, 255)},
+        // Source 4 allows second source 3, which the device has.
+        ConnectCase{"KeptByTheChoice", std::nullopt, Input(0, 3), false, 4, Input(4, 3)}),
+    [](const testing::TestParamInfo<ConnectCase>& info) { return std::string(info.param.name); });
+
+// A device whose source lies outside the table: "File Data Error!" Yes makes
+// it the start source, and the matrix takes that source's row with the
+// device's second source, so the next choice sends a pair the matrix allows.
+TEST_F(DeviceSecondSourceTest, AfterFileDataErrorYesTheResetSourceKeepsTheDevicesSecondSource)
+{
+    PrepareDevice(Input(9, 2));
+    boxes.Answer(platform::IDYES);
+    Connect();
+    ASSERT_TRUE(PumpUntil([&] { return boxes.Count() == 1 && DeviceInput()[devsim::kInputSource] == 1; }));
+    ASSERT_TRUE(OutputWritesSettled());
+    EXPECT_EQ(HexOf(DeviceInput()), HexOf(Input(1, 2)));
+    ASSERT_EQ(g_nCurInput, 1);
+    ExpectTheDevicesSecondSource(2, "after Yes");
+    EXPECT_TRUE(OffersTheRowOf(1)) << "the matrix offers another source's second sources";
+
+    QTest::mouseClick(view->GetDlgItem(IDC_PAGE_LEVEL), Qt::LeftButton);
+    QTest::mouseClick(&view->LevelPage()->SourceButton(2), Qt::LeftButton);
+    ASSERT_TRUE(PumpUntil([&] { return DeviceInput()[devsim::kInputSource] == 2; }));
+    ASSERT_TRUE(OutputWritesSettled());
+    EXPECT_EQ(HexOf(DeviceInput()), HexOf(Input(2, 255))) << "item 2";
+    ExpectTheDevicesSecondSource(kSecondSourceNone, "after the choice");
+}
+
+// The device's panel changes the second source and keeps the source while
+// the user works on the input page; then the user changes the way mode.
+struct PanelCase {
+    const char* name;
+    uint8_t atConnect;
+    uint8_t onThePanel;
+};
+void PrintTo(const PanelCase& c, std::ostream* os) { *os << c.name; }
+
+class SecondSourceFromThePanelTest : public DeviceSecondSourceTest, public testing::WithParamInterface<PanelCase> {};
+
+TEST_P(SecondSourceFromThePanelTest, TheWayModeWriteKeepsIt)
+{
+    const PanelCase& c = GetParam();
+    PrepareDevice(Input(1, c.atConnect));
+    Connect();
+    // The user works on band 2 of the input page meanwhile.
+    QTest::mouseClick(view->GetDlgItem(IDC_PAGE_INPUT), Qt::LeftButton);
+    CInPutDlg* page = view->InputPage();
+    ASSERT_TRUE(page->isVisible());
+    CNumEdit& gain = page->GainEdit(2);
+    QTest::mouseClick(&gain, Qt::LeftButton, {}, gain.rect().center());
+    gain.selectAll();
+    QTest::keyClicks(&gain, QStringLiteral("3"));
+    page->setFocus(Qt::OtherFocusReason);
+    testing_gui::ProcessEvents();
+    const CFontStatic* selected = page->SelectedLabel();
+    ASSERT_NE(selected, nullptr);
+    ASSERT_TRUE(OutputWritesSettled());
+
+    core.SetInputSource(1, c.onThePanel);
+    // Two status polls after the change: at least one report names it.
+    const linktest::PollMark mark(core);
+    ASSERT_TRUE(PumpUntil([&] { return mark.Passed(); }));
+    const int second = SecondSourceOfItem(c.onThePanel);
+    EXPECT_TRUE(PumpUntil([&] { return g_SourceMatrix.nCurSecond == second && ShownSecondSource() == second; }))
+        << "the program keeps second source " << g_SourceMatrix.nCurSecond;
+    EXPECT_EQ(page->SelectedLabel(), selected) << "the band the user works on is no longer selected";
+
+    QTest::mouseClick(&page->Button(CInPutDlg::IDC_TWO_WAY), Qt::LeftButton);
+    ASSERT_TRUE(PumpUntil([&] { return DeviceInput()[3] == 1; }));
+    ASSERT_TRUE(OutputWritesSettled());
+
+    EXPECT_EQ(HexOf(DeviceInput()), HexOf(Input(1, c.onThePanel, 1))) << "item 2";
+    EXPECT_EQ(HexOf(DeviceLevel()), HexOf(kLevel)) << "item 5";
+    EXPECT_EQ(g_nCurInput, 1);
+    ExpectTheDevicesSecondSource(second, "after the way mode");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SecondSourceFromThePanelTest,
+                         testing::Values(PanelCase{"ChosenOnThePanel", 255, 2}, PanelCase{"TurnedOffOnThePanel", 2, 255}),
+                         [](const testing::TestParamInfo<PanelCase>& info) { return std::string(info.param.name); });
+
+} // namespace
