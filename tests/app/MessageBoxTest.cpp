@@ -1,7 +1,9 @@
 #include <algorithm>
 #include <thread>
+#include <vector>
 
 #include <QFontMetrics>
+#include <QImage>
 
 #include <QTest>
 
@@ -62,6 +64,37 @@ Seen Look(Dialog& dlg, const ManualTimers& timers)
     s.width = dlg.width();
     s.autoCloseMs = timers.Period(dlg, CMessageBoxDlg::kAutoCloseTimer);
     return s;
+}
+
+// The rows of ink of a rendered box inside `area`, one rectangle per text
+// line: bands of rows holding a pixel that differs from the box's background.
+std::vector<QRect> InkLines(const QImage& image, const QRect& area)
+{
+    const QRgb background = image.pixel(area.left(), area.top());
+    std::vector<QRect> lines;
+    bool inLine = false;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        int left = -1, right = -1;
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (image.pixel(x, y) == background)
+                continue;
+            if (left < 0)
+                left = x;
+            right = x;
+        }
+        if (left < 0) {
+            inLine = false;
+            continue;
+        }
+        if (!inLine)
+            lines.emplace_back(QPoint(left, y), QPoint(right, y));
+        QRect& line = lines.back();
+        line.setLeft(std::min(line.left(), left));
+        line.setRight(std::max(line.right(), right));
+        line.setBottom(y);
+        inLine = true;
+    }
+    return lines;
 }
 
 } // namespace
@@ -220,6 +253,7 @@ TEST_F(MessageBoxTest, ChineseWarningClosesWithItsOneCentredButton)
 // margin on both sides, above its buttons, in both languages.
 TEST_F(MessageBoxTest, EveryLineShowsWholeInsideTheBoxWithAMargin)
 {
+    constexpr int kMargin = CMessageBoxDlg::kTextMargin;
     for (const int chinese : {0, 1}) {
         g_bChinese = chinese;
         const QString texts[] = {CHMX270View::FileDataErrorText(), CHMX270Doc::LeftOutStoredText(0x05),
@@ -233,11 +267,13 @@ TEST_F(MessageBoxTest, EveryLineShowsWholeInsideTheBoxWithAMargin)
                     const QRect area = field->geometry();
                     const QFontMetrics metrics(field->font());
                     const QStringList lines = text.split('\n');
-                    for (const QString& line : lines) {
-                        const int width = metrics.horizontalAdvance(line);
-                        const int left = area.x() + (area.width() - width) / 2;
-                        EXPECT_GE(left, CMessageBoxDlg::kTextMargin / 2) << line.toStdString();
-                        EXPECT_LE(left + width, box.width() - CMessageBoxDlg::kTextMargin / 2) << line.toStdString();
+                    // Where each line is painted, from the box's own pixels.
+                    const std::vector<QRect> painted = InkLines(dlg.grab().toImage(), area.intersected(box));
+                    EXPECT_EQ(painted.size(), size_t(lines.size()));
+                    for (size_t i = 0; i < painted.size() && i < size_t(lines.size()); ++i) {
+                        SCOPED_TRACE(lines[int(i)].toStdString());
+                        EXPECT_GE(painted[i].left(), kMargin) << "left margin";
+                        EXPECT_GE(box.width() - 1 - painted[i].right(), kMargin) << "right margin";
                     }
                     // Drawn as the field draws it, the text takes no more lines than it has.
                     const QRect drawn = metrics.boundingRect(field->rect(), Qt::AlignHCenter | Qt::TextWordWrap, text);

@@ -1,8 +1,10 @@
 // The master code at the login through the main window: the device restores
 // its factory settings, and the program reads it again, so that the window
-// and the next load start from what the device then holds. The device was
-// locked by this program and had its own levels, roles and system items (its
-// own roles on outputs 7 and 8); after the reset a locked six-output preset
+// and the next load start from what the device then holds: the factory's
+// levels, roles (the map, the role menus), source, second source and master
+// volume. The device was locked by this program and had its own levels, roles
+// and system items (its own roles on outputs 7 and 8, and the user's source
+// with a second source); after the reset a locked six-output preset
 // file is loaded onto it, once with roles the factory map keeps and once
 // taking the factory roles of outputs 7 and 8. The device must end with the
 // file's blocks on outputs 1-6, its factory blocks on outputs 7 and 8, all
@@ -10,7 +12,9 @@
 // fresh program then connects without a box.
 #include <QLineEdit>
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstring>
 #include <sstream>
 #include <string>
@@ -21,7 +25,11 @@
 #include "devsim/DeviceLayout.h"
 #include "devsim/DeviceState.h"
 #include "model/DeviceConstants.h"
+#include "model/Globals.h"
 #include "model/PresetImage.h"
+#include "model/SpeakerRoles.h"
+#include "pages/input/GainDlg.h"
+#include "pages/input/InPutDlg.h"
 #include "platform/ByteOrder.h"
 #include "presets/LockedPageDlg.h"
 #include "presets/PWDlg.h"
@@ -91,8 +99,10 @@ protected:
         }
         return reads;
     }
-    // What the window shows of the outputs and the lock, against the factory device.
-    std::string WindowFaults(const Roles& factoryMap)
+    // What the program holds and the window shows of the outputs, their
+    // roles, the lock, the source and the master volume, against the factory
+    // device.
+    std::string WindowFaults(const devsim::DeviceState& factory)
     {
         std::ostringstream faults;
         if (g_bDataLocked)
@@ -101,13 +111,48 @@ protected:
             faults << " the lock cover page shows;";
         if (view->DataLockButton()->GetCheck())
             faults << " the lock button is checked;";
-        for (int o = 0; o < g_nOutChannels; ++o) {
+        const devsim::DeviceState now = core.Snapshot();
+        for (int o = 0; o < kMaxOutputs; ++o) {
+            const int want = factory.m_outputMap[size_t(o)];
+            const auto check = [&](const char* where, int got) {
+                if (got != want)
+                    faults << " output " << o + 1 << ' ' << where << " 0x" << std::hex << got << " not 0x" << want
+                           << std::dec << ';';
+            };
+            check("device map", now.m_outputMap[size_t(o)]);
+            if (o >= g_nOutChannels)
+                continue;
             if (view->StripLevel(o) != int(kFactoryGain))
                 faults << " output " << o + 1 << " shows level " << view->StripLevel(o) << ";";
-            const int role = app->Document()->m_data.GetOutData(o)->GetRole();
-            if (role != factoryMap[size_t(o)])
-                faults << " output " << o + 1 << " plays role 0x" << std::hex << role << std::dec << ";";
+            check("record role", app->Document()->m_data.GetOutData(o)->GetRole());
+            check("program map", g_byOutputMap[o]);
+            check("role menu", OutputRole(o));
         }
+        // The role menus offer every role no output plays, and none that one plays.
+        for (int r = 1; r < kRoleCount; ++r) {
+            const auto end = factory.m_outputMap.begin() + g_nOutChannels;
+            const bool played = std::find(factory.m_outputMap.begin(), end, r) != end;
+            if ((g_byRoleState[r] == kRoleTaken) != played)
+                faults << " the role menus take 0x" << std::hex << r << std::dec << (played ? " as free;" : " as played;");
+        }
+        // The source and the master volume are the factory's items 2 and 5.
+        const int source = factory.m_sysInput[devsim::kInputSource];
+        const int second = SecondSourceOfItem(factory.m_sysInput[devsim::kInputSecondSource]);
+        const int volume = platform::ReadLE16(factory.m_sysLevel.data());
+        if (g_nCurInput != source || g_SysInput.source != source)
+            faults << " the source is " << g_nCurInput << " (item " << int(g_SysInput.source) << ") not " << source << ';';
+        if (g_SourceMatrix.nCurSecond != second)
+            faults << " the matrix's second source is " << g_SourceMatrix.nCurSecond << " not " << second << ';';
+        const int layout = factory.m_sysInput[offsetof(SysInputBlock, auxLayout)];
+        for (int i = 0; i <= kSecondSourceNone; ++i) {
+            if (g_SourceMatrix.nAvailable[i] != IsSecondSourceAllowed(g_SourceMatrix, layout, source, i))
+                faults << " the matrix " << (g_SourceMatrix.nAvailable[i] ? "offers" : "refuses") << " second source " << i << ';';
+        }
+        if (g_SysInput.secondSource != factory.m_sysInput[devsim::kInputSecondSource])
+            faults << " item 2's second source is " << int(g_SysInput.secondSource) << ';';
+        if (g_SysLevel.wMasterVolume != volume || view->GainPanel()->GetVolume() != volume)
+            faults << " the master volume is " << g_SysLevel.wMasterVolume << " (shown " << view->GainPanel()->GetVolume()
+                   << ") not " << volume << ';';
         return faults.str();
     }
 };
@@ -145,6 +190,10 @@ TEST_P(MasterCodeResetTest, TheProgramReadsTheResetDeviceAndALockedFileLoadsOnto
     ASSERT_EQ(g_nOutChannels, 8);
     ToggleDataLock("dev pw");
     ASSERT_EQ(core.Snapshot().m_images[0][OutAt(0) + kOutLockMarkerByte], kLockMarker);
+    // The user's own source with a second source, so the reset has them to undo.
+    view->InputPage()->OnSourceButton(2);
+    view->InputPage()->SetSecondSource(0);
+    ASSERT_TRUE(PumpUntil([&] { return core.Snapshot().m_sysInput[devsim::kInputSecondSource] == 0; }));
     Disconnect();
     core.SetPassword("Ab12cd", true);
 
@@ -163,9 +212,9 @@ TEST_P(MasterCodeResetTest, TheProgramReadsTheResetDeviceAndALockedFileLoadsOnto
         << "no output block was read after the factory reset";
     ASSERT_TRUE(PumpUntilIdle());
     ASSERT_TRUE(OutputWritesSettled());
+    EXPECT_EQ(WindowFaults(factory), "") << "after the factory reset";
     Roles factoryMap{};
     std::copy_n(factory.m_outputMap.begin(), kMaxOutputs, factoryMap.begin());
-    EXPECT_EQ(WindowFaults(factoryMap), "") << "after the factory reset";
 
     // The locked preset file onto the reset device.
     boxes.Clear();
@@ -204,9 +253,11 @@ TEST_P(MasterCodeResetTest, TheProgramReadsTheResetDeviceAndALockedFileLoadsOnto
         EXPECT_EQ(Hex(now.m_sysLevel.data(), devsim::kSysItemBytes), Hex(factory.m_sysLevel.data(), devsim::kSysItemBytes)) << "item 5";
         // Where the file gives outputs 5 and 6 other roles, the map's entries
         // for them are not judged here: only the reset is.
-        for (int o = 0; o < kMaxOutputs; ++o)
-            if (!fileTakesRoles || (o != 4 && o != 5))
+        for (int o = 0; o < kMaxOutputs; ++o) {
+            if (!fileTakesRoles || (o != 4 && o != 5)) {
                 EXPECT_EQ(int(now.m_outputMap[size_t(o)]), int(map[size_t(o)])) << "map, output " << o + 1;
+            }
+        }
     };
     expectFactoryDevice("after the load");
 
