@@ -49,11 +49,6 @@ protected:
             s.SyncStatusSource();
         });
     }
-    void Disconnect()
-    {
-        QTest::mouseClick(view->ConnectButton(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
-        ASSERT_TRUE(PumpUntil([&] { return !view->IsConnected(); }));
-    }
     Item DeviceInput() const { return core.Snapshot().m_sysInput; }
     Item DeviceLevel() const { return core.Snapshot().m_sysLevel; }
     static Item ProgramInput()

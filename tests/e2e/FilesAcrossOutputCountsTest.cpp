@@ -127,11 +127,6 @@ protected:
         ASSERT_EQ(boxes.Count(), 0) << boxes.Last().text.toStdString();
         ASSERT_TRUE(PumpUntilIdle());
     }
-    void Disconnect()
-    {
-        QTest::mouseClick(view->ConnectButton(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
-        ASSERT_TRUE(PumpUntil([&] { return !view->IsConnected(); }));
-    }
 };
 
 TEST_F(FilesAcrossOutputCountsTest, FilesSavedWithEitherOutputCountLoadOfflineAndOnEitherDevice)

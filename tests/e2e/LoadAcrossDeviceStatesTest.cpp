@@ -635,11 +635,6 @@ protected:
         EXPECT_TRUE(PumpUntilIdle());
         return path;
     }
-    void Disconnect()
-    {
-        QTest::mouseClick(view->ConnectButton(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
-        ASSERT_TRUE(PumpUntil([&] { return !view->IsConnected(); }));
-    }
     std::string BoxTexts() const
     {
         std::string texts;

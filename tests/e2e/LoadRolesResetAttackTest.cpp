@@ -79,11 +79,6 @@ protected:
                 core.SetImageBytes(slot, OutAt(o), block);
             }
     }
-    void Disconnect()
-    {
-        QTest::mouseClick(view->ConnectButton(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
-        ASSERT_TRUE(PumpUntil([&] { return !view->IsConnected(); }));
-    }
     // Chooses `role` for output `output` on the output page, as its strip's
     // role menu reports a choice.
     bool ChooseRole(int output, int role)

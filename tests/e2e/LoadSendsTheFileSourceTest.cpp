@@ -120,11 +120,6 @@ protected:
             s.SyncStatusSource();
         });
     }
-    void Disconnect()
-    {
-        QTest::mouseClick(view->ConnectButton(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
-        ASSERT_TRUE(PumpUntil([&] { return !view->IsConnected(); }));
-    }
     // Lets the link run while the window handles none of its messages, until
     // two more status polls have been answered: the report of at least one
     // waits in the window's queue.

@@ -34,11 +34,6 @@ protected:
         EXPECT_TRUE(PumpUntilIdle());
         return path;
     }
-    void Disconnect()
-    {
-        QTest::mouseClick(view->ConnectButton(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
-        ASSERT_TRUE(PumpUntil([&] { return !view->IsConnected(); }));
-    }
     void ZeroStored(int slot) { core.SetImageBytes(slot, 0, std::vector<uint8_t>(dev::kImageSize, 0)); }
     std::string BoxTexts() const
     {

@@ -68,11 +68,6 @@ protected:
         }
         core.Modify([&](devsim::DeviceState& s) { std::copy(roles.begin(), roles.end(), s.m_outputMap.begin()); });
     }
-    void Disconnect()
-    {
-        QTest::mouseClick(view->ConnectButton(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
-        ASSERT_TRUE(PumpUntil([&] { return !view->IsConnected(); }));
-    }
     bool BoxShown(const QString& text) const
     {
         for (const auto& box : boxes.Shown())
