@@ -223,6 +223,7 @@ TEST_P(MasterSwitchAttackTest, NewBlocksNeverPlayThroughTheOldMapWithTheSwitchOn
 INSTANTIATE_TEST_SUITE_P(LoadsAndRecalls, MasterSwitchAttackTest,
                          ::testing::Values(HoldCase{"PresetFileSwitchOn", 1, false},
                                            HoldCase{"PresetFileUsersSwitchOff", 0, false},
+                                           HoldCase{"RecallSwitchOn", 1, true},
                                            HoldCase{"RecallUsersSwitchOff", 0, true}),
                          [](const ::testing::TestParamInfo<HoldCase>& info) { return std::string(info.param.name); });
 
