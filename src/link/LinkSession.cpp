@@ -517,6 +517,9 @@ void CLinkSession::OnPresetDataReady(uintptr_t wParam, intptr_t)
     std::lock_guard lock(g_csSend);
     ForgetImages(true, false);
     LoadDownloadedImage(int(wParam));
+    // A recall whose map did not change (or whose data was refused) gives
+    // the switch back now.
+    EndRecallHold();
     g_bEditedSinceLoad = 0;
     RefreshOutputStrips();
     // Only now do the records hold the device's state: edits may go out.

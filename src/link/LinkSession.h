@@ -163,6 +163,8 @@ public:
     // Sends the output map and the whole blocks of `outputs` inside a hold of
     // the master switch, as a load does when it changed what outputs play.
     void SendOutputMap(uint8_t outputs);
+    // Ends a recall's hold of the master switch, if one is open.
+    void EndRecallHold();
     // Outputs whose current block on the device carries a role byte other
     // than the role the output plays (the device's map says which): a role
     // chosen on the output page, or a device whose map and blocks disagree.
@@ -265,6 +267,9 @@ private:
     int m_bExiting = 0;
     int m_bSixOutputs = 0;
     uint8_t m_bySavedMasterOn = 1;
+    // A recall keeps the device's master switch off until its data has been
+    // judged and the map it may change has gone out (EndRecallHold).
+    bool m_bRecallHold = false;
 
     std::unique_ptr<PresetImage> m_savedCurrent;
     uint8_t m_bySavedCurPreset = 0;

@@ -129,8 +129,10 @@ void CLinkSession::RestoreImages()
         std::copy(m_savedPresets.get(), m_savedPresets.get() + kPresetSlots, std::begin(g_PresetImages));
     m_savedCurrent.reset();
     m_savedPresets.reset();
-    // A file load waiting for the stored presets sends nothing now.
+    // A file load waiting for the stored presets sends nothing now, nor
+    // does a recall whose data never came.
     m_bStoredReadForLoad = false;
+    m_bRecallHold = false;
 }
 
 void CLinkSession::MuteHold(int restore)
@@ -156,8 +158,9 @@ void CLinkSession::RestoreMasterBeforeClose()
         std::lock_guard lock(g_csSend);
         // Until its restore frame has been answered, a mute hold may have
         // left the device's master switch off.
-        if (!m_command.HoldsMasterRestore())
+        if (!m_command.HoldsMasterRestore() && !m_bRecallHold)
             return;
+        m_bRecallHold = false;
         // One try: the frame on the wire and ours each go out once, and the
         // first silence, retry reply or failure ends the wait.
         m_command.SetOneTry(true);
@@ -226,7 +229,11 @@ void CLinkSession::DownloadPreset(int slot)
     g_bBusy = 1;
     if (slot) {
         Queue(BuildSysFrame(SYS_ITEM_NAME, 0), true);
-        MuteHold(1);
+        // The device plays the recalled blocks from the first request on; its
+        // switch comes back once the map they may change has gone out. The
+        // program shows the user's switch meanwhile.
+        g_SysLevel.byMasterOn = m_bySavedMasterOn;
+        m_bRecallHold = true;
         devlink::Ui().ShowProgress(1);
     } else {
         devlink::Ui().ShowProgress(0);
@@ -466,12 +473,29 @@ void CLinkSession::SendOutputMap(uint8_t outputs)
     if (!m_bConnected)
         return;
     std::lock_guard lock(g_csSend);
-    MuteHold(0);
+    // Inside a recall's hold the switch is off already.
+    const bool recall = m_bRecallHold;
+    m_bRecallHold = false;
+    if (recall)
+        m_bySavedMasterOn = g_SysLevel.byMasterOn;
+    else
+        MuteHold(0);
     Queue(BuildSysFrame(SYS_ITEM_OUTPUT_MAP, 0), false);
     for (int o = 0; o < PresentOutputs(); ++o)
         if (outputs & (1u << o))
             SendOutputChannel(o);
     MuteHold(1);
+}
+
+void CLinkSession::EndRecallHold()
+{
+    std::lock_guard lock(g_csSend);
+    if (!m_bRecallHold)
+        return;
+    m_bRecallHold = false;
+    m_bySavedMasterOn = g_SysLevel.byMasterOn;
+    if (m_bConnected)
+        MuteHold(1);
 }
 
 uint8_t CLinkSession::OutputsWithStaleRole() const

@@ -78,6 +78,23 @@ TEST_F(ShutdownDuringUploadTest, WindowCloseGivesTheMasterSwitchBack)
     CloseDuringUpload([&] { app->MainFrame()->close(); });
 }
 
+// A recall holds the switch off until its data is in: a close while the
+// device's replies are still coming gives the switch back too.
+TEST_F(ShutdownDuringUploadTest, WindowCloseDuringARecallGivesTheMasterSwitchBack)
+{
+    core.Modify([](devsim::DeviceState& s) { s.m_sysLevel[kMasterOnByte] = 1; });
+    Connect();
+    ASSERT_EQ(g_byMasterOn, 1);
+    const devsim::FrameFilter recall{.command = 0xA2, .type = kBlockOut, .slot = 2, .row = 0};
+    core.AddFault({devsim::FailureMode::ReplyDelay, -1, recall, kBlockReplyDelayMs});
+    core.ClearLog();
+    RecallDevicePreset(2, [&] { return DeviceMasterOn() == 0 && core.CountFrames(recall) > 0; });
+    ASSERT_LT(core.CountFrames(recall), size_t(g_nOutChannels)); // still recalling
+    app->MainFrame()->close();
+    EXPECT_FALSE(view->IsCommThreadAlive());
+    EXPECT_EQ(DeviceMasterOn(), 1);
+}
+
 TEST_F(ShutdownDuringUploadTest, CloseWithoutAMuteHoldSendsNoMasterSwitch)
 {
     Connect();
