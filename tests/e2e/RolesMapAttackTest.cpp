@@ -90,11 +90,6 @@ public:
         core.SetImageBytes(kEmptySlot, kMusicBlockOffset, std::vector<uint8_t>(blocks, 0));
     }
     CKTV_OutData* Record(int output) { return app->Document()->m_data.GetOutData(output); }
-    void Disconnect()
-    {
-        QTest::mouseClick(view->ConnectButton(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
-        ASSERT_TRUE(PumpUntil([&] { return !view->IsConnected(); }));
-    }
     bool Settled() { return PumpUntilIdle() && OutputWritesSettled(); }
     void RecallPreset(int slot)
     {
