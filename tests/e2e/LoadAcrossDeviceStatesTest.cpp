@@ -635,13 +635,6 @@ protected:
         EXPECT_TRUE(PumpUntilIdle());
         return path;
     }
-    std::string BoxTexts() const
-    {
-        std::string texts;
-        for (const auto& box : boxes.Shown())
-            texts += " \"" + box.text.toStdString() + "\"";
-        return texts;
-    }
     // What the program's records hold for the device's outputs.
     std::string RecordFaults(const Image& expected, int outputs, const std::set<size_t>& freeRoles = {})
     {

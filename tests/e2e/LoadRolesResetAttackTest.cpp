@@ -87,13 +87,6 @@ protected:
         testing_gui::ProcessEvents();
         return true;
     }
-    std::string BoxTexts() const
-    {
-        std::string texts;
-        for (const auto& box : boxes.Shown())
-            texts += " \"" + box.text.toStdString() + "\"";
-        return texts;
-    }
     // Where the device's map, its current blocks and the program disagree on
     // what an output plays, or a role is played twice.
     std::string RoleFaults()

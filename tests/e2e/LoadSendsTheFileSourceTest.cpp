@@ -143,13 +143,6 @@ protected:
                 checked = checked < 0 ? i : 99;
         return checked;
     }
-    std::string BoxTexts() const
-    {
-        std::string texts;
-        for (const auto& box : boxes.Shown())
-            texts += " \"" + box.text.toStdString() + "\"";
-        return texts;
-    }
 };
 
 TEST_P(LoadSendsTheFileSourceTest, TheDeviceEndsWithTheFilesSystemItemsMapAndBlocks)

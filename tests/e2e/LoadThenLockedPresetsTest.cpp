@@ -35,13 +35,6 @@ protected:
         return path;
     }
     void ZeroStored(int slot) { core.SetImageBytes(slot, 0, std::vector<uint8_t>(dev::kImageSize, 0)); }
-    std::string BoxTexts() const
-    {
-        std::string texts;
-        for (const auto& box : boxes.Shown())
-            texts += " \"" + box.text.toStdString() + "\"";
-        return texts;
-    }
     void Recall(int slot)
     {
         core.ClearLog();

@@ -414,6 +414,27 @@ protected:
         }
         return f.str();
     }
+    // Saves the current setting as a preset file and rewrites its blocks'
+    // roles to `roles` (on the outputs the file holds).
+    QString PresetFileWithRoles(const QString& base, const Roles& roles, int outputs = kMaxOutputs)
+    {
+        const QString path = SaveFileThroughMenu(ID_SAVE_PRESET_FILE, base);
+        EXPECT_FALSE(path.isEmpty());
+        QByteArray bytes = ReadFile(path);
+        for (int o = 0; o < outputs; ++o)
+            bytes[qsizetype(kPresetFileTag + OutAt(o) + kOutRoleByte)] = char(roles[size_t(o)]);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+        return path;
+    }
+    std::string BoxTexts() const
+    {
+        std::string texts;
+        for (const auto& box : boxes.Shown())
+            texts += " \"" + box.text.toStdString() + "\"";
+        return texts;
+    }
     static QByteArray ReadFile(const QString& path)
     {
         QFile f(path);

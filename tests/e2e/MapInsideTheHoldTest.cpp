@@ -2,8 +2,6 @@
 // while the master switch is held off, as a role chosen on the output page
 // does: the device never plays the new blocks through the old map (or the
 // reverse) with its outputs on, and the switch ends as it was.
-#include <QFile>
-
 #include <array>
 #include <cstddef>
 #include <cstring>
@@ -24,7 +22,6 @@ using namespace e2e;
 constexpr Roles kDeviceMap{0x03, 0x09, 0x04, 0x0a, 0x0f, 0x12, 0x16, 0x17};
 // Subwoofers and rear speakers change places on outputs 5 to 8.
 constexpr Roles kOtherRoles{0x03, 0x09, 0x04, 0x0a, 0x16, 0x17, 0x0f, 0x12};
-constexpr size_t kPresetTag = 1 + 15; // a single-preset file's tag, its length first
 constexpr size_t kMasterOnByte = offsetof(SysLevelBlock, byMasterOn);
 
 bool IsItemWrite(const devsim::Frame& f, int item)
@@ -44,6 +41,7 @@ void PrintTo(const HoldCase& c, std::ostream* os) { *os << c.name; }
 
 class MapInsideTheHoldTest : public MainWindowFixture, public ::testing::WithParamInterface<HoldCase> {
 public:
+    using MainWindowFixture::PresetFileWithRoles;
     // A used device: the map kDeviceMap, its blocks agreeing, its own levels,
     // stored preset 3 holding kOtherRoles and the others the map's roles.
     void PrepareDevice()
@@ -53,19 +51,6 @@ public:
             for (int o = 0; o < kMaxOutputs; ++o)
                 core.SetImageBytes(slot, OutAt(o),
                                    ProgramBlock(o, 200 + 10 * slot + o, (slot == 3 ? kOtherRoles : kDeviceMap)[size_t(o)]));
-    }
-    // Saves the current setting as a preset file whose blocks carry kOtherRoles.
-    QString PresetFileWithOtherRoles()
-    {
-        const QString path = SaveFileThroughMenu(ID_SAVE_PRESET_FILE, QStringLiteral("other-roles"));
-        EXPECT_FALSE(path.isEmpty());
-        QByteArray bytes = ReadFile(path);
-        for (int o = 0; o < kMaxOutputs; ++o)
-            bytes[qsizetype(kPresetTag + OutAt(o) + kOutRoleByte)] = char(kOtherRoles[size_t(o)]);
-        QFile f(path);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(bytes);
-        return path;
     }
     void LoadPresetFile(const QString& path)
     {
@@ -119,7 +104,9 @@ TEST_P(MapInsideTheHoldTest, TheMapGoesOutWhileTheMasterSwitchIsHeldOff)
 INSTANTIATE_TEST_SUITE_P(
     LoadsAndRecalls, MapInsideTheHoldTest,
     ::testing::Values(HoldCase{"PresetFile",
-                               [](MapInsideTheHoldTest& t) { t.LoadPresetFile(t.PresetFileWithOtherRoles()); }},
+                               [](MapInsideTheHoldTest& t) {
+                                   t.LoadPresetFile(t.PresetFileWithRoles(QStringLiteral("other-roles"), kOtherRoles));
+                               }},
                       HoldCase{"RecallOfAStoredPreset", [](MapInsideTheHoldTest& t) { t.RecallPreset3(); }}),
     [](const ::testing::TestParamInfo<HoldCase>& info) { return std::string(info.param.name); });
 

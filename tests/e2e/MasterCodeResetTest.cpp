@@ -75,13 +75,6 @@ protected:
                 return true;
         return false;
     }
-    std::string BoxTexts() const
-    {
-        std::string texts;
-        for (const auto& box : boxes.Shown())
-            texts += " \"" + box.text.toStdString() + "\"";
-        return texts;
-    }
     // Frames requesting the current setting's output blocks after the device
     // got the factory reset.
     size_t OutputReadsAfterReset() const

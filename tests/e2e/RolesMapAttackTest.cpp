@@ -39,7 +39,6 @@ constexpr Roles kOtherRoles{0x03, 0x09, 0x04, 0x0a, 0x16, 0x17, 0x0f, 0x12};
 constexpr Roles kSix{0x03, 0x09, 0x04, 0x0a, 0x16, 0x17, 0, 0};
 constexpr size_t kGainByte = size_t(kOutRowBasic) * kRowSize + 2;
 constexpr size_t kXoverRow = size_t(kOutRowXover) * kRowSize;
-constexpr size_t kPresetTag = 1 + 15; // a single-preset file's tag, its length first
 constexpr size_t kMasterOnByte = offsetof(SysLevelBlock, byMasterOn);
 // The stored preset that holds kOtherRoles, and one never stored.
 constexpr int kOtherSlot = 3;
@@ -106,27 +105,6 @@ public:
         boxes.Clear();
         AnswerFileDialogs(path);
         PresetMenu(ID_LOAD_PRESET_FILE);
-    }
-    // Saves the current setting as a preset file and rewrites its blocks'
-    // roles to `roles` (on the outputs the file holds).
-    QString PresetFileWithRoles(const QString& base, const Roles& roles, int outputs = kMaxOutputs)
-    {
-        const QString path = SaveFileThroughMenu(ID_SAVE_PRESET_FILE, base);
-        EXPECT_FALSE(path.isEmpty());
-        QByteArray bytes = ReadFile(path);
-        for (int o = 0; o < outputs; ++o)
-            bytes[qsizetype(kPresetTag + OutAt(o) + kOutRoleByte)] = char(roles[size_t(o)]);
-        QFile f(path);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(bytes);
-        return path;
-    }
-    std::string BoxTexts() const
-    {
-        std::string texts;
-        for (const auto& box : boxes.Shown())
-            texts += " \"" + box.text.toStdString() + "\"";
-        return texts;
     }
     // Where the device's map, its current blocks and the program (its map,
     // records, image and role menus) disagree on what an output plays, or a
@@ -319,7 +297,7 @@ TEST_F(RolesMapAttackTest, ResetOnASixOutputDeviceAfterAnEightOutputOne)
     ASSERT_FALSE(six.isEmpty());
     const QByteArray bytes = ReadFile(six);
     for (int o = 0; o < 6; ++o)
-        EXPECT_EQ(int(uint8_t(bytes[qsizetype(kPresetTag + OutAt(o) + kOutRoleByte)])), int(kSix[size_t(o)]))
+        EXPECT_EQ(int(uint8_t(bytes[qsizetype(kPresetFileTag + OutAt(o) + kOutRoleByte)])), int(kSix[size_t(o)]))
             << "the file's output " << o + 1;
     Disconnect();
 
@@ -366,7 +344,7 @@ TEST_F(RolesMapAttackTest, UnplugResetOfflineThenADeviceWhoseMapDiffers)
     ASSERT_TRUE(PumpUntil([&] { return QFile::exists(offline); }));
     const QByteArray bytes = ReadFile(offline);
     for (int o = 0; o < 8; ++o)
-        EXPECT_EQ(int(uint8_t(bytes[qsizetype(kPresetTag + OutAt(o) + kOutRoleByte)])), int(kEight[size_t(o)]))
+        EXPECT_EQ(int(uint8_t(bytes[qsizetype(kPresetFileTag + OutAt(o) + kOutRoleByte)])), int(kEight[size_t(o)]))
             << "the offline file's output " << o + 1;
 
     PrepareDevice(8, kOtherRoles, 300);
