@@ -29,6 +29,7 @@
 #include "widgets/BitButton.h"
 #include "widgets/EnTabCtrl.h"
 #include "widgets/XPButton.h"
+#include "platform/ModalScope.h"
 
 using namespace platform;
 
@@ -294,10 +295,7 @@ LRESULT CHMX270View::OnMessage(const Message& m)
         return 0;
     case WM_DEVICE_STATUS: OnDeviceStatus(uint32_t(m.wParam), int(m.lParam)); return 0;
     case WM_PRESET_MODIFIED: OnPresetModified(); return 0;
-    case WM_WIFI_REACHABLE:
-        if (ConnectNet())
-            PostMessage(WM_NET_CONNECTED, 0, 0);
-        return 0;
+    case WM_WIFI_REACHABLE: OnWifiReachable(m.wParam, m.lParam); return 0;
     case WM_LOCK_STATE_CHANGED: OnLockStateChanged(); return 0;
     case WM_DELAY_PANEL_TOGGLE: OnDelayPanelToggle(int(m.lParam)); return 0;
     case WM_OUTPUT_COUNT: OnOutputCount(); return 0;
@@ -305,15 +303,11 @@ LRESULT CHMX270View::OnMessage(const Message& m)
         // Asked later, once: the report may come from a refresh that holds
         // the model lock (a download), and the prompt's "No" stops the
         // transfer thread, which may be waiting for that lock.
+        // The question is about the data of the link open now.
+        m_nFileErrorLink = LinkSerial();
         if (!m_bFileErrorQueued) {
             m_bFileErrorQueued = true;
-            QMetaObject::invokeMethod(
-                this,
-                [this] {
-                    m_bFileErrorQueued = false;
-                    OnFileDataError();
-                },
-                Qt::QueuedConnection);
+            QMetaObject::invokeMethod(this, [this] { OnFileDataError(); }, Qt::QueuedConnection);
         }
         return 0;
     case WM_SHOW_LEVEL_PAGE:
@@ -396,6 +390,7 @@ int CHMX270View::ShowLinkPopup(const std::vector<PopupItem>& items)
 int CHMX270View::RunPopup(QMenu& menu, QWidget* below)
 {
     const QPoint at = below ? below->mapToGlobal(QPoint(0, below->height() + 2)) : QCursor::pos();
+    const platform::ModalScope modal;
     if (PopupRunnerSlot())
         return PopupRunnerSlot()(menu, at);
     QAction* chosen = menu.exec(at);

@@ -298,5 +298,8 @@ private:
     QPoint m_ptDragStart;
     QRect m_rcDragArea;
     bool m_bInitialised = false;
+    // "File Data Error!" is asked (queued or showing), about the data of
+    // the link whose serial is m_nFileErrorLink.
     bool m_bFileErrorQueued = false;
+    uint32_t m_nFileErrorLink = 0;
 };

@@ -18,6 +18,7 @@
 #include "platform/UserMessages.h"
 #include "widgets/BitButton.h"
 #include "widgets/FileDialogST.h"
+#include "platform/ModalScope.h"
 
 using namespace platform;
 
@@ -52,6 +53,7 @@ QString CHMX270View::ChooseFile(bool save, int folderKind, const QString& filter
     const QString start = name.isEmpty() ? folder : QDir(folder).filePath(name);
     QString path;
     if (FileChooserSlot()) {
+        const platform::ModalScope modal;
         path = FileChooserSlot()(save, start, filter);
     } else {
         const CFileDialogST::DWORD flags = save ? CFileDialogST::OFN_OVERWRITEPROMPT | CFileDialogST::OFN_PATHMUSTEXIST

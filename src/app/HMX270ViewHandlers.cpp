@@ -410,12 +410,25 @@ QString CHMX270View::FileDataErrorText()
 
 void CHMX270View::OnFileDataError()
 {
-    const int answer = AppMessageBox(this, FileDataErrorText(), QString(), MB_YESNO, 0, 0);
-    if (answer == IDYES) {
-        ClearCorruptData();
-        return;
+    // One box at a time: data judged corrupt while it shows (another unit
+    // connected meanwhile) is asked about once it has been answered.
+    for (;;) {
+        const uint32_t link = m_nFileErrorLink;
+        const int answer = AppMessageBox(this, FileDataErrorText(), QString(), MB_YESNO, 0, 0);
+        if (answer != IDYES) {
+            m_bFileErrorQueued = false;
+            // "No" leaves the program through the whole shutdown sequence.
+            ShutdownLinks();
+            CloseMainWindow();
+            return;
+        }
+        // The clearing is for the data the box was about: while no other
+        // link has started it is still the program's (and, connected, the
+        // device's); a unit connected meanwhile keeps its own.
+        if (LinkSerial() == link)
+            ClearCorruptData();
+        if (m_nFileErrorLink == link)
+            break;
     }
-    // "No" leaves the program through the whole shutdown sequence.
-    ShutdownLinks();
-    CloseMainWindow();
+    m_bFileErrorQueued = false;
 }

@@ -365,7 +365,11 @@ void CHMX270View::LockOrUnlockData(bool lock)
 {
     CDataLockDlg dlg(this);
     dlg.m_nMode = lock ? CDataLockDlg::kLock : CDataLockDlg::kUnlock;
+    const uint32_t link = LinkSerial();
     const int result = dlg.DoModal();
+    // A unit connected while the dialog showed keeps its data and its lock.
+    if (LinkSerial() != link)
+        return;
     if (lock) {
         if (result != IDOK)
             return;

@@ -1,4 +1,5 @@
 #include "app/MessageBox.h"
+#include "platform/ModalScope.h"
 
 #include <algorithm>
 
@@ -119,6 +120,7 @@ int CMessageBoxDlg::DoModal()
 {
     platform::CheckNoGuardedLockForModal("A message box");
     if (AnswerSource()) {
+        const platform::ModalScope modal;
         m_nAnswer = AnswerSource()(DescribeMessageBox(m_strText, m_nType, m_strCaption, m_nCode, g_bChinese != 0));
         return m_nAnswer;
     }

@@ -18,6 +18,7 @@
 #include "platform/gui/Button.h"
 #include "resources/DialogTemplates.h"
 #include "widgets/FileDialogST.h"
+#include "platform/ModalScope.h"
 
 using namespace platform;
 
@@ -254,6 +255,7 @@ int CUpgradeDlg::ShowLinkPopup(const std::vector<CLinkSession::PopupItem>& items
         menu.addAction(item.text)->setData(item.id);
     QWidget* update = GetDlgItem(IDC_UPGRADE_UPDATE);
     const QPoint at = update ? update->mapToGlobal(QPoint(0, update->height())) : QCursor::pos();
+    const platform::ModalScope modal;
     QAction* chosen = menu.exec(at);
     return chosen ? chosen->data().toInt() : 0;
 }

@@ -88,6 +88,7 @@ bool CLinkController::StartComm(int)
     g_bLinkOpen = 1;
     m_bConnected = 1;
     m_bPaintConnected = 1;
+    ++m_nLinkSerial;
     devlink::Ui().EnableWifiResetButton(true);
     return true;
 }
@@ -205,11 +206,13 @@ void CLinkController::UsbFirmwareTransact() { Sleep(devlink::Timing().idleSleepM
 
 void CLinkController::NetFirmwareTransact() { Sleep(devlink::Timing().idleSleepMs); }
 
-void CLinkController::ShowLinkError()
+void CLinkController::ShowLinkError() { ShowLinkError(g_nConnectType); }
+
+void CLinkController::ShowLinkError(int connectType)
 {
-    if (g_nConnectType == 1)
+    if (connectType == 1)
         devlink::Ui().ShowMessage(Tr(g_strUsbFailEn, g_strUsbFailCn), 2000);
-    else if (g_nConnectType == 2)
+    else if (connectType == 2)
         devlink::Ui().ShowMessage(Tr(g_strWifiFailEn, g_strWifiFailCn), 2000);
 }
 
@@ -218,21 +221,21 @@ void CLinkController::OnLinkFailed(uintptr_t, intptr_t)
     if (!m_bConnected)
         return; // a late report of a link already closed
     StopComm(true);
-    if (g_bUpgradeMode) {
-        g_bUpgradeMode = 0;
-        const QString text = g_bChinese ? QString::fromUtf8("固件更新失败") : QStringLiteral("The firmware update failed");
-        devlink::Ui().ShowMessage(text, 2001);
-        devlink::Ui().SetUpgradeStatus(text);
-    }
+    const bool updating = g_bUpgradeMode != 0;
     g_bUpgradeMode = 0;
-    ShowLinkError();
-    if (g_nConnectType == 1)
+    const int connectType = g_nConnectType;
+    // The failed link is closed before it is reported: a link opened while
+    // the box shows is not the one this clean-up is for.
+    if (connectType == 1)
         DisconnectUsb();
-    else if (g_nConnectType == 2)
+    else if (connectType == 2)
         DisconnectNet();
-    else if (g_nConnectType == 3)
+    else if (connectType == 3)
         CloseSerial();
     m_command.ClearQueue();
+    if (updating)
+        ShowUpdateFailed();
+    ShowLinkError(connectType);
 }
 
 void CLinkController::Disconnect()
@@ -251,12 +254,23 @@ void CLinkController::Disconnect()
 void CLinkController::DisconnectOnRemoval()
 {
     const bool updating = g_bUpgradeMode != 0;
+    g_bLinkOpen = 0;
     Disconnect();
-    if (updating) {
-        const QString text = g_bChinese ? QString::fromUtf8("固件更新失败") : QStringLiteral("The firmware update failed");
-        devlink::Ui().ShowMessage(text, 2001);
-        devlink::Ui().SetUpgradeStatus(text);
-    }
+    UnlockDevicePath();
+    EnumerateHidDevices();
+    g_bUpgradeMode = 0;
+    devlink::SetHidPath(QString());
+    if (updating)
+        ShowUpdateFailed();
+    else
+        ShowDisconnectNotice();
+}
+
+void CLinkController::ShowUpdateFailed()
+{
+    const QString text = g_bChinese ? QString::fromUtf8("固件更新失败") : QStringLiteral("The firmware update failed");
+    devlink::Ui().ShowMessage(text, 2001);
+    devlink::Ui().SetUpgradeStatus(text);
 }
 
 void CLinkController::DisconnectUsb()

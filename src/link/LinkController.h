@@ -67,6 +67,12 @@ public:
     void SuspendCommThread();
     bool IsCommThreadAlive() const { return m_bThreadAlive.load() != 0; }
     bool IsConnected() const { return m_bConnected.load() != 0; }
+    // Raised each time a link starts. A box runs a nested event loop, in
+    // which a link can close and another start (a USB arrival connects): an
+    // answer that resets or clears data notes the number when the box is
+    // raised and acts only while it still stands, so a unit connected
+    // meanwhile keeps its own settings.
+    uint32_t LinkSerial() const { return m_nLinkSerial.load(); }
     // The transfer thread lost its TCP connection and has not connected
     // again: it pauses before the next try, and no frame can go meanwhile.
     bool IsNetReconnecting() const { return m_bNetReconnecting.load() != 0; }
@@ -75,6 +81,8 @@ public:
     // Handler of WM_LINK_FAILED.
     void OnLinkFailed(uintptr_t wParam, intptr_t lParam);
     void ShowLinkError();
+    // The failure text of a link of type `connectType` (1 USB, 2 WiFi).
+    static void ShowLinkError(int connectType);
 
     // USB HID transport.
     bool EnumerateHidDevices();
@@ -92,7 +100,12 @@ public:
     // notify target as WM_DEVICECHANGE with the path in the message's data.
     void RegisterHidNotification();
     bool OnDeviceChange(uint32_t event, const QString& path);
+    // An arrival seen while a box shows is handled once the last box is answered.
+    void HoldArrivalUntilAnswered();
+    // "Connection failure!", then the outputs' reset of the removed unit.
     void ShowDisconnectNotice();
+    // "The firmware update failed", in a box and on the update dialog.
+    void ShowUpdateFailed();
     bool IsHidOpen() const;
     void CloseHidDevice();
 
@@ -102,6 +115,8 @@ public:
     virtual bool CloseSerial();
     // Stops the thread, then closes by link type.
     void Disconnect();
+    // The removal of the open USB device: closes the link and releases its
+    // lock and path, then tells the user.
     void DisconnectOnRemoval();
 
     // WiFi.
@@ -165,6 +180,10 @@ protected:
     std::atomic<int> m_bThreadAlive{0};
     std::atomic<int> m_bThreadRunning{0};
     std::atomic<int> m_bConnected{0};
+    std::atomic<uint32_t> m_nLinkSerial{0};
+    bool m_bArrivalHeld = false;
+    // Work held until the boxes are answered runs only while this lives.
+    std::shared_ptr<int> m_lifetime = std::make_shared<int>(0);
     std::atomic<int> m_bPaintConnected{0};
     std::atomic<int> m_bFailurePosted{0};
     std::atomic<int> m_bNetReconnecting{0};

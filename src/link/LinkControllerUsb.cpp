@@ -10,6 +10,7 @@
 #include "model/Globals.h"
 #include "platform/Clock.h"
 #include "platform/MessageTarget.h"
+#include "platform/ModalScope.h"
 
 bool CLinkController::EnumerateHidDevices()
 {
@@ -168,7 +169,15 @@ void CLinkController::OnAutoConnectUsb()
 bool CLinkController::OnDeviceChange(uint32_t event, const QString& path)
 {
     if (event == DBT_DEVICEARRIVAL) {
-        if (g_nConnectType == 0 && !m_bConnected && !g_bUpgradeTimerOn)
+        if (g_nConnectType != 0 || m_bConnected || g_bUpgradeTimerOn)
+            return true;
+        // A unit plugged in while a box shows connects once it is answered:
+        // the answer is about what the box asked, not about that unit. The
+        // update dialog is the exception: it closes any link before it
+        // updates and opens the one it updates itself.
+        if (platform::ModalDepth() > 0 && !devlink::Ui().UpgradeDialogOpen())
+            HoldArrivalUntilAnswered();
+        else
             OnAutoConnectUsb();
         return true;
     }
@@ -194,22 +203,31 @@ bool CLinkController::OnDeviceChange(uint32_t event, const QString& path)
     }
     if (g_bUpgradeMode && step == FW_BOOT_ENTRY)
         return true;
-    g_bLinkOpen = 0;
     DisconnectOnRemoval();
-    ShowDisconnectNotice();
-    UnlockDevicePath();
-    EnumerateHidDevices();
-    g_bUpgradeMode = 0;
-    devlink::SetHidPath(QString());
     return true;
+}
+
+void CLinkController::HoldArrivalUntilAnswered()
+{
+    if (m_bArrivalHeld)
+        return;
+    m_bArrivalHeld = true;
+    platform::RunAfterModals(nullptr, [this, alive = std::weak_ptr<int>(m_lifetime)] {
+        if (alive.expired())
+            return;
+        m_bArrivalHeld = false;
+        OnDeviceChange(DBT_DEVICEARRIVAL, QString());
+    });
 }
 
 void CLinkController::ShowDisconnectNotice()
 {
-    if (g_bUpgradeMode)
-        return;
+    const uint32_t link = LinkSerial();
     devlink::Ui().ShowMessage(Tr(g_strUsbFailEn, g_strUsbFailCn), 2000);
-    ResetOutputsToDefaults();
+    // The outputs' reset is the removed unit's; a unit connected while the
+    // notice showed keeps its own settings.
+    if (LinkSerial() == link && !m_bConnected)
+        ResetOutputsToDefaults();
 }
 
 void CLinkController::UsbTransact()

@@ -2,6 +2,7 @@
 // and its popup, the link menu, the WiFi connect, the handshake's identity
 // check, the login, and the connects of the firmware update.
 #include "link/LinkSession.h"
+#include "platform/ModalScope.h"
 
 #include <cstring>
 
@@ -229,8 +230,10 @@ void CLinkSession::OnMenuUsb()
         UsbStartSteps();
         return;
     }
-    devlink::Ui().ShowMessage(Tr(g_strUsbFailEn, g_strUsbFailCn), 2000);
+    // No link type is left behind while the box shows: a unit plugged in
+    // meanwhile connects as usual.
     g_nConnectType = 0;
+    devlink::Ui().ShowMessage(Tr(g_strUsbFailEn, g_strUsbFailCn), 2000);
 }
 
 bool CLinkSession::ConnectUsb(const QString& path)
@@ -267,13 +270,29 @@ bool CLinkSession::ConnectNet()
         SetConnectedUI(true);
         return true;
     }
-    devlink::Ui().ShowMessage(Tr(g_strWifiFailEn, g_strWifiFailCn), 2000);
     g_nConnectType = 0;
+    devlink::Ui().ShowMessage(Tr(g_strWifiFailEn, g_strWifiFailCn), 2000);
     return false;
 }
 
-void CLinkSession::OnWifiReachable(uintptr_t, intptr_t)
+void CLinkSession::OnWifiReachable(uintptr_t wParam, intptr_t lParam)
 {
+    if (g_nConnectType != 0)
+        return; // another link is open
+    // As with a USB arrival: the module connects once the open boxes are
+    // answered (the update dialog aside).
+    if (platform::ModalDepth() > 0 && !devlink::Ui().UpgradeDialogOpen()) {
+        if (!m_bReachableHeld) {
+            m_bReachableHeld = true;
+            platform::RunAfterModals(nullptr, [this, wParam, lParam, alive = std::weak_ptr<int>(m_lifetime)] {
+                if (alive.expired())
+                    return;
+                m_bReachableHeld = false;
+                OnWifiReachable(wParam, lParam);
+            });
+        }
+        return;
+    }
     if (ConnectNet())
         Post(WM_NET_CONNECTED);
 }
@@ -406,8 +425,17 @@ void CLinkSession::OnLogin()
     if (!loginByte || !m_bConnected || password.isEmpty() || g_bLoggedIn || m_bLoginShown)
         return;
     m_bLoginShown = 1;
+    const uint32_t link = LinkSerial();
     if (m_loginDialog)
         m_loginDialog();
+    // The login was for the unit connected when it was asked: once that
+    // link has closed the answer neither greets nor ends the program, and
+    // the next unit asks for its own password.
+    if (LinkSerial() != link || !m_bConnected) {
+        ResetLoginState();
+        g_bFactoryResetRequest = 0;
+        return;
+    }
     if (g_bLoggedIn) {
         if (g_bFactoryResetRequest) {
             g_bFactoryResetRequest = 0;
@@ -430,7 +458,16 @@ void CLinkSession::OnDevicePasswordSetting()
 {
     if (!m_passwordDialog)
         return;
+    const uint32_t link = LinkSerial();
     const PasswordEntry entry = m_passwordDialog();
+    if (LinkSerial() != link || !m_bConnected) {
+        // The unit the password was for has gone: nothing is sent, and the
+        // next unit asks for its own password.
+        ResetLoginState();
+        if (entry.accepted)
+            ShowText("No connection can be opened", "没有连接可以打开", 2000);
+        return;
+    }
     if (entry.accepted) {
         if (!m_bConnected) {
             ShowText("No connection can be opened", "没有连接可以打开", 2000);

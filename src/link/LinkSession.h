@@ -264,6 +264,8 @@ private:
     int m_bPasswordSetPending = 0;
     int m_nBatchCounter = 0;
     int m_bLoginShown = 0;
+    // A reachable WiFi module waits for the open boxes to be answered.
+    bool m_bReachableHeld = false;
     int m_bExiting = 0;
     int m_bSixOutputs = 0;
     uint8_t m_bySavedMasterOn = 1;

@@ -347,8 +347,15 @@ bool CLinkSession::DownloadAllPresets()
         ShowNotConnected();
         return false;
     }
+    const uint32_t link = LinkSerial();
     if (!ChooseAllPresetsFile())
         return false;
+    // The presets are read from the unit the file was named for; one that
+    // went while the file dialog showed leaves nothing to read.
+    if (LinkSerial() != link || !m_bConnected) {
+        ShowNotConnected();
+        return false;
+    }
     m_bStoredReadForLoad = false;
     QueueStoredPresetReads(true);
     return true;

@@ -8,7 +8,13 @@ void CPasswordPrompt::RunLogin(CLinkSession& session, QWidget* owner)
 {
     CPWDlg dlg(owner);
     dlg.m_bLogin = 1;
-    dlg.m_sendCommand = [&session](int item, int value) { session.SendCommand(item, value); };
+    // The master code's factory reset goes only to the unit that asked for
+    // the login, never to one connected while the dialog shows.
+    const uint32_t link = session.LinkSerial();
+    dlg.m_sendCommand = [&session, link](int item, int value) {
+        if (session.LinkSerial() == link && session.IsConnected())
+            session.SendCommand(item, value);
+    };
     dlg.DoModal();
 }
 

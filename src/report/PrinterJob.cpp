@@ -10,6 +10,7 @@
 #include <QPrinter>
 
 #include "platform/ModalGuard.h"
+#include "platform/ModalScope.h"
 
 namespace {
 CPrinterJob::PrinterChooser& Chooser()
@@ -40,6 +41,7 @@ bool CPrinterJob::DoPreparePrinting(CPrintInfo& info)
     if (info.m_nMaxPage < info.m_nMinPage)
         info.m_nMaxPage = info.m_nMinPage;
     platform::CheckNoGuardedLockForModal("The print dialog");
+    const platform::ModalScope modal;
     if (Chooser())
         return Chooser()(*m_pPrinter, info);
     QPrintDialog dialog(m_pPrinter, QApplication::activeWindow());

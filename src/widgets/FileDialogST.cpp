@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include "platform/ModalGuard.h"
+#include "platform/ModalScope.h"
 
 namespace {
 
@@ -150,6 +151,7 @@ int CFileDialogST::DoModal()
     request.overwritePrompt = m_dwFlags & OFN_OVERWRITEPROMPT;
     request.parent = m_pParent;
     platform::CheckNoGuardedLockForModal("A file dialog");
+    const platform::ModalScope modal;
     const Answer answer = TheChooser() ? TheChooser()(request) : RunSystemDialog(request);
     if (!answer.accepted || answer.paths.isEmpty())
         return platform::IDCANCEL;
@@ -223,6 +225,7 @@ int CFileDialogST::SelectFolder(const QString& title, const QString& startFolder
     request.initialPath = startFolder;
     request.parent = parent;
     platform::CheckNoGuardedLockForModal("A folder dialog");
+    const platform::ModalScope modal;
     const Answer answer = TheChooser() ? TheChooser()(request) : RunSystemDialog(request);
     if (!answer.accepted || answer.paths.isEmpty() || answer.paths.front().isEmpty())
         return platform::IDCANCEL;

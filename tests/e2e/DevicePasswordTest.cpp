@@ -263,7 +263,7 @@ TEST_F(DevicePasswordTest, WithoutALinkNothingIsSetOrDeleted)
     EXPECT_EQ(g_strDevicePassword, "123456");
     EXPECT_EQ(g_byPasswordOn, 1);
     EXPECT_EQ(g_bSendPassword, 0);
-    EXPECT_EQ(g_bLoggedIn, 1); // set by the button all the same
+    EXPECT_EQ(g_bLoggedIn, 0); // offline nothing is logged in: the next unit asks for its own password
     EXPECT_EQ(ui.Messages().size(), 1u);
 }
 

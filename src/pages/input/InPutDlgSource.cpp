@@ -13,6 +13,7 @@
 #include "pages/input/InPutDlg.h"
 #include "pages/input/InputSourcePort.h"
 #include "platform/MessageBoxTypes.h"
+#include "platform/ModalScope.h"
 
 using namespace platform;
 
@@ -321,6 +322,7 @@ void CInPutDlg::OnSecondSourceButton()
 {
     QMenu& menu = PrepareSecondSourceMenu();
     const QPoint at = m_btnSecondSource.mapToGlobal(QPoint(0, m_btnSecondSource.height() + 2));
+    const platform::ModalScope modal;
     if (QAction* chosen = menu.exec(at)) {
         const int id = chosen->data().toInt();
         if (id >= ID_SECOND_SOURCE_FIRST && id <= ID_SECOND_SOURCE_LAST)

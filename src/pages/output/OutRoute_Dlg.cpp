@@ -20,6 +20,7 @@
 #include "platform/gui/Fonts.h"
 #include "resources/ArtPainter.h"
 #include "resources/DialogTemplates.h"
+#include "platform/ModalScope.h"
 
 using namespace platform;
 
@@ -614,6 +615,7 @@ void COutRoute_Dlg::OnPaste(bool fromMenu)
 
 int COutRoute_Dlg::RunCopyMenu(QMenu& menu, const QPoint& globalPos)
 {
+    const platform::ModalScope modal;
     const QAction* chosen = menu.exec(globalPos);
     return chosen ? chosen->data().toInt() : 0;
 }

@@ -18,6 +18,7 @@
 #include <algorithm>
 
 #include "platform/ModalGuard.h"
+#include "platform/ModalScope.h"
 #include "platform/gui/Button.h"
 #include "platform/gui/Static.h"
 
@@ -200,6 +201,7 @@ int Dialog::DoModal()
             move(owner.center() - rect().center());
         }
         CheckNoGuardedLockForModal("A modal dialog");
+        const ModalScope modal;
         show();
         if (g_modalRunner) {
             const int runnerResult = g_modalRunner(*this);

@@ -23,6 +23,7 @@
 #include "platform/gui/Painting.h"
 #include "platform/RegularFile.h"
 #include "widgets/grid/GridCtrl.h"
+#include "platform/ModalScope.h"
 
 using namespace platform;
 
@@ -285,6 +286,7 @@ bool CGridCtrl::Print(QPrinter* printer)
         dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
         dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
         dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
+        const platform::ModalScope modal;
         if (dialog.exec() != QDialog::Accepted)
             return false;
         printer = chosen.get();

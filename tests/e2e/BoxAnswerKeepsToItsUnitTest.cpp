@@ -1,0 +1,409 @@
+// A box's answer acts only on the unit it was asked about. A box runs a
+// nested event loop, so a USB cable can be pulled and a unit plugged in (and
+// connected) while it shows. Each box whose answer resets or clears data is
+// answered after one of those: the disconnect notice (whose answer resets the
+// outputs), "File Data Error!" at a connect and after a refused recall (Yes
+// clears), and the data-lock dialog's reset. Afterwards the test checks which
+// unit is open, both units' bytes, the HID path and its lock, what the window
+// shows, and that the open unit's own removal is still taken as its own.
+#include "MainWindowFixture.h"
+
+#include "app/MessageBox.h"
+#include "pages/output/OutRoute_Dlg.h"
+#include "presets/PWDlg.h"
+
+namespace e2e {
+namespace {
+
+const std::string kPath = "fake-hid-1";
+const Roles kMapA{0x16, 0x17, 0x03, 0x09, 0x04, 0x0a, 0x0f, 0x12};
+const Roles kMapB{0x03, 0x09, 0x04, 0x0a, 0x16, 0x17, 0, 0};
+constexpr int kResetGain = 600;
+
+enum class Box { DisconnectNotice, FileDataErrorAtConnect, FileDataErrorAfterRecall, LockDialogReset };
+enum class During { Nothing, CablePulled, SameUnitBack, OtherUnit };
+enum class Unit { None, A, B };
+
+struct Case {
+    Box box;
+    During during;
+};
+
+const char* Name(Box b)
+{
+    switch (b) {
+    case Box::DisconnectNotice: return "DisconnectNotice";
+    case Box::FileDataErrorAtConnect: return "FileDataErrorAtConnect";
+    case Box::FileDataErrorAfterRecall: return "FileDataErrorAfterRecall";
+    case Box::LockDialogReset: return "LockDialogReset";
+    }
+    return "";
+}
+
+const char* Name(During d)
+{
+    switch (d) {
+    case During::Nothing: return "Nothing";
+    case During::CablePulled: return "CablePulled";
+    case During::SameUnitBack: return "SameUnitBack";
+    case During::OtherUnit: return "OtherUnit";
+    }
+    return "";
+}
+
+void PrintTo(const Case& c, std::ostream* os) { *os << Name(c.box) << "While" << Name(c.during); }
+
+bool IsFileDataError(const MessageBoxLook& look) { return look.text.startsWith("File Data Error!"); }
+bool IsNotice(const MessageBoxLook& look) { return look.text == "Connection failure!"; }
+
+// The current level of `output` as the device holds it (unscrambled when its
+// setting is locked).
+int DeviceGain(const devsim::DeviceState& s, int output)
+{
+    const bool locked = s.m_images[0][OutAt(0) + kOutLockMarkerByte] == kLockMarker;
+    const uint8_t mask = locked ? dev::kDataLockMask : 0;
+    const size_t at = OutAt(output) + size_t(kOutRowBasic) * kRowSize + 2;
+    return (s.m_images[0][at] ^ mask) | ((s.m_images[0][at + 1] ^ mask) << 8);
+}
+
+class BoxAnswerKeepsToItsUnitTest : public MainWindowFixture, public ::testing::WithParamInterface<Case> {
+protected:
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        // Unit B: six outputs with their own levels (400..405), map and volume.
+        PrepareDevice(6, kMapB, kMapB, 400, 37);
+        const devsim::DeviceState b = core.Snapshot();
+        other.Modify([&](devsim::DeviceState& s) { s = b; });
+        // Unit A: eight outputs at 200..207, stored presets of its own.
+        PrepareDevice(8, kMapA, kMapA, 200, 44);
+        view->NetSocket().SetTarget("127.0.0.1", 1); // no WiFi module
+        SetMessageBoxAnswerSource([this](const MessageBoxLook& look) { return Answer(look); });
+    }
+    void TearDown() override
+    {
+        SetMessageBoxAnswerSource({});
+        MainWindowFixture::TearDown();
+    }
+
+    // Every box is answered as the user of this test would: Yes to "File
+    // Data Error!", OK to a notice. The box under test first lets the case's
+    // event happen while it shows.
+    int Answer(const MessageBoxLook& look)
+    {
+        shown.push_back(look);
+        const bool underTest = GetParam().box == Box::DisconnectNotice ? IsNotice(look) : IsFileDataError(look);
+        if (underTest && m_armed) {
+            m_armed = false;
+            Happen();
+        }
+        return IsFileDataError(look) ? platform::IDYES : look.autoCloseAnswer;
+    }
+    // What happens while the box under test shows.
+    void Happen()
+    {
+        switch (GetParam().during) {
+        case During::Nothing: return;
+        case During::CablePulled: Pull(); return;
+        case During::SameUnitBack:
+            Pull();
+            PlugIn(core);
+            return;
+        case During::OtherUnit:
+            Pull();
+            PlugIn(other);
+            return;
+        }
+    }
+    void Pull()
+    {
+        if (!m_plugged)
+            return; // the disconnect notice: the cable is out already
+        atPull = core.Snapshot();
+        bus->Detach(kPath);
+        m_plugged = false;
+        EXPECT_TRUE(PumpUntil([&] { return !view->IsConnected(); })) << "the pulled cable closed the link";
+    }
+    // The unit connects once the box is answered.
+    void PlugIn(devsim::DeviceCore& unit)
+    {
+        bus->Attach(unit, kPath);
+        m_plugged = true;
+        testing_gui::ProcessEvents();
+        EXPECT_FALSE(view->IsConnected()) << "a unit connected while the box showed";
+    }
+
+    void PlugInA()
+    {
+        bus->Attach(core, kPath);
+        m_plugged = true;
+        ASSERT_TRUE(view->ConnectUsb(QString::fromStdString(kPath)));
+    }
+    bool SettledOnline() { return PumpUntil([&] { return g_bOnline == 1; }) && PumpUntilIdle(); }
+
+    // --- the boxes
+    void RaiseDisconnectNotice()
+    {
+        PlugInA();
+        ASSERT_TRUE(SettledOnline());
+        atPull = core.Snapshot();
+        m_armed = true;
+        bus->Detach(kPath);
+        m_plugged = false;
+        ASSERT_TRUE(PumpUntil([&] { return Count(IsNotice) >= 1 && !m_armed; }));
+    }
+    void RaiseFileDataErrorAtConnect()
+    {
+        // A link group outside the table in output 4 of the current setting.
+        core.SetImageBytes(0, OutAt(3) + kOutLinkGroupByte, {11});
+        m_armed = true;
+        PlugInA();
+        ASSERT_TRUE(PumpUntil([&] { return Count(IsFileDataError) >= 1 && !m_armed; }));
+    }
+    void RaiseFileDataErrorAfterRecall()
+    {
+        PlugInA();
+        ASSERT_TRUE(SettledOnline());
+        // Stored preset 4 was never stored on this unit: its blocks are zero.
+        core.SetImageBytes(4, kMusicBlockOffset, std::vector<uint8_t>(OutAt(kMaxOutputs) - kMusicBlockOffset, 0));
+        m_armed = true;
+        RecallDevicePreset(4, [&] { return Count(IsFileDataError) >= 1 && !m_armed && g_bBusy == 0; });
+    }
+    void RaiseLockDialogReset()
+    {
+        // The setting was locked; a program that does not know the password
+        // connects and chooses the lock dialog's reset.
+        PlugInA();
+        ASSERT_TRUE(SettledOnline());
+        ToggleDataLock("123456");
+        StartProgram();
+        view->NetSocket().SetTarget("127.0.0.1", 1);
+        ASSERT_TRUE(view->ConnectUsb(QString::fromStdString(kPath)));
+        ASSERT_TRUE(SettledOnline());
+        ASSERT_EQ(g_bDataLocked, 1);
+        testing_gui::ModalScript script;
+        script.Then([&](platform::Dialog& d) {
+            Happen();
+            QTest::mouseClick(d.GetDlgItemAs<platform::Button>(IDC_DATA_LOCK_SECOND), Qt::LeftButton);
+            return platform::IDCANCEL; // not reached: the click ended the dialog
+        });
+        view->OnDataLockButton();
+        ASSERT_EQ(script.Shown(), 1);
+    }
+
+    // --- what the test expects
+    Unit OpenAfter() const
+    {
+        switch (GetParam().during) {
+        case During::Nothing: return GetParam().box == Box::DisconnectNotice ? Unit::None : Unit::A;
+        case During::CablePulled: return Unit::None;
+        case During::SameUnitBack: return Unit::A;
+        case During::OtherUnit: return Unit::B;
+        }
+        return Unit::None;
+    }
+    bool FileDataErrorBox() const
+    {
+        return GetParam().box == Box::FileDataErrorAtConnect || GetParam().box == Box::FileDataErrorAfterRecall;
+    }
+    int Count(bool (*kind)(const MessageBoxLook&)) const
+    {
+        return int(std::count_if(shown.begin(), shown.end(), kind));
+    }
+    std::string Texts() const
+    {
+        std::string texts;
+        for (const auto& box : shown)
+            texts += " \"" + box.text.toStdString() + "\"";
+        return texts;
+    }
+    // The unit kept everything it held: the current setting from the name
+    // on (a connect writes the name back), the stored presets, items 2 and 5
+    // and the map.
+    static void ExpectKept(const devsim::DeviceState& now, const devsim::DeviceState& before, const std::string& who)
+    {
+        EXPECT_EQ(Differences(now.m_images[0], before.m_images[0], kImageNameSize), "") << who << ": current setting";
+        for (int slot = 1; slot <= kPresetSlots; ++slot)
+            EXPECT_EQ(Differences(now.m_images[size_t(slot)], before.m_images[size_t(slot)]), "")
+                << who << ": stored preset " << slot;
+        EXPECT_EQ(now.m_sysInput, before.m_sysInput) << who << ": item 2";
+        EXPECT_EQ(now.m_sysLevel, before.m_sysLevel) << who << ": item 5";
+        EXPECT_EQ(now.m_outputMap, before.m_outputMap) << who << ": map";
+    }
+    static void ExpectReset(const devsim::DeviceState& now, const std::string& who)
+    {
+        for (int o = 0; o < now.m_outputs; ++o)
+            EXPECT_EQ(DeviceGain(now, o), kResetGain) << who << ": output " << o + 1 << " was not reset";
+    }
+
+    devsim::DeviceCore other;
+    std::vector<MessageBoxLook> shown;
+    devsim::DeviceState atPull;
+
+private:
+    bool m_armed = false;
+    bool m_plugged = false;
+};
+
+TEST_P(BoxAnswerKeepsToItsUnitTest, TheAnswerReachesOnlyTheUnitItWasAskedAbout)
+{
+    const devsim::DeviceState otherBefore = other.Snapshot();
+    switch (GetParam().box) {
+    case Box::DisconnectNotice: RaiseDisconnectNotice(); break;
+    case Box::FileDataErrorAtConnect: RaiseFileDataErrorAtConnect(); break;
+    case Box::FileDataErrorAfterRecall: RaiseFileDataErrorAfterRecall(); break;
+    case Box::LockDialogReset: RaiseLockDialogReset(); break;
+    }
+    if (HasFatalFailure())
+        return;
+    const Unit open = OpenAfter();
+    devsim::DeviceCore* unit = open == Unit::A ? &core : open == Unit::B ? &other : nullptr;
+    // The boxes: one "File Data Error!" for the unit it was about, and one
+    // more for the same unit plugged back, whose data the program judges
+    // anew once it has connected.
+    const bool replugged = GetParam().during == During::SameUnitBack;
+    const int fileErrors = FileDataErrorBox() ? (replugged ? 2 : 1) : 0;
+    if (unit)
+        ASSERT_TRUE(PumpUntil([&] {
+            return view->IsConnected() && g_bOnline == 1 && g_bBusy == 0 && view->Command().GetQueueCount() == 0
+                && Count(IsFileDataError) >= fileErrors;
+        })) << Texts();
+    else
+        ASSERT_TRUE(PumpUntil([&] { return !view->IsConnected() && g_bBusy == 0; }));
+    if (unit) {
+        // Whatever the answer sent has reached the unit.
+        for (int round = 0; round < 2; ++round) {
+            testing_gui::ProcessEvents();
+            const linktest::PollMark mark(*unit);
+            ASSERT_TRUE(PumpUntil([&] { return mark.Passed(); }));
+        }
+    }
+
+    EXPECT_EQ(Count(IsFileDataError), fileErrors) << Texts();
+
+    // Which unit is open, its HID path and its lock.
+    EXPECT_EQ(view->IsConnected(), unit != nullptr);
+    EXPECT_EQ(devlink::HidPath().toStdString(), unit ? kPath : std::string());
+    EXPECT_EQ(view->IsDevicePathFree(QString::fromStdString(kPath)), unit == nullptr)
+        << "the lock of the open unit's path";
+
+    // Each unit's bytes.
+    const devsim::DeviceState a = core.Snapshot();
+    switch (GetParam().during) {
+    case During::Nothing:
+        // The answer reached the unit it was about (the notice's reset is
+        // the program's own: that unit is gone).
+        if (GetParam().box == Box::DisconnectNotice)
+            ExpectKept(a, atPull, "unit A");
+        else
+            ExpectReset(a, "unit A");
+        break;
+    case During::CablePulled: ExpectKept(a, atPull, "unit A, unplugged"); break;
+    case During::SameUnitBack:
+        // Plugged back, the unit is a new link: a reset asked about the old
+        // one does not reach it; corrupt data is asked about again, and that
+        // box's Yes clears it.
+        if (FileDataErrorBox())
+            ExpectReset(a, "unit A, plugged back");
+        else
+            ExpectKept(a, atPull, "unit A, plugged back");
+        break;
+    case During::OtherUnit: ExpectKept(a, atPull, "unit A, unplugged"); break;
+    }
+    ExpectKept(other.Snapshot(), otherBefore, "unit B");
+
+    // The window shows the open unit's data; with none, the outputs' reset.
+    if (unit) {
+        const devsim::DeviceState s = unit->Snapshot();
+        EXPECT_EQ(g_nOutChannels, s.m_outputs);
+        for (int o = 0; o < s.m_outputs; ++o)
+            EXPECT_EQ(view->Strip(o)->LevelPos(), DeviceGain(s, o)) << "strip " << o + 1;
+    } else {
+        for (int o = 0; o < g_nOutChannels; ++o)
+            EXPECT_EQ(view->Strip(o)->LevelPos(), kResetGain) << "strip " << o + 1;
+    }
+
+    // The open unit's own removal is taken as its own: the link closes and
+    // the notice shows.
+    if (unit) {
+        const int notices = Count(IsNotice);
+        bus->Detach(kPath);
+        EXPECT_TRUE(PumpUntil([&] { return !view->IsConnected() && Count(IsNotice) == notices + 1; }))
+            << "the open unit's removal" << Texts();
+        EXPECT_TRUE(devlink::HidPath().isEmpty());
+        EXPECT_TRUE(view->IsDevicePathFree(QString::fromStdString(kPath)));
+    }
+}
+
+// A link lost while a dialog asks about it: what the answer would have done
+// to the unit is not done to the program's state either.
+class LinkLostInsideADialogTest : public MainWindowFixture {
+protected:
+    void PullInside()
+    {
+        bus->Detach(kPath);
+        EXPECT_TRUE(PumpUntil([&] { return !view->IsConnected(); })) << "the pulled cable closed the link";
+    }
+};
+
+TEST_F(LinkLostInsideADialogTest, SaveAllWhoseUnitWentWhileTheFileWasChosenReadsNothingAndFreesTheWindow)
+{
+    ConnectUsb(kPath);
+    const QString path = dir.filePath("backup." + g_strAllExt);
+    CHMX270View::SetFileChooserForTesting([&](bool, const QString&, const QString&) {
+        PullInside();
+        return path;
+    });
+    PresetMenu(ID_SAVE_ALL_FILE);
+    EXPECT_TRUE(PumpUntilIdle()) << "the window stayed busy with no link to read from";
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_EQ(g_bBusy, 0);
+    EXPECT_TRUE(boxes.Count() >= 1 && boxes.Last().text == "Connection failure!") << BoxTexts();
+}
+
+TEST_F(LinkLostInsideADialogTest, LoginWhoseUnitWentAsksTheNextUnitForItsOwnPassword)
+{
+    core.SetPassword("111111", true);
+    devsim::DeviceCore other;
+    other.SetPassword("222222", true);
+    testing_gui::ModalScript script;
+    // The cable is pulled while the login asks; the right password typed
+    // afterwards logs nothing in and does not end the program.
+    script.Then([&](platform::Dialog& d) {
+        PullInside();
+        return TypePassword<CPWDlg>("111111")(d);
+    });
+    view->NetSocket().SetTarget("127.0.0.1", 1);
+    bus->Attach(core, kPath);
+    ASSERT_TRUE(view->ConnectUsb(QString::fromStdString(kPath)));
+    ASSERT_TRUE(PumpUntil([&] { return script.Done() && !view->IsConnected(); }));
+    EXPECT_EQ(g_bLoggedIn, 0);
+    testing_gui::ProcessEvents();
+    EXPECT_TRUE(app->MainFrame()->isVisible()) << "the program ended";
+
+    // Another unit, protected by its own password, asks for it.
+    script.Then(TypePassword<CPWDlg>("222222"));
+    bus->Attach(other, kPath);
+    ASSERT_TRUE(PumpUntil([&] { return view->IsConnected() && g_bOnline == 1 && script.Done(); }));
+    EXPECT_EQ(script.Shown(), 2) << "the second unit was not asked for its password";
+    EXPECT_TRUE(PumpUntil([] { return g_bLoggedIn == 1; }));
+}
+
+std::vector<Case> AllCases()
+{
+    std::vector<Case> cases;
+    for (Box b : {Box::DisconnectNotice, Box::FileDataErrorAtConnect, Box::FileDataErrorAfterRecall,
+                  Box::LockDialogReset})
+        for (During d : {During::Nothing, During::CablePulled, During::SameUnitBack, During::OtherUnit})
+            if (!(b == Box::DisconnectNotice && d == During::CablePulled)) // its cable is out already
+                cases.push_back({b, d});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(BoxesAndEvents, BoxAnswerKeepsToItsUnitTest, ::testing::ValuesIn(AllCases()),
+                         [](const ::testing::TestParamInfo<Case>& info) {
+                             return std::string(Name(info.param.box)) + "While" + Name(info.param.during);
+                         });
+
+} // namespace
+} // namespace e2e
