@@ -286,12 +286,7 @@ void CHMX270View::ProtectTweeters(uint8_t outputs)
 void CHMX270View::ReloadOutputMap(bool keepLock)
 {
     std::lock_guard lock(g_csSend);
-    ResetRoleState();
-    for (int i = 0; i < g_nOutChannels && i < kMaxOutputs; ++i)
-        g_byRoleState[kRoleCodeEntry + i] = g_byOutputMap[i];
-    if (RemoveDuplicateRoles())
-        for (int i = 0; i < g_nOutChannels && i < kMaxOutputs; ++i)
-            g_byOutputMap[i] = g_byRoleState[kRoleCodeEntry + i];
+    TakeOutputMap(g_byOutputMap);
     RefreshRoleState();
     if (!keepLock && g_bMapLocked)
         UnlockOutputMap();
@@ -311,14 +306,11 @@ void CHMX270View::OnOutputMapReady(const uint8_t* map, size_t size)
     if (map && size >= sizeof g_byOutputMap)
         std::memcpy(g_byOutputMap, map, sizeof g_byOutputMap);
     g_SysLevel.modeFlag = 0;
-    ResetRoleState();
-    for (int i = 0; i < g_nOutChannels && i < kMaxOutputs; ++i)
-        g_byRoleState[kRoleCodeEntry + i] = g_byOutputMap[i];
-    if (RemoveDuplicateRoles()) {
-        for (int i = 0; i < g_nOutChannels && i < kMaxOutputs; ++i)
-            g_byOutputMap[i] = g_byRoleState[kRoleCodeEntry + i];
+    // A code outside the role table or a role two outputs play is no role;
+    // the corrected map goes back, so the device's map says what each output
+    // plays and no reset, file or stored preset carries such a code.
+    if (TakeOutputMap(g_byOutputMap))
         SendCommand(6, 0);
-    }
     ApplyOutputRoles();
     RefreshRoleState();
     if (g_bMapLocked)

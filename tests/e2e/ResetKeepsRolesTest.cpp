@@ -9,7 +9,7 @@
 // menus and records, and both pages name the roles the device had before the
 // reset, and the device holds what the step defines, byte for byte. A
 // default block is an output reset wherever the program writes it (the
-// tweeter guard included).
+// tweeter guard included), and a map code outside the role table is no role.
 #include <QFile>
 
 #include <algorithm>
@@ -494,6 +494,105 @@ INSTANTIATE_TEST_SUITE_P(Where, TweeterResetBlockTest,
                          [](const ::testing::TestParamInfo<DefaultIn>& info) {
                              return std::string(info.param == DefaultIn::CurrentSetting ? "CurrentSetting"
                                                                                         : "StoredPreset");
+                         });
+
+// A used device whose map gives output 5 the code 0x19, one past the role
+// table, while its blocks carry roles of the table: the connect takes that
+// code as no role and sends the corrected map back. With data the table
+// refuses (one output level above 0 dB), "File Data Error!" Yes writes no
+// role into output 5's reset block. Either way a preset file saved right
+// after the connect loads back, and the next connect raises no box.
+constexpr Roles kBlockRoles{0x03, 0x09, 0x04, 0x0a, 0x0f, 0x12, 0x16, 0x17};
+constexpr Roles kMapOutsideTheTable{0x03, 0x09, 0x04, 0x0a, 0x19, 0x12, 0x16, 0x17};
+constexpr Roles kMapTaken{0x03, 0x09, 0x04, 0x0a, 0x00, 0x12, 0x16, 0x17};
+
+enum class DeviceData { Legal, OneLevelOutsideTheTable };
+
+class MapCodeOutsideTheTableTest : public MainWindowFixture, public ::testing::WithParamInterface<DeviceData> {
+protected:
+    void Settle()
+    {
+        ASSERT_TRUE(PumpUntilIdle());
+        ASSERT_TRUE(OutputWritesSettled());
+    }
+    // The device holds `expected` (names aside).
+    void ExpectDevice(const devsim::DeviceState& expected, const std::string& when) const
+    {
+        const devsim::DeviceState now = core.Snapshot();
+        for (int slot = 0; slot <= kPresetSlots; ++slot)
+            EXPECT_EQ(Differences(now.m_images[size_t(slot)], expected.m_images[size_t(slot)], kImageNameSize), "")
+                << when << ": preset " << slot << " (0 the current setting)";
+        EXPECT_EQ(now.m_sysInput, expected.m_sysInput) << when << ": item 2";
+        EXPECT_EQ(now.m_sysLevel, expected.m_sysLevel) << when << ": item 5";
+        EXPECT_EQ(Hex(now.m_outputMap.data(), kMaxOutputs), Hex(expected.m_outputMap.data(), kMaxOutputs))
+            << when << ": map";
+    }
+};
+
+TEST_P(MapCodeOutsideTheTableTest, IsNoRoleAndTheCorrectedMapGoesBack)
+{
+    const bool refused = GetParam() == DeviceData::OneLevelOutsideTheTable;
+    // The program knew a six-output device before.
+    PrepareDevice(6, kSixMap, kSixMap, 100, kVolume);
+    Connect();
+    Disconnect();
+    PrepareDevice(8, kBlockRoles, kBlockRoles, 300, kVolume);
+    core.Modify([](devsim::DeviceState& s) { std::copy(kMapOutsideTheTable.begin(), kMapOutsideTheTable.end(), s.m_outputMap.begin()); });
+    if (refused) // output 2 at level 700
+        core.SetImageBytes(0, OutAt(1) + size_t(kOutRowBasic) * kRowSize + 2, {0xbc, 0x02});
+    devsim::DeviceState expected = core.Snapshot();
+    std::copy(kMapTaken.begin(), kMapTaken.end(), expected.m_outputMap.begin());
+
+    boxes.Clear();
+    boxes.Answer(IDYES);
+    view->NetSocket().SetReachable(1);
+    ASSERT_TRUE(view->ConnectNet());
+    ASSERT_TRUE(PumpUntil([&] { return g_bOnline == 1 && boxes.Count() >= (refused ? 1 : 0); }));
+    Settle();
+    if (refused) {
+        ASSERT_EQ(boxes.Count(), 1);
+        EXPECT_TRUE(boxes.Last().text.startsWith("File Data Error!")) << boxes.Last().text.toStdString();
+        for (int o = 0; o < kMaxOutputs; ++o) {
+            const std::vector<uint8_t> reset = ResetBlock(o, kMapTaken[size_t(o)]);
+            std::memcpy(expected.m_images[0].data() + OutAt(o), reset.data(), kOutBlockSize);
+        }
+    } else {
+        ASSERT_EQ(boxes.Count(), 0) << BoxTexts();
+    }
+    // Legal data stays on the device as it was until a load sends it:
+    // there output 5's block keeps the role 0x0f.
+    ExpectDevice(expected, "after the connect");
+    EXPECT_EQ(ProgramRoleFaults(kMapTaken), "") << "after the connect";
+
+    const QString path = SaveFileThroughMenu(ID_SAVE_PRESET_FILE, "connected");
+    ASSERT_FALSE(path.isEmpty());
+    EXPECT_EQ(Hex(BlockRolesOf(CurrentOf(ReadFile(path), false), kMaxOutputs).data(), kMaxOutputs),
+              Hex(kMapTaken.data(), kMaxOutputs))
+        << "the saved file's blocks";
+    boxes.Clear();
+    LoadThroughMenu(ID_LOAD_PRESET_FILE, path, ReadFile(path));
+    Settle();
+    EXPECT_EQ(boxes.Count(), 0) << "the load showed" << BoxTexts();
+    // The file's blocks went out: output 5's without a role, output 1's
+    // marker saying the setting is not locked.
+    expected.m_images[0][OutAt(4) + kOutRoleByte] = 0;
+    expected.m_images[0][OutAt(0) + kOutLockMarkerByte] = kLockMarkerClear;
+    ExpectDevice(expected, "after the file was loaded back");
+    EXPECT_EQ(DeviceRoleFaults(kMapTaken), "") << "after the file was loaded back";
+
+    StartProgram();
+    boxes.Clear();
+    Connect();
+    Settle();
+    EXPECT_EQ(boxes.Count(), 0) << "the next connect showed" << BoxTexts();
+    ExpectDevice(expected, "after the next connect");
+    EXPECT_EQ(ProgramRoleFaults(kMapTaken), "") << "after the next connect";
+}
+
+INSTANTIATE_TEST_SUITE_P(Device, MapCodeOutsideTheTableTest,
+                         ::testing::Values(DeviceData::Legal, DeviceData::OneLevelOutsideTheTable),
+                         [](const ::testing::TestParamInfo<DeviceData>& info) {
+                             return std::string(info.param == DeviceData::Legal ? "Legal" : "OneLevelOutsideTheTable");
                          });
 
 } // namespace
