@@ -26,6 +26,7 @@
 #include "link/KTVCommand.h"
 #include "platform/UserMessages.h"
 #include "pages/input/Adv_Seting.h"
+#include "pages/input/SourceController.h"
 #include "pages/output/Level_Delay_Dlg.h"
 #include "pages/output/OutputDlg.h"
 #include "presets/LockedPageDlg.h"
@@ -374,10 +375,14 @@ void CHMX270View::ClearCorruptData()
             m_pData->WriteAllToImage();
         ResetIllegalMusicBlocks();
         systemChanged = ResetIllegalSystemValues();
-        // The shown source follows the device's item, as when the map arrives.
+        // The shown source follows the device's item, as when the map arrives;
+        // but this source is the program's choice, so its second source takes
+        // the rule a user's choice takes before item 2 goes out.
         sourceChanged = g_SysInput.source != before.source || g_SysInput.auxLayout != before.auxLayout;
-        if (sourceChanged)
+        if (sourceChanged) {
             TakeItemSource();
+            CSourceController::ApplySecondSourceRule();
+        }
         if (m_pData)
             m_pData->SetFromImage(g_CurrentImage, -1);
     }
