@@ -26,6 +26,7 @@
 #include "link/KTVCommand.h"
 #include "platform/UserMessages.h"
 #include "pages/input/Adv_Seting.h"
+#include "pages/input/SourceController.h"
 #include "pages/output/Level_Delay_Dlg.h"
 #include "pages/output/OutputDlg.h"
 #include "presets/LockedPageDlg.h"
@@ -286,12 +287,7 @@ void CHMX270View::ProtectTweeters(uint8_t outputs)
 void CHMX270View::ReloadOutputMap(bool keepLock)
 {
     std::lock_guard lock(g_csSend);
-    ResetRoleState();
-    for (int i = 0; i < g_nOutChannels && i < kMaxOutputs; ++i)
-        g_byRoleState[kRoleCodeEntry + i] = g_byOutputMap[i];
-    if (RemoveDuplicateRoles())
-        for (int i = 0; i < g_nOutChannels && i < kMaxOutputs; ++i)
-            g_byOutputMap[i] = g_byRoleState[kRoleCodeEntry + i];
+    TakeOutputMap(g_byOutputMap);
     RefreshRoleState();
     if (!keepLock && g_bMapLocked)
         UnlockOutputMap();
@@ -311,14 +307,11 @@ void CHMX270View::OnOutputMapReady(const uint8_t* map, size_t size)
     if (map && size >= sizeof g_byOutputMap)
         std::memcpy(g_byOutputMap, map, sizeof g_byOutputMap);
     g_SysLevel.modeFlag = 0;
-    ResetRoleState();
-    for (int i = 0; i < g_nOutChannels && i < kMaxOutputs; ++i)
-        g_byRoleState[kRoleCodeEntry + i] = g_byOutputMap[i];
-    if (RemoveDuplicateRoles()) {
-        for (int i = 0; i < g_nOutChannels && i < kMaxOutputs; ++i)
-            g_byOutputMap[i] = g_byRoleState[kRoleCodeEntry + i];
+    // A code outside the role table or a role two outputs play is no role;
+    // the corrected map goes back, so the device's map says what each output
+    // plays and no reset, file or stored preset carries such a code.
+    if (TakeOutputMap(g_byOutputMap))
         SendCommand(6, 0);
-    }
     ApplyOutputRoles();
     RefreshRoleState();
     if (g_bMapLocked)
@@ -382,10 +375,14 @@ void CHMX270View::ClearCorruptData()
             m_pData->WriteAllToImage();
         ResetIllegalMusicBlocks();
         systemChanged = ResetIllegalSystemValues();
-        // The shown source follows the device's item, as when the map arrives.
+        // The shown source follows the device's item, as when the map arrives;
+        // but this source is the program's choice, so its second source takes
+        // the rule a user's choice takes before item 2 goes out.
         sourceChanged = g_SysInput.source != before.source || g_SysInput.auxLayout != before.auxLayout;
-        if (sourceChanged)
+        if (sourceChanged) {
             TakeItemSource();
+            CSourceController::ApplySecondSourceRule();
+        }
         if (m_pData)
             m_pData->SetFromImage(g_CurrentImage, -1);
     }

@@ -10,6 +10,7 @@
 #include "link/LinkUi.h"
 #include "model/DataDefine.h"
 #include "model/Globals.h"
+#include "model/SpeakerRoles.h"
 #include "platform/MessageTarget.h"
 
 namespace {
@@ -541,8 +542,11 @@ void CKTVCommand::OnSystemReply()
             return;
         platform::Message message{WM_OUTPUT_MAP_READY, 0, 0, std::vector<uint8_t>(p, p + sizeof g_byOutputMap)};
         {
+            // The program's map never holds a code outside the role table; the
+            // view sees the device's bytes and sends the corrected map back.
             std::lock_guard lock(g_csSend);
             std::memcpy(g_byOutputMap, p, sizeof g_byOutputMap);
+            ClearUnknownRoles(g_byOutputMap);
         }
         // Posted with its own copy of the map: a blocking send from here could
         // wait on a view that is itself waiting for this thread to stop.

@@ -175,41 +175,50 @@ uint8_t FixTweeterCrossover(PresetImage& image, uint8_t outputs)
 {
     std::lock_guard lock(g_csSend);
     uint8_t changed = 0;
-    for (int i = 0; i < PresentOutputs(); ++i) {
-        if (!(outputs & (1u << i)) || !IsTweeterRole(OutputRole(i)) || !legal::OutBlockHeld(image.out[i]))
-            continue;
-        uint8_t* row = image.out[i].Row(kOutRowXover);
-        const OutBlock before = image.out[i];
-        int hpf = int16_t(platform::ReadLE16(row));
-        if (hpf < 1000) {
-            hpf = 1000;
-            platform::WriteLE16(row, uint16_t(hpf));
-            if (int16_t(platform::ReadLE16(row + 4)) < hpf)
-                platform::WriteLE16(row + 4, 20000);
-        }
-        if (row[3] == 8)
-            row[3] = 1;
-        if (std::memcmp(before.bytes, image.out[i].bytes, kOutBlockSize) != 0)
+    for (int i = 0; i < PresentOutputs(); ++i)
+        if ((outputs & (1u << i)) && GuardTweeterBlock(image.out[i], OutputRole(i)))
             changed |= uint8_t(1u << i);
-    }
     return changed;
+}
+
+bool GuardTweeterBlock(OutBlock& block, int role)
+{
+    if (!IsTweeterRole(role) || !legal::OutBlockHeld(block))
+        return false;
+    uint8_t* row = block.Row(kOutRowXover);
+    const OutBlock before = block;
+    int hpf = int16_t(platform::ReadLE16(row));
+    if (hpf < 1000) {
+        hpf = 1000;
+        platform::WriteLE16(row, uint16_t(hpf));
+        if (int16_t(platform::ReadLE16(row + 4)) < hpf)
+            platform::WriteLE16(row + 4, 20000);
+    }
+    if (row[3] == 8)
+        row[3] = 1;
+    return std::memcmp(before.bytes, block.bytes, kOutBlockSize) != 0;
+}
+
+OutBlock ResetOutputBlock(int output, uint8_t role)
+{
+    OutBlock block = g_DefaultBands;
+    block.bytes[kOutRoleByte] = role;
+    // Outputs 1-3 and 5-7 take music input (i mod 4) alone.
+    if (output % 4 != 0) {
+        uint8_t* mix = block.Row(kOutRowMix);
+        mix[0] = 0;
+        mix[output % 4] = 100;
+    }
+    GuardTweeterBlock(block, role);
+    return block;
 }
 
 void ResetOutputBlocksToDefaults()
 {
     std::lock_guard lock(g_csSend);
-    for (int i = 0; i < PresentOutputs(); ++i) {
-        g_CurrentImage.out[i] = g_DefaultBands;
-        // The output keeps playing the role the map gives it.
-        g_CurrentImage.out[i].bytes[kOutRoleByte] = uint8_t(OutputRole(i));
-        // Outputs 1-3 and 5-7 take music input (i mod 4) alone.
-        if (i % 4 != 0) {
-            uint8_t* mix = g_CurrentImage.out[i].Row(kOutRowMix);
-            mix[0] = 0;
-            mix[i % 4] = 100;
-        }
-    }
-    FixTweeterCrossover(g_CurrentImage);
+    // Each output keeps playing the role the map gives it.
+    for (int i = 0; i < PresentOutputs(); ++i)
+        g_CurrentImage.out[i] = ResetOutputBlock(i, uint8_t(OutputRole(i)));
 }
 
 void ResetIllegalMusicBlocks()

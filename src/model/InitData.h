@@ -17,8 +17,8 @@ extern const int g_nEffectBandFreq[kEffectBands];
 
 // A complete default output block: flat bands at the output band
 // frequencies, output on at 0 dB, role 1, 20 Hz..20 kHz 12 dB/Oct crossovers,
-// mix level 1 at 100, compressor and limiter 420/56/500, blank name. A reset
-// gives each output the role the map gives it instead of role 1.
+// mix level 1 at 100, compressor and limiter 420/56/500, blank name. Written
+// only as ResetOutputBlock makes it into an output's own.
 extern const OutBlock g_DefaultBands;
 
 // The band row that the start-up image carries: 1000 Hz, 0 dB, PEQ.
@@ -38,11 +38,20 @@ void InitData();
 // high-pass that is off becomes 12 dB/Oct. Works on row 32 of an image; a
 // block that holds no settings is left as it is. Returns the outputs changed.
 uint8_t FixTweeterCrossover(PresetImage& image = g_CurrentImage, uint8_t outputs = 0xFF);
+// The same rule on one block whose output plays `role`; returns whether the
+// block changed.
+bool GuardTweeterBlock(OutBlock& block, int role);
 
-// The current image's blocks of the present outputs become the default block,
-// each with the role the map gives its output, output i mixing music input
-// (i mod 4) + 1 alone; then the tweeter rule above. The caller reloads the
-// records.
+// The block an output reset gives output `output` (0..7) playing `role`:
+// the default block with that role, output i mixing music input (i mod 4) + 1
+// alone where i mod 4 is not 0, and the tweeter rule above. Every default
+// block the program writes, in the current setting, a stored preset or a
+// file, is this one.
+OutBlock ResetOutputBlock(int output, uint8_t role);
+
+// The current image's blocks of the present outputs become their reset
+// blocks, each with the role the map gives its output. The caller reloads
+// the records.
 void ResetOutputBlocksToDefaults();
 
 // After corrupt device data: each music block of the current image that holds

@@ -506,6 +506,31 @@ int RemoveDuplicateRoles()
     return changed;
 }
 
+int ClearUnknownRoles(uint8_t* map)
+{
+    int changed = 0;
+    for (int i = 0; i < PresentOutputs(); ++i)
+        if (map[i] >= kRoleCount) {
+            map[i] = 0;
+            changed = 1;
+        }
+    return changed;
+}
+
+int TakeOutputMap(uint8_t* map)
+{
+    ResetRoleState();
+    int changed = ClearUnknownRoles(map);
+    for (int i = 0; i < PresentOutputs(); ++i)
+        SetOutputRole(i, map[i]);
+    if (RemoveDuplicateRoles()) {
+        changed = 1;
+        for (int i = 0; i < PresentOutputs(); ++i)
+            map[i] = uint8_t(OutputRole(i));
+    }
+    return changed;
+}
+
 int IsFrontLeftDriver(int output) { return RoleIn(output, 1, 5); }
 int IsFrontRightDriver(int output) { return RoleIn(output, 7, 11); }
 int IsRearLeftDriver(int output) { return RoleIn(output, 13, 14); }

@@ -123,6 +123,14 @@ int BuildLinkPairs();
 int BuildOrderedLinkPairs();
 int GetRoleSide(int output);
 int RemoveDuplicateRoles();
+// A map code outside the role table is no role: the present outputs' codes
+// of `map` (8 bytes) outside 0..24 become 0. Returns 1 when any did.
+int ClearUnknownRoles(uint8_t* map);
+// Lays the present outputs' roles out from `map` (8 bytes) into the working
+// copy, after ResetRoleState: a code outside the role table, and a role an
+// earlier output plays, become no role, and `map` takes the corrected codes.
+// Returns 1 when any changed.
+int TakeOutputMap(uint8_t* map);
 
 // Tests of an output's role by speaker group.
 int IsFrontLeftDriver(int output);

@@ -51,16 +51,19 @@ uint8_t CompleteStoredPreset(PresetImage& preset, uint8_t fileOutputs, const Pre
         if (fileOutputs & (1u << k))
             continue;
         OutBlock block = device.out[k];
-        if (!legal::OutBlockHeld(block)) {
-            block = g_DefaultBands;
-            block.bytes[kOutRoleByte] = mapRoles ? mapRoles[k] : 0;
-        } else if (deviceLocked) {
+        const bool held = legal::OutBlockHeld(block);
+        if (held && deviceLocked)
             FlipOutputLock(block, k);
-        }
+        uint8_t role = held ? block.bytes[kOutRoleByte] : mapRoles ? mapRoles[k] : uint8_t(0);
         // One role per output: the file's outputs keep theirs.
-        const uint8_t role = block.bytes[kOutRoleByte];
         if (role != 0 && RoleTakenBy(role, filePlain, fileOutputs, present))
-            block.bytes[kOutRoleByte] = 0;
+            role = 0;
+        // An output the device held nothing for gets its reset block, for
+        // the role it plays in this preset.
+        if (held)
+            block.bytes[kOutRoleByte] = role;
+        else
+            block = ResetOutputBlock(k, role);
         if (locked)
             FlipOutputLock(block, k);
         preset.out[k] = block;

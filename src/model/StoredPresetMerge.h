@@ -24,9 +24,10 @@ PresetImage PlainOutputsCopy(const PresetImage& image);
 // outputs. `preset` holds the file's blocks (its held outputs are the bits of
 // `fileOutputs`); `device` is that stored preset as the device holds it. Each
 // output the device has and the file lacked keeps the device's block, or gets
-// the default output block (with the role `mapRoles` gives that output) where
-// the device held nothing; it is put into the preset's lock state, and loses
-// a role that an output the file held takes. Returns a bit per such output
+// its reset block (ResetOutputBlock, for the role `mapRoles` gives that
+// output) where the device held nothing; it loses a role that an output the
+// file held takes (a reset block is made for the role left), and is put into
+// the preset's lock state. Returns a bit per such output
 // whose block now differs from the device's: those must be sent.
 uint8_t CompleteStoredPreset(PresetImage& preset, uint8_t fileOutputs, const PresetImage& device, int outputs,
                              const uint8_t* mapRoles);

@@ -12,6 +12,7 @@
 #include "devsim/DeviceState.h"
 #include "model/DataDefine.h"
 #include "model/DeviceConstants.h"
+#include "model/InitData.h"
 #include "model/PresetImage.h"
 
 namespace e2e {
@@ -110,6 +111,25 @@ inline Roles BlockRolesOf(const Image& image, int outputs)
     for (int o = 0; o < outputs; ++o)
         roles[size_t(o)] = image[OutAt(o) + kOutRoleByte];
     return roles;
+}
+
+// The block an output reset writes for output `output` (0-7) playing
+// `role`: the default block with that role; outputs 2-4 and 6-8 mixing music
+// input (output mod 4) + 1 alone; a tweeter (front, rear or centre) with the
+// guard's crossover, high-pass 1000 Hz at 12 dB/Oct and low-pass 20 kHz.
+inline std::vector<uint8_t> ResetBlock(int output, uint8_t role)
+{
+    std::vector<uint8_t> block(g_DefaultBands.bytes, g_DefaultBands.bytes + kOutBlockSize);
+    block[kOutRoleByte] = role;
+    uint8_t* mix = block.data() + size_t(kOutRowMix) * kRowSize;
+    if (output % 4 != 0) {
+        mix[0] = 0;
+        mix[output % 4] = 100;
+    }
+    constexpr uint8_t kGuardedXover[kRowSize] = {0xE8, 0x03, 0x00, 0x01, 0x20, 0x4E, 0x00, 0x01};
+    if (role == 0x01 || role == 0x07 || role == 0x0d || role == 0x10 || role == 0x13)
+        std::memcpy(block.data() + size_t(kOutRowXover) * kRowSize, kGuardedXover, kRowSize);
+    return block;
 }
 
 } // namespace e2e

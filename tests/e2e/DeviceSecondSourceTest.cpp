@@ -3,7 +3,9 @@
 // device's source, and a current status report whose second source differs
 // (a choice on the device's own panel) is taken; so the next write of item
 // 2, a source chosen on either page or the way mode, neither sends a pair
-// the matrix forbids nor brings back a second source the device left.
+// the matrix forbids nor brings back a second source the device left. A
+// source the program itself resets takes the second-source rule as a user's
+// choice does.
 #include <QTest>
 
 #include <algorithm>
@@ -144,28 +146,67 @@ INSTANTIATE_TEST_SUITE_P(
         ConnectCase{"KeptByTheChoice", std::nullopt, Input(0, 3), false, 4, Input(4, 3)}),
     [](const testing::TestParamInfo<ConnectCase>& info) { return std::string(info.param.name); });
 
-// A device whose source lies outside the table: "File Data Error!" Yes makes
-// it the start source, and the matrix takes that source's row with the
-// device's second source, so the next choice sends a pair the matrix allows.
-TEST_F(DeviceSecondSourceTest, AfterFileDataErrorYesTheResetSourceKeepsTheDevicesSecondSource)
+// A used device whose source or AUX layout lies outside the table:
+// "File Data Error!" Yes puts the start value back, and that change of the
+// source is the program's own, so the second source takes the rule of the
+// new source's row before item 2 goes out, as on a user's choice: the
+// device's second source stays where the row offers it and becomes none
+// where it does not. The next choice sends a pair the matrix allows too.
+struct ResetSourceCase {
+    const char* name;
+    Item device;
+    Item afterYes;
+};
+void PrintTo(const ResetSourceCase& c, std::ostream* os) { *os << c.name; }
+
+class SecondSourceOfAResetSourceTest : public DeviceSecondSourceTest,
+                                       public testing::WithParamInterface<ResetSourceCase> {};
+
+TEST_P(SecondSourceOfAResetSourceTest, FollowsTheRowOfTheNewSource)
 {
-    PrepareDevice(Input(9, 2));
+    const ResetSourceCase& c = GetParam();
+    // Its own levels, stored presets and map.
+    constexpr Roles kMap{0x16, 0x17, 0x03, 0x09, 0x04, 0x0a, 0x0f, 0x12};
+    MainWindowFixture::PrepareDevice(8, kMap, kMap, 250, kLevel[0]);
+    PrepareDevice(c.device);
+    const devsim::DeviceState before = core.Snapshot();
     boxes.Answer(platform::IDYES);
     Connect();
-    ASSERT_TRUE(PumpUntil([&] { return boxes.Count() == 1 && DeviceInput()[devsim::kInputSource] == 1; }));
+    ASSERT_TRUE(PumpUntil([&] { return boxes.Count() == 1 && DeviceInput() == c.afterYes; }))
+        << "item 2 " << HexOf(DeviceInput()) << " not " << HexOf(c.afterYes);
     ASSERT_TRUE(OutputWritesSettled());
-    EXPECT_EQ(HexOf(DeviceInput()), HexOf(Input(1, 2)));
-    ASSERT_EQ(g_nCurInput, 1);
-    ExpectTheDevicesSecondSource(2, "after Yes");
-    EXPECT_TRUE(OffersTheRowOf(1)) << "the matrix offers another source's second sources";
+    EXPECT_TRUE(boxes.Last().text.startsWith("File Data Error!")) << boxes.Last().text.toStdString();
+    EXPECT_EQ(HexOf(DeviceInput()), HexOf(c.afterYes));
+    EXPECT_EQ(HexOf(DeviceLevel()), HexOf(kLevel)) << "item 5";
+    EXPECT_EQ(Hex(core.Snapshot().m_outputMap.data(), kMaxOutputs), Hex(before.m_outputMap.data(), kMaxOutputs));
+    const int source = c.afterYes[devsim::kInputSource];
+    ASSERT_EQ(g_nCurInput, source);
+    EXPECT_TRUE(IsSecondSourceAllowed(g_SourceMatrix, c.afterYes[1], source, SecondSourceOfItem(c.afterYes[4])));
+    ExpectTheDevicesSecondSource(SecondSourceOfItem(c.afterYes[4]), "after Yes");
+    EXPECT_TRUE(OffersTheRowOf(source)) << "the matrix offers another source's second sources";
 
     QTest::mouseClick(view->GetDlgItem(IDC_PAGE_LEVEL), Qt::LeftButton);
+    testing_gui::ProcessEvents();
+    ASSERT_TRUE(view->LevelPage()->isVisible());
+    for (int i = 0; i < CLevel_Delay_Dlg::kInputs; ++i)
+        EXPECT_EQ(view->LevelPage()->SourceButton(i).GetCheck() != 0, i == source) << "the level page's source " << i;
     QTest::mouseClick(&view->LevelPage()->SourceButton(2), Qt::LeftButton);
     ASSERT_TRUE(PumpUntil([&] { return DeviceInput()[devsim::kInputSource] == 2; }));
     ASSERT_TRUE(OutputWritesSettled());
     EXPECT_EQ(HexOf(DeviceInput()), HexOf(Input(2, 255))) << "item 2";
     ExpectTheDevicesSecondSource(kSecondSourceNone, "after the choice");
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SecondSourceOfAResetSourceTest,
+    testing::Values(
+        // Source 9 becomes 1, whose row offers second source 2 ...
+        ResetSourceCase{"RowOffersIt", Input(9, 2), Input(1, 2)},
+        // ... but not source 1 itself.
+        ResetSourceCase{"RowForbidsIt", Input(9, 1), Input(1, 255)},
+        // AUX layout 7 becomes 0, where source 4's row does not offer second source 1.
+        ResetSourceCase{"AuxLayoutReset", Item{4, 7, 3, 0, 1, 40, 20, 5}, Input(4, 255)}),
+    [](const testing::TestParamInfo<ResetSourceCase>& info) { return std::string(info.param.name); });
 
 // The device's panel changes the second source and keeps the source while
 // the user works on the input page; then the user changes the way mode.

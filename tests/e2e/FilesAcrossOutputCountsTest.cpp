@@ -614,7 +614,7 @@ TEST_F(FileLoadLeavesDeviceWholeTest, LoadLeavesEveryOutputInTheFilesLockState)
 
 // A six-output all-presets file on an eight-output device: each stored
 // preset it writes is whole there. Outputs 7 and 8 keep what the device's
-// stored preset holds, or get the default output block where it held
+// stored preset holds, or get the output reset's block where it held
 // nothing, and every stored preset recalls without a box.
 TEST_F(FileLoadLeavesDeviceWholeTest, StoredPresetsASixOutputFileWritesAreWholeOnAnEightOutputDevice)
 {
@@ -648,14 +648,15 @@ TEST_F(FileLoadLeavesDeviceWholeTest, StoredPresetsASixOutputFileWritesAreWholeO
             for (int o : {6, 7}) {
                 std::vector<uint8_t> expected(before[size_t(slot - 1)].begin() + qsizetype(kOutBlockOffset + o * kOutBlockSize),
                                               before[size_t(slot - 1)].begin() + qsizetype(kOutBlockOffset + (o + 1) * kOutBlockSize));
-                if (!held) {
-                    expected.assign(g_DefaultBands.bytes, g_DefaultBands.bytes + kOutBlockSize);
-                    expected[kRoleByte] = map[size_t(o)];
-                }
+                uint8_t role = held ? expected[kRoleByte] : map[size_t(o)];
                 // One role per output: the file's outputs keep theirs.
                 for (int k = 0; k < 6; ++k)
-                    if (image[kOutBlockOffset + size_t(k) * kOutBlockSize + kRoleByte] == expected[kRoleByte])
-                        expected[kRoleByte] = 0;
+                    if (image[kOutBlockOffset + size_t(k) * kOutBlockSize + kRoleByte] == role)
+                        role = 0;
+                if (held)
+                    expected[kRoleByte] = role;
+                else
+                    expected = e2e::ResetBlock(o, role); // the output reset's block for the role it plays
                 EXPECT_EQ(DeviceOutputBlock(slot, o), expected) << "output " << o + 1;
             }
         }

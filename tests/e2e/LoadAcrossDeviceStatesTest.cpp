@@ -9,7 +9,7 @@
 // the load, a reconnect by a fresh program and a recall of every stored
 // preset the device holds raise no box; every output of the device is in one
 // lock state; the device holds the file's values where the file held them
-// and its own values elsewhere (the default output block only where it held
+// and its own values elsewhere (the output reset's block only where it held
 // nothing), the file's input and level items (an all-presets file) or its
 // own (a single preset); and the device's map, each current block's role
 // byte, the program's records and each output's role menu name one role per
@@ -429,9 +429,11 @@ ExpectedDevice BuildExpected(const devsim::DeviceState& before, const FileConten
             } else if (BlockHeld(image.data() + at)) {
                 GiveAwayRole(image.data() + at, storedRoles);
             } else {
-                // Nothing held here on either side: the default output block,
-                // with whatever role keeps the roles apart.
-                std::memcpy(image.data() + at, g_DefaultBands.bytes, kOutBlockSize);
+                // Nothing held here on either side: the output reset's block,
+                // with whatever role keeps the roles apart (no loading
+                // device here plays a tweeter on an output a file lacks).
+                const std::vector<uint8_t> reset = ResetBlock(o, 0);
+                std::memcpy(image.data() + at, reset.data(), kOutBlockSize);
                 e.freeStored[slot - 1].insert(at + kRoleByte);
             }
         }

@@ -7,7 +7,9 @@
 // stored and recalled, Save All and Load All, a fresh program's connect), the
 // device's map, each current block's role byte, the program's map, role
 // menus and records, and both pages name the roles the device had before the
-// reset, and the device holds what the step defines, byte for byte.
+// reset, and the device holds what the step defines, byte for byte. A
+// default block is an output reset wherever the program writes it (the
+// tweeter guard included), and a map code outside the role table is no role.
 #include <QFile>
 
 #include <algorithm>
@@ -20,6 +22,8 @@
 #include "MainWindowFixture.h"
 #include "model/LegalRanges.h"
 #include "model/PresetImage.h"
+#include "pages/output/OutRoute_Dlg.h"
+#include "pages/output/OutputDlg.h"
 
 namespace {
 
@@ -348,6 +352,247 @@ std::vector<Case> AllCases()
 INSTANTIATE_TEST_SUITE_P(Resets, ResetKeepsRolesTest, ::testing::ValuesIn(AllCases()),
                          [](const ::testing::TestParamInfo<Case>& info) {
                              return std::string(Name(info.param.reset)) + "Then" + Name(info.param.next);
+                         });
+
+// A default block on a tweeter output is an output reset wherever the program
+// writes it: in the current setting ("File Data Error!" Yes) and in a stored
+// preset (a six-output backup loaded onto an eight-output device whose
+// stored preset 3 was never stored). Outputs 7 and 8 play the front tweeters,
+// so their reset blocks carry the guard's crossover, the reset's mix and
+// their roles; the device plays them so once the block is in its current
+// setting, and the output page shows it.
+constexpr Roles kTweeterMap{0x16, 0x17, 0x03, 0x09, 0x04, 0x0a, 0x01, 0x07};
+constexpr int kNeverStored = 3;
+
+enum class DefaultIn { CurrentSetting, StoredPreset };
+
+class TweeterResetBlockTest : public MainWindowFixture, public ::testing::WithParamInterface<DefaultIn> {
+protected:
+    void Settle()
+    {
+        ASSERT_TRUE(PumpUntilIdle());
+        ASSERT_TRUE(OutputWritesSettled());
+    }
+    void ExpectDevice(const devsim::DeviceState& expected, const std::string& when) const
+    {
+        const devsim::DeviceState now = core.Snapshot();
+        for (int slot = 0; slot <= kPresetSlots; ++slot)
+            EXPECT_EQ(Differences(now.m_images[size_t(slot)], expected.m_images[size_t(slot)], kImageNameSize), "")
+                << when << ": preset " << slot << " (0 the current setting)";
+        EXPECT_EQ(now.m_sysInput, expected.m_sysInput) << when << ": item 2";
+        EXPECT_EQ(now.m_sysLevel, expected.m_sysLevel) << when << ": item 5";
+        EXPECT_EQ(now.m_outputMap, expected.m_outputMap) << when << ": map";
+    }
+    // What each output plays in the program: its map, role table, record
+    // and image block. (This map puts a tweeter beside a mid-tweeter on each
+    // front side, which the role menus keep apart: their menu states are
+    // not judged here.)
+    void ExpectProgramRoles()
+    {
+        std::lock_guard lock(g_csSend);
+        for (int o = 0; o < kMaxOutputs; ++o) {
+            const int want = kTweeterMap[size_t(o)];
+            EXPECT_EQ(g_byOutputMap[o], want) << "output " << o + 1 << ": program map";
+            EXPECT_EQ(OutputRole(o), want) << "output " << o + 1 << ": role table";
+            EXPECT_EQ(app->Document()->m_data.GetOutData(o)->GetRole(), want) << "output " << o + 1 << ": record";
+            EXPECT_EQ(g_CurrentImage.out[o].bytes[kOutRoleByte], want) << "output " << o + 1 << ": image block";
+        }
+    }
+    // Outputs 7 and 8 chosen on their strips: the output page shows the
+    // guard's crossover, as the records hold it.
+    void ExpectTweetersOnTheOutputPage()
+    {
+        QTest::mouseClick(view->GetDlgItem(IDC_PAGE_OUTPUT), Qt::LeftButton);
+        testing_gui::ProcessEvents();
+        COutputDlg& page = *view->OutputPage();
+        ASSERT_TRUE(page.isVisible());
+        for (int o : {6, 7}) {
+            QTest::mouseClick(view->Strip(o)->GetDlgItem(IDC_STRIP_SELECT), Qt::LeftButton);
+            testing_gui::ProcessEvents();
+            ASSERT_EQ(g_nCurOutput, o);
+            EXPECT_EQ(page.m_editHpf.text().toStdString(), "1000Hz") << "output " << o + 1;
+            EXPECT_EQ(page.m_editLpf.text().toStdString(), "20000Hz") << "output " << o + 1;
+            EXPECT_EQ(app->Document()->m_data.GetOutData(o)->GetHPF()->GetFreq(), 1000) << "output " << o + 1;
+        }
+    }
+};
+
+TEST_P(TweeterResetBlockTest, TheDefaultBlockOfATweeterIsGuarded)
+{
+    // The program knew a six-output device and kept a backup of it.
+    PrepareDevice(6, kSixMap, kSixMap, 100, kVolume);
+    Connect();
+    const QString backup = SaveFileThroughMenu(ID_SAVE_ALL_FILE, "six");
+    ASSERT_FALSE(backup.isEmpty());
+    Disconnect();
+    // A used eight-output device with its own levels, whose stored preset 3
+    // was never stored.
+    PrepareDevice(8, kTweeterMap, kTweeterMap, 200, kVolume);
+    core.SetImageBytes(kNeverStored, 0, std::vector<uint8_t>(dev::kImageSize, 0));
+    boxes.Clear();
+
+    if (GetParam() == DefaultIn::CurrentSetting) {
+        // A link group outside the table in output 4 of the current setting.
+        core.SetImageBytes(0, OutAt(3) + kOutLinkGroupByte, {11});
+        devsim::DeviceState expected = core.Snapshot();
+        boxes.Answer(IDYES);
+        view->NetSocket().SetReachable(1);
+        ASSERT_TRUE(view->ConnectNet());
+        ASSERT_TRUE(PumpUntil([&] { return boxes.Count() >= 1 && g_bOnline == 1; }));
+        Settle();
+        ASSERT_EQ(boxes.Count(), 1);
+        EXPECT_TRUE(boxes.Last().text.startsWith("File Data Error!")) << boxes.Last().text.toStdString();
+        for (int o = 0; o < kMaxOutputs; ++o) {
+            const std::vector<uint8_t> reset = ResetBlock(o, kTweeterMap[size_t(o)]);
+            std::memcpy(expected.m_images[0].data() + OutAt(o), reset.data(), kOutBlockSize);
+        }
+        ExpectDevice(expected, "after Yes");
+    } else {
+        StartProgram();
+        Connect();
+        ASSERT_EQ(boxes.Count(), 0) << BoxTexts();
+        const QByteArray file = ReadFile(backup);
+        devsim::DeviceState expected = core.Snapshot();
+        LoadThroughMenu(ID_LOAD_ALL_FILE, backup, file);
+        Settle();
+        ASSERT_EQ(boxes.Count(), 0) << BoxTexts();
+        // The backup's music inputs and outputs 1-6 everywhere; outputs 7 and
+        // 8 keep the device's blocks, but in the preset it never stored, where
+        // they get their reset blocks. The backup's items and its map's roles
+        // for outputs 1-6 are the device's own.
+        for (int slot = 0; slot <= kPresetSlots; ++slot) {
+            const Image from = slot == 0 ? CurrentOf(file, true) : StoredOf(file, slot);
+            std::memcpy(expected.m_images[size_t(slot)].data() + kMusicBlockOffset, from.data() + kMusicBlockOffset,
+                        OutAt(6) - kMusicBlockOffset);
+        }
+        for (int o : {6, 7}) {
+            const std::vector<uint8_t> reset = ResetBlock(o, kTweeterMap[size_t(o)]);
+            std::memcpy(expected.m_images[kNeverStored].data() + OutAt(o), reset.data(), kOutBlockSize);
+        }
+        ExpectDevice(expected, "after Load All");
+
+        // Recalled, stored preset 3 plays its blocks as stored.
+        core.ClearLog();
+        RecallDevicePreset(kNeverStored, [&] {
+            return core.CountFrames({.command = 0xA2, .type = kBlockOut, .slot = kNeverStored, .row = 0})
+                    >= size_t(kMaxOutputs)
+                && g_bOnline == 1 && g_bBusy == 0;
+        });
+        Settle();
+        ASSERT_EQ(boxes.Count(), 0) << BoxTexts();
+        std::memcpy(expected.m_images[0].data() + kMusicBlockOffset,
+                    expected.m_images[kNeverStored].data() + kMusicBlockOffset, OutAt(kMaxOutputs) - kMusicBlockOffset);
+        ExpectDevice(expected, "after the recall of preset 3");
+    }
+    EXPECT_EQ(DeviceRoleFaults(kTweeterMap), "");
+    ExpectProgramRoles();
+    ExpectTweetersOnTheOutputPage();
+}
+
+INSTANTIATE_TEST_SUITE_P(Where, TweeterResetBlockTest,
+                         ::testing::Values(DefaultIn::CurrentSetting, DefaultIn::StoredPreset),
+                         [](const ::testing::TestParamInfo<DefaultIn>& info) {
+                             return std::string(info.param == DefaultIn::CurrentSetting ? "CurrentSetting"
+                                                                                        : "StoredPreset");
+                         });
+
+// A used device whose map gives output 5 the code 0x19, one past the role
+// table, while its blocks carry roles of the table: the connect takes that
+// code as no role and sends the corrected map back. With data the table
+// refuses (one output level above 0 dB), "File Data Error!" Yes writes no
+// role into output 5's reset block. Either way a preset file saved right
+// after the connect loads back, and the next connect raises no box.
+constexpr Roles kBlockRoles{0x03, 0x09, 0x04, 0x0a, 0x0f, 0x12, 0x16, 0x17};
+constexpr Roles kMapOutsideTheTable{0x03, 0x09, 0x04, 0x0a, 0x19, 0x12, 0x16, 0x17};
+constexpr Roles kMapTaken{0x03, 0x09, 0x04, 0x0a, 0x00, 0x12, 0x16, 0x17};
+
+enum class DeviceData { Legal, OneLevelOutsideTheTable };
+
+class MapCodeOutsideTheTableTest : public MainWindowFixture, public ::testing::WithParamInterface<DeviceData> {
+protected:
+    void Settle()
+    {
+        ASSERT_TRUE(PumpUntilIdle());
+        ASSERT_TRUE(OutputWritesSettled());
+    }
+    // The device holds `expected` (names aside).
+    void ExpectDevice(const devsim::DeviceState& expected, const std::string& when) const
+    {
+        const devsim::DeviceState now = core.Snapshot();
+        for (int slot = 0; slot <= kPresetSlots; ++slot)
+            EXPECT_EQ(Differences(now.m_images[size_t(slot)], expected.m_images[size_t(slot)], kImageNameSize), "")
+                << when << ": preset " << slot << " (0 the current setting)";
+        EXPECT_EQ(now.m_sysInput, expected.m_sysInput) << when << ": item 2";
+        EXPECT_EQ(now.m_sysLevel, expected.m_sysLevel) << when << ": item 5";
+        EXPECT_EQ(Hex(now.m_outputMap.data(), kMaxOutputs), Hex(expected.m_outputMap.data(), kMaxOutputs))
+            << when << ": map";
+    }
+};
+
+TEST_P(MapCodeOutsideTheTableTest, IsNoRoleAndTheCorrectedMapGoesBack)
+{
+    const bool refused = GetParam() == DeviceData::OneLevelOutsideTheTable;
+    // The program knew a six-output device before.
+    PrepareDevice(6, kSixMap, kSixMap, 100, kVolume);
+    Connect();
+    Disconnect();
+    PrepareDevice(8, kBlockRoles, kBlockRoles, 300, kVolume);
+    core.Modify([](devsim::DeviceState& s) { std::copy(kMapOutsideTheTable.begin(), kMapOutsideTheTable.end(), s.m_outputMap.begin()); });
+    if (refused) // output 2 at level 700
+        core.SetImageBytes(0, OutAt(1) + size_t(kOutRowBasic) * kRowSize + 2, {0xbc, 0x02});
+    devsim::DeviceState expected = core.Snapshot();
+    std::copy(kMapTaken.begin(), kMapTaken.end(), expected.m_outputMap.begin());
+
+    boxes.Clear();
+    boxes.Answer(IDYES);
+    view->NetSocket().SetReachable(1);
+    ASSERT_TRUE(view->ConnectNet());
+    ASSERT_TRUE(PumpUntil([&] { return g_bOnline == 1 && boxes.Count() >= (refused ? 1 : 0); }));
+    Settle();
+    if (refused) {
+        ASSERT_EQ(boxes.Count(), 1);
+        EXPECT_TRUE(boxes.Last().text.startsWith("File Data Error!")) << boxes.Last().text.toStdString();
+        for (int o = 0; o < kMaxOutputs; ++o) {
+            const std::vector<uint8_t> reset = ResetBlock(o, kMapTaken[size_t(o)]);
+            std::memcpy(expected.m_images[0].data() + OutAt(o), reset.data(), kOutBlockSize);
+        }
+    } else {
+        ASSERT_EQ(boxes.Count(), 0) << BoxTexts();
+    }
+    // Legal data stays on the device as it was until a load sends it:
+    // there output 5's block keeps the role 0x0f.
+    ExpectDevice(expected, "after the connect");
+    EXPECT_EQ(ProgramRoleFaults(kMapTaken), "") << "after the connect";
+
+    const QString path = SaveFileThroughMenu(ID_SAVE_PRESET_FILE, "connected");
+    ASSERT_FALSE(path.isEmpty());
+    EXPECT_EQ(Hex(BlockRolesOf(CurrentOf(ReadFile(path), false), kMaxOutputs).data(), kMaxOutputs),
+              Hex(kMapTaken.data(), kMaxOutputs))
+        << "the saved file's blocks";
+    boxes.Clear();
+    LoadThroughMenu(ID_LOAD_PRESET_FILE, path, ReadFile(path));
+    Settle();
+    EXPECT_EQ(boxes.Count(), 0) << "the load showed" << BoxTexts();
+    // The file's blocks went out: output 5's without a role, output 1's
+    // marker saying the setting is not locked.
+    expected.m_images[0][OutAt(4) + kOutRoleByte] = 0;
+    expected.m_images[0][OutAt(0) + kOutLockMarkerByte] = kLockMarkerClear;
+    ExpectDevice(expected, "after the file was loaded back");
+    EXPECT_EQ(DeviceRoleFaults(kMapTaken), "") << "after the file was loaded back";
+
+    StartProgram();
+    boxes.Clear();
+    Connect();
+    Settle();
+    EXPECT_EQ(boxes.Count(), 0) << "the next connect showed" << BoxTexts();
+    ExpectDevice(expected, "after the next connect");
+    EXPECT_EQ(ProgramRoleFaults(kMapTaken), "") << "after the next connect";
+}
+
+INSTANTIATE_TEST_SUITE_P(Device, MapCodeOutsideTheTableTest,
+                         ::testing::Values(DeviceData::Legal, DeviceData::OneLevelOutsideTheTable),
+                         [](const ::testing::TestParamInfo<DeviceData>& info) {
+                             return std::string(info.param == DeviceData::Legal ? "Legal" : "OneLevelOutsideTheTable");
                          });
 
 } // namespace

@@ -214,6 +214,32 @@ TEST_F(RolesTest, RemoveDuplicateRolesKeepsTheFirstHolder)
     EXPECT_EQ(RemoveDuplicateRoles(), 0);
 }
 
+// A map code outside the role table and a role an earlier output plays are
+// no role, in the working copy and in the map; outputs the device lacks keep
+// their bytes in the map and play nothing.
+TEST_F(RolesTest, TakeOutputMapKeepsOnlyCodesOfTheTableOncePerRole)
+{
+    struct Case {
+        int outputs;
+        std::array<uint8_t, kMaxOutputs> map, taken;
+        int changed;
+    };
+    const Case cases[] = {
+        {8, {3, 9, 4, 10, 25, 18, 22, 23}, {3, 9, 4, 10, 0, 18, 22, 23}, 1},
+        {8, {3, 9, 4, 10, 255, 3, 22, 24}, {3, 9, 4, 10, 0, 0, 22, 24}, 1},
+        {8, {3, 9, 4, 10, 15, 18, 22, 23}, {3, 9, 4, 10, 15, 18, 22, 23}, 0},
+        {6, {3, 9, 4, 10, 22, 23, 25, 3}, {3, 9, 4, 10, 22, 23, 25, 3}, 0},
+    };
+    for (const Case& c : cases) {
+        g_nOutChannels = c.outputs;
+        std::array<uint8_t, kMaxOutputs> map = c.map;
+        EXPECT_EQ(TakeOutputMap(map.data()), c.changed);
+        EXPECT_EQ(map, c.taken);
+        for (int i = 0; i < kMaxOutputs; ++i)
+            EXPECT_EQ(OutputRole(i), i < c.outputs ? c.taken[size_t(i)] : 0) << "output " << i + 1;
+    }
+}
+
 TEST_F(RolesTest, LinkedToOtherNeedsTheSameNonzeroGroupOnAPresentOutput)
 {
     const int groups[kMaxOutputs] = {0, 2, 2, 0, 1, 0, 0, 1};

@@ -142,6 +142,18 @@ public:
     // Drops every listener (tests).
     void ResetForTesting() { m_listeners.clear(); }
 
+    // Takes the availability row of the current source; a second source that
+    // is no longer available becomes none. Returns true in that case. Runs on
+    // every change of the source the user or the program makes, under
+    // g_csSend, before item 2 is queued.
+    static bool ApplySecondSourceRule()
+    {
+        if (SelectRoutePreset(g_SourceMatrix, g_nCurInput, g_nAuxLayout))
+            return false;
+        g_SysInput.secondSource = 255;
+        return true;
+    }
+
 private:
     CSourceController() = default;
 
@@ -150,16 +162,6 @@ private:
         SourceChange c;
         c.oldSource = c.newSource = g_nCurInput;
         return c;
-    }
-
-    // Takes the availability row of the current source; a second source that
-    // is no longer available becomes none. Returns true in that case.
-    static bool ApplySecondSourceRule()
-    {
-        if (SelectRoutePreset(g_SourceMatrix, g_nCurInput, g_nAuxLayout))
-            return false;
-        g_SysInput.secondSource = 255;
-        return true;
     }
 
     void Notify(const SourceChange& change)
