@@ -415,6 +415,7 @@ void CHMX270View::OnFileDataError()
         if (answer != IDYES) {
             m_bFileErrorQueued = false;
             // "No" leaves the program through the whole shutdown sequence.
+            SetExiting();
             ShutdownLinks();
             CloseMainWindow();
             return;

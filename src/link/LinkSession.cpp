@@ -139,7 +139,10 @@ void CLinkSession::UsbStartSteps()
 void CLinkSession::OnAutoConnectUsb()
 {
     // Opening the HID device would take over the link type of a WiFi or
-    // serial link that is already open and leave that link unclosable.
+    // serial link that is already open and leave that link unclosable. A
+    // program on its way out (an arrival held by its last box) opens nothing.
+    if (m_bExiting)
+        return;
     if (!m_bConnected && g_nConnectType == 0 && OpenAnyHidDevice())
         UsbStartSteps();
     m_net.StartPoll();
@@ -277,8 +280,8 @@ bool CLinkSession::ConnectNet()
 
 void CLinkSession::OnWifiReachable(uintptr_t wParam, intptr_t lParam)
 {
-    if (g_nConnectType != 0)
-        return; // another link is open
+    if (g_nConnectType != 0 || m_bExiting)
+        return; // another link is open, or the program is ending
     // As with a USB arrival: the module connects once the open boxes are
     // answered (the update dialog aside).
     if (platform::ModalDepth() > 0 && !devlink::Ui().UpgradeDialogOpen()) {

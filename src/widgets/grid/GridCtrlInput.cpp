@@ -12,6 +12,7 @@
 #include "platform/gui/Dialog.h"
 #include "widgets/grid/GridCtrl.h"
 #include "widgets/grid/InPlaceEdit.h"
+#include "platform/ModalScope.h"
 
 using namespace platform;
 
@@ -420,6 +421,7 @@ void CGridCtrl::OnRButtonDown(UINT nFlags, const QPoint& point)
             action->setText(deleteText);
     }
     int command = 0;
+    const platform::ModalScope modal;
     if (const PopupMenuRunner& runner = MenuRunnerRef()) {
         command = runner(*m_pMenu, screenPos);
     } else if (QAction* chosen = m_pMenu->exec(screenPos)) {
