@@ -6,6 +6,7 @@
 // checks the box and its answer only. The main window's own minimise button
 // with no box open still minimises it.
 #include <QEvent>
+#include <QTimer>
 
 #include "RealDisplayFixture.h"
 #include "XWindows.h"
@@ -107,8 +108,9 @@ TEST_P(ModalMinimiseTest, MinimisedBoxComesBackWithTheMainWindowAndAnswers)
     const BoxCase& c = GetParam();
     if (c.connectFirst)
         Connect();
-    bool shown = false, minimised = false, back = false, answered = false;
+    bool shown = false, minimised = false, back = false, answered = false, missed = false;
     std::string seen;
+    QObject scope; // ends the timers the test starts
     xcbtest::WhenReady act(
         [&] {
             QWidget* box = c.box();
@@ -136,16 +138,27 @@ TEST_P(ModalMinimiseTest, MinimisedBoxComesBackWithTheMainWindowAndAnswers)
                 minimised = PumpUntil([&] { return watch.Seen(); }, 5000);
                 back = minimised && PumpUntil(holdingAndActive, 5000);
             } else {
-                back = shown;
+                // A modal box gets the keyboard without a window manager too.
+                const bool modal = QApplication::activeModalWidget() == &box;
+                back = shown = PumpUntil([&] { return modal ? holdingAndActive() : holding(); }, 5000);
             }
             seen = Describe("box", box) + Describe("main window", *frame)
                 + (c.holds(*this, box) ? "holding" : "not holding");
-            if (back)
+            if (back) {
                 c.answer(*this, box);
-            else if (QApplication::activeModalWidget())
+                // A modal box the answer missed stays open: it is closed once
+                // the limit has passed, so that the test ends (and fails).
+                QTimer::singleShot(testtime::Limit(10000), &scope, [&] {
+                    if (QWidget* modal = QApplication::activeModalWidget()) {
+                        missed = true;
+                        modal->close();
+                    }
+                });
+            } else if (QApplication::activeModalWidget()) {
                 QApplication::activeModalWidget()->close(); // so the test ends
-            else
+            } else {
                 core.ClearFaults();
+            }
         });
     c.open(*this);
     ASSERT_TRUE(PumpUntil([&] { return act.Done(); }, 20000)) << "the box did not show";
@@ -157,6 +170,7 @@ TEST_P(ModalMinimiseTest, MinimisedBoxComesBackWithTheMainWindowAndAnswers)
     if (back)
         answered = PumpUntil([&] { return c.answered(*this); }, 20000);
     EXPECT_TRUE(answered) << "the answer did not take";
+    EXPECT_FALSE(missed) << "the answer did not reach the box";
     EXPECT_TRUE(ShownNormally(xcb_window_t(frame->winId())));
 }
 
@@ -208,9 +222,11 @@ TEST_F(MainWindowMinimiseTest, OwnButtonMinimisesAndATransferLeavesItMinimised)
     };
     ASSERT_TRUE(xcbtest::XClick(view->GetDlgItem(IDC_MINIMIZE)));
     ASSERT_TRUE(PumpUntil(minimised)) << Describe("main window", *frame);
+    ASSERT_TRUE(g_pDisplayDlg);
+    testing_gui::EventCount progressShown(g_pDisplayDlg, QEvent::Show);
     ASSERT_TRUE(StartConnecting());
-    EXPECT_TRUE(PumpUntil([] { return g_pDisplayDlg && g_pDisplayDlg->isVisible(); })) << "no progress window";
     ASSERT_TRUE(PumpUntil([&] { return Idle(); }, 20000)) << "the download did not finish";
+    EXPECT_GT(progressShown.count, 0) << "no progress window";
     // Whatever the program does about the progress window's end has run by now.
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
