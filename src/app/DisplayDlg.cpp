@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 
 #include "model/Globals.h"
+#include "platform/gui/MinimiseGuard.h"
 #include "resources/DialogTemplates.h"
 
 // The dialogs a task may start from; each disables itself while it runs.
@@ -103,6 +104,8 @@ void CDisplayDlg::ShowProgress(int bOwnerIsDialog)
 
     if (QWidget* over = m_pParent ? m_pParent->window() : nullptr)
         move(over->geometry().center() - rect().center());
+    // The task's owner waits on this window as on a modal one.
+    MinimiseGuard::Hold(*this);
     show();
     SetTimer(kTimer, kTimerMs);
 }

@@ -2,7 +2,9 @@
 // The single modeless progress window shown while a batch of frames is
 // transferred or the device restores its factory defaults. It disables the
 // window that started the task, blinks its text while g_bBusy is set and
-// hides itself (re-enabling that window) once the work has ended.
+// hides itself (re-enabling that window) once the work has ended. While it
+// shows it holds the program up as a modal window does: a window manager's
+// minimise of it or its owner is undone (platform::MinimiseGuard).
 #include <QPointer>
 #include <QString>
 

@@ -5,12 +5,10 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 
-#include <xcb/xcb.h>
-
 #include <algorithm>
-#include <cstring>
 
 #include "RealDisplayFixture.h"
+#include "XWindows.h"
 #include "app/HMX270View.h"
 #include "app/MessageBox.h"
 #include "app/SaveData_Dlg.h"
@@ -34,38 +32,9 @@ namespace {
 
 using xcbtest::PumpFor;
 using xcbtest::PumpUntil;
-
-xcb_connection_t* Connection()
-{
-    return qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
-}
-
-xcb_atom_t Atom(const char* name)
-{
-    xcb_intern_atom_reply_t* reply =
-        xcb_intern_atom_reply(Connection(), xcb_intern_atom(Connection(), 0, uint16_t(std::strlen(name)), name), nullptr);
-    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    free(reply);
-    return atom;
-}
-
-// A 32-bit property of a window, empty when it has none.
-std::vector<uint32_t> Property(xcb_window_t window, const char* name)
-{
-    xcb_get_property_reply_t* reply = xcb_get_property_reply(
-        Connection(), xcb_get_property(Connection(), 0, window, Atom(name), XCB_GET_PROPERTY_TYPE_ANY, 0, 64), nullptr);
-    std::vector<uint32_t> values;
-    if (reply && reply->format == 32) {
-        const auto* data = static_cast<const uint32_t*>(xcb_get_property_value(reply));
-        values.assign(data, data + xcb_get_property_value_length(reply) / 4);
-    }
-    free(reply);
-    return values;
-}
-
-xcb_window_t Root() { return xcb_setup_roots_iterator(xcb_get_setup(Connection())).data->root; }
-
-bool WindowManagerRuns() { return !Property(Root(), "_NET_SUPPORTING_WM_CHECK").empty(); }
+using xcbtest::Atom;
+using xcbtest::Property;
+using xcbtest::WindowManagerRuns;
 
 // What openbox's default theme needs to show a title whole: the text in its
 // title font (sans, bold, 8 points at the X server's resolution) and about

@@ -8,6 +8,7 @@
 #include <QStyleFactory>
 
 #include "platform/gui/Fonts.h"
+#include "platform/gui/MinimiseGuard.h"
 
 namespace platform {
 
@@ -35,6 +36,7 @@ void InstallGuiDefaults()
     // picture goes, so every dialog opened would add to memory. The
     // program's own art has a cache of its own.
     QPixmapCache::setCacheLimit(0);
+    MinimiseGuard::Install();
 }
 
 } // namespace platform

@@ -5,8 +5,9 @@ namespace platform {
 
 // Before the QApplication is constructed.
 void PrepareGuiEnvironment();
-// After the QApplication exists: font substitutions, the default font and
-// the widget style, whose pixmap cache is off.
+// After the QApplication exists: font substitutions, the default font, the
+// widget style, whose pixmap cache is off, and the guard that brings a
+// waiting program back from a window manager's minimise (MinimiseGuard).
 void InstallGuiDefaults();
 
 } // namespace platform

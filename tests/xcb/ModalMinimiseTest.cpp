@@ -1,0 +1,237 @@
+// A box that holds the program up (the quit prompt, "File Data Error!", the
+// presets dialog, the progress window of a transfer) and that the window
+// manager minimises comes straight back with the main window: both shown,
+// the box still holding the program and active, and answering it works.
+// Without a window manager a minimise request goes nowhere, so that run
+// checks the box and its answer only. The main window's own minimise button
+// with no box open still minimises it.
+#include <QEvent>
+#include <QTimer>
+
+#include "RealDisplayFixture.h"
+#include "XWindows.h"
+#include "app/MessageBox.h"
+#include "app/SaveData_Dlg.h"
+#include "model/PresetImage.h"
+#include "platform/gui/Static.h"
+#include "presets/ProgramDlg.h"
+
+namespace {
+
+using xcbtest::PumpUntil;
+using xcbtest::ShownNormally;
+using xcbtest::WindowManagerRuns;
+
+// Whether one of the watched windows was seen minimised.
+class MinimiseWatch : public QObject {
+public:
+    explicit MinimiseWatch(std::initializer_list<QWidget*> windows)
+    {
+        for (QWidget* w : windows)
+            w->installEventFilter(this);
+    }
+    bool Seen() const { return m_seen; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::WindowStateChange && static_cast<QWidget*>(watched)->windowState() & Qt::WindowMinimized)
+            m_seen = true;
+        return false;
+    }
+
+private:
+    bool m_seen = false;
+};
+
+std::string Describe(const char* name, QWidget& w)
+{
+    const auto id = xcb_window_t(w.winId());
+    return std::string(name) + (w.windowState() & Qt::WindowMinimized ? " minimised" : "")
+        + (xcbtest::Viewable(id) ? " viewable" : " unmapped") + (xcbtest::Iconified(id) ? " iconified" : "")
+        + (QApplication::activeWindow() == &w ? " active" : "") + (xcbtest::ActiveWindow() == id ? " has the keyboard" : "")
+        + "; ";
+}
+
+class ModalMinimiseTest;
+
+struct BoxCase {
+    const char* name;
+    bool connectFirst;
+    // Starts what shows the box; a modal box's run returns once it closes.
+    std::function<void(ModalMinimiseTest&)> open;
+    // The box, once it shows.
+    std::function<QWidget*()> box;
+    // The box holds the program: it is the modal window, or the main view is
+    // disabled under it.
+    std::function<bool(ModalMinimiseTest&, QWidget& box)> holds;
+    std::function<void(ModalMinimiseTest&, QWidget& box)> answer;
+    // What the answer brought about.
+    std::function<bool(ModalMinimiseTest&)> answered;
+};
+
+void PrintTo(const BoxCase& c, std::ostream* os) { *os << c.name; }
+
+// The open message box whose text starts with `text`.
+QWidget* BoxSaying(const QString& text)
+{
+    auto* box = dynamic_cast<CMessageBoxDlg*>(QApplication::activeModalWidget());
+    if (!box)
+        return nullptr;
+    auto* field = box->GetDlgItemAs<platform::Static>(CMessageBoxDlg::IDC_TEXT);
+    return field && field->GetWindowText().startsWith(text) ? box : nullptr;
+}
+
+bool IsModal(xcbtest::RealDisplayFixture&, QWidget& box) { return QApplication::activeModalWidget() == &box; }
+
+bool ClickButton(QWidget& box, int id)
+{
+    auto* dialog = dynamic_cast<platform::Dialog*>(&box);
+    return dialog && xcbtest::XClick(dialog->GetDlgItem(id));
+}
+
+// Output 2's mix level in the device's current setting: 101 is out of range.
+constexpr size_t kIllegalMixLevel = kOutBlockOffset + kOutBlockSize + size_t(kOutRowMix) * kRowSize + 2;
+
+class ModalMinimiseTest : public xcbtest::RealDisplayFixture, public ::testing::WithParamInterface<BoxCase> {
+public:
+    // Public for the cases' functions.
+    using RealDisplayFixture::core;
+    using RealDisplayFixture::frame;
+    using RealDisplayFixture::Idle;
+    using RealDisplayFixture::StartConnecting;
+    using RealDisplayFixture::view;
+};
+
+TEST_P(ModalMinimiseTest, MinimisedBoxComesBackWithTheMainWindowAndAnswers)
+{
+    const BoxCase& c = GetParam();
+    if (c.connectFirst)
+        Connect();
+    bool shown = false, minimised = false, back = false, answered = false, missed = false;
+    std::string seen;
+    QObject scope; // ends the timers the test starts
+    xcbtest::WhenReady act(
+        [&] {
+            QWidget* box = c.box();
+            return box && box->isVisible();
+        },
+        [&] {
+            QWidget& box = *c.box();
+            const auto id = xcb_window_t(box.winId());
+            const auto main = xcb_window_t(frame->winId());
+            auto holding = [&] {
+                return ShownNormally(id) && ShownNormally(main) && !(box.windowState() & Qt::WindowMinimized)
+                    && !(frame->windowState() & Qt::WindowMinimized) && c.holds(*this, box);
+            };
+            auto holdingAndActive = [&] {
+                return holding() && QApplication::activeWindow() == &box && xcbtest::ActiveWindow() == id;
+            };
+            shown = PumpUntil(holding, 5000);
+            if (WindowManagerRuns()) {
+                // The window manager gives a new window the keyboard. The minimise
+                // comes after that, so that no activation still under way brings
+                // the box back.
+                shown = PumpUntil(holdingAndActive, 5000);
+                MinimiseWatch watch({&box, frame});
+                EXPECT_TRUE(xcbtest::XDo({"windowminimize", QString::number(id)}));
+                minimised = PumpUntil([&] { return watch.Seen(); }, 5000);
+                back = minimised && PumpUntil(holdingAndActive, 5000);
+            } else {
+                // A modal box gets the keyboard without a window manager too.
+                const bool modal = QApplication::activeModalWidget() == &box;
+                back = shown = PumpUntil([&] { return modal ? holdingAndActive() : holding(); }, 5000);
+            }
+            seen = Describe("box", box) + Describe("main window", *frame)
+                + (c.holds(*this, box) ? "holding" : "not holding");
+            if (back) {
+                c.answer(*this, box);
+                // A modal box the answer missed stays open: it is closed once
+                // the limit has passed, so that the test ends (and fails).
+                QTimer::singleShot(testtime::Limit(10000), &scope, [&] {
+                    if (QWidget* modal = QApplication::activeModalWidget()) {
+                        missed = true;
+                        modal->close();
+                    }
+                });
+            } else if (QApplication::activeModalWidget()) {
+                QApplication::activeModalWidget()->close(); // so the test ends
+            } else {
+                core.ClearFaults();
+            }
+        });
+    c.open(*this);
+    ASSERT_TRUE(PumpUntil([&] { return act.Done(); }, 20000)) << "the box did not show";
+    EXPECT_TRUE(shown) << "shown: " << seen;
+    if (WindowManagerRuns()) {
+        EXPECT_TRUE(minimised) << "the window manager did not minimise the box: " << seen;
+        EXPECT_TRUE(back) << "after the minimise: " << seen;
+    }
+    if (back)
+        answered = PumpUntil([&] { return c.answered(*this); }, 20000);
+    EXPECT_TRUE(answered) << "the answer did not take";
+    EXPECT_FALSE(missed) << "the answer did not reach the box";
+    EXPECT_TRUE(ShownNormally(xcb_window_t(frame->winId())));
+}
+
+const BoxCase kBoxes[] = {
+    {"QuitPrompt", true, [](auto& t) { EXPECT_FALSE(t.view->OnCloseButton()); },
+     [] { return static_cast<QWidget*>(dynamic_cast<CSaveData_Dlg*>(QApplication::activeModalWidget())); }, &IsModal,
+     // Escape cancels: the keyboard reaches the box.
+     [](auto&, QWidget&) { xcbtest::XKey("Escape"); },
+     [](auto& t) { return !QApplication::activeModalWidget() && t.frame->isVisible(); }},
+    {"FileDataError", false,
+     [](auto& t) {
+         t.core.SetImageBytes(0, kIllegalMixLevel, {101});
+         ASSERT_TRUE(t.StartConnecting());
+     },
+     [] { return BoxSaying(CHMX270View::FileDataErrorText()); }, &IsModal,
+     [](auto&, QWidget& box) { ClickButton(box, platform::IDOK); },
+     [](auto& t) {
+         return t.Idle() && t.view->Command().GetQueueCount() == 0 && t.core.ImageBytes(0, kIllegalMixLevel, 1)[0] != 101;
+     }},
+    {"PresetsDialog", true, [](auto& t) { t.view->OnMenuCommand(ID_MODE_EXPORT); },
+     [] { return static_cast<QWidget*>(dynamic_cast<CProgramDlg*>(QApplication::activeModalWidget())); }, &IsModal,
+     [](auto&, QWidget& box) { ClickButton(box, platform::IDCANCEL); },
+     [](auto&) { return !QApplication::activeModalWidget(); }},
+    // The download's progress window, kept up by late replies (some 8 s for
+    // the whole download) and answered by letting the device answer at once.
+    {"ProgressWindow", false,
+     [](auto& t) {
+         t.core.AddFault({devsim::FailureMode::ReplyDelay, -1, {}, 200});
+         ASSERT_TRUE(t.StartConnecting());
+     },
+     [] { return g_pDisplayDlg && g_pDisplayDlg->isVisible() ? static_cast<QWidget*>(g_pDisplayDlg) : nullptr; },
+     [](auto& t, QWidget& box) { return box.isVisible() && !t.view->isEnabled(); },
+     [](auto& t, QWidget&) { t.core.ClearFaults(); },
+     [](auto& t) { return t.Idle(); }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Boxes, ModalMinimiseTest, ::testing::ValuesIn(kBoxes),
+                         [](const ::testing::TestParamInfo<BoxCase>& info) { return std::string(info.param.name); });
+
+using MainWindowMinimiseTest = xcbtest::RealDisplayFixture;
+
+// The main window's own button minimises it, and it stays minimised while a
+// connect downloads the device's data under the progress window.
+TEST_F(MainWindowMinimiseTest, OwnButtonMinimisesAndATransferLeavesItMinimised)
+{
+    const auto main = xcb_window_t(frame->winId());
+    auto minimised = [&] {
+        return (frame->windowState() & Qt::WindowMinimized) && (!WindowManagerRuns() || xcbtest::Iconified(main));
+    };
+    ASSERT_TRUE(xcbtest::XClick(view->GetDlgItem(IDC_MINIMIZE)));
+    ASSERT_TRUE(PumpUntil(minimised)) << Describe("main window", *frame);
+    ASSERT_TRUE(g_pDisplayDlg);
+    testing_gui::EventCount progressShown(g_pDisplayDlg, QEvent::Show);
+    ASSERT_TRUE(StartConnecting());
+    ASSERT_TRUE(PumpUntil([&] { return Idle(); }, 20000)) << "the download did not finish";
+    EXPECT_GT(progressShown.count, 0) << "no progress window";
+    // Whatever the program does about the progress window's end has run by now.
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(minimised()) << Describe("main window", *frame);
+}
+
+} // namespace
+

@@ -1,0 +1,94 @@
+#pragma once
+// What the X server and the window manager (if any) hold about the
+// program's windows: properties, the map state, the window manager's own
+// state of a window and the active window.
+#include <QGuiApplication>
+
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace xcbtest {
+
+inline xcb_connection_t* Connection()
+{
+    return qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+}
+
+inline xcb_atom_t Atom(const char* name)
+{
+    xcb_intern_atom_reply_t* reply =
+        xcb_intern_atom_reply(Connection(), xcb_intern_atom(Connection(), 0, uint16_t(std::strlen(name)), name), nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    free(reply);
+    return atom;
+}
+
+// A 32-bit property of a window, empty when it has none.
+inline std::vector<uint32_t> Property(xcb_window_t window, const char* name)
+{
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        Connection(), xcb_get_property(Connection(), 0, window, Atom(name), XCB_GET_PROPERTY_TYPE_ANY, 0, 64), nullptr);
+    std::vector<uint32_t> values;
+    if (reply && reply->format == 32) {
+        const auto* data = static_cast<const uint32_t*>(xcb_get_property_value(reply));
+        values.assign(data, data + xcb_get_property_value_length(reply) / 4);
+    }
+    free(reply);
+    return values;
+}
+
+inline xcb_window_t Root() { return xcb_setup_roots_iterator(xcb_get_setup(Connection())).data->root; }
+
+inline bool WindowManagerRuns() { return !Property(Root(), "_NET_SUPPORTING_WM_CHECK").empty(); }
+
+inline bool Viewable(xcb_window_t window)
+{
+    xcb_get_window_attributes_reply_t* reply =
+        xcb_get_window_attributes_reply(Connection(), xcb_get_window_attributes(Connection(), window), nullptr);
+    const bool viewable = reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
+    free(reply);
+    return viewable;
+}
+
+// Shown as a normal window: viewable, and where a window manager runs, in
+// its normal state (WM_STATE) and not hidden (_NET_WM_STATE).
+inline bool ShownNormally(xcb_window_t window)
+{
+    if (!Viewable(window))
+        return false;
+    if (!WindowManagerRuns())
+        return true;
+    constexpr uint32_t kNormalState = 1;
+    const std::vector<uint32_t> wmState = Property(window, "WM_STATE");
+    const std::vector<uint32_t> netState = Property(window, "_NET_WM_STATE");
+    return !wmState.empty() && wmState[0] == kNormalState
+        && std::count(netState.begin(), netState.end(), Atom("_NET_WM_STATE_HIDDEN")) == 0;
+}
+
+// Iconified by the window manager (WM_STATE IconicState).
+inline bool Iconified(xcb_window_t window)
+{
+    constexpr uint32_t kIconicState = 3;
+    const std::vector<uint32_t> wmState = Property(window, "WM_STATE");
+    return !wmState.empty() && wmState[0] == kIconicState && !Viewable(window);
+}
+
+// The window that has the keyboard: the window manager's active window, or
+// without one the X input focus.
+inline xcb_window_t ActiveWindow()
+{
+    if (WindowManagerRuns()) {
+        const std::vector<uint32_t> active = Property(Root(), "_NET_ACTIVE_WINDOW");
+        return active.empty() ? xcb_window_t(XCB_WINDOW_NONE) : xcb_window_t(active[0]);
+    }
+    xcb_get_input_focus_reply_t* reply = xcb_get_input_focus_reply(Connection(), xcb_get_input_focus(Connection()), nullptr);
+    const xcb_window_t focus = reply ? reply->focus : xcb_window_t(XCB_WINDOW_NONE);
+    free(reply);
+    return focus;
+}
+
+} // namespace xcbtest
