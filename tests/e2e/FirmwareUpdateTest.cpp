@@ -437,7 +437,7 @@ TEST_F(FirmwareUpdateTest, AWifiLinkAfterATcpUpdateWaitsItsOwnReceiveLimit)
         SCOPED_TRACE(ending == kFinished ? "finished" : ending == kFailed ? "failed" : "stopped during the erase");
         core.ClearFaults();
         core.PowerCycle();
-        core.ClearLog();
+        ClearDeviceLog();
         if (ending == kFailed)
             core.AddFault({devsim::FailureMode::RetryAlways, -1, Step(HEXData)});
         if (ending == kStoppedInTheErase)
@@ -485,7 +485,7 @@ TEST_F(FirmwareUpdateTest, StopDuringTheEraseWaitReturnsPromptly)
         RestartSessionWithTiming(t);
         core.ClearFaults();
         core.PowerCycle();
-        core.ClearLog();
+        ClearDeviceLog();
         core.AddFault({devsim::FailureMode::Silence, -1, Step(IAP_DSP_REQUEST_INFO)});
         WriteUpdate(fwtest::DspFile());
         ASSERT_EQ(tcp ? StartTcp() : StartUsb(), CLinkSession::kUpdateStarted);

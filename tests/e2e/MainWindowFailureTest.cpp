@@ -96,7 +96,7 @@ TEST_F(MainWindowLinkLossTest, TcpLossDuringADownloadKeepsTheModelAndAReconnectD
         SCOPED_TRACE(c.name);
         Connect();
         // An edit made before the download (it renames the setting "Custom").
-        core.ClearLog();
+        ClearDeviceLog();
         app->Document()->m_data.GetOutData(4)->SetGain(222);
         view->RefreshAllControls();
         ASSERT_TRUE(EditReachedTheDevice(4));

@@ -112,12 +112,26 @@ protected:
         return PumpUntil([&] { return mark.Passed(); });
     }
     bool PumpUntilSent() { return PumpUntilSent(core); }
+    // Clears `device`'s log of received frames once everything queued so far
+    // has reached it (a closed link sends nothing more), so that nothing sent
+    // before is counted as sent after.
+    void ClearDeviceLog() { ClearDeviceLog(core); }
+    void ClearDeviceLog(devsim::DeviceCore& device)
+    {
+        const linktest::PollMark mark(device);
+        EXPECT_TRUE(PumpUntil([&] { return mark.Passed() || !session->IsConnected(); }))
+            << "the link did not settle before the device's log was cleared";
+        device.ClearLog();
+    }
 
+    // Each connect returns once the download is in and everything the connect
+    // queued has reached the device.
     void ConnectTcp()
     {
         session->NetSocket().SetReachable(1);
         ASSERT_TRUE(session->ConnectNet());
         ASSERT_TRUE(PumpUntilOnline());
+        ASSERT_TRUE(PumpUntilSent());
     }
     void ConnectUsb(devsim::DeviceCore& device, const std::string& path = "fake-hid-1")
     {
@@ -127,6 +141,7 @@ protected:
         bus->Attach(device, path);
         ASSERT_TRUE(session->ConnectUsb(QString::fromStdString(path)));
         ASSERT_TRUE(PumpUntilOnline());
+        ASSERT_TRUE(PumpUntilSent(device));
     }
 
     // Device frames other than the idle status poll, in arrival order.
