@@ -210,12 +210,15 @@ TEST_F(FirmwareUpdateTest, UsbUpdateSendsEachImageExactly)
         if (c.file.size() >= 0x40004) {
             EXPECT_NE(std::find(status.begin(), status.end(), "Erasing......"), status.end());
         }
-        PumpFor(60); // the device's own restart after the update comes and goes
+        // The device restarts after the update and comes back; the idle
+        // program connects to it. Only then is the path free for the next
+        // device: a restart still under way would plug this one in over it.
+        ASSERT_TRUE(PumpUntil([&] { return session->IsConnected() && g_bOnline == 1; }));
         EXPECT_FALSE(fwUi.Showed(kFailed));
         EXPECT_FALSE(fwUi.Showed("Connection failure!"));
-        session->Disconnect(); // an idle program connects to the device that came back
+        session->Disconnect();
         bus->Detach("fake-hid-1");
-        PumpFor(10);
+        ASSERT_TRUE(PumpUntilHandled()); // the unplug, before the next update starts
     }
 }
 
@@ -314,7 +317,7 @@ TEST_F(FirmwareUpdateTest, UsbFaultsEndInTheFailureMessage)
         ASSERT_EQ(StartUsb(), CLinkSession::kUpdateStarted);
         // Well within the longest step limit of the scaled table (the erase's 2 s).
         ASSERT_TRUE(PumpUntilEnded(10000));
-        PumpFor(30);
+        ASSERT_TRUE(PumpUntilHandled());
         EXPECT_TRUE(knobUi.Showed(kFailed));
         EXPECT_FALSE(knobUi.Showed(kSuccess));
         EXPECT_EQ(knobUi.Status().back(), kFailed);
@@ -323,7 +326,7 @@ TEST_F(FirmwareUpdateTest, UsbFaultsEndInTheFailureMessage)
         EXPECT_EQ(core.UpdatesCompleted(), 0);
         devlink::SetUi(&fwUi);
         bus->Detach("fake-hid-1");
-        PumpFor(20); // the unplug's notice comes before the next update
+        ASSERT_TRUE(PumpUntilHandled()); // the unplug's notice comes before the next update
     }
 }
 
@@ -365,7 +368,7 @@ TEST_F(FirmwareUpdateTest, TcpFaultsEndInTheFailureMessage)
         EXPECT_EQ(core.UpdatesCompleted(), 0);
         devlink::SetUi(&fwUi);
         session->NetSocket().SetTarget("127.0.0.1", 1); // keep the poll off the simulator
-        PumpFor(30);
+        ASSERT_TRUE(PumpUntilHandled());
         session->NetSocket().SetTarget("127.0.0.1", server.Port());
     }
 }
@@ -453,7 +456,7 @@ TEST_F(FirmwareUpdateTest, AWifiLinkAfterATcpUpdateWaitsItsOwnReceiveLimit)
         ASSERT_TRUE(PumpUntilEnded(20000));
         EXPECT_EQ(g_bUpgradeSucceeded.load(), ending == kFinished ? 1 : 0);
         session->NetSocket().SetTarget("127.0.0.1", 1); // keep the poll off the simulator
-        PumpFor(30);
+        ASSERT_TRUE(PumpUntilHandled());
         session->NetSocket().SetTarget("127.0.0.1", server.Port());
 
         // A new WiFi link to a module that then goes silent is given up
@@ -469,7 +472,7 @@ TEST_F(FirmwareUpdateTest, AWifiLinkAfterATcpUpdateWaitsItsOwnReceiveLimit)
         EXPECT_EQ(linkUi.Messages(), std::vector<QString>{"Connection failure!"});
         devlink::SetUi(&fwUi);
         session->NetSocket().SetTarget("127.0.0.1", 1);
-        PumpFor(30);
+        ASSERT_TRUE(PumpUntilHandled());
         session->NetSocket().SetTarget("127.0.0.1", server.Port());
     }
 }
@@ -505,7 +508,7 @@ TEST_F(FirmwareUpdateTest, StopDuringTheEraseWaitReturnsPromptly)
         if (!tcp)
             bus->Detach("fake-hid-1");
         session->NetSocket().SetTarget("127.0.0.1", 1);
-        PumpFor(20);
+        ASSERT_TRUE(PumpUntilHandled());
         session->NetSocket().SetTarget("127.0.0.1", server.Port());
     }
 }

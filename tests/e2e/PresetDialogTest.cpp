@@ -248,7 +248,7 @@ TEST_F(PresetDialogTest, ALinkLostDuringARecallLeavesTheSettingAsItWasAndSaysSo)
         }());
         QTest::mouseClick(dlg.GetDlgItemAs<platform::Button>(CProgramDlg::IDC_ACTION), Qt::LeftButton);
         ASSERT_TRUE(PumpUntil([&] { return rx.Count(WM_LINK_FAILED) == 1 && !session->IsConnected(); }));
-        PumpFor(50);
+        ASSERT_TRUE(PumpUntilHandled());
         EXPECT_EQ(dlg.Grid()->GetItemText(3, 1), "Cinema");
     });
     EXPECT_EQ(owner.calls.front(), (testing_gui::RecordingPresetOwner::Call{"download", 3, 1}));

@@ -86,11 +86,6 @@ protected:
     {
         return rx.Pump([this](const platform::Message& m) { session->OnLinkMessage(m); }, done, timeoutMs);
     }
-    bool PumpFor(int ms)
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        return PumpUntil([&] { return std::chrono::steady_clock::now() >= end; }, ms + 1000);
-    }
     bool PumpUntilMessage(uint32_t msg, int n = 1, int timeoutMs = 5000)
     {
         return PumpUntil([&] { return rx.Count(msg) >= n; }, timeoutMs);
@@ -102,6 +97,12 @@ protected:
     bool PumpUntilOnline(int timeoutMs = 5000)
     {
         return PumpUntil([] { return g_bOnline == 1; }, timeoutMs);
+    }
+    // Hands on every message posted so far (the late notice of an unplug or
+    // of a link that has closed), so that none reaches the next step.
+    bool PumpUntilHandled()
+    {
+        return PumpUntil([&] { return rx.AllHandled(); });
     }
     // Hands the messages on until everything edited or queued so far has
     // reached `device` (see PollMark): the wait before checking what was sent,

@@ -219,7 +219,7 @@ TEST_F(SyncBatchTest, UnpluggedDuringARecallLeavesTheModelAsItWasAndSaysSo)
     core.AddFault({devsim::FailureMode::DropConnection, 1, Filter(0xA2, 4, 3, 3)});
     session->DownloadPreset(3);
     ASSERT_TRUE(PumpUntil([&] { return rx.Count(WM_LINK_FAILED) == 1 && !session->IsConnected(); }));
-    PumpFor(50);
+    ASSERT_TRUE(PumpUntilHandled());
 
     EXPECT_EQ(rx.Count(WM_PRESET_DATA_READY), 0);
     ASSERT_FALSE(ui.Messages().empty());
@@ -250,7 +250,7 @@ TEST_F(SyncBatchTest, RecallLostBehindAnAllPresetsDownloadStillLeavesTheSettingA
     ASSERT_TRUE(session->DownloadAllPresets());
     session->DownloadPreset(3);
     ASSERT_TRUE(PumpUntil([&] { return rx.Count(WM_LINK_FAILED) == 1 && !session->IsConnected(); }));
-    PumpFor(50);
+    ASSERT_TRUE(PumpUntilHandled());
 
     EXPECT_EQ(rx.Count(WM_ALL_PRESETS_READY), 1);
     EXPECT_EQ(std::memcmp(&g_CurrentImage, &imageBefore, sizeof imageBefore), 0);

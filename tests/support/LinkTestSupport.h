@@ -46,8 +46,9 @@ private:
 };
 
 // The tests' timing table: every wait divided by `divisor`, except that the
-// limits for the device's answer stay long enough, and longer in slower
-// builds, that a busy machine is not taken for a silent device or a lost link.
+// limits for the device's answer, and its time to hear the boot entry and to
+// come back from a restart, stay long enough, and longer in slower builds,
+// that a busy machine is not taken for a silent device or a lost link.
 devlink::LinkTiming TestTiming(uint32_t divisor = 20);
 
 // Installs a timing table for one test and the defaults again afterwards.
