@@ -389,17 +389,22 @@ TEST_F(FirmwareUpdateTest, TcpAnswerCutOffByAReconnectLeavesNothingForTheResentS
     // The module sends all but the last byte of its answer to the start
     // record and stalls past the step's limit: the update connects again and
     // sends the start record again, which the module answers whole at once.
-    devlink::LinkTiming t = devlink::LinkTiming{}.Scaled(20);
-    t.fwNetStartMs = 1000;
+    // The stall lasts half the limit longer than the limit: the update gives
+    // up the answer half a limit before the rest comes, and the module, back
+    // at its accept when the stall ends, answers the start record sent again
+    // half a limit before that one's limit.
+    devlink::LinkTiming t = linktest::TestTiming();
+    t.fwNetStartMs = uint32_t(testtime::Limit(1000));
+    const uint32_t stall = t.fwNetStartMs * 3 / 2;
     // The other steps' answers only have to come in time on a loaded machine.
-    t.fwNetApplyMs = t.fwNetDataMs = t.fwNetEndMs = 2000;
+    t.fwNetApplyMs = t.fwNetDataMs = t.fwNetEndMs = uint32_t(testtime::Limit(2000));
     RestartSessionWithTiming(t);
     devsim::Frame start;
     start.command = 0xA1;
     start.type = 9;
     start.channel = HEXStart;
     const size_t answer = start.ReplyWith(dev::kReplyAck).Encode().size();
-    core.AddFault({devsim::FailureMode::SplitReply, 1, Step(HEXStart), 1300, answer - 1});
+    core.AddFault({devsim::FailureMode::SplitReply, 1, Step(HEXStart), stall, answer - 1});
     const Buf file = fwtest::McuFile(48 * 2 + 4);
     WriteUpdate(file);
     ASSERT_EQ(StartTcp(), CLinkSession::kUpdateStarted);
@@ -425,7 +430,7 @@ TEST_F(FirmwareUpdateTest, TcpLinkLossWithTheModuleGoneFails)
 TEST_F(FirmwareUpdateTest, AWifiLinkAfterATcpUpdateWaitsItsOwnReceiveLimit)
 {
     // The update's step limits at their real lengths; everything else scaled.
-    devlink::LinkTiming t = devlink::LinkTiming{}.Scaled(20);
+    devlink::LinkTiming t = linktest::TestTiming();
     const devlink::LinkTiming real;
     t.fwNetApplyMs = real.fwNetApplyMs;
     t.fwNetStartMs = real.fwNetStartMs;

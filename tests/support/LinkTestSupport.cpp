@@ -64,6 +64,19 @@ devlink::LinkTiming TestTiming(uint32_t divisor)
     return t;
 }
 
+StalledReply StalledReplyTiming()
+{
+    StalledReply stall{TestTiming(), 0};
+    devlink::LinkTiming& t = stall.timing;
+    const uint32_t receive = t.netRecvTimeoutMs;
+    stall.pieceGapMs = 2 * receive;
+    t.netReplyLimitMs = 2 * receive;
+    // The link gives the connection up one receive limit into the stall; the
+    // module's send fails two gaps after the first piece.
+    t.reconnectSleepMs = 4 * receive;
+    return stall;
+}
+
 std::unique_ptr<CSendData> StatusPoll() { return MakeFrame(0xA2, 9, 3, 0, std::vector<uint8_t>(8, 0)); }
 
 void RecordingLinkUi::ShowMessage(const QString& text, int code)

@@ -51,6 +51,17 @@ private:
 // that a busy machine is not taken for a silent device or a lost link.
 devlink::LinkTiming TestTiming(uint32_t divisor = 20);
 
+// A status reply that stalls part-way (the simulator's SplitReply fault,
+// pieces `pieceGapMs` apart): the tests' timing table, whose receive limit
+// the stall outlasts twice over, and a pause before the reconnect that lasts
+// until the module, which gives up the old connection when its next piece
+// but one cannot go, is back at its accept.
+struct StalledReply {
+    devlink::LinkTiming timing;
+    uint32_t pieceGapMs;
+};
+StalledReply StalledReplyTiming();
+
 // Installs a timing table for one test and the defaults again afterwards.
 class ScopedTiming {
 public:
