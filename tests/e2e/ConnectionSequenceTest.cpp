@@ -71,7 +71,7 @@ TEST_F(ConnectionSequenceTest, TcpConnectRunsHandshakeBatchDownloadThenGoesOnlin
     EXPECT_TRUE(ui.Messages().empty());
 
     // One edit, one row write.
-    core.ClearLog();
+    ClearDeviceLog();
     data->GetOutData(0)->SetGain(520);
     devsim::FrameFilter gainRow;
     gainRow.command = 0xA1;
@@ -302,7 +302,6 @@ TEST_F(ConnectionSequenceTest, UsbDeviceThatRefusesToOpenShowsTheUsbFailureText)
 TEST_F(ConnectionSequenceTest, AutoConnectLeavesAnOpenWifiLinkAlone)
 {
     ConnectTcp();
-    ASSERT_TRUE(PumpUntilQueueEmpty());
     devsim::DeviceCore& usbDevice = AddDevice();
     bus->Attach(usbDevice, "fake-hid-1");
     session->OnLinkMessage({WM_AUTO_CONNECT_USB, 0, 0, {}}); // start-up's late auto-connect
@@ -310,7 +309,7 @@ TEST_F(ConnectionSequenceTest, AutoConnectLeavesAnOpenWifiLinkAlone)
     EXPECT_TRUE(session->IsDevicePathFree("fake-hid-1"));
 
     // Edits still reach the WiFi device, and the button closes the WiFi link.
-    core.ClearLog();
+    ClearDeviceLog();
     data->GetOutData(0)->SetGain(data->GetOutData(0)->GetGain() == 500 ? 510 : 500);
     devsim::FrameFilter rows;
     rows.command = 0xA1;

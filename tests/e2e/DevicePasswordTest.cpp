@@ -290,7 +290,7 @@ void DevicePasswordTest::ExpectNeverConfirmed(devsim::FailureMode mode, bool dev
     script.Then(Types("654321", "OK"));
     session->OnDevicePasswordSetting();
     ASSERT_TRUE(PumpUntil([&] { return !session->IsConnected(); }, 15000));
-    EXPECT_TRUE(PumpFor(100));
+    EXPECT_TRUE(PumpUntilHandled());
     EXPECT_FALSE(Shown(kSetOk));
     EXPECT_EQ(DeviceSwitch(), 1); // the level frame went out first
     EXPECT_EQ(DevicePassword() == Field("654321"), deviceKeepsIt);

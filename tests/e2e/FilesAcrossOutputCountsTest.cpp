@@ -155,7 +155,7 @@ TEST_F(FilesAcrossOutputCountsTest, FilesSavedWithEitherOutputCountLoadOfflineAn
                 ASSERT_TRUE(OutputWritesSettled());
             }
             const std::vector<uint8_t> device6 = DeviceOutputBlock(0, 6), device7 = DeviceOutputBlock(0, 7);
-            core.ClearLog();
+            ClearDeviceLog();
             boxes.Clear();
 
             AnswerFileDialogs(file.preset);
@@ -185,7 +185,7 @@ TEST_F(FilesAcrossOutputCountsTest, FilesSavedWithEitherOutputCountLoadOfflineAn
             EXPECT_FALSE(DeviceHoldsAZeroHzBand());
 
             // The all-presets file: only connected through the menu.
-            core.ClearLog();
+            ClearDeviceLog();
             const std::vector<uint8_t> stored7 = DeviceOutputBlock(3, present - 1);
             AnswerFileDialogs(file.all);
             PresetMenu(ID_LOAD_ALL_FILE);
@@ -216,7 +216,7 @@ TEST_F(FilesAcrossOutputCountsTest, AllPresetsFileWhoseStoredPresetsWereNeverFil
 
     StartWith(8, 123);
     const std::vector<uint8_t> stored = core.ImageBytes(1, 0, dev::kImageSize);
-    core.ClearLog();
+    ClearDeviceLog();
     AnswerFileDialogs(path);
     PresetMenu(ID_LOAD_ALL_FILE);
     ASSERT_EQ(boxes.Count(), 0) << boxes.Last().text.toStdString();
@@ -241,7 +241,7 @@ TEST_F(FilesAcrossOutputCountsTest, OneIllegalValueInABlockTheFileHeldIsStillRef
     bytes[at + 1] = char(0x04);
 
     StartWith(8, 123);
-    core.ClearLog();
+    ClearDeviceLog();
     LoadThroughMenu(ID_LOAD_PRESET_FILE, dir.filePath("damaged." + g_strPresetExt), bytes);
     ASSERT_EQ(boxes.Count(), 1);
     EXPECT_EQ(boxes.Last().text, "Read presets file  error!");
@@ -285,7 +285,7 @@ TEST_F(FilesAcrossOutputCountsTest, AllPresetsLoadSendsOnlyTheStoredPresetsTheFi
         const std::vector<std::vector<uint8_t>> before = DeviceStoredPresets();
         const std::vector<std::string> names = ProgramStoredNames();
         ASSERT_EQ(names[2].substr(0, 7), "Stage 3");
-        core.ClearLog();
+        ClearDeviceLog();
         LoadAllThroughMenu(empty);
         EXPECT_EQ(Record(0)->GetGain(), 222);
         EXPECT_EQ(DeviceStoredPresets(), before);
@@ -340,7 +340,7 @@ TEST_F(FilesAcrossOutputCountsTest, SixOutputAllPresetsFileKeepsTheRolesOfOutput
         StartProgram();
         Connect();
         ASSERT_EQ(OutputRole(7), 0x17);
-        core.ClearLog();
+        ClearDeviceLog();
         LoadAllThroughMenu(path);
         EXPECT_EQ(DeviceMap(), c.loaded);
         for (int o = 0; o < kMaxOutputs; ++o) {
@@ -390,7 +390,7 @@ TEST_F(FilesAcrossOutputCountsTest, SixOutputFilesHoldNoOutputsTheProgramHeldBef
     const std::vector<uint8_t> output8 = DeviceOutputBlock(0, 7);
     for (const QString& path : {preset, all}) {
         SCOPED_TRACE(path.toStdString());
-        core.ClearLog();
+        ClearDeviceLog();
         boxes.Clear();
         AnswerFileDialogs(path);
         PresetMenu(path == preset ? ID_LOAD_PRESET_FILE : ID_LOAD_ALL_FILE);
@@ -521,7 +521,7 @@ TEST_F(FileLoadLeavesDeviceWholeTest, BackupWithADamagedStoredPresetRestoresEver
     NameDeviceStoredPreset(3, "Other");
     ReconnectFresh();
     const std::vector<uint8_t> preset3 = core.ImageBytes(3, 0, dev::kImageSize);
-    core.ClearLog();
+    ClearDeviceLog();
     LoadThroughMenu(ID_LOAD_ALL_FILE, dir.filePath("damaged." + g_strAllExt), damaged);
     ASSERT_EQ(boxes.Count(), 1);
     EXPECT_EQ(boxes.Last().text,
@@ -546,7 +546,7 @@ TEST_F(FileLoadLeavesDeviceWholeTest, BackupWithADamagedStoredPresetRestoresEver
     // The same value in the current setting refuses the whole file.
     QByteArray current = saved;
     current[CurrentInFile() + qsizetype(kOutBlockOffset + kOutBlockSize + size_t(kOutRowMix) * kRowSize)] = char(101);
-    core.ClearLog();
+    ClearDeviceLog();
     LoadThroughMenu(ID_LOAD_ALL_FILE, dir.filePath("current." + g_strAllExt), current);
     ASSERT_EQ(boxes.Count(), 1);
     EXPECT_EQ(boxes.Last().text, "Read all presets file error!");

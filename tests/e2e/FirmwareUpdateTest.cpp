@@ -210,12 +210,15 @@ TEST_F(FirmwareUpdateTest, UsbUpdateSendsEachImageExactly)
         if (c.file.size() >= 0x40004) {
             EXPECT_NE(std::find(status.begin(), status.end(), "Erasing......"), status.end());
         }
-        PumpFor(60); // the device's own restart after the update comes and goes
+        // The device restarts after the update and comes back; the idle
+        // program connects to it. Only then is the path free for the next
+        // device: a restart still under way would plug this one in over it.
+        ASSERT_TRUE(PumpUntil([&] { return session->IsConnected() && g_bOnline == 1; }));
         EXPECT_FALSE(fwUi.Showed(kFailed));
         EXPECT_FALSE(fwUi.Showed("Connection failure!"));
-        session->Disconnect(); // an idle program connects to the device that came back
+        session->Disconnect();
         bus->Detach("fake-hid-1");
-        PumpFor(10);
+        ASSERT_TRUE(PumpUntilHandled()); // the unplug, before the next update starts
     }
 }
 
@@ -314,7 +317,7 @@ TEST_F(FirmwareUpdateTest, UsbFaultsEndInTheFailureMessage)
         ASSERT_EQ(StartUsb(), CLinkSession::kUpdateStarted);
         // Well within the longest step limit of the scaled table (the erase's 2 s).
         ASSERT_TRUE(PumpUntilEnded(10000));
-        PumpFor(30);
+        ASSERT_TRUE(PumpUntilHandled());
         EXPECT_TRUE(knobUi.Showed(kFailed));
         EXPECT_FALSE(knobUi.Showed(kSuccess));
         EXPECT_EQ(knobUi.Status().back(), kFailed);
@@ -323,7 +326,7 @@ TEST_F(FirmwareUpdateTest, UsbFaultsEndInTheFailureMessage)
         EXPECT_EQ(core.UpdatesCompleted(), 0);
         devlink::SetUi(&fwUi);
         bus->Detach("fake-hid-1");
-        PumpFor(20); // the unplug's notice comes before the next update
+        ASSERT_TRUE(PumpUntilHandled()); // the unplug's notice comes before the next update
     }
 }
 
@@ -365,7 +368,7 @@ TEST_F(FirmwareUpdateTest, TcpFaultsEndInTheFailureMessage)
         EXPECT_EQ(core.UpdatesCompleted(), 0);
         devlink::SetUi(&fwUi);
         session->NetSocket().SetTarget("127.0.0.1", 1); // keep the poll off the simulator
-        PumpFor(30);
+        ASSERT_TRUE(PumpUntilHandled());
         session->NetSocket().SetTarget("127.0.0.1", server.Port());
     }
 }
@@ -386,17 +389,22 @@ TEST_F(FirmwareUpdateTest, TcpAnswerCutOffByAReconnectLeavesNothingForTheResentS
     // The module sends all but the last byte of its answer to the start
     // record and stalls past the step's limit: the update connects again and
     // sends the start record again, which the module answers whole at once.
-    devlink::LinkTiming t = devlink::LinkTiming{}.Scaled(20);
-    t.fwNetStartMs = 1000;
+    // The stall lasts half the limit longer than the limit: the update gives
+    // up the answer half a limit before the rest comes, and the module, back
+    // at its accept when the stall ends, answers the start record sent again
+    // half a limit before that one's limit.
+    devlink::LinkTiming t = linktest::TestTiming();
+    t.fwNetStartMs = uint32_t(testtime::Limit(1000));
+    const uint32_t stall = t.fwNetStartMs * 3 / 2;
     // The other steps' answers only have to come in time on a loaded machine.
-    t.fwNetApplyMs = t.fwNetDataMs = t.fwNetEndMs = 2000;
+    t.fwNetApplyMs = t.fwNetDataMs = t.fwNetEndMs = uint32_t(testtime::Limit(2000));
     RestartSessionWithTiming(t);
     devsim::Frame start;
     start.command = 0xA1;
     start.type = 9;
     start.channel = HEXStart;
     const size_t answer = start.ReplyWith(dev::kReplyAck).Encode().size();
-    core.AddFault({devsim::FailureMode::SplitReply, 1, Step(HEXStart), 1300, answer - 1});
+    core.AddFault({devsim::FailureMode::SplitReply, 1, Step(HEXStart), stall, answer - 1});
     const Buf file = fwtest::McuFile(48 * 2 + 4);
     WriteUpdate(file);
     ASSERT_EQ(StartTcp(), CLinkSession::kUpdateStarted);
@@ -422,7 +430,7 @@ TEST_F(FirmwareUpdateTest, TcpLinkLossWithTheModuleGoneFails)
 TEST_F(FirmwareUpdateTest, AWifiLinkAfterATcpUpdateWaitsItsOwnReceiveLimit)
 {
     // The update's step limits at their real lengths; everything else scaled.
-    devlink::LinkTiming t = devlink::LinkTiming{}.Scaled(20);
+    devlink::LinkTiming t = linktest::TestTiming();
     const devlink::LinkTiming real;
     t.fwNetApplyMs = real.fwNetApplyMs;
     t.fwNetStartMs = real.fwNetStartMs;
@@ -437,7 +445,7 @@ TEST_F(FirmwareUpdateTest, AWifiLinkAfterATcpUpdateWaitsItsOwnReceiveLimit)
         SCOPED_TRACE(ending == kFinished ? "finished" : ending == kFailed ? "failed" : "stopped during the erase");
         core.ClearFaults();
         core.PowerCycle();
-        core.ClearLog();
+        ClearDeviceLog();
         if (ending == kFailed)
             core.AddFault({devsim::FailureMode::RetryAlways, -1, Step(HEXData)});
         if (ending == kStoppedInTheErase)
@@ -453,7 +461,7 @@ TEST_F(FirmwareUpdateTest, AWifiLinkAfterATcpUpdateWaitsItsOwnReceiveLimit)
         ASSERT_TRUE(PumpUntilEnded(20000));
         EXPECT_EQ(g_bUpgradeSucceeded.load(), ending == kFinished ? 1 : 0);
         session->NetSocket().SetTarget("127.0.0.1", 1); // keep the poll off the simulator
-        PumpFor(30);
+        ASSERT_TRUE(PumpUntilHandled());
         session->NetSocket().SetTarget("127.0.0.1", server.Port());
 
         // A new WiFi link to a module that then goes silent is given up
@@ -469,7 +477,7 @@ TEST_F(FirmwareUpdateTest, AWifiLinkAfterATcpUpdateWaitsItsOwnReceiveLimit)
         EXPECT_EQ(linkUi.Messages(), std::vector<QString>{"Connection failure!"});
         devlink::SetUi(&fwUi);
         session->NetSocket().SetTarget("127.0.0.1", 1);
-        PumpFor(30);
+        ASSERT_TRUE(PumpUntilHandled());
         session->NetSocket().SetTarget("127.0.0.1", server.Port());
     }
 }
@@ -485,7 +493,7 @@ TEST_F(FirmwareUpdateTest, StopDuringTheEraseWaitReturnsPromptly)
         RestartSessionWithTiming(t);
         core.ClearFaults();
         core.PowerCycle();
-        core.ClearLog();
+        ClearDeviceLog();
         core.AddFault({devsim::FailureMode::Silence, -1, Step(IAP_DSP_REQUEST_INFO)});
         WriteUpdate(fwtest::DspFile());
         ASSERT_EQ(tcp ? StartTcp() : StartUsb(), CLinkSession::kUpdateStarted);
@@ -505,7 +513,7 @@ TEST_F(FirmwareUpdateTest, StopDuringTheEraseWaitReturnsPromptly)
         if (!tcp)
             bus->Detach("fake-hid-1");
         session->NetSocket().SetTarget("127.0.0.1", 1);
-        PumpFor(20);
+        ASSERT_TRUE(PumpUntilHandled());
         session->NetSocket().SetTarget("127.0.0.1", server.Port());
     }
 }

@@ -297,7 +297,7 @@ TEST_F(FirmwareWindowTest, QuitStopsTheUpdateAtEveryStep)
     fwtest::WriteFile(path.toStdString(), fwtest::DspFile());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        core.ClearLog();
+        ClearDeviceLog();
         core.SetEraseDelayMs(c.count == 1 ? 3000 : 20);
         if (c.usb)
             UseUsb();

@@ -78,7 +78,7 @@ TEST_F(InputPageInWindowTest, FollowsTheSourceTheLevelPageOrTheDeviceChooses)
     testing_gui::ProcessEvents();
     CLevel_Delay_Dlg* level = view->LevelPage();
     ASSERT_TRUE(level->isVisible());
-    core.ClearLog();
+    ClearDeviceLog();
     QTest::mouseClick(&level->SourceButton(2), Qt::LeftButton);
     ASSERT_EQ(g_nCurInput, 2);
     EXPECT_EQ(WhatThePageShows(), (Shown{250, 1250, 2}));

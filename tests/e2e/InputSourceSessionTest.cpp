@@ -92,12 +92,12 @@ TEST_F(InputSourceSessionTest, SourceAndLayoutChoicesSendItemTwo)
 {
     ConnectTcp();
     Sent();
-    core.ClearLog();
+    ClearDeviceLog();
 
     page->OnSourceButton(5);
     page->SetSecondSource(4); // AUX2 goes with AUX3 in the three-jack layout
     Sent();
-    core.ClearLog();
+    ClearDeviceLog();
 
     // The six-channel layout: AUX3 becomes AUX1 and AUX2 may no longer be second.
     QTest::mouseClick(&page->Button(CInPutDlg::IDC_AUX_LAYOUT + 2), Qt::LeftButton);
@@ -110,7 +110,7 @@ TEST_F(InputSourceSessionTest, SourceAndLayoutChoicesSendItemTwo)
     EXPECT_EQ(g_SourceMatrix.nCurSecond, 6);
 
     // The same source from its button sends nothing; from the panel it goes out again.
-    core.ClearLog();
+    ClearDeviceLog();
     QTest::mouseClick(&page->Button(CInPutDlg::IDC_SOURCE + 3), Qt::LeftButton);
     EXPECT_TRUE(Items(Sent(), SYS_ITEM_INPUT).empty());
     CBtnPng* sixChannel = page->ConnectorPanel().Connector(CInMode_Dlg::IDC_CONN_6CH);
@@ -124,7 +124,7 @@ TEST_F(InputSourceSessionTest, SourceAndLayoutChoicesSendItemTwo)
     // cleared flag (item 5).
     g_SysLevel.modeFlag = 1;
     page->RefreshFromRecord();
-    core.ClearLog();
+    ClearDeviceLog();
     QTest::mouseClick(&page->Button(CInPutDlg::IDC_SOURCE + 3), Qt::LeftButton);
     const std::vector<devsim::Frame> sent = Sent();
     EXPECT_TRUE(Items(sent, SYS_ITEM_INPUT).empty());
@@ -139,7 +139,7 @@ TEST_F(InputSourceSessionTest, DeclinedPromptsAndFlatRestoreSendNothing)
 {
     ConnectTcp();
     Sent();
-    core.ClearLog();
+    ClearDeviceLog();
     testing_gui::MessageBoxAnswers boxes;
     CMusic_InData& rec = *data->GetMusicData(g_nCurInput);
     const int mode = rec.GetEqMode();
@@ -160,7 +160,7 @@ TEST_F(InputSourceSessionTest, BandEditsGoOutAsRowWritesOnlyWhileOnline)
 {
     ConnectTcp();
     Sent();
-    core.ClearLog();
+    ClearDeviceLog();
     auto bandRows = [](const std::vector<devsim::Frame>& frames, int band) {
         int n = 0;
         for (const devsim::Frame& f : frames)
@@ -172,7 +172,7 @@ TEST_F(InputSourceSessionTest, BandEditsGoOutAsRowWritesOnlyWhileOnline)
     EXPECT_EQ(data->GetMusicData(g_nCurInput)->GetFilter(2)->GetGainCode(), 245);
     EXPECT_EQ(bandRows(Sent(), 2), 1);
 
-    core.ClearLog();
+    ClearDeviceLog();
     g_bOnline = 0; // a download in progress: nothing goes out from the records
     TypeGain(3, QStringLiteral("-2"));
     EXPECT_EQ(data->GetMusicData(g_nCurInput)->GetFilter(3)->GetGainCode(), 180);

@@ -28,7 +28,6 @@ protected:
         g_nSourceChangeSeq = 0;
         hostPtr = std::make_unique<testing_pages::PageTestHost>(*session);
         ConnectTcp();
-        ASSERT_TRUE(PumpUntilQueueEmpty());
         for (int i = 0; i < 8; ++i)
             data->GetOutData(i)->SetRoleNoXover(i < 4 ? 1 + 6 * (i % 2) + 2 * (i / 2) : 24 - (i - 4));
         window.resize(1280, 700);

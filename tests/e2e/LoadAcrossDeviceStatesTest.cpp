@@ -821,7 +821,7 @@ TEST_P(LoadAcrossDeviceStatesTest, LoadLeavesTheDeviceWholeAndEveryStoredPresetR
         if (!any)
             continue;
         SCOPED_TRACE("recall of stored preset " + std::to_string(slot));
-        core.ClearLog();
+        ClearDeviceLog();
         RecallDevicePreset(slot, [&] {
             return boxes.Count() > 0
                 || (core.CountFrames({.command = 0xA2, .type = kBlockOut, .slot = slot, .row = 0}) >= size_t(deviceOutputs)

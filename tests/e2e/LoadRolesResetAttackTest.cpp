@@ -288,7 +288,7 @@ TEST_F(LoadRolesResetAttackTest, RecallRightAfterALoadKeepsTheRecalledRoles)
     for (int o = 0; o < 8; ++o)
         bytes[qsizetype(kPresetTag + OutAt(o) + kOutRoleByte)] = char(swapped[size_t(o)]);
 
-    core.ClearLog();
+    ClearDeviceLog();
     LoadThroughMenu(ID_LOAD_PRESET_FILE, dir.filePath("swapped." + g_strPresetExt), bytes);
     // The preset menu opens again once the upload's progress window is gone.
     ASSERT_TRUE(PumpUntilIdle());

@@ -37,7 +37,7 @@ protected:
     void ZeroStored(int slot) { core.SetImageBytes(slot, 0, std::vector<uint8_t>(dev::kImageSize, 0)); }
     void Recall(int slot)
     {
-        core.ClearLog();
+        ClearDeviceLog();
         RecallDevicePreset(slot, [&] {
             return boxes.Count() > 0
                 || (core.CountFrames({.command = 0xA2, .type = kBlockOut, .slot = slot, .row = 0})
@@ -238,7 +238,7 @@ TEST_P(LinkLostDuringStoredRead, LoadFinishesOrLeavesTheDeviceAsItWas)
     ASSERT_EQ(g_nOutChannels, 8);
     const std::vector<uint8_t> currentBefore = core.ImageBytes(0, 0, dev::kImageSize);
 
-    core.ClearLog();
+    ClearDeviceLog();
     core.AddFault({devsim::FailureMode::DropConnection, 1,
                    devsim::FrameFilter{.command = 0xA2, .type = kBlockOut, .slot = 3}});
     boxes.Clear();
@@ -288,7 +288,7 @@ TEST_F(SixOnEight, CloseDuringTheStoredReadSendsNoHalfLoad)
     const QString path = SixOutputBackup();
     EightOutputDevice(false);
     const std::vector<uint8_t> currentBefore = core.ImageBytes(0, 0, dev::kImageSize);
-    core.ClearLog();
+    ClearDeviceLog();
     core.AddFault({devsim::FailureMode::ReplyDelay, -1, {.command = 0xA2, .type = kBlockOut, .slot = 4}, 300});
     AnswerFileDialogs(path);
     PresetMenu(ID_LOAD_ALL_FILE);

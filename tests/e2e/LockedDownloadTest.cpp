@@ -244,7 +244,7 @@ TEST_F(LockedDownloadTest, PasswordIsMeasuredAndSentAsBytes)
     // Four characters in six bytes: the lock record carries them.
     const QByteArray gbk("\xc3\xdc\xc2\xeb" "12"); // 密码12 in GBK
     script.Then(TypeAndEnter(QStringLiteral("密码12")));
-    core.ClearLog();
+    ClearDeviceLog();
     view->OnDataLockButton();
     ASSERT_EQ(g_bDataLocked, 1);
     EXPECT_EQ(g_strLockPassword, gbk);

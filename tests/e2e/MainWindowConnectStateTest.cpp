@@ -110,7 +110,7 @@ TEST_F(MainWindowConnectStateTest, SixOutputDeviceMakesOutputOneCurrentWhenOutpu
     EXPECT_TRUE(view->Strip(0)->IsSelected());
     ASSERT_TRUE(OutputWritesSettled());
 
-    core.ClearLog();
+    ClearDeviceLog();
     const int polarity = app->Document()->m_data.GetOutData(0)->GetPolarity();
     Click(view->OutputPage()->m_btnPolarity);
     EXPECT_EQ(app->Document()->m_data.GetOutData(0)->GetPolarity(), polarity ? 0 : 1);

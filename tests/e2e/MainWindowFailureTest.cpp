@@ -96,7 +96,7 @@ TEST_F(MainWindowLinkLossTest, TcpLossDuringADownloadKeepsTheModelAndAReconnectD
         SCOPED_TRACE(c.name);
         Connect();
         // An edit made before the download (it renames the setting "Custom").
-        core.ClearLog();
+        ClearDeviceLog();
         app->Document()->m_data.GetOutData(4)->SetGain(222);
         view->RefreshAllControls();
         ASSERT_TRUE(EditReachedTheDevice(4));
@@ -149,14 +149,8 @@ TEST_F(MainWindowLinkLossTest, UsbUnplugDuringADownloadKeepsTheStoredPresetsAndA
 // the reconnect long enough for the module to be back at its accept.
 class MainWindowStalledReplyTest : public e2e::MainWindowFixture {
 protected:
-    MainWindowStalledReplyTest()
-    {
-        devlink::LinkTiming t = devlink::LinkTiming{}.Scaled(20);
-        t.netRecvTimeoutMs = 100;
-        t.netReplyLimitMs = 1000;
-        t.reconnectSleepMs = 600;
-        devlink::SetTiming(t);
-    }
+    MainWindowStalledReplyTest() { devlink::SetTiming(stall.timing); }
+    const linktest::StalledReply stall = linktest::StalledReplyTiming();
 };
 
 TEST_F(MainWindowStalledReplyTest, StatusReplyStalledPartWayThenResentKeepsTheLink)
@@ -167,7 +161,7 @@ TEST_F(MainWindowStalledReplyTest, StatusReplyStalledPartWayThenResentKeepsTheLi
     const size_t connections = server.Connections();
     // Two bytes of the next status reply, then a stall: the link connects
     // again and polls again, and the module answers on the new connection.
-    core.AddFault({devsim::FailureMode::SplitReply, 1, polls, 250, 2});
+    core.AddFault({devsim::FailureMode::SplitReply, 1, polls, stall.pieceGapMs, 2});
     ASSERT_TRUE(PumpUntil([&] { return server.Connections() >= connections + 2; }));
     const size_t pollsSoFar = core.CountFrames(polls);
     ASSERT_TRUE(PumpUntil([&] { return core.CountFrames(polls) >= pollsSoFar + 20; }));

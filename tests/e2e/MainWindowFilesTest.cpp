@@ -79,7 +79,7 @@ TEST_F(MainWindowFilesTest, AllPresetsFileSavedFromTheDeviceLoadsIntoAFreshProgr
     Connect();
     ASSERT_NE(AllImages(), saved);
     EXPECT_NE(view->Strip(1)->LevelPos(), 456);
-    core.ClearLog();
+    ClearDeviceLog();
     AnswerFileDialogs(path);
     PresetMenu(ID_LOAD_ALL_FILE);
     EXPECT_EQ(boxes.Count(), 0);
@@ -110,7 +110,7 @@ TEST_F(MainWindowFilesTest, DamagedAllPresetsFileShowsTheErrorAndChangesNothing)
     ASSERT_TRUE(app->Document()->SaveAllFile(good));
     const QByteArray whole = ReadFile(good);
     ASSERT_EQ(whole.size(), qsizetype(CHMX270Doc::kAllFileSize));
-    core.ClearLog();
+    ClearDeviceLog();
     app->Document()->m_data.GetOutData(2)->SetGain(111);
     view->RefreshAllControls();
     ASSERT_TRUE(EditReachedTheDevice(2));
@@ -153,7 +153,7 @@ TEST_F(MainWindowFilesTest, DamagedAllPresetsFileShowsTheErrorAndChangesNothing)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const QString path = dir.filePath("damaged.qzda");
-        core.ClearLog();
+        ClearDeviceLog();
         LoadThroughMenu(ID_LOAD_ALL_FILE, path, c.bytes);
         ASSERT_EQ(boxes.Count(), 1);
         EXPECT_EQ(boxes.Last().text, "Read all presets file error!");
@@ -195,7 +195,7 @@ TEST_F(MainWindowFilesTest, PresetFileWithADamagedBodyShowsTheReadErrorAndChange
     ASSERT_TRUE(OutputWritesSettled());
     const std::vector<uint8_t> images = AllImages();
     const int gain = RecordGain(1);
-    core.ClearLog();
+    ClearDeviceLog();
     for (const QByteArray& bytes : {randomBody, longDelay}) {
         LoadThroughMenu(ID_LOAD_PRESET_FILE, dir.filePath("damaged.qzds"), bytes);
         ASSERT_EQ(boxes.Count(), 1);
@@ -244,7 +244,7 @@ TEST_F(MainWindowFilesTest, PresetFileWithAnOutputValueOutsideItsRangeIsRefused)
                                      g_nLinkGroup[0]};
     const std::vector<int> shown = {strip.LevelPos(), strip.m_btnOn.GetCheck(), strip.m_bMixOn[0],
                                     strip.IsLinkChecked()};
-    core.ClearLog();
+    ClearDeviceLog();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         QByteArray bytes = whole;
@@ -315,7 +315,7 @@ TEST_F(MainWindowFilesTest, AllPresetsRoundTripKeepsTheRolesOfOutputsSevenAndEig
     ASSERT_TRUE(PumpUntilIdle());
     const QByteArray saved = ReadFile(path);
 
-    core.ClearLog();
+    ClearDeviceLog();
     AnswerFileDialogs(path);
     PresetMenu(ID_LOAD_ALL_FILE);
     EXPECT_EQ(boxes.Count(), 0);

@@ -116,12 +116,13 @@ protected:
             return g_bBusy == 0 && !g_pDisplayDlg->isVisible() && view->isEnabled();
         });
     }
+    // Connects over WiFi and returns once the device has received every frame
+    // the connect sends (see ConnectSettled).
     void Connect()
     {
         view->NetSocket().SetReachable(1);
         ASSERT_TRUE(view->ConnectNet());
-        ASSERT_TRUE(PumpUntil([] { return g_bOnline == 1; }));
-        ASSERT_TRUE(PumpUntilIdle());
+        ASSERT_TRUE(ConnectSettled());
     }
     // Plugs the simulator in as a USB device and opens it; no WiFi module then.
     void ConnectUsb(const std::string& path = "fake-hid-1")
@@ -134,9 +135,32 @@ protected:
     void OpenUsb(const std::string& path = "fake-hid-1")
     {
         view->NetSocket().SetTarget("127.0.0.1", 1);
+        const devsim::DeviceCore* device = bus->DeviceAt(path);
+        ASSERT_NE(device, nullptr) << "nothing is plugged in at " << path;
         ASSERT_TRUE(view->ConnectUsb(QString::fromStdString(path)));
-        ASSERT_TRUE(PumpUntil([] { return g_bOnline == 1; }));
-        ASSERT_TRUE(PumpUntilIdle());
+        ASSERT_TRUE(ConnectSettled(*device));
+    }
+    // A connect has ended once the download is in, the progress window is
+    // gone and `device` has received every frame the connect queued: the
+    // download's end is not the link's, since the current name (item 0),
+    // queued when the map arrives, leaves after the last block.
+    bool ConnectSettled() { return ConnectSettled(core); }
+    bool ConnectSettled(const devsim::DeviceCore& device)
+    {
+        return PumpUntil([] { return g_bOnline == 1; }) && PumpUntilIdle() && LinkQuiet(device);
+    }
+    // Everything queued or edited so far has reached `device`, or the link
+    // has closed and sends nothing more (see SentToDevice).
+    bool LinkQuiet() { return LinkQuiet(core); }
+    bool LinkQuiet(const devsim::DeviceCore& device) { return SentToDevice(device, true); }
+    // Clears `device`'s log of received frames once the link is quiet, so
+    // that nothing queued before (the end of a connect, an edit) is counted
+    // as sent after.
+    void ClearDeviceLog() { ClearDeviceLog(core); }
+    void ClearDeviceLog(devsim::DeviceCore& device)
+    {
+        EXPECT_TRUE(LinkQuiet(device)) << "the link did not settle before the device's log was cleared";
+        device.ClearLog();
     }
     // Closes the link by the connect button.
     void Disconnect()
@@ -345,15 +369,19 @@ protected:
                 && view->Command().GetQueueCount() == 0 && ImageGain(output) == RecordGain(output);
         });
     }
-    // Pumps until every edit made so far has reached the device (see
-    // PollMark); a second round takes what the messages handled meanwhile
-    // (a refresh after an edit) left to send.
-    bool OutputWritesSettled()
+    // Pumps until every edit made so far has reached the device over a link
+    // that stays open.
+    bool OutputWritesSettled() { return SentToDevice(core, false); }
+    // Pumps until everything queued or edited so far has reached `device`
+    // (see PollMark), or, when `orClosed`, the link has closed; a second round
+    // takes what the messages handled meanwhile (a refresh after an edit)
+    // left to send.
+    bool SentToDevice(const devsim::DeviceCore& device, bool orClosed)
     {
         for (int round = 0; round < 2; ++round) {
             testing_gui::ProcessEvents();
-            const linktest::PollMark mark(core);
-            if (!PumpUntil([&] { return mark.Passed(); }))
+            const linktest::PollMark mark(device);
+            if (!PumpUntil([&] { return mark.Passed() || (orClosed && !view->IsConnected()); }))
                 return false;
         }
         return true;

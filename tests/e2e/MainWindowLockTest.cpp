@@ -83,7 +83,7 @@ TEST_F(MainWindowLockTest, LockedUploadsAreScrambledAndTheRightPasswordMakesThem
     // Lock: the whole setting goes out locked at once.
     testing_gui::ModalScript script;
     script.Then(TypeLockPassword("s3 ret"));
-    core.ClearLog();
+    ClearDeviceLog();
     view->OnDataLockButton();
     ASSERT_EQ(g_bDataLocked, 1);
     ASSERT_TRUE(PumpUntilIdle());
@@ -98,7 +98,7 @@ TEST_F(MainWindowLockTest, LockedUploadsAreScrambledAndTheRightPasswordMakesThem
     AnswerFileDialogs(path);
     PresetMenu(ID_SAVE_PRESET_FILE);
     AnswerFileDialogs(path + ".qzds");
-    core.ClearLog();
+    ClearDeviceLog();
     PresetMenu(ID_LOAD_PRESET_FILE);
     ASSERT_TRUE(PumpUntilIdle());
     EXPECT_EQ(g_bDataLocked, 1);
@@ -107,7 +107,7 @@ TEST_F(MainWindowLockTest, LockedUploadsAreScrambledAndTheRightPasswordMakesThem
 
     // A wrong password changes nothing and sends nothing.
     script.Then(TypeLockPassword("wrong!"));
-    core.ClearLog();
+    ClearDeviceLog();
     view->OnDataLockButton();
     testing_gui::ProcessEvents();
     EXPECT_EQ(boxes.Last().text, "Password and enter the password to encrypt the file does not match!");
@@ -138,7 +138,7 @@ TEST_F(MainWindowLockTest, LockedUploadsAreScrambledAndTheRightPasswordMakesThem
         EXPECT_FALSE(bytes.contains(masked));
     }
     AnswerFileDialogs(dir.filePath("Plain.qzds"));
-    core.ClearLog();
+    ClearDeviceLog();
     PresetMenu(ID_LOAD_PRESET_FILE);
     ASSERT_TRUE(PumpUntilIdle());
     EXPECT_EQ(g_bDataLocked, 0);
@@ -218,7 +218,7 @@ TEST_F(MainWindowLockTest, OutputNamesSurviveALockedDownloadUploadAndFile)
     AnswerFileDialogs(dir.filePath("Named"));
     PresetMenu(ID_SAVE_PRESET_FILE);
     AnswerFileDialogs(dir.filePath("Named.qzds"));
-    core.ClearLog();
+    ClearDeviceLog();
     PresetMenu(ID_LOAD_PRESET_FILE);
     ASSERT_TRUE(PumpUntilIdle());
     ASSERT_EQ(g_bDataLocked, 1);

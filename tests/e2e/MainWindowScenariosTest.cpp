@@ -46,7 +46,7 @@ protected:
         QApplication::setActiveWindow(app->MainFrame());
         Connect();
         ASSERT_TRUE(OutputWritesSettled());
-        core.ClearLog();
+        ClearDeviceLog();
     }
     CKTV_OutData& Out(int i) { return *app->Document()->m_data.GetOutData(i); }
     void Click(QWidget& w)
@@ -85,7 +85,7 @@ TEST_F(MainWindowScenariosTest, LinkingTwoStripsMutesCopiesAndThenMovesBoth)
     Type(view->Strip(1)->m_editLevel, "-15"); // output 2 differs from output 5
     ASSERT_TRUE(WaitFrames(Row(1, kOutRowBasic), 1));
     ASSERT_TRUE(OutputWritesSettled());
-    core.ClearLog();
+    ClearDeviceLog();
 
     for (int i : {1, 4}) {
         QTest::mouseClick(&view->Strip(i)->m_btnLink, Qt::LeftButton);
@@ -108,7 +108,7 @@ TEST_F(MainWindowScenariosTest, LinkingTwoStripsMutesCopiesAndThenMovesBoth)
     EXPECT_EQ(g_nLinkGroup[1], g_nLinkGroup[4]);
     EXPECT_TRUE(view->Strip(4)->IsLinkChecked());
 
-    core.ClearLog();
+    ClearDeviceLog();
     view->Strip(1)->m_sliderLevel.SetPos(520);
     view->Strip(1)->PostMessage(WM_SLIDER_MOVING, IDC_STRIP_FADER, 520);
     ASSERT_TRUE(WaitFrames(Row(1, kOutRowBasic), 1));

@@ -148,7 +148,7 @@ TEST_F(MainWindowTest, ConnectingWritesBackTheNameAndEditsReachTheDevice)
 
     // A level typed on strip 3 goes out as row 31 of output 2.
     COutRoute_Dlg* strip = view->Strip(2);
-    core.ClearLog();
+    ClearDeviceLog();
     QApplication::setActiveWindow(app->MainFrame());
     strip->m_editLevel.setFocus(Qt::MouseFocusReason);
     testing_gui::ProcessEvents();
@@ -371,7 +371,7 @@ TEST_F(MainWindowTest, ANamedFirstOutputDownloadsUnlockedAndIsNotSentBack)
     }
     // Showing the device's data is no edit: the outputs stay as the device
     // holds them and the name is the device's.
-    core.ClearLog();
+    ClearDeviceLog();
     ASSERT_TRUE(OutputWritesSettled());
     for (const devsim::Frame& f : core.ReceivedFrames())
         EXPECT_FALSE(f.command == 0xA1 && f.type == kBlockOut) << int(f.channel) << "/" << int(f.row);

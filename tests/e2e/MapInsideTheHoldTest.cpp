@@ -54,13 +54,13 @@ public:
     }
     void LoadPresetFile(const QString& path)
     {
-        core.ClearLog();
+        ClearDeviceLog();
         AnswerFileDialogs(path);
         PresetMenu(ID_LOAD_PRESET_FILE);
     }
     void RecallPreset3()
     {
-        core.ClearLog();
+        ClearDeviceLog();
         RecallDevicePreset(3, [&] { return core.Snapshot().m_outputMap == kOtherRoles && g_bBusy == 0; });
     }
 };

@@ -103,7 +103,7 @@ TEST_F(NonRegularFilesTest, LoadDialogsRefuseAFifoAFolderAndADeviceAtOnce)
         for (const QString& path : {MakeFifo(QStringLiteral("pipe%1.qzds").arg(n++)), folder,
                                     QStringLiteral("/dev/null")}) {
             SCOPED_TRACE(std::string(load.what) + " at " + path.toStdString());
-            core.ClearLog();
+            ClearDeviceLog();
             boxes.Clear();
             AnswerFileDialogs(path);
             FifoWatchdog watchdog(path);

@@ -200,7 +200,7 @@ TEST_F(NumericFieldsInWindowTest, AHeldClickOnInactiveDelayArrowsOnlyShowsThem)
         ASSERT_TRUE(edit->isReadOnly());
         CSpinBtn& arrows = edit->SpinButton();
         ASSERT_FALSE(arrows.IsActive());
-        core.ClearLog();
+        ClearDeviceLog();
         const int left = Out(kSubL).GetDelay(), right = Out(kSubR).GetDelay();
         const QPoint rightArrow = arrows.RegionRect(CSpinBtn::kRight).center();
 

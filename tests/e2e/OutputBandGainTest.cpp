@@ -37,7 +37,7 @@ TEST_F(OutputBandGainTest, GainBeyondTheSpinIsShownClampedAndAnUnmovedFaderClick
     testing_gui::ProcessEvents();
     EXPECT_EQ(boxes.Count(), 0);
 
-    core.ClearLog();
+    ClearDeviceLog();
     CBitmapSlider& fader = page->m_fader[kBand];
     const QPoint thumb(fader.width() / 2, fader.PixelOf(fader.GetRawPos()));
     QTest::mousePress(&fader, Qt::LeftButton, {}, thumb);

@@ -183,7 +183,7 @@ TEST_F(OutputPageInWindowTest, BandHeldThroughAnUnplugAndReconnectStaysWhereItIs
     QTest::mouseRelease(&graph, Qt::LeftButton, {}, At(400, 4));
     GraphTick();
     ASSERT_TRUE(OutputWritesSettled());
-    core.ClearLog();
+    ClearDeviceLog();
 
     const int freq = Out(0).GetFilter(1)->GetFreq(), gain = Out(0).GetFilter(1)->GetGainCode();
     const QPoint now = MarkerCentre(0, 1);
@@ -201,7 +201,7 @@ TEST_F(OutputPageInWindowTest, DragReleasedJustBeforeAnotherOutputIsChosenReache
 {
     Connect();
     g_nLinkGroup[0] = g_nLinkGroup[1] = 1;
-    core.ClearLog();
+    ClearDeviceLog();
     const int untouched = Out(2).GetFilter(1)->GetGainCode();
     CFStatic& graph = page->m_graph;
     const QPoint from = MarkerCentre(0, 1);
@@ -303,7 +303,7 @@ TEST_F(OutputPageInWindowTest, LoadedMapGivesTheOutputsTheFilesRolesAndCrossover
     setXover(0, 100, 5000);
     setXover(2, 20, 20000);
     ASSERT_TRUE(OutputWritesSettled());
-    core.ClearLog();
+    ClearDeviceLog();
     AnswerFileDialogs(dir.filePath("Speakers.chac"));
     page->SendMessage(WM_COMMAND, WPARAM(COutputDlg::IDC_MAP_LOAD), 0);
     EXPECT_EQ(OutputRole(0), kRoleFLTweeter);

@@ -63,7 +63,6 @@ protected:
     void Connect()
     {
         ConnectTcp();
-        ASSERT_TRUE(PumpUntilQueueEmpty());
     }
     // Lets the connection sequence finish and opens the page as the view does
     // (the sequence loads the link groups from the device: set them after it).
@@ -74,7 +73,7 @@ protected:
             SetOutputRole(o, g_byOutputMap[o] < kRoleCount ? g_byOutputMap[o] : 0);
         Open();
         Settle();
-        core.ClearLog();
+        ClearDeviceLog();
     }
     void Open()
     {
@@ -195,7 +194,7 @@ TEST_F(OutputPageTest, ModeChangeAsksFirstAndResetsTheGroup)
         if (FilterEdit band = data->GetOutData(channel)->EditFilter(4))
             band->SetGainCode(240);
     Settle();
-    core.ClearLog();
+    ClearDeviceLog();
     QTest::mouseClick(&page->m_btnEqMode, Qt::LeftButton);
     Settle();
     EXPECT_EQ(g_boxes, 1);
@@ -230,7 +229,7 @@ TEST_F(OutputPageTest, AllBypassUploadsTheOutputAndItsLinkedOutputs)
     OpenConnected();
     Type(page->m_editGain[3], "4");
     Settle();
-    core.ClearLog();
+    ClearDeviceLog();
     g_answers = {IDYES};
     QTest::mouseClick(&page->m_btnAllBypass, Qt::LeftButton);
     ASSERT_TRUE(PumpUntilQueueEmpty());
@@ -242,7 +241,7 @@ TEST_F(OutputPageTest, AllBypassUploadsTheOutputAndItsLinkedOutputs)
               Bytes(g_CurrentImage.out[4].bytes, kOutBlockSize));
 
     // No to the restore prompt changes nothing.
-    core.ClearLog();
+    ClearDeviceLog();
     QTest::mouseClick(&page->m_btnAllBypass, Qt::LeftButton);
     Settle();
     EXPECT_EQ(page->m_btnAllBypass.GetCheck(), 1);

@@ -124,8 +124,7 @@ TEST_F(PresetDialogTest, RecallStoreAndDeleteReachTheDevice)
     const std::vector<uint8_t> music2 = Pattern(kMusicBlockSize, 11);
     core.SetImageBytes(2, kMusicBlockOffset + 2 * kMusicBlockSize, music2);
     ConnectTcp();
-    ASSERT_TRUE(PumpUntilQueueEmpty());
-    core.ClearLog();
+    ClearDeviceLog();
     rx.Clear();
 
     Run(CProgramDlg::kModeLoad, [&](CProgramDlg& dlg) {
@@ -137,8 +136,9 @@ TEST_F(PresetDialogTest, RecallStoreAndDeleteReachTheDevice)
         ASSERT_TRUE(dlg.Grid()->GetCellRect(2, 1, &cell));
         QTest::mouseDClick(dlg.Grid(), Qt::LeftButton, {}, cell.center());
         testing_gui::ProcessEvents();
-        ASSERT_TRUE(PumpUntilMessage(WM_PRESET_DATA_READY));
-        ASSERT_TRUE(PumpUntilQueueEmpty());
+        // The download's end queues the master switch back on: its last frame.
+        ASSERT_TRUE(PumpUntilOnline());
+        ASSERT_TRUE(PumpUntilSent());
         const std::vector<devsim::Frame> recall = Traffic(core);
         ASSERT_EQ(recall.size(), 1u + 14 + 1 + 1);
         EXPECT_EQ(recall.front().channel, SYS_ITEM_LEVEL);
@@ -158,7 +158,7 @@ TEST_F(PresetDialogTest, RecallStoreAndDeleteReachTheDevice)
 
         // Store into preset 3: a name taken by another preset is refused
         // first, with nothing sent; then a new name goes through.
-        core.ClearLog();
+        ClearDeviceLog();
         NameDialogTypes("Home");
         Menu(dlg, 3, ID_PRESET_SAVE_AS);
         ASSERT_EQ(boxes.Count(), 1);
@@ -180,7 +180,7 @@ TEST_F(PresetDialogTest, RecallStoreAndDeleteReachTheDevice)
         EXPECT_EQ(g_byCurPreset, 3);
 
         // Delete preset 4: only its blank name goes out.
-        core.ClearLog();
+        ClearDeviceLog();
         boxes.Answer(platform::IDYES).Answer(platform::IDYES);
         Menu(dlg, 4, ID_PRESET_DELETE);
         ASSERT_TRUE(PumpUntilSent());
@@ -231,7 +231,6 @@ TEST_F(PresetDialogTest, OfflineTheDialogQueuesNothing)
 TEST_F(PresetDialogTest, ALinkLostDuringARecallLeavesTheSettingAsItWasAndSaysSo)
 {
     ConnectUsb(core);
-    ASSERT_TRUE(PumpUntilQueueEmpty());
     core.SetImageBytes(3, kOutBlockOffset, Pattern(8 * kOutBlockSize, 77));
     core.SetImageBytes(3, kMusicBlockOffset, Pattern(6 * kMusicBlockSize, 5));
     const PresetImage imageBefore = g_CurrentImage;
@@ -249,7 +248,7 @@ TEST_F(PresetDialogTest, ALinkLostDuringARecallLeavesTheSettingAsItWasAndSaysSo)
         }());
         QTest::mouseClick(dlg.GetDlgItemAs<platform::Button>(CProgramDlg::IDC_ACTION), Qt::LeftButton);
         ASSERT_TRUE(PumpUntil([&] { return rx.Count(WM_LINK_FAILED) == 1 && !session->IsConnected(); }));
-        PumpFor(50);
+        ASSERT_TRUE(PumpUntilHandled());
         EXPECT_EQ(dlg.Grid()->GetItemText(3, 1), "Cinema");
     });
     EXPECT_EQ(owner.calls.front(), (testing_gui::RecordingPresetOwner::Call{"download", 3, 1}));

@@ -270,7 +270,7 @@ protected:
         ExpectDevice(expected, kImageNameSize, "after the store");
         EXPECT_EQ(BlockRolesOf(core.Snapshot().m_images[2], kMaxOutputs), kMap) << "the stored preset's blocks";
 
-        core.ClearLog();
+        ClearDeviceLog();
         RecallDevicePreset(2, [&] {
             return core.CountFrames({.command = 0xA2, .type = kBlockOut, .slot = 2, .row = 0}) >= size_t(kMaxOutputs)
                 && g_bOnline == 1 && g_bBusy == 0;

@@ -186,7 +186,7 @@ TEST_F(RolesAcrossLoadsTest, SinglePresetFileRolesReachTheDevicesMap)
         // The recall copies stored preset 2 into the current setting.
         SCOPED_TRACE("recall of a stored preset whose roles differ from the map");
         const Image stored = core.Snapshot().m_images[2];
-        core.ClearLog();
+        ClearDeviceLog();
         RecallDevicePreset(2, [&] {
             return core.CountFrames({.command = 0xA2, .type = kBlockOut, .slot = 2, .row = 0}) >= size_t(kMaxOutputs)
                 && g_bOnline == 1 && g_bBusy == 0;

@@ -92,7 +92,7 @@ public:
     bool Settled() { return PumpUntilIdle() && OutputWritesSettled(); }
     void RecallPreset(int slot)
     {
-        core.ClearLog();
+        ClearDeviceLog();
         RecallDevicePreset(slot, [&] {
             return core.CountFrames({.command = dev::kCmdRequest, .type = kBlockOut, .slot = slot, .row = 0})
                     >= size_t(g_nOutChannels)
@@ -101,7 +101,7 @@ public:
     }
     void LoadPresetFile(const QString& path)
     {
-        core.ClearLog();
+        ClearDeviceLog();
         boxes.Clear();
         AnswerFileDialogs(path);
         PresetMenu(ID_LOAD_PRESET_FILE);
@@ -218,7 +218,7 @@ TEST_F(RolesMapAttackTest, RefusedRecallThenYesOrNoThenARecallAndALoad)
 
         boxes.Clear();
         boxes.Answer(yes ? platform::IDYES : platform::IDNO);
-        core.ClearLog();
+        ClearDeviceLog();
         if (yes) {
             RecallDevicePreset(kEmptySlot, [&] { return boxes.Count() >= 1 && g_bBusy == 0; });
             ASSERT_TRUE(Settled());

@@ -86,11 +86,6 @@ protected:
     {
         return rx.Pump([this](const platform::Message& m) { session->OnLinkMessage(m); }, done, timeoutMs);
     }
-    bool PumpFor(int ms)
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        return PumpUntil([&] { return std::chrono::steady_clock::now() >= end; }, ms + 1000);
-    }
     bool PumpUntilMessage(uint32_t msg, int n = 1, int timeoutMs = 5000)
     {
         return PumpUntil([&] { return rx.Count(msg) >= n; }, timeoutMs);
@@ -103,6 +98,12 @@ protected:
     {
         return PumpUntil([] { return g_bOnline == 1; }, timeoutMs);
     }
+    // Hands on every message posted so far (the late notice of an unplug or
+    // of a link that has closed), so that none reaches the next step.
+    bool PumpUntilHandled()
+    {
+        return PumpUntil([&] { return rx.AllHandled(); });
+    }
     // Hands the messages on until everything edited or queued so far has
     // reached `device` (see PollMark): the wait before checking what was sent,
     // or that nothing was.
@@ -112,12 +113,26 @@ protected:
         return PumpUntil([&] { return mark.Passed(); });
     }
     bool PumpUntilSent() { return PumpUntilSent(core); }
+    // Clears `device`'s log of received frames once everything queued so far
+    // has reached it (a closed link sends nothing more), so that nothing sent
+    // before is counted as sent after.
+    void ClearDeviceLog() { ClearDeviceLog(core); }
+    void ClearDeviceLog(devsim::DeviceCore& device)
+    {
+        const linktest::PollMark mark(device);
+        EXPECT_TRUE(PumpUntil([&] { return mark.Passed() || !session->IsConnected(); }))
+            << "the link did not settle before the device's log was cleared";
+        device.ClearLog();
+    }
 
+    // Each connect returns once the download is in and everything the connect
+    // queued has reached the device.
     void ConnectTcp()
     {
         session->NetSocket().SetReachable(1);
         ASSERT_TRUE(session->ConnectNet());
         ASSERT_TRUE(PumpUntilOnline());
+        ASSERT_TRUE(PumpUntilSent());
     }
     void ConnectUsb(devsim::DeviceCore& device, const std::string& path = "fake-hid-1")
     {
@@ -127,6 +142,7 @@ protected:
         bus->Attach(device, path);
         ASSERT_TRUE(session->ConnectUsb(QString::fromStdString(path)));
         ASSERT_TRUE(PumpUntilOnline());
+        ASSERT_TRUE(PumpUntilSent(device));
     }
 
     // Device frames other than the idle status poll, in arrival order.

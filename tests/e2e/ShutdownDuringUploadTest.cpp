@@ -52,7 +52,7 @@ protected:
         ASSERT_TRUE(QFile::exists(file));
 
         core.AddFault({devsim::FailureMode::ReplyDelay, -1, {.command = 0xA1, .type = kBlockOut}, kBlockReplyDelayMs});
-        core.ClearLog();
+        ClearDeviceLog();
         PresetMenu(ID_LOAD_PRESET_FILE);
         ASSERT_TRUE(PumpUntil([&] { return DeviceMasterOn() == 0; }));
         ASSERT_LT(OutputBlockWrites(), size_t(g_nOutChannels)); // still uploading
@@ -87,7 +87,7 @@ TEST_F(ShutdownDuringUploadTest, WindowCloseDuringARecallGivesTheMasterSwitchBac
     ASSERT_EQ(g_byMasterOn, 1);
     const devsim::FrameFilter recall{.command = 0xA2, .type = kBlockOut, .slot = 2, .row = 0};
     core.AddFault({devsim::FailureMode::ReplyDelay, -1, recall, kBlockReplyDelayMs});
-    core.ClearLog();
+    ClearDeviceLog();
     RecallDevicePreset(2, [&] { return DeviceMasterOn() == 0 && core.CountFrames(recall) > 0; });
     ASSERT_LT(core.CountFrames(recall), size_t(g_nOutChannels)); // still recalling
     app->MainFrame()->close();
@@ -98,7 +98,7 @@ TEST_F(ShutdownDuringUploadTest, WindowCloseDuringARecallGivesTheMasterSwitchBac
 TEST_F(ShutdownDuringUploadTest, CloseWithoutAMuteHoldSendsNoMasterSwitch)
 {
     Connect();
-    core.ClearLog();
+    ClearDeviceLog();
     app->MainFrame()->close();
     EXPECT_FALSE(view->IsCommThreadAlive());
     EXPECT_EQ(core.CountFrames({.command = 0xA1, .type = kBlockSystem, .channel = SYS_ITEM_LEVEL}), 0u);

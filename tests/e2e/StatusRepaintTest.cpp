@@ -16,7 +16,7 @@ protected:
     // and must not lose the link on a loaded machine.
     StatusRepaintTest()
     {
-        devlink::LinkTiming t = devlink::LinkTiming{}.Scaled(20);
+        devlink::LinkTiming t = linktest::TestTiming();
         const devlink::LinkTiming real;
         t.netRecvTimeoutMs = real.netRecvTimeoutMs;
         t.netReplyLimitMs = real.netReplyLimitMs;

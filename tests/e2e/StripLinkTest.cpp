@@ -119,9 +119,8 @@ protected:
     void ConnectAndSettle()
     {
         ConnectTcp();
-        ASSERT_TRUE(PumpUntilSent());
         BuildStrips();
-        core.ClearLog();
+        ClearDeviceLog();
     }
 
     testing_gui::ManualTimers timers;
@@ -135,7 +134,7 @@ TEST_F(StripLinkTest, LinkingOutputsTwoAndFiveMutesCopiesRestoresAndSendsTheGrou
     data->GetOutData(1)->SetGain(450);
     Strip(1).SetLevel(450);
     ASSERT_TRUE(core.WaitForFrames(RowFilter(1, kOutRowBasic), 1, testtime::Limit(3000)));
-    core.ClearLog();
+    ClearDeviceLog();
 
     SingleClickLink(1);
     SingleClickLink(4);
@@ -175,7 +174,7 @@ TEST_F(StripLinkTest, LinkingOutputsTwoAndFiveMutesCopiesRestoresAndSendsTheGrou
     }
 
     // Output 2's fader now moves both outputs on the device.
-    core.ClearLog();
+    ClearDeviceLog();
     Strip(1).m_sliderLevel.SetPos(520);
     Strip(1).PostMessage(WM_SLIDER_MOVING, IDC_STRIP_FADER, 520);
     testing_gui::ProcessEvents();
@@ -201,7 +200,7 @@ TEST_F(StripLinkTest, LevelZeroShowsOffAndSendsGainZeroThenRaisingShowsOn)
     auto row = core.ImageBytes(0, kOutBlockOffset + 5 * kOutBlockSize + kOutRowBasic * kRowSize, 8);
     EXPECT_EQ(row[2] | row[3] << 8, 0);
 
-    core.ClearLog();
+    ClearDeviceLog();
     TypeLevel(5, "-20");
     ASSERT_TRUE(core.WaitForFrames(RowFilter(5, kOutRowBasic), 1, testtime::Limit(3000)));
     row = core.ImageBytes(0, kOutBlockOffset + 5 * kOutBlockSize + kOutRowBasic * kRowSize, 8);

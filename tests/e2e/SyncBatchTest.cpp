@@ -37,8 +37,7 @@ protected:
         SyncBatchTest::SetUp();
         core.Modify([](devsim::DeviceState& s) { s.m_sysLevel[kMasterOnByte] = 1; });
         ConnectTcp();
-        ASSERT_TRUE(PumpUntilQueueEmpty());
-        core.ClearLog();
+        ClearDeviceLog();
         rx.Clear();
     }
 };
@@ -168,7 +167,7 @@ TEST_F(ConnectedBatchTest, DownloadOfAllPresetsFillsTheStoredImages)
     EXPECT_EQ(g_bBusy, 0);
 
     // Cancelling the file choice reads nothing.
-    core.ClearLog();
+    ClearDeviceLog();
     session->allPresetsFileChosen = false;
     EXPECT_FALSE(session->DownloadAllPresets());
     ASSERT_TRUE(PumpUntilSent());
@@ -209,7 +208,6 @@ TEST_F(SyncBatchTest, UnpluggedDuringARecallLeavesTheModelAsItWasAndSaysSo)
 {
     core.Modify([](devsim::DeviceState& s) { s.m_sysLevel[kMasterOnByte] = 1; });
     ConnectUsb(core);
-    ASSERT_TRUE(PumpUntilQueueEmpty());
     core.SetImageBytes(3, kOutBlockOffset, Pattern(8 * kOutBlockSize, 77));
     core.SetImageBytes(3, kMusicBlockOffset, Pattern(6 * kMusicBlockSize, 5));
     const PresetImage imageBefore = g_CurrentImage;
@@ -221,7 +219,7 @@ TEST_F(SyncBatchTest, UnpluggedDuringARecallLeavesTheModelAsItWasAndSaysSo)
     core.AddFault({devsim::FailureMode::DropConnection, 1, Filter(0xA2, 4, 3, 3)});
     session->DownloadPreset(3);
     ASSERT_TRUE(PumpUntil([&] { return rx.Count(WM_LINK_FAILED) == 1 && !session->IsConnected(); }));
-    PumpFor(50);
+    ASSERT_TRUE(PumpUntilHandled());
 
     EXPECT_EQ(rx.Count(WM_PRESET_DATA_READY), 0);
     ASSERT_FALSE(ui.Messages().empty());
@@ -239,7 +237,6 @@ TEST_F(SyncBatchTest, UnpluggedDuringARecallLeavesTheModelAsItWasAndSaysSo)
 TEST_F(SyncBatchTest, RecallLostBehindAnAllPresetsDownloadStillLeavesTheSettingAsItWas)
 {
     ConnectUsb(core);
-    ASSERT_TRUE(PumpUntilQueueEmpty());
     for (int s = 1; s <= kPresetSlots; ++s)
         core.SetImageBytes(s, kOutBlockOffset, Pattern(8 * kOutBlockSize, uint8_t(20 + s)));
     const PresetImage imageBefore = g_CurrentImage;
@@ -253,7 +250,7 @@ TEST_F(SyncBatchTest, RecallLostBehindAnAllPresetsDownloadStillLeavesTheSettingA
     ASSERT_TRUE(session->DownloadAllPresets());
     session->DownloadPreset(3);
     ASSERT_TRUE(PumpUntil([&] { return rx.Count(WM_LINK_FAILED) == 1 && !session->IsConnected(); }));
-    PumpFor(50);
+    ASSERT_TRUE(PumpUntilHandled());
 
     EXPECT_EQ(rx.Count(WM_ALL_PRESETS_READY), 1);
     EXPECT_EQ(std::memcmp(&g_CurrentImage, &imageBefore, sizeof imageBefore), 0);

@@ -164,17 +164,14 @@ TEST_F(NetLinkTest, ReplyCutOffByAReconnectLeavesNothingForTheResentFrame)
     // the poll again, which the module answers whole at once. The stall
     // outlasts the time-out with room to spare, and the module is back at
     // its accept well before the reconnect.
-    devlink::LinkTiming t = devlink::LinkTiming{}.Scaled(20);
-    t.netRecvTimeoutMs = 100;
-    t.netReplyLimitMs = 1000;
-    t.reconnectSleepMs = 600;
-    linktest::ScopedTiming slower(t);
+    const linktest::StalledReply stall = linktest::StalledReplyTiming();
+    linktest::ScopedTiming slower(stall.timing);
     // Cut inside the sync bytes, inside the header, and inside the payload.
     for (size_t piece : {size_t(1), size_t(2), size_t(3), size_t(4), size_t(16), size_t(28)}) {
         SCOPED_TRACE(testing::Message() << "first piece of " << piece << " bytes");
         rx.Clear();
         core.ClearLog();
-        core.AddFault({devsim::FailureMode::SplitReply, 1, StatusPolls(), 250, piece});
+        core.AddFault({devsim::FailureMode::SplitReply, 1, StatusPolls(), stall.pieceGapMs, piece});
         const size_t connections = server.Connections();
         Connect();
         link->Command().AddCommand(linktest::StatusPoll());

@@ -49,14 +49,32 @@ devlink::LinkTiming TestTiming(uint32_t divisor)
     const T full;
     T t = full.Scaled(divisor);
     const uint32_t floor = uint32_t(testtime::Limit(kAnswerFloorMs));
+    // The boot-entry bursts and the pause before the USB device is opened
+    // again after its restart are the device's time to hear the pattern and
+    // to come back. A burst's time runs from the start of its exchange, which
+    // first builds the update's packets: on a busy machine that can take all
+    // of 50 ms, and no boot entry goes out.
     for (uint32_t T::*limit :
          {&T::usbReportTimeoutMs, &T::usbReplyLimitMs, &T::netSendTimeoutMs, &T::netRecvTimeoutMs,
           &T::netReplyLimitMs, &T::closeMasterWaitMs, &T::pingTimeoutMs, &T::serialFrameWaitMs, &T::serialLastFrameWaitMs,
           &T::fwUsbApplyMs, &T::fwUsbStartMs, &T::fwUsbDataMs, &T::fwUsbEndMs, &T::fwUsbDspDataMs,
           &T::fwUsbDspEndMs, &T::fwNetApplyMs, &T::fwNetStartMs, &T::fwNetDataMs, &T::fwNetDspDataMs,
-          &T::fwNetDspEndMs, &T::fwNetEndMs})
+          &T::fwNetDspEndMs, &T::fwNetEndMs, &T::usbBootEntryMs, &T::netBootEntryMs, &T::reopenSleepMs})
         t.*limit = std::max(t.*limit, std::min(full.*limit, floor));
     return t;
+}
+
+StalledReply StalledReplyTiming()
+{
+    StalledReply stall{TestTiming(), 0};
+    devlink::LinkTiming& t = stall.timing;
+    const uint32_t receive = t.netRecvTimeoutMs;
+    stall.pieceGapMs = 2 * receive;
+    t.netReplyLimitMs = 2 * receive;
+    // The link gives the connection up one receive limit into the stall; the
+    // module's send fails two gaps after the first piece.
+    t.reconnectSleepMs = 4 * receive;
+    return stall;
 }
 
 std::unique_ptr<CSendData> StatusPoll() { return MakeFrame(0xA2, 9, 3, 0, std::vector<uint8_t>(8, 0)); }

@@ -46,9 +46,21 @@ private:
 };
 
 // The tests' timing table: every wait divided by `divisor`, except that the
-// limits for the device's answer stay long enough, and longer in slower
-// builds, that a busy machine is not taken for a silent device or a lost link.
+// limits for the device's answer, and its time to hear the boot entry and to
+// come back from a restart, stay long enough, and longer in slower builds,
+// that a busy machine is not taken for a silent device or a lost link.
 devlink::LinkTiming TestTiming(uint32_t divisor = 20);
+
+// A status reply that stalls part-way (the simulator's SplitReply fault,
+// pieces `pieceGapMs` apart): the tests' timing table, whose receive limit
+// the stall outlasts twice over, and a pause before the reconnect that lasts
+// until the module, which gives up the old connection when its next piece
+// but one cannot go, is back at its accept.
+struct StalledReply {
+    devlink::LinkTiming timing;
+    uint32_t pieceGapMs;
+};
+StalledReply StalledReplyTiming();
 
 // Installs a timing table for one test and the defaults again afterwards.
 class ScopedTiming {

@@ -49,6 +49,12 @@ bool RecordingReceiver::WaitFor(uint32_t msg, int n, int timeoutMs) const
     });
 }
 
+bool RecordingReceiver::AllHandled() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_nextToPump == m_messages.size();
+}
+
 void RecordingReceiver::Clear()
 {
     std::lock_guard<std::mutex> lock(m_mutex);

@@ -27,6 +27,8 @@ public:
     // False when done() still fails after timeoutMs.
     bool Pump(const std::function<void(const platform::Message&)>& handler, const std::function<bool()>& done,
               int timeoutMs = 5000);
+    // Every message posted so far has been handed out by Pump.
+    bool AllHandled() const;
 
 private:
     mutable std::mutex m_mutex;

@@ -33,6 +33,7 @@
 #include "platform/SettingsStore.h"
 #include "support/GuiTestHooks.h"
 #include "support/LinkTestSupport.h"
+#include "support/PollMark.h"
 #include "support/ProgramState.h"
 #include "support/TestTime.h"
 
@@ -155,11 +156,25 @@ protected:
     {
         return g_bOnline == 1 && g_bBusy == 0 && g_pDisplayDlg && !g_pDisplayDlg->isVisible() && view->isEnabled();
     }
+    // Returns once the download is in and the device has received every
+    // frame the connect sends: the current name leaves after the download.
     void Connect()
     {
         ASSERT_TRUE(StartConnecting());
         ASSERT_TRUE(PumpUntil([&] { return Idle(); }, 15000)) << "the download did not finish";
-        PumpFor(100);
+        ASSERT_TRUE(LinkQuiet());
+    }
+    // Everything queued or edited so far has reached the device (see
+    // PollMark); a second round takes what the messages handled meanwhile
+    // left to send.
+    bool LinkQuiet()
+    {
+        for (int round = 0; round < 2; ++round) {
+            const linktest::PollMark mark(core);
+            if (!PumpUntil([&] { return mark.Passed(); }))
+                return false;
+        }
+        return true;
     }
     size_t Frames(int type, int channel, int row)
     {

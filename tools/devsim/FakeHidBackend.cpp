@@ -116,6 +116,13 @@ bool FakeHidBackend::IsOpen(const std::string& path) const
     return it != m_units.end() && it->second->IsOpen();
 }
 
+DeviceCore* FakeHidBackend::DeviceAt(const std::string& path) const
+{
+    std::lock_guard lock(m_mutex);
+    auto it = m_units.find(path);
+    return it != m_units.end() ? &it->second->Core() : nullptr;
+}
+
 std::vector<devlink::HidDeviceInfo> FakeHidBackend::Enumerate()
 {
     std::lock_guard lock(m_mutex);

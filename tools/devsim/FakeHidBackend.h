@@ -41,6 +41,8 @@ public:
     // Unplugs it; open handles fail from now on. False when nothing was there.
     bool Detach(const std::string& path);
     bool IsOpen(const std::string& path) const;
+    // The device plugged in at `path`, or nullptr.
+    DeviceCore* DeviceAt(const std::string& path) const;
     // Waits until every device restart begun so far has left and rejoined the bus.
     void WaitForRestarts();
 

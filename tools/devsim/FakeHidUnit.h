@@ -22,6 +22,7 @@ public:
     FakeHidUnit(DeviceCore& core, devlink::HidDeviceInfo info);
 
     const devlink::HidDeviceInfo& Info() const { return m_info; }
+    DeviceCore& Core() const { return m_core; }
     bool TryOpen();
     void Close();
     bool IsOpen() const;
