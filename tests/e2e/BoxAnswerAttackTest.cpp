@@ -6,7 +6,7 @@
 // shows.
 #include <cstddef>
 
-#include "MainWindowFixture.h"
+#include "TwoUnitsFixture.h"
 
 #include "app/MessageBox.h"
 #include "pages/output/OutRoute_Dlg.h"
@@ -15,38 +15,13 @@
 namespace e2e {
 namespace {
 
-const std::string kPath = "fake-hid-1";
 const std::string kPath2 = "fake-hid-2";
-const Roles kMapA{0x16, 0x17, 0x03, 0x09, 0x04, 0x0a, 0x0f, 0x12};
-const Roles kMapB{0x03, 0x09, 0x04, 0x0a, 0x16, 0x17, 0, 0};
 constexpr size_t kMasterOnByte = offsetof(SysLevelBlock, byMasterOn);
 
 bool IsNotice(const MessageBoxLook& look) { return look.text == "Connection failure!"; }
 
-// The current level of `output` as the device holds it (unscrambled when its
-// setting is locked).
-int DeviceGain(const devsim::DeviceState& s, int output)
-{
-    const bool locked = s.m_images[0][OutAt(0) + kOutLockMarkerByte] == kLockMarker;
-    const uint8_t mask = locked ? dev::kDataLockMask : 0;
-    const size_t at = OutAt(output) + size_t(kOutRowBasic) * kRowSize + 2;
-    return (s.m_images[0][at] ^ mask) | ((s.m_images[0][at + 1] ^ mask) << 8);
-}
-
-class BoxAnswerAttackTest : public MainWindowFixture {
+class BoxAnswerAttackTest : public TwoUnitsFixture {
 protected:
-    void SetUp() override
-    {
-        MainWindowFixture::SetUp();
-        // Unit B: six outputs with their own levels (400..405), map and volume.
-        PrepareDevice(6, kMapB, kMapB, 400, 37);
-        const devsim::DeviceState b = core.Snapshot();
-        other.Modify([&](devsim::DeviceState& s) { s = b; });
-        // Unit A: eight outputs at 200..207, stored presets of its own.
-        PrepareDevice(8, kMapA, kMapA, 200, 44);
-        view->NetSocket().SetTarget("127.0.0.1", 1); // no WiFi module
-    }
-
     void PlugInA()
     {
         bus->Attach(core, kPath);
@@ -85,24 +60,6 @@ protected:
         }
         return PumpUntilIdle();
     }
-    static void ExpectKept(const devsim::DeviceState& now, const devsim::DeviceState& before, const std::string& who)
-    {
-        EXPECT_EQ(Differences(now.m_images[0], before.m_images[0], kImageNameSize), "") << who << ": current setting";
-        for (int slot = 1; slot <= kPresetSlots; ++slot)
-            EXPECT_EQ(Differences(now.m_images[size_t(slot)], before.m_images[size_t(slot)]), "")
-                << who << ": stored preset " << slot;
-        EXPECT_EQ(now.m_sysInput, before.m_sysInput) << who << ": item 2";
-        EXPECT_EQ(now.m_sysLevel, before.m_sysLevel) << who << ": item 5";
-        EXPECT_EQ(now.m_outputMap, before.m_outputMap) << who << ": map";
-    }
-    // The window shows `unit`'s levels and output count.
-    void ExpectWindowShows(devsim::DeviceCore& unit)
-    {
-        const devsim::DeviceState s = unit.Snapshot();
-        EXPECT_EQ(g_nOutChannels, s.m_outputs);
-        for (int o = 0; o < s.m_outputs; ++o)
-            EXPECT_EQ(view->Strip(o)->LevelPos(), DeviceGain(s, o)) << "strip " << o + 1;
-    }
     void ExpectOpenOn(const std::string& path)
     {
         EXPECT_TRUE(view->IsConnected());
@@ -111,7 +68,6 @@ protected:
         EXPECT_FALSE(view->IsDevicePathFree(QString::fromStdString(path))) << "the open unit's path is not locked";
     }
 
-    devsim::DeviceCore other;
     devsim::DeviceState atPull;
 };
 

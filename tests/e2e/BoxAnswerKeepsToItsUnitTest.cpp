@@ -6,18 +6,14 @@
 // clears), and the data-lock dialog's reset. Afterwards the test checks which
 // unit is open, both units' bytes, the HID path and its lock, what the window
 // shows, and that the open unit's own removal is still taken as its own.
-#include "MainWindowFixture.h"
+#include "TwoUnitsFixture.h"
 
 #include "app/MessageBox.h"
-#include "pages/output/OutRoute_Dlg.h"
 #include "presets/PWDlg.h"
 
 namespace e2e {
 namespace {
 
-const std::string kPath = "fake-hid-1";
-const Roles kMapA{0x16, 0x17, 0x03, 0x09, 0x04, 0x0a, 0x0f, 0x12};
-const Roles kMapB{0x03, 0x09, 0x04, 0x0a, 0x16, 0x17, 0, 0};
 constexpr int kResetGain = 600;
 
 enum class Box { DisconnectNotice, FileDataErrorAtConnect, FileDataErrorAfterRecall, LockDialogReset };
@@ -56,34 +52,17 @@ void PrintTo(const Case& c, std::ostream* os) { *os << Name(c.box) << "While" <<
 bool IsFileDataError(const MessageBoxLook& look) { return look.text.startsWith("File Data Error!"); }
 bool IsNotice(const MessageBoxLook& look) { return look.text == "Connection failure!"; }
 
-// The current level of `output` as the device holds it (unscrambled when its
-// setting is locked).
-int DeviceGain(const devsim::DeviceState& s, int output)
-{
-    const bool locked = s.m_images[0][OutAt(0) + kOutLockMarkerByte] == kLockMarker;
-    const uint8_t mask = locked ? dev::kDataLockMask : 0;
-    const size_t at = OutAt(output) + size_t(kOutRowBasic) * kRowSize + 2;
-    return (s.m_images[0][at] ^ mask) | ((s.m_images[0][at + 1] ^ mask) << 8);
-}
-
-class BoxAnswerKeepsToItsUnitTest : public MainWindowFixture, public ::testing::WithParamInterface<Case> {
+class BoxAnswerKeepsToItsUnitTest : public TwoUnitsFixture, public ::testing::WithParamInterface<Case> {
 protected:
     void SetUp() override
     {
-        MainWindowFixture::SetUp();
-        // Unit B: six outputs with their own levels (400..405), map and volume.
-        PrepareDevice(6, kMapB, kMapB, 400, 37);
-        const devsim::DeviceState b = core.Snapshot();
-        other.Modify([&](devsim::DeviceState& s) { s = b; });
-        // Unit A: eight outputs at 200..207, stored presets of its own.
-        PrepareDevice(8, kMapA, kMapA, 200, 44);
-        view->NetSocket().SetTarget("127.0.0.1", 1); // no WiFi module
+        TwoUnitsFixture::SetUp();
         SetMessageBoxAnswerSource([this](const MessageBoxLook& look) { return Answer(look); });
     }
     void TearDown() override
     {
         SetMessageBoxAnswerSource({});
-        MainWindowFixture::TearDown();
+        TwoUnitsFixture::TearDown();
     }
 
     // Every box is answered as the user of this test would: Yes to "File
@@ -217,26 +196,12 @@ protected:
             texts += " \"" + box.text.toStdString() + "\"";
         return texts;
     }
-    // The unit kept everything it held: the current setting from the name
-    // on (a connect writes the name back), the stored presets, items 2 and 5
-    // and the map.
-    static void ExpectKept(const devsim::DeviceState& now, const devsim::DeviceState& before, const std::string& who)
-    {
-        EXPECT_EQ(Differences(now.m_images[0], before.m_images[0], kImageNameSize), "") << who << ": current setting";
-        for (int slot = 1; slot <= kPresetSlots; ++slot)
-            EXPECT_EQ(Differences(now.m_images[size_t(slot)], before.m_images[size_t(slot)]), "")
-                << who << ": stored preset " << slot;
-        EXPECT_EQ(now.m_sysInput, before.m_sysInput) << who << ": item 2";
-        EXPECT_EQ(now.m_sysLevel, before.m_sysLevel) << who << ": item 5";
-        EXPECT_EQ(now.m_outputMap, before.m_outputMap) << who << ": map";
-    }
     static void ExpectReset(const devsim::DeviceState& now, const std::string& who)
     {
         for (int o = 0; o < now.m_outputs; ++o)
             EXPECT_EQ(DeviceGain(now, o), kResetGain) << who << ": output " << o + 1 << " was not reset";
     }
 
-    devsim::DeviceCore other;
     std::vector<MessageBoxLook> shown;
     devsim::DeviceState atPull;
 
@@ -314,10 +279,7 @@ TEST_P(BoxAnswerKeepsToItsUnitTest, TheAnswerReachesOnlyTheUnitItWasAskedAbout)
 
     // The window shows the open unit's data; with none, the outputs' reset.
     if (unit) {
-        const devsim::DeviceState s = unit->Snapshot();
-        EXPECT_EQ(g_nOutChannels, s.m_outputs);
-        for (int o = 0; o < s.m_outputs; ++o)
-            EXPECT_EQ(view->Strip(o)->LevelPos(), DeviceGain(s, o)) << "strip " << o + 1;
+        ExpectWindowShows(*unit);
     } else {
         for (int o = 0; o < g_nOutChannels; ++o)
             EXPECT_EQ(view->Strip(o)->LevelPos(), kResetGain) << "strip " << o + 1;
@@ -337,7 +299,7 @@ TEST_P(BoxAnswerKeepsToItsUnitTest, TheAnswerReachesOnlyTheUnitItWasAskedAbout)
 
 // A link lost while a dialog asks about it: what the answer would have done
 // to the unit is not done to the program's state either.
-class LinkLostInsideADialogTest : public MainWindowFixture {
+class LinkLostInsideADialogTest : public TwoUnitsFixture {
 protected:
     void PullInside()
     {
@@ -349,6 +311,7 @@ protected:
 TEST_F(LinkLostInsideADialogTest, SaveAllWhoseUnitWentWhileTheFileWasChosenReadsNothingAndFreesTheWindow)
 {
     ConnectUsb(kPath);
+    ASSERT_FALSE(HasFatalFailure());
     const QString path = dir.filePath("backup." + g_strAllExt);
     CHMX270View::SetFileChooserForTesting([&](bool, const QString&, const QString&) {
         PullInside();
@@ -364,7 +327,6 @@ TEST_F(LinkLostInsideADialogTest, SaveAllWhoseUnitWentWhileTheFileWasChosenReads
 TEST_F(LinkLostInsideADialogTest, LoginWhoseUnitWentAsksTheNextUnitForItsOwnPassword)
 {
     core.SetPassword("111111", true);
-    devsim::DeviceCore other;
     other.SetPassword("222222", true);
     testing_gui::ModalScript script;
     // The cable is pulled while the login asks; the right password typed

@@ -364,15 +364,16 @@ INSTANTIATE_TEST_SUITE_P(Resets, ResetKeepsRolesTest, ::testing::ValuesIn(AllCas
 constexpr Roles kTweeterMap{0x16, 0x17, 0x03, 0x09, 0x04, 0x0a, 0x01, 0x07};
 constexpr int kNeverStored = 3;
 
-enum class DefaultIn { CurrentSetting, StoredPreset };
-
-class TweeterResetBlockTest : public MainWindowFixture, public ::testing::WithParamInterface<DefaultIn> {
+// A window test that settles and then compares the device's whole bytes.
+class DeviceBytesTest : public MainWindowFixture {
 protected:
     void Settle()
     {
         ASSERT_TRUE(PumpUntilIdle());
         ASSERT_TRUE(OutputWritesSettled());
     }
+    // The device holds `expected`: every image (names aside), items 2 and 5
+    // and the map.
     void ExpectDevice(const devsim::DeviceState& expected, const std::string& when) const
     {
         const devsim::DeviceState now = core.Snapshot();
@@ -381,8 +382,15 @@ protected:
                 << when << ": preset " << slot << " (0 the current setting)";
         EXPECT_EQ(now.m_sysInput, expected.m_sysInput) << when << ": item 2";
         EXPECT_EQ(now.m_sysLevel, expected.m_sysLevel) << when << ": item 5";
-        EXPECT_EQ(now.m_outputMap, expected.m_outputMap) << when << ": map";
+        EXPECT_EQ(Hex(now.m_outputMap.data(), kMaxOutputs), Hex(expected.m_outputMap.data(), kMaxOutputs))
+            << when << ": map";
     }
+};
+
+enum class DefaultIn { CurrentSetting, StoredPreset };
+
+class TweeterResetBlockTest : public DeviceBytesTest, public ::testing::WithParamInterface<DefaultIn> {
+protected:
     // What each output plays in the program: its map, role table, record
     // and image block. (This map puts a tweeter beside a mid-tweeter on each
     // front side, which the role menus keep apart: their menu states are
@@ -508,25 +516,8 @@ constexpr Roles kMapTaken{0x03, 0x09, 0x04, 0x0a, 0x00, 0x12, 0x16, 0x17};
 
 enum class DeviceData { Legal, OneLevelOutsideTheTable };
 
-class MapCodeOutsideTheTableTest : public MainWindowFixture, public ::testing::WithParamInterface<DeviceData> {
+class MapCodeOutsideTheTableTest : public DeviceBytesTest, public ::testing::WithParamInterface<DeviceData> {
 protected:
-    void Settle()
-    {
-        ASSERT_TRUE(PumpUntilIdle());
-        ASSERT_TRUE(OutputWritesSettled());
-    }
-    // The device holds `expected` (names aside).
-    void ExpectDevice(const devsim::DeviceState& expected, const std::string& when) const
-    {
-        const devsim::DeviceState now = core.Snapshot();
-        for (int slot = 0; slot <= kPresetSlots; ++slot)
-            EXPECT_EQ(Differences(now.m_images[size_t(slot)], expected.m_images[size_t(slot)], kImageNameSize), "")
-                << when << ": preset " << slot << " (0 the current setting)";
-        EXPECT_EQ(now.m_sysInput, expected.m_sysInput) << when << ": item 2";
-        EXPECT_EQ(now.m_sysLevel, expected.m_sysLevel) << when << ": item 5";
-        EXPECT_EQ(Hex(now.m_outputMap.data(), kMaxOutputs), Hex(expected.m_outputMap.data(), kMaxOutputs))
-            << when << ": map";
-    }
 };
 
 TEST_P(MapCodeOutsideTheTableTest, IsNoRoleAndTheCorrectedMapGoesBack)

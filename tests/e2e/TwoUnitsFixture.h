@@ -1,0 +1,64 @@
+#pragma once
+// Two used units on one USB path, one at a time: unit A (the fixture's
+// `core`, eight outputs at levels 200..207 with stored presets of its own)
+// and unit B (`other`, six outputs at 400..405 with its own map and volume).
+// Tests pull and plug them while the program's boxes show and check that
+// each unit keeps what it holds and the window shows the open one.
+#include <string>
+
+#include "MainWindowFixture.h"
+#include "pages/output/OutRoute_Dlg.h"
+
+namespace e2e {
+
+class TwoUnitsFixture : public MainWindowFixture {
+protected:
+    static inline const std::string kPath = "fake-hid-1";
+    static constexpr Roles kMapA{0x16, 0x17, 0x03, 0x09, 0x04, 0x0a, 0x0f, 0x12};
+    static constexpr Roles kMapB{0x03, 0x09, 0x04, 0x0a, 0x16, 0x17, 0, 0};
+
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        PrepareDevice(6, kMapB, kMapB, 400, 37);
+        const devsim::DeviceState b = core.Snapshot();
+        other.Modify([&](devsim::DeviceState& s) { s = b; });
+        PrepareDevice(8, kMapA, kMapA, 200, 44);
+        view->NetSocket().SetTarget("127.0.0.1", 1); // no WiFi module
+    }
+
+    // The current level of `output` as the device holds it (unscrambled when
+    // its setting is locked).
+    static int DeviceGain(const devsim::DeviceState& s, int output)
+    {
+        const bool locked = s.m_images[0][OutAt(0) + kOutLockMarkerByte] == kLockMarker;
+        const uint8_t mask = locked ? dev::kDataLockMask : 0;
+        const size_t at = OutAt(output) + size_t(kOutRowBasic) * kRowSize + 2;
+        return (s.m_images[0][at] ^ mask) | ((s.m_images[0][at + 1] ^ mask) << 8);
+    }
+    // The unit kept everything it held: the current setting from the name on
+    // (a connect writes the name back), the stored presets, items 2 and 5 and
+    // the map.
+    static void ExpectKept(const devsim::DeviceState& now, const devsim::DeviceState& before, const std::string& who)
+    {
+        EXPECT_EQ(Differences(now.m_images[0], before.m_images[0], kImageNameSize), "") << who << ": current setting";
+        for (int slot = 1; slot <= kPresetSlots; ++slot)
+            EXPECT_EQ(Differences(now.m_images[size_t(slot)], before.m_images[size_t(slot)]), "")
+                << who << ": stored preset " << slot;
+        EXPECT_EQ(now.m_sysInput, before.m_sysInput) << who << ": item 2";
+        EXPECT_EQ(now.m_sysLevel, before.m_sysLevel) << who << ": item 5";
+        EXPECT_EQ(now.m_outputMap, before.m_outputMap) << who << ": map";
+    }
+    // The window shows `unit`'s output count and levels.
+    void ExpectWindowShows(const devsim::DeviceCore& unit)
+    {
+        const devsim::DeviceState s = unit.Snapshot();
+        EXPECT_EQ(g_nOutChannels, s.m_outputs);
+        for (int o = 0; o < s.m_outputs; ++o)
+            EXPECT_EQ(view->Strip(o)->LevelPos(), DeviceGain(s, o)) << "strip " << o + 1;
+    }
+
+    devsim::DeviceCore other;
+};
+
+} // namespace e2e
