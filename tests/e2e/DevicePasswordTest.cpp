@@ -230,7 +230,7 @@ TEST_F(DevicePasswordTest, ModifyThenDeleteReachTheDevice)
     EXPECT_EQ(g_bLoggedIn, 0);
     EXPECT_EQ(g_byPasswordOn, 0);
     ASSERT_TRUE(PumpUntil([&] { return DeviceSwitch() == 0 && DevicePassword() == Field(" "); }));
-    EXPECT_TRUE(PumpUntilQueueEmpty());
+    EXPECT_TRUE(PumpUntilSent());
     EXPECT_EQ(ui.Messages().size(), before); // a delete shows nothing
 
     // With the password gone the dialog offers a new one, not another delete.

@@ -486,7 +486,7 @@ protected:
         PresetMenu(all ? ID_LOAD_ALL_FILE : ID_LOAD_PRESET_FILE);
         ASSERT_EQ(boxes.Count(), 0) << boxes.Last().text.toStdString();
         ASSERT_TRUE(PumpUntilIdle());
-        ASSERT_TRUE(PumpUntil([&] { return view->Command().GetQueueCount() == 0; }));
+        ASSERT_TRUE(OutputWritesSettled());
     }
     void ReconnectFresh()
     {
@@ -527,7 +527,8 @@ TEST_F(FileLoadLeavesDeviceWholeTest, BackupWithADamagedStoredPresetRestoresEver
     EXPECT_EQ(boxes.Last().text,
               "Machine preset 3 in the file holds invalid data\nand was not loaded; everything else was loaded.");
     ASSERT_TRUE(PumpUntilIdle());
-    ASSERT_TRUE(PumpUntil([&] { return view->Command().GetQueueCount() == 0 && DeviceGain(0, 0) == 111; }));
+    ASSERT_TRUE(PumpUntil([&] { return DeviceGain(0, 0) == 111; }));
+    ASSERT_TRUE(OutputWritesSettled());
     EXPECT_EQ(Record(0)->GetGain(), 111);
     EXPECT_EQ(core.ImageBytes(3, 0, dev::kImageSize), preset3);
     EXPECT_EQ(core.CountFrames({.command = 0xA1, .slot = 3}), 0u);

@@ -98,11 +98,21 @@ protected:
     {
         const size_t before = core.CountFrames(filter);
         edit();
-        return WaitFrames(filter, before + 1) && PumpUntilQueueEmpty();
+        return WaitFrames(filter, before + 1) && SentAsView();
     }
     bool WaitFrames(const devsim::FrameFilter& filter, size_t n)
     {
         return PumpAsView([&] { return core.CountFrames(filter) >= n; });
+    }
+    // Everything queued or edited so far has reached the device (see
+    // PollMark), the messages handed to the pages on the way; those already
+    // posted go first, since handling them can queue more.
+    bool SentAsView()
+    {
+        if (!PumpAsView([&] { return rx.AllHandled(); }))
+            return false;
+        const linktest::PollMark mark(core);
+        return PumpAsView([&] { return mark.Passed(); });
     }
 
     std::unique_ptr<testing_pages::PageTestHost> hostPtr;
@@ -135,7 +145,7 @@ TEST_F(LevelMixPagesTest, BluetoothSendsTheSourceAndADeviceReportMovesTheButtons
     Click(level->SourceButton(2));
     ASSERT_TRUE(WaitFrames(kItemInput, before + 1));
     EXPECT_EQ(Last(kItemInput)->payload[0], 2);
-    ASSERT_TRUE(PumpUntilQueueEmpty());
+    ASSERT_TRUE(SentAsView());
 
     // The device switches to AUX1 by itself.
     const size_t sent = core.CountFrames(kItemInput);
@@ -143,7 +153,7 @@ TEST_F(LevelMixPagesTest, BluetoothSendsTheSourceAndADeviceReportMovesTheButtons
     ASSERT_TRUE(PumpAsView([] { return g_nCurInput == 3; }));
     EXPECT_TRUE(level->SourceButton(3).GetCheck());
     EXPECT_FALSE(level->SourceButton(2).GetCheck());
-    PumpAsView([] { return false; }, 200);
+    ASSERT_TRUE(SentAsView());
     EXPECT_EQ(core.CountFrames(kItemInput), sent);
 }
 
@@ -172,7 +182,7 @@ TEST_F(LevelMixPagesTest, AnOffOutputTurnsOnWhenItsLevelChangesAndLinkedOutputsF
         const auto f = Last(basic2);
         return f && f->payload[0] == 1 && (f->payload[2] | (f->payload[3] << 8)) == 480;
     });
-    ASSERT_TRUE(PumpUntilQueueEmpty());
+    ASSERT_TRUE(SentAsView());
     const auto frame = Last(basic2);
     EXPECT_EQ(frame->payload[0], 1); // on
     EXPECT_EQ(frame->payload[2] | (frame->payload[3] << 8), 480);

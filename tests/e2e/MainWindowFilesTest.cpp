@@ -320,7 +320,7 @@ TEST_F(MainWindowFilesTest, AllPresetsRoundTripKeepsTheRolesOfOutputsSevenAndEig
     PresetMenu(ID_LOAD_ALL_FILE);
     EXPECT_EQ(boxes.Count(), 0);
     ASSERT_TRUE(PumpUntilIdle());
-    ASSERT_TRUE(PumpUntil([&] { return view->Command().GetQueueCount() == 0; }));
+    ASSERT_TRUE(OutputWritesSettled());
     EXPECT_EQ(Bytes(g_byOutputMap, kMaxOutputs), deviceMap);
     const COutputDlg& page = *view->OutputPage();
     for (int ch : {6, 7}) {

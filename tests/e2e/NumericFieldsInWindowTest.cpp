@@ -107,17 +107,6 @@ protected:
             return true;
         });
     }
-    // Nothing of the outputs' basic rows is left to send.
-    bool NothingPending(std::initializer_list<int> outputs)
-    {
-        return PumpUntil([&] {
-            std::lock_guard lock(g_csSend);
-            for (int i : outputs)
-                if (Out(i).GetBasicDirty())
-                    return false;
-            return view->Command().GetQueueCount() == 0;
-        });
-    }
     // Output i's delay field on the level page.
     CNumEdit* LevelDelayEdit(int i)
     {
@@ -212,7 +201,7 @@ TEST_F(NumericFieldsInWindowTest, AHeldClickOnInactiveDelayArrowsOnlyShowsThem)
         Release(arrows, rightArrow);
         EXPECT_EQ(Out(kSubL).GetDelay(), left);
         EXPECT_EQ(Out(kSubR).GetDelay(), right);
-        ASSERT_TRUE(NothingPending({kSubL, kSubR}));
+        ASSERT_TRUE(OutputWritesSettled());
         EXPECT_FALSE(DeviceGot(0xA1, 4, kSubL, kOutRowBasic));
         EXPECT_FALSE(DeviceGot(0xA1, 4, kSubR, kOutRowBasic));
 
@@ -241,7 +230,7 @@ TEST_F(NumericFieldsInWindowTest, ADoubleClickOnShownDelayArrowsStepsOnce)
         Press(arrows, middle);
         Release(arrows, middle);
         ASSERT_TRUE(arrows.IsActive());
-        ASSERT_TRUE(NothingPending({kSubL, kSubR}));
+        ASSERT_TRUE(OutputWritesSettled());
         const int left = Out(kSubL).GetDelay(), right = Out(kSubR).GetDelay();
         const QString before = edit->text();
 
@@ -348,7 +337,7 @@ TEST_F(NumericFieldsInWindowTest, DelayArrowsShowWholeInTheirFieldAndStepToItsEd
             testing_gui::MoveMouse(&arrows, e.at);
             EXPECT_EQ(arrows.GetRegion(), e.region);
             EXPECT_TRUE(fieldShowsTheWholeFace()) << "the arrow lit";
-            ASSERT_TRUE(NothingPending({kSubL, kSubR}));
+            ASSERT_TRUE(OutputWritesSettled());
             const int left = Out(kSubL).GetDelay(), right = Out(kSubR).GetDelay();
             DisplayDoubleClick(*edit, e.at);
             EXPECT_EQ(Out(kSubL).GetDelay(), left + e.step);

@@ -204,7 +204,6 @@ TEST_F(OutputPageTest, ModeChangeAsksFirstAndResetsTheGroup)
 
     g_answers = {IDYES};
     QTest::mouseClick(&page->m_btnEqMode, Qt::LeftButton);
-    ASSERT_TRUE(PumpUntilQueueEmpty());
     Settle();
     EXPECT_EQ(data->GetOutData(0)->GetEqMode(), 1);
     // Each output of the group is uploaded whole with flat bands.
@@ -232,7 +231,6 @@ TEST_F(OutputPageTest, AllBypassUploadsTheOutputAndItsLinkedOutputs)
     ClearDeviceLog();
     g_answers = {IDYES};
     QTest::mouseClick(&page->m_btnAllBypass, Qt::LeftButton);
-    ASSERT_TRUE(PumpUntilQueueEmpty());
     Settle();
     EXPECT_FALSE(OutFrames(0).empty());
     EXPECT_FALSE(OutFrames(4).empty());

@@ -90,10 +90,6 @@ protected:
     {
         return PumpUntil([&] { return rx.Count(msg) >= n; }, timeoutMs);
     }
-    bool PumpUntilQueueEmpty(int timeoutMs = 5000)
-    {
-        return PumpUntil([&] { return session->Command().GetQueueCount() == 0; }, timeoutMs);
-    }
     bool PumpUntilOnline(int timeoutMs = 5000)
     {
         return PumpUntil([] { return g_bOnline == 1; }, timeoutMs);
@@ -106,9 +102,12 @@ protected:
     }
     // Hands the messages on until everything edited or queued so far has
     // reached `device` (see PollMark): the wait before checking what was sent,
-    // or that nothing was.
+    // or that nothing was. The messages already posted go first, since
+    // handling them can queue more (the end of a batch or a download).
     bool PumpUntilSent(const devsim::DeviceCore& device)
     {
+        if (!PumpUntilHandled())
+            return false;
         const linktest::PollMark mark(device);
         return PumpUntil([&] { return mark.Passed(); });
     }

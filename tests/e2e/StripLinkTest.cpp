@@ -140,7 +140,7 @@ TEST_F(StripLinkTest, LinkingOutputsTwoAndFiveMutesCopiesRestoresAndSendsTheGrou
     SingleClickLink(4);
     ASSERT_TRUE(core.WaitForFrames(RowFilter(1, kOutRowLimiter), 1, testtime::Limit(3000)));
     ASSERT_TRUE(core.WaitForFrames(RowFilter(4, kOutRowLimiter), 1, testtime::Limit(3000)));
-    ASSERT_TRUE(PumpUntilQueueEmpty());
+    ASSERT_TRUE(PumpUntilSent());
 
     const std::vector<devsim::Frame> frames = OutputFrames();
     auto find = [&](size_t from, auto pred) {

@@ -63,7 +63,7 @@ TEST_F(ConnectedBatchTest, RecallOfAStoredPresetLoadsItInsideTheMasterHold)
     EXPECT_TRUE(ui.ProgressShown());
     ASSERT_TRUE(PumpUntilMessage(WM_PRESET_DATA_READY));
     EXPECT_EQ(rx.Messages(WM_PRESET_DATA_READY)[0].wParam, 3u);
-    ASSERT_TRUE(PumpUntilQueueEmpty());
+    ASSERT_TRUE(PumpUntilSent());
 
     const std::vector<devsim::Frame> traffic = Traffic(core);
     ASSERT_EQ(traffic.size(), 1u + 6 + 8 + 1 + 1);
@@ -97,7 +97,7 @@ TEST_F(ConnectedBatchTest, StoreWritesTheCurrentSettingIntoTheSlot)
     session->UploadPreset(2, 0);
     ASSERT_TRUE(PumpUntilMessage(WM_BATCH_PROGRESS));
     EXPECT_EQ(rx.Messages(WM_BATCH_PROGRESS)[0].lParam, 1); // an upload
-    ASSERT_TRUE(PumpUntilQueueEmpty());
+    ASSERT_TRUE(PumpUntilSent());
 
     EXPECT_EQ(core.ImageBytes(2, kMusicBlockOffset, 6 * kMusicBlockSize),
               Bytes(g_CurrentImage.music, 6 * kMusicBlockSize));
@@ -118,7 +118,7 @@ TEST_F(ConnectedBatchTest, DeleteOfTheCurrentPresetSendsItsNameAndNoCurrentPrese
     });
     std::memset(g_PresetImages[3].name, 0, kImageNameSize); // the dialog has emptied it
     session->DeleteCurrentPreset(4);
-    ASSERT_TRUE(PumpUntilQueueEmpty());
+    ASSERT_TRUE(PumpUntilSent());
     EXPECT_EQ(core.ImageBytes(4, 0, kImageNameSize), std::vector<uint8_t>(kImageNameSize, 0));
     EXPECT_EQ(core.Snapshot().m_curPreset, 0);
     EXPECT_EQ(g_byCurPreset, 0);
@@ -134,7 +134,7 @@ TEST_F(ConnectedBatchTest, UploadOfEverythingFillsAllSlotsAndRestoresTheMaster)
     g_byOutputMap[2] = 5;
     session->UploadAll();
     ASSERT_TRUE(PumpUntilMessage(WM_BATCH_PROGRESS));
-    ASSERT_TRUE(PumpUntilQueueEmpty());
+    ASSERT_TRUE(PumpUntilSent());
 
     for (int s = 1; s <= kPresetSlots; ++s) {
         SCOPED_TRACE(s);
@@ -261,7 +261,7 @@ TEST_F(SyncBatchTest, RecallLostBehindAnAllPresetsDownloadStillLeavesTheSettingA
 TEST_F(ConnectedBatchTest, OneOutputChannelGoesOutMutedThenRestored)
 {
     session->SendOutputChannel(5);
-    ASSERT_TRUE(PumpUntilQueueEmpty());
+    ASSERT_TRUE(PumpUntilSent());
     std::vector<devsim::Frame> traffic;
     for (const devsim::Frame& f : Traffic(core))
         if (f.type == 4) // not the setting's rename to "Custom"

@@ -296,7 +296,6 @@ TEST_F(AdvancedDialogTest, FactoryResetAsksAndOnlyYesSends)
         g_answer = platform::IDYES;
         Click(dlg, IDC_ADV_RESET);
         EXPECT_EQ(g_boxes, 2);
-        PumpUntilQueueEmpty();
         EXPECT_TRUE(core.WaitForFrames(reset, 1, testtime::Limit(3000)));
         dlg.EnableResetButton(false);
         EXPECT_FALSE(dlg.Button(IDC_ADV_RESET)->isEnabled());
