@@ -387,6 +387,7 @@ bool CHMX270Doc::SerializeAllFile(CFileArchive& ar)
     // The file does not carry the page layout: a source that the present
     // layout does not offer becomes the input being edited.
     uint8_t& source = g_SysInput.source;
+    const uint8_t fileSource = source;
     switch (g_SysInput.pageLayout) {
     case 0:
         if (source == 0 || source == 2)
@@ -403,6 +404,7 @@ bool CHMX270Doc::SerializeAllFile(CFileArchive& ar)
     default:
         break;
     }
+    m_bSourceMoved = source != fileSource;
     return true;
 }
 

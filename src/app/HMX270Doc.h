@@ -97,6 +97,9 @@ public:
     // A bit per stored preset the last all-presets load left out because it
     // holds a value outside its legal range.
     uint8_t LeftOutStoredPresets() const { return m_byLeftOutStored; }
+    // Whether the last all-presets load moved the file's source to the input
+    // being edited, because the page layout does not offer it.
+    bool SourceMovedByLoad() const { return m_bSourceMoved; }
     // Whether a stored preset that file held lacks an output the device has:
     // the device's own blocks decide what those outputs get.
     bool FileStoredPresetsLackOutputs() const;
@@ -127,4 +130,5 @@ private:
     std::array<PresetImage, kPresetSlots> m_fileStoredImages{};
     uint8_t m_byLeftOutStored = 0;
     uint8_t m_byRolesTaken = 0;
+    bool m_bSourceMoved = false;
 };

@@ -14,6 +14,7 @@
 #include "model/KTV_OutData.h"
 #include "model/SendDataQueue.h"
 #include "model/SendScheduler.h"
+#include "pages/input/SourceController.h"
 #include "pages/output/OutputDlg.h"
 #include "platform/UserMessages.h"
 #include "widgets/BitButton.h"
@@ -154,6 +155,10 @@ bool CHMX270View::LoadAllPresetsFile()
     // still names the device's old source and must not take it back.
     ++g_nSourceChangeSeq;
     TakeItemSource();
+    // A source the program moved is its own choice: the file's second source
+    // takes the rule a user's choice takes before item 2 goes out.
+    if (m_doc.SourceMovedByLoad())
+        CSourceController::ApplySecondSourceRule();
     SetSourceType(g_SysInput.source, false);
     RefreshOutputStrips();
     const uint8_t taken = WriteRolesTakenByTheFile();

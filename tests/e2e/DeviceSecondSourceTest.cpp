@@ -208,6 +208,71 @@ INSTANTIATE_TEST_SUITE_P(
         ResetSourceCase{"AuxLayoutReset", Item{4, 7, 3, 0, 1, 40, 20, 5}, Input(4, 255)}),
     [](const testing::TestParamInfo<ResetSourceCase>& info) { return std::string(info.param.name); });
 
+// A backup whose source the device's page layout does not offer (layout 0
+// offers neither source 0 nor 2): Load All plays the input the program shows
+// instead. That change of the source is the program's own, so the file's
+// second source takes the rule of the new source's row before item 2 goes
+// out: it stays where the row offers it and becomes none where it does not.
+struct LoadedSourceCase {
+    const char* name;
+    Item saved;   // item 2 of the device the backup was saved from
+    Item device;  // item 2 of the device it is loaded on
+    Item afterLoad;
+};
+void PrintTo(const LoadedSourceCase& c, std::ostream* os) { *os << c.name; }
+
+class SecondSourceOfALoadedSourceTest : public DeviceSecondSourceTest,
+                                        public testing::WithParamInterface<LoadedSourceCase> {};
+
+TEST_P(SecondSourceOfALoadedSourceTest, FollowsTheRowOfTheSourceThatPlays)
+{
+    const LoadedSourceCase& c = GetParam();
+    constexpr Roles kMap{0x16, 0x17, 0x03, 0x09, 0x04, 0x0a, 0x0f, 0x12};
+    MainWindowFixture::PrepareDevice(8, kMap, kMap, 250, kLevel[0]);
+    PrepareDevice(c.saved);
+    Connect();
+    const QString backup = SaveFileThroughMenu(ID_SAVE_ALL_FILE, "backup");
+    ASSERT_FALSE(backup.isEmpty());
+    Disconnect();
+
+    // Another used device, whose page layout does not offer the backup's source.
+    MainWindowFixture::PrepareDevice(8, kMap, kMap, 400, 30);
+    PrepareDevice(c.device);
+    core.Modify([](devsim::DeviceState& s) { s.m_sysLevel[0] = 30; });
+    Connect();
+    ASSERT_EQ(g_nCurInput, c.device[devsim::kInputSource]);
+    boxes.Clear();
+    AnswerFileDialogs(backup);
+    PresetMenu(ID_LOAD_ALL_FILE);
+    // The backup's item 5 arrives with its item 2.
+    ASSERT_TRUE(PumpUntil([&] { return g_bBusy == 0 && DeviceLevel() == kLevel; }, 30000))
+        << "item 5 " << HexOf(DeviceLevel());
+    ASSERT_TRUE(PumpUntilIdle());
+    ASSERT_TRUE(OutputWritesSettled());
+    EXPECT_EQ(boxes.Count(), 0);
+
+    EXPECT_EQ(HexOf(DeviceInput()), HexOf(c.afterLoad)) << "item 2";
+    const int source = c.afterLoad[devsim::kInputSource];
+    EXPECT_EQ(g_nCurInput, source);
+    EXPECT_TRUE(IsSecondSourceAllowed(g_SourceMatrix, c.afterLoad[1], source, SecondSourceOfItem(c.afterLoad[4])));
+    ExpectTheDevicesSecondSource(SecondSourceOfItem(c.afterLoad[4]), "after the load");
+    EXPECT_TRUE(OffersTheRowOf(source)) << "the matrix offers another source's second sources";
+}
+
+// Item 2 with page layout 0 and the device's own advanced values.
+constexpr Item LayoutZero(uint8_t source, uint8_t second) { return {source, 0, 0, 0, second, 40, 20, 5}; }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SecondSourceOfALoadedSourceTest,
+    testing::Values(
+        // Source 0 with second source 1 becomes source 1, which may not accompany itself.
+        LoadedSourceCase{"RowForbidsIt", Input(0, 1), LayoutZero(1, 255), LayoutZero(1, 255)},
+        // Source 2 with second source 0 becomes source 1, whose row offers 0.
+        LoadedSourceCase{"RowOffersIt", Input(2, 0), LayoutZero(1, 255), LayoutZero(1, 0)},
+        // A source the layout offers is the file's, its second source with it.
+        LoadedSourceCase{"SourceKept", Input(4, 3), LayoutZero(1, 255), LayoutZero(4, 3)}),
+    [](const testing::TestParamInfo<LoadedSourceCase>& info) { return std::string(info.param.name); });
+
 // The device's panel changes the second source and keeps the source while
 // the user works on the input page; then the user changes the way mode.
 struct PanelCase {

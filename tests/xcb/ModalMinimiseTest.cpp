@@ -133,10 +133,15 @@ TEST_P(ModalMinimiseTest, MinimisedBoxComesBackWithTheMainWindowAndAnswers)
                 // comes after that, so that no activation still under way brings
                 // the box back.
                 shown = PumpUntil(holdingAndActive, 5000);
+                // A window manager starved by other work can take its time over
+                // the request; it is repeated until the minimise arrives (a
+                // second one on a minimised window changes nothing).
                 MinimiseWatch watch({&box, frame});
-                EXPECT_TRUE(xcbtest::XDo({"windowminimize", QString::number(id)}));
-                minimised = PumpUntil([&] { return watch.Seen(); }, 5000);
-                back = minimised && PumpUntil(holdingAndActive, 5000);
+                for (int request = 0; request < 3 && !minimised; ++request) {
+                    EXPECT_TRUE(xcbtest::XDo({"windowminimize", QString::number(id)}));
+                    minimised = PumpUntil([&] { return watch.Seen(); }, 5000);
+                }
+                back = minimised && PumpUntil(holdingAndActive, 10000);
             } else {
                 // A modal box gets the keyboard without a window manager too.
                 const bool modal = QApplication::activeModalWidget() == &box;
