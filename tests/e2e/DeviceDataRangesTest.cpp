@@ -171,8 +171,9 @@ protected:
         ASSERT_TRUE(PumpUntilIdle());
         ASSERT_TRUE(OutputWritesSettled());
         EXPECT_EQ(boxes.Count(), 1);
-        if (boxes.Count() > 0)
+        if (boxes.Count() > 0) {
             EXPECT_TRUE(boxes.Last().text.startsWith("File Data Error!")) << boxes.Last().text.toStdString();
+        }
         EXPECT_EQ(ProgramIllegalParts(), "");
         EXPECT_EQ(DeviceIllegalParts(), "");
         EXPECT_TRUE(StoredPresets() == storedBefore);

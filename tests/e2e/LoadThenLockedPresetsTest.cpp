@@ -268,8 +268,9 @@ TEST_P(LinkLostDuringStoredRead, LoadFinishesOrLeavesTheDeviceAsItWas)
     bus->Detach("fake-hid-1");
     bus->Attach(core, "fake-hid-1");
     // An idle program connects on arrival by itself.
-    if (!PumpUntil([&] { return view->IsConnected(); }, 2000))
+    if (!PumpUntil([&] { return view->IsConnected(); }, 2000)) {
         ASSERT_TRUE(view->ConnectUsb(QStringLiteral("fake-hid-1")));
+    }
     ASSERT_TRUE(PumpUntil([&] { return g_bOnline == 1 || boxes.Count() > 0; }));
     ASSERT_TRUE(PumpUntilIdle());
     EXPECT_EQ(boxes.Count(), 0) << BoxTexts();
