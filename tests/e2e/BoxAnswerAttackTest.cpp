@@ -99,6 +99,86 @@ TEST_F(BoxAnswerAttackTest, AUnitPluggedInWhileTheQuitPromptShowsIsLeftAloneByTh
     ExpectKept(core.Snapshot(), before, "unit A");
 }
 
+// The quit prompt answered Yes after unit A's cable was pulled while it
+// showed: the pull's notice has reset the program's outputs, the window shows
+// that, and the file saved is what the window shows; the unit keeps
+// everything it held when it was pulled, the user's last edit included.
+TEST_F(BoxAnswerAttackTest, QuitPromptYesAfterAPullSavesWhatTheWindowShowsAndTheUnitKeepsItsOwn)
+{
+    PlugInA();
+    if (HasFatalFailure())
+        return;
+    // The user types output 3's level.
+    CNumEdit& edit = view->Strip(2)->m_editLevel;
+    QApplication::setActiveWindow(view->window());
+    edit.setFocus(Qt::MouseFocusReason);
+    testing_gui::ProcessEvents();
+    edit.selectAll();
+    QTest::keyClicks(&edit, QStringLiteral("-10"));
+    edit.parentWidget()->setFocus(Qt::OtherFocusReason); // commits on focus loss
+    testing_gui::ProcessEvents();
+    const int edited = view->Strip(2)->LevelPos();
+    ASSERT_NE(edited, DeviceGain(core.Snapshot(), 2));
+    ASSERT_TRUE(PumpUntil([&] { return DeviceGain(core.Snapshot(), 2) == edited; }));
+    ASSERT_TRUE(OutputWritesSettled());
+    const QString path = dir.filePath("at-quit");
+    AnswerFileDialogs(path);
+    std::vector<int> shown;
+    testing_gui::ModalScript script;
+    script.Then([&](platform::Dialog& d) {
+        PullA();
+        for (int o = 0; o < g_nOutChannels; ++o)
+            shown.push_back(view->Strip(o)->LevelPos());
+        QTest::mouseClick(d.GetDlgItemAs<platform::Button>(platform::IDOK), Qt::LeftButton);
+        return platform::IDOK;
+    });
+    ASSERT_TRUE(view->OnCloseButton());
+    ASSERT_TRUE(PumpUntil([&] { return !app->MainFrame()->isVisible(); }));
+    EXPECT_EQ(NoticeCount(), 1) << BoxTexts();
+    ASSERT_EQ(DeviceGain(atPull, 2), edited);
+    ExpectKept(core.Snapshot(), atPull, "unit A");
+
+    const QString file = path + '.' + g_strPresetExt;
+    ASSERT_TRUE(app->Document()->LoadPresetFile(file)) << file.toStdString();
+    ASSERT_EQ(int(shown.size()), 8);
+    for (int o = 0; o < 8; ++o) {
+        const uint8_t* level = &g_CurrentImage.out[o].bytes[size_t(kOutRowBasic) * kRowSize + 2];
+        EXPECT_EQ(level[0] | (level[1] << 8), shown[size_t(o)]) << "output " << o + 1 << " in the file";
+    }
+}
+
+// Unit A's link fails (the unit stops answering) and keeps its HID path for
+// the next open; the cable is then pulled and unit B plugged in on that path.
+// B opens as itself with its own bytes, A keeps what it held, and B's own
+// removal later is taken as B's.
+TEST_F(BoxAnswerAttackTest, AUnitPluggedInOnTheFailedLinksPathOpensAsItself)
+{
+    PlugInA();
+    if (HasFatalFailure())
+        return;
+    core.AddFault({devsim::FailureMode::Silence});
+    ASSERT_TRUE(PumpUntil([&] { return !view->IsConnected() && boxes.Count() >= 1; }, 30000)) << BoxTexts();
+    ASSERT_TRUE(PumpUntilIdle());
+    core.ClearFaults();
+    atPull = core.Snapshot();
+    bus->Detach(kPath);
+    testing_gui::ProcessEvents();
+    boxes.Clear();
+    const devsim::DeviceState otherBefore = other.Snapshot();
+    bus->Attach(other, kPath);
+    ASSERT_TRUE(SettledOn(other)) << BoxTexts();
+    ExpectOpenOn(kPath);
+    EXPECT_EQ(boxes.Count(), 0) << BoxTexts();
+    ExpectKept(other.Snapshot(), otherBefore, "unit B");
+    ExpectKept(core.Snapshot(), atPull, "unit A");
+    ExpectWindowShows(other);
+
+    bus->Detach(kPath);
+    EXPECT_TRUE(PumpUntil([&] { return !view->IsConnected() && NoticeCount() == 1; })) << BoxTexts();
+    EXPECT_TRUE(devlink::HidPath().isEmpty());
+    EXPECT_TRUE(view->IsDevicePathFree(QString::fromStdString(kPath)));
+}
+
 // "File Data Error!" answered No ends the program. Unit A's cable pulled while
 // the box shows and unit B plugged in: the program ends without connecting
 // to B.
