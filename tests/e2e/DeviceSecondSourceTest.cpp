@@ -71,6 +71,25 @@ protected:
         return std::equal(std::begin(g_SourceMatrix.nAvailable), std::end(g_SourceMatrix.nAvailable),
                           g_SourceMatrix.nLayout0[source]);
     }
+    // A used device (its own levels, stored presets and map) with item 2 `input`.
+    void PrepareUsedDevice(const Item& input, int gains)
+    {
+        MainWindowFixture::PrepareDevice(8, kUsedMap, kUsedMap, gains, kLevel[0]);
+        PrepareDevice(input);
+    }
+    // The device's item 2 is `item`: the program plays its source with the
+    // row of that source and a second source the row offers, and shows it.
+    void ExpectTheProgramPlays(const Item& item, const char* when)
+    {
+        EXPECT_EQ(HexOf(DeviceInput()), HexOf(item)) << when << ": item 2";
+        const int source = item[devsim::kInputSource];
+        EXPECT_EQ(g_nCurInput, source) << when;
+        EXPECT_TRUE(IsSecondSourceAllowed(g_SourceMatrix, item[1], source, SecondSourceOfItem(item[4]))) << when;
+        ExpectTheDevicesSecondSource(SecondSourceOfItem(item[4]), when);
+        EXPECT_TRUE(OffersTheRowOf(source)) << when << ": the matrix offers another source's second sources";
+    }
+    static constexpr Roles kUsedMap{0x16, 0x17, 0x03, 0x09, 0x04, 0x0a, 0x0f, 0x12};
+
     // What the program holds and shows against what the device holds: item 2
     // whole, the matrix's second source `second` and the input page's button.
     void ExpectTheDevicesSecondSource(int second, const char* when)
@@ -165,10 +184,7 @@ class SecondSourceOfAResetSourceTest : public DeviceSecondSourceTest,
 TEST_P(SecondSourceOfAResetSourceTest, FollowsTheRowOfTheNewSource)
 {
     const ResetSourceCase& c = GetParam();
-    // Its own levels, stored presets and map.
-    constexpr Roles kMap{0x16, 0x17, 0x03, 0x09, 0x04, 0x0a, 0x0f, 0x12};
-    MainWindowFixture::PrepareDevice(8, kMap, kMap, 250, kLevel[0]);
-    PrepareDevice(c.device);
+    PrepareUsedDevice(c.device, 250);
     const devsim::DeviceState before = core.Snapshot();
     boxes.Answer(platform::IDYES);
     Connect();
@@ -176,14 +192,10 @@ TEST_P(SecondSourceOfAResetSourceTest, FollowsTheRowOfTheNewSource)
         << "item 2 " << HexOf(DeviceInput()) << " not " << HexOf(c.afterYes);
     ASSERT_TRUE(OutputWritesSettled());
     EXPECT_TRUE(boxes.Last().text.startsWith("File Data Error!")) << boxes.Last().text.toStdString();
-    EXPECT_EQ(HexOf(DeviceInput()), HexOf(c.afterYes));
     EXPECT_EQ(HexOf(DeviceLevel()), HexOf(kLevel)) << "item 5";
     EXPECT_EQ(Hex(core.Snapshot().m_outputMap.data(), kMaxOutputs), Hex(before.m_outputMap.data(), kMaxOutputs));
+    ExpectTheProgramPlays(c.afterYes, "after Yes");
     const int source = c.afterYes[devsim::kInputSource];
-    ASSERT_EQ(g_nCurInput, source);
-    EXPECT_TRUE(IsSecondSourceAllowed(g_SourceMatrix, c.afterYes[1], source, SecondSourceOfItem(c.afterYes[4])));
-    ExpectTheDevicesSecondSource(SecondSourceOfItem(c.afterYes[4]), "after Yes");
-    EXPECT_TRUE(OffersTheRowOf(source)) << "the matrix offers another source's second sources";
 
     QTest::mouseClick(view->GetDlgItem(IDC_PAGE_LEVEL), Qt::LeftButton);
     testing_gui::ProcessEvents();
@@ -227,17 +239,14 @@ class SecondSourceOfALoadedSourceTest : public DeviceSecondSourceTest,
 TEST_P(SecondSourceOfALoadedSourceTest, FollowsTheRowOfTheSourceThatPlays)
 {
     const LoadedSourceCase& c = GetParam();
-    constexpr Roles kMap{0x16, 0x17, 0x03, 0x09, 0x04, 0x0a, 0x0f, 0x12};
-    MainWindowFixture::PrepareDevice(8, kMap, kMap, 250, kLevel[0]);
-    PrepareDevice(c.saved);
+    PrepareUsedDevice(c.saved, 250);
     Connect();
     const QString backup = SaveFileThroughMenu(ID_SAVE_ALL_FILE, "backup");
     ASSERT_FALSE(backup.isEmpty());
     Disconnect();
 
     // Another used device, whose page layout does not offer the backup's source.
-    MainWindowFixture::PrepareDevice(8, kMap, kMap, 400, 30);
-    PrepareDevice(c.device);
+    PrepareUsedDevice(c.device, 400);
     core.Modify([](devsim::DeviceState& s) { s.m_sysLevel[0] = 30; });
     Connect();
     ASSERT_EQ(g_nCurInput, c.device[devsim::kInputSource]);
@@ -250,13 +259,7 @@ TEST_P(SecondSourceOfALoadedSourceTest, FollowsTheRowOfTheSourceThatPlays)
     ASSERT_TRUE(PumpUntilIdle());
     ASSERT_TRUE(OutputWritesSettled());
     EXPECT_EQ(boxes.Count(), 0);
-
-    EXPECT_EQ(HexOf(DeviceInput()), HexOf(c.afterLoad)) << "item 2";
-    const int source = c.afterLoad[devsim::kInputSource];
-    EXPECT_EQ(g_nCurInput, source);
-    EXPECT_TRUE(IsSecondSourceAllowed(g_SourceMatrix, c.afterLoad[1], source, SecondSourceOfItem(c.afterLoad[4])));
-    ExpectTheDevicesSecondSource(SecondSourceOfItem(c.afterLoad[4]), "after the load");
-    EXPECT_TRUE(OffersTheRowOf(source)) << "the matrix offers another source's second sources";
+    ExpectTheProgramPlays(c.afterLoad, "after the load");
 }
 
 // Item 2 with page layout 0 and the device's own advanced values.
