@@ -118,3 +118,45 @@ INSTANTIATE_TEST_SUITE_P(Copies, CopyOntoATweeterTest,
                          });
 
 } // namespace
+
+namespace {
+
+// A high-pass typed for the woofer reaches the tweeter linked to it as the
+// tweeter's own edit would: at least 1000 Hz.
+TEST_F(CopyOntoATweeterTest, AHighPassTypedForALinkedWooferKeepsTheTweetersGuard)
+{
+    ConnectUsedDevice();
+    JoinOutputsOneAndTwo();
+    ASSERT_TRUE(PumpUntilIdle());
+    ASSERT_TRUE(OutputWritesSettled());
+    ChooseOutput(0);
+    COutputDlg& page = *view->OutputPage();
+    struct Step {
+        const char* typed;
+        std::vector<uint8_t> woofer, tweeter; // the devices' high-pass bytes
+    };
+    const Step steps[] = {
+        {"50", {0x32, 0x00}, {0xe8, 0x03}},
+        {"200", {0xc8, 0x00}, {0xe8, 0x03}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.typed);
+        QApplication::setActiveWindow(view->window());
+        page.m_editHpf.setFocus(Qt::MouseFocusReason);
+        testing_gui::ProcessEvents();
+        page.m_editHpf.selectAll();
+        QTest::keyClicks(&page.m_editHpf, step.typed);
+        page.setFocus(Qt::OtherFocusReason); // the entry ends on focus loss
+        testing_gui::ProcessEvents();
+        ASSERT_TRUE(OutputWritesSettled());
+        const std::vector<uint8_t> woofer = DeviceXover(0), tweeter = DeviceXover(1);
+        EXPECT_EQ(Hex(woofer.data(), 2), Hex(step.woofer.data(), 2)) << "output 1";
+        EXPECT_EQ(Hex(tweeter.data(), 2), Hex(step.tweeter.data(), 2)) << "output 2";
+        EXPECT_EQ(page.m_editHpf.text().toStdString(), std::to_string(woofer[0] | (woofer[1] << 8)) + "Hz");
+    }
+    // Output 2 shows what it plays.
+    ChooseOutput(1);
+    EXPECT_EQ(page.m_editHpf.text().toStdString(), "1000Hz");
+}
+
+} // namespace
