@@ -14,6 +14,7 @@
 #include "model/KTV_OutData.h"
 #include "model/SendDataQueue.h"
 #include "model/SendScheduler.h"
+#include "model/SpeakerRoles.h"
 #include "pages/input/SourceController.h"
 #include "pages/output/OutputDlg.h"
 #include "platform/UserMessages.h"
@@ -258,5 +259,8 @@ bool CHMX270View::LoadOutputMapFile()
         ShowFileError(CHMX270Doc::FileKind::Map, false);
         return false;
     }
+    // A role the file gives two outputs stays with the first, as at a connect.
+    std::lock_guard lock(g_csSend);
+    TakeOutputMap(g_byOutputMap);
     return true;
 }

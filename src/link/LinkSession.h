@@ -233,7 +233,8 @@ private:
     // Queues the frames in order as one batch whose last frame ends it.
     void QueueBatchEndingWithLast(std::vector<std::unique_ptr<CSendData>>& frames, BatchEnd end);
     // Copies one output record onto another (the caller holds g_csSend);
-    // the target keeps its role. Null when either output does not exist.
+    // the target keeps its role, and a tweeter a high-pass of at least
+    // 1000 Hz that is on. Null when either output does not exist.
     CKTV_OutData* CopyOutputRecord(int from, int to);
     void StartBatchDisplay(int ownerIsDialog);
     // Queues reads of the six stored presets' output blocks (and music

@@ -548,6 +548,18 @@ CKTV_OutData* CLinkSession::CopyOutputRecord(int from, int to)
     if (!src || !dst)
         return nullptr;
     CopyKeepingRole(*dst, *src);
+    if (IsTweeterRole(dst->GetRole())) {
+        // A tweeter must not be given the low frequencies of the copied output.
+        XoverRecord xover{};
+        dst->GetXoverRecord(xover);
+        if (xover.wHpfFreq < kTweeterLowestHpf)
+            xover.wHpfFreq = kTweeterLowestHpf;
+        if (xover.wLpfFreq < xover.wHpfFreq)
+            xover.wLpfFreq = kOpenLpf;
+        if (xover.byHpfSlope == kSlopeOff)
+            xover.byHpfSlope = 1;
+        dst->SetXoverFromRecord(xover);
+    }
     return dst;
 }
 
@@ -569,18 +581,6 @@ void CLinkSession::CopyOutputChannel(int from, int to)
     CKTV_OutData* dst = CopyOutputRecord(from, to);
     if (!dst)
         return;
-    if (IsTweeterRole(dst->GetRole())) {
-        // A tweeter must not be given the low frequencies of the copied output.
-        XoverRecord xover{};
-        dst->GetXoverRecord(xover);
-        if (xover.wHpfFreq < kTweeterLowestHpf)
-            xover.wHpfFreq = kTweeterLowestHpf;
-        if (xover.wLpfFreq < xover.wHpfFreq)
-            xover.wLpfFreq = kOpenLpf;
-        if (xover.byHpfSlope == kSlopeOff)
-            xover.byHpfSlope = 1;
-        dst->SetXoverFromRecord(xover);
-    }
     if (m_bConnected) {
         MuteHold(0);
         dst->WriteToImage();

@@ -343,6 +343,16 @@ static FilterEdit XoverEdit(CKTV_OutData* out, bool high)
     return out->EditFilter(high ? out->GetHPFIndex() : out->GetLPFIndex());
 }
 
+// A crossover frequency edited on one output, for a linked output: a tweeter
+// refuses a high-pass below 1000 Hz, as it does when edited itself.
+static void SetLinkedXoverFreq(CKTV_OutData* out, bool high, int hz)
+{
+    if (high && IsTweeterRole(out->GetRole()))
+        hz = std::max(hz, 1000);
+    if (FilterEdit e = XoverEdit(out, high))
+        e->SetFreq(hz, true);
+}
+
 // After a crossover edit: the graph shows that marker and the label goes back to white.
 void COutputDlg::EndXoverEdit(bool high)
 {
@@ -364,8 +374,7 @@ static void CopyGraphBand(CKTV_OutData& src, int band, const std::vector<CKTV_Ou
             return;
         const int hz = f->GetFreq();
         for (CKTV_OutData* out : outs)
-            if (FilterEdit e = XoverEdit(out, high))
-                e->SetFreq(hz, true);
+            SetLinkedXoverFreq(out, high, hz);
         return;
     }
     const CFilter* f = src.GetFilter(band);
@@ -533,8 +542,7 @@ void COutputDlg::OnXoverFreqChanged(bool high)
             e->SetFreq(hz, true);
         UpdateFaderThumbs();
         for (CKTV_OutData* out : LinkedOuts())
-            if (FilterEdit e = XoverEdit(out, high))
-                e->SetFreq(hz, true);
+            SetLinkedXoverFreq(out, high, hz);
     }
     EndXoverEdit(high);
 }

@@ -1,4 +1,6 @@
 // The speaker-role map and the keyboard walk of the output page.
+#include <algorithm>
+
 #include <QApplication>
 #include <QCursor>
 #include <QKeyEvent>
@@ -278,7 +280,11 @@ void COutputDlg::OnLoadMapClicked()
     RefreshCrossovers();
     ClassifyChannelRoles();
     ShowDelayLinkSwitches();
-    m_pView->Link().SendChannelType(0, 1);
+    // A load: the map and every output's block go out, so the blocks carry
+    // the roles and crossovers the file gave, and every page shows them.
+    const int outputs = std::clamp(g_nOutChannels, 0, 8);
+    m_pView->Link().SendOutputMap(uint8_t((1u << outputs) - 1));
+    m_pView->RefreshAllPages();
     if (g_bMapLocked)
         SetMapLocked(0);
 }
