@@ -24,7 +24,6 @@
 
 namespace {
 
-constexpr int kTweeterLowestHpf = 1000;
 constexpr int kOpenLpf = 20000;
 constexpr uint8_t kSlopeOff = 8;
 constexpr int kRoleMenuOffset = 26;

@@ -188,8 +188,8 @@ bool GuardTweeterBlock(OutBlock& block, int role)
     uint8_t* row = block.Row(kOutRowXover);
     const OutBlock before = block;
     int hpf = int16_t(platform::ReadLE16(row));
-    if (hpf < 1000) {
-        hpf = 1000;
+    if (hpf < kTweeterLowestHpf) {
+        hpf = kTweeterLowestHpf;
         platform::WriteLE16(row, uint16_t(hpf));
         if (int16_t(platform::ReadLE16(row + 4)) < hpf)
             platform::WriteLE16(row + 4, 20000);

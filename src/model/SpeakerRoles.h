@@ -58,6 +58,8 @@ int MirrorRole(int code);
 // 0 left, 1 right, -1 neither.
 int RoleSideOfCode(int code);
 bool IsTweeterRole(int code);
+// The lowest high-pass a tweeter plays from, Hz: lower ones would harm it.
+constexpr int kTweeterLowestHpf = 1000;
 
 extern uint8_t g_byRoleState[kRoleStateSize];
 extern uint8_t g_byRoleStateCopy[kRoleStateSize];

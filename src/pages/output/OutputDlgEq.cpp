@@ -348,7 +348,7 @@ static FilterEdit XoverEdit(CKTV_OutData* out, bool high)
 static void SetLinkedXoverFreq(CKTV_OutData* out, bool high, int hz)
 {
     if (high && IsTweeterRole(out->GetRole()))
-        hz = std::max(hz, 1000);
+        hz = std::max(hz, kTweeterLowestHpf);
     if (FilterEdit e = XoverEdit(out, high))
         e->SetFreq(hz, true);
 }
@@ -529,8 +529,8 @@ void COutputDlg::OnXoverFreqChanged(bool high)
     if (!f || !other)
         return;
     int hz = spin.GetPos();
-    if (high && IsTweeterRole(OutputRole(g_nCurOutput)) && hz < 1000) {
-        hz = 1000;
+    if (high && IsTweeterRole(OutputRole(g_nCurOutput)) && hz < kTweeterLowestHpf) {
+        hz = kTweeterLowestHpf;
         spin.SetPos(hz);
     }
     if (hz != f->GetFreq()) {
