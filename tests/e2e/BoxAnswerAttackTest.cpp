@@ -109,6 +109,7 @@ TEST_F(BoxAnswerAttackTest, QuitPromptYesAfterAPullSavesWhatTheWindowShowsAndThe
     if (HasFatalFailure())
         return;
     // The user types output 3's level.
+    const int unitHeld = DeviceGain(core.Snapshot(), 2);
     CNumEdit& edit = view->Strip(2)->m_editLevel;
     QApplication::setActiveWindow(view->window());
     edit.setFocus(Qt::MouseFocusReason);
@@ -118,7 +119,7 @@ TEST_F(BoxAnswerAttackTest, QuitPromptYesAfterAPullSavesWhatTheWindowShowsAndThe
     edit.parentWidget()->setFocus(Qt::OtherFocusReason); // commits on focus loss
     testing_gui::ProcessEvents();
     const int edited = view->Strip(2)->LevelPos();
-    ASSERT_NE(edited, DeviceGain(core.Snapshot(), 2));
+    ASSERT_NE(edited, unitHeld);
     ASSERT_TRUE(PumpUntil([&] { return DeviceGain(core.Snapshot(), 2) == edited; }));
     ASSERT_TRUE(OutputWritesSettled());
     const QString path = dir.filePath("at-quit");
