@@ -191,6 +191,8 @@ TEST_P(SecondSourceOfAResetSourceTest, FollowsTheRowOfTheNewSource)
     ASSERT_TRUE(PumpUntil([&] { return boxes.Count() == 1 && DeviceInput() == c.afterYes; }))
         << "item 2 " << HexOf(DeviceInput()) << " not " << HexOf(c.afterYes);
     ASSERT_TRUE(OutputWritesSettled());
+    // The reset's upload holds the window until its progress window goes.
+    ASSERT_TRUE(PumpUntilIdle());
     EXPECT_TRUE(boxes.Last().text.startsWith("File Data Error!")) << boxes.Last().text.toStdString();
     EXPECT_EQ(HexOf(DeviceLevel()), HexOf(kLevel)) << "item 5";
     EXPECT_EQ(Hex(core.Snapshot().m_outputMap.data(), kMaxOutputs), Hex(before.m_outputMap.data(), kMaxOutputs));
