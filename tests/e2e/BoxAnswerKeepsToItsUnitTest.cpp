@@ -234,7 +234,9 @@ TEST_P(BoxAnswerKeepsToItsUnitTest, TheAnswerReachesOnlyTheUnitItWasAskedAbout)
                 && Count(IsFileDataError) >= fileErrors;
         })) << Texts();
     else
-        ASSERT_TRUE(PumpUntil([&] { return !view->IsConnected() && g_bBusy == 0; }));
+        // With no unit open the answer's clean-up and reset run once the box
+        // has closed: wait for the removed link's path to be let go.
+        ASSERT_TRUE(PumpUntil([&] { return !view->IsConnected() && g_bBusy == 0 && devlink::HidPath().isEmpty(); }));
     if (unit) {
         // Whatever the answer sent has reached the unit.
         for (int round = 0; round < 2; ++round) {
