@@ -234,8 +234,9 @@ TEST_P(BoxAnswerKeepsToItsUnitTest, TheAnswerReachesOnlyTheUnitItWasAskedAbout)
                 && Count(IsFileDataError) >= fileErrors;
         })) << Texts();
     else
-        // With no unit open the answer's clean-up and reset run once the box
-        // has closed: wait for the removed link's path to be let go.
+        // The pulled cable can first show as a failed read, whose notice
+        // keeps the path; the removal's clean-up, notice and reset follow.
+        // Wait until the removal has let the path go.
         ASSERT_TRUE(PumpUntil([&] { return !view->IsConnected() && g_bBusy == 0 && devlink::HidPath().isEmpty(); }));
     if (unit) {
         // Whatever the answer sent has reached the unit.

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QTest>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -95,13 +96,8 @@ TEST_P(CopyOntoATweeterTest, TheTweeterKeepsItsRoleAndItsGuard)
     std::memcpy(image + OutAt(1) + kXover, kGuardedXover, kRowSize);
     for (int o = 0; o < kMaxOutputs; ++o)
         image[OutAt(o) + kOutLinkGroupByte] = uint8_t(g_nLinkGroup[o]);
-    const devsim::DeviceState now = core.Snapshot();
-    for (int slot = 0; slot <= kPresetSlots; ++slot)
-        EXPECT_EQ(Differences(now.m_images[size_t(slot)], expected.m_images[size_t(slot)], kImageNameSize), "")
-            << "preset " << slot << " (0 the current setting)";
-    EXPECT_EQ(now.m_sysInput, expected.m_sysInput) << "item 2";
-    EXPECT_EQ(now.m_sysLevel, expected.m_sysLevel) << "item 5";
-    EXPECT_EQ(Hex(now.m_outputMap.data(), kMaxOutputs), Hex(kMap.data(), kMaxOutputs)) << "map";
+    std::copy(kMap.begin(), kMap.end(), expected.m_outputMap.begin());
+    ExpectDeviceHolds(core.Snapshot(), expected, "the device", kImageNameSize, kImageNameSize);
     EXPECT_EQ(ProgramRoleFaults(kMap), "");
 
     // Chosen on its strip, output 2 shows the crossover it plays.

@@ -1,6 +1,7 @@
 #pragma once
 // Helpers of the window tests that compare the simulated device's images.
 #include <QByteArray>
+#include <gtest/gtest.h>
 
 #include <array>
 #include <cstdint>
@@ -60,6 +61,22 @@ inline std::string Differences(const Image& actual, const Image& expected, size_
     if (total > 6)
         out << " and " << total - 6 << " more";
     return out.str();
+}
+
+// The device's whole state `now` holds `expected`, each difference named
+// after `who`: the current setting from byte `currentFrom` on (a connect
+// writes the name back as it read it), every stored preset from byte
+// `storedFrom` on, items 2 and 5 and the output map.
+inline void ExpectDeviceHolds(const devsim::DeviceState& now, const devsim::DeviceState& expected, const std::string& who,
+                              size_t currentFrom = kImageNameSize, size_t storedFrom = 0)
+{
+    EXPECT_EQ(Differences(now.m_images[0], expected.m_images[0], currentFrom), "") << who << ": current setting";
+    for (int slot = 1; slot <= kPresetSlots; ++slot)
+        EXPECT_EQ(Differences(now.m_images[size_t(slot)], expected.m_images[size_t(slot)], storedFrom), "")
+            << who << ": stored preset " << slot;
+    EXPECT_EQ(now.m_sysInput, expected.m_sysInput) << who << ": item 2";
+    EXPECT_EQ(now.m_sysLevel, expected.m_sysLevel) << who << ": item 5";
+    EXPECT_EQ(Hex(now.m_outputMap.data(), kMaxOutputs), Hex(expected.m_outputMap.data(), kMaxOutputs)) << who << ": map";
 }
 
 // A byte as "0x..".

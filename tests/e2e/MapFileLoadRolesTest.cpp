@@ -65,13 +65,7 @@ TEST_P(MapFileLoadRolesTest, TheDeviceAndTheProgramPlayTheLoadedRoles)
     ASSERT_TRUE(PumpUntilIdle());
     ASSERT_TRUE(OutputWritesSettled());
     EXPECT_EQ(boxes.Count(), 0) << BoxTexts();
-    const devsim::DeviceState now = core.Snapshot();
-    for (int slot = 0; slot <= kPresetSlots; ++slot)
-        EXPECT_EQ(Differences(now.m_images[size_t(slot)], expected.m_images[size_t(slot)], kImageNameSize), "")
-            << "preset " << slot << " (0 the current setting)";
-    EXPECT_EQ(now.m_sysInput, expected.m_sysInput) << "item 2";
-    EXPECT_EQ(now.m_sysLevel, expected.m_sysLevel) << "item 5, the master switch included";
-    EXPECT_EQ(Hex(now.m_outputMap.data(), kMaxOutputs), Hex(expected.m_outputMap.data(), kMaxOutputs)) << "map";
+    ExpectDeviceHolds(core.Snapshot(), expected, "the device", kImageNameSize, kImageNameSize);
     EXPECT_EQ(DeviceRoleFaults(GetParam().expected), "");
     EXPECT_EQ(ProgramRoleFaults(GetParam().expected), "");
 

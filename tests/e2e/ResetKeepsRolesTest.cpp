@@ -111,14 +111,7 @@ protected:
     // (names aside), every stored preset, items 2 and 5 and the map.
     void ExpectDevice(const devsim::DeviceState& expected, size_t from, const std::string& when) const
     {
-        const devsim::DeviceState now = core.Snapshot();
-        EXPECT_EQ(Differences(now.m_images[0], expected.m_images[0], from), "") << when << ": current setting";
-        for (int slot = 1; slot <= kPresetSlots; ++slot)
-            EXPECT_EQ(Differences(now.m_images[size_t(slot)], expected.m_images[size_t(slot)]), "")
-                << when << ": preset " << slot;
-        EXPECT_EQ(now.m_sysInput, expected.m_sysInput) << when << ": item 2";
-        EXPECT_EQ(now.m_sysLevel, expected.m_sysLevel) << when << ": item 5";
-        EXPECT_EQ(now.m_outputMap, expected.m_outputMap) << when << ": map";
+        ExpectDeviceHolds(core.Snapshot(), expected, when, from);
     }
     // `before` with the current setting's output blocks the device holds now:
     // a reset's defaults, whose roles ExpectRoles checks.
@@ -376,14 +369,7 @@ protected:
     // and the map.
     void ExpectDevice(const devsim::DeviceState& expected, const std::string& when) const
     {
-        const devsim::DeviceState now = core.Snapshot();
-        for (int slot = 0; slot <= kPresetSlots; ++slot)
-            EXPECT_EQ(Differences(now.m_images[size_t(slot)], expected.m_images[size_t(slot)], kImageNameSize), "")
-                << when << ": preset " << slot << " (0 the current setting)";
-        EXPECT_EQ(now.m_sysInput, expected.m_sysInput) << when << ": item 2";
-        EXPECT_EQ(now.m_sysLevel, expected.m_sysLevel) << when << ": item 5";
-        EXPECT_EQ(Hex(now.m_outputMap.data(), kMaxOutputs), Hex(expected.m_outputMap.data(), kMaxOutputs))
-            << when << ": map";
+        ExpectDeviceHolds(core.Snapshot(), expected, when, kImageNameSize, kImageNameSize);
     }
 };
 

@@ -41,13 +41,7 @@ protected:
     // the map.
     static void ExpectKept(const devsim::DeviceState& now, const devsim::DeviceState& before, const std::string& who)
     {
-        EXPECT_EQ(Differences(now.m_images[0], before.m_images[0], kImageNameSize), "") << who << ": current setting";
-        for (int slot = 1; slot <= kPresetSlots; ++slot)
-            EXPECT_EQ(Differences(now.m_images[size_t(slot)], before.m_images[size_t(slot)]), "")
-                << who << ": stored preset " << slot;
-        EXPECT_EQ(now.m_sysInput, before.m_sysInput) << who << ": item 2";
-        EXPECT_EQ(now.m_sysLevel, before.m_sysLevel) << who << ": item 5";
-        EXPECT_EQ(now.m_outputMap, before.m_outputMap) << who << ": map";
+        ExpectDeviceHolds(now, before, who);
     }
     // The window shows `unit`'s output count and levels.
     void ExpectWindowShows(const devsim::DeviceCore& unit)
