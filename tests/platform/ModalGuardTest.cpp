@@ -1,18 +1,15 @@
 // The data lock knows which thread holds it, and every modal entry point
 // reports a modal loop that would run while the calling thread holds it.
-#include <functional>
 #include <future>
 #include <mutex>
 
 #include <gtest/gtest.h>
 
-#include "app/MessageBox.h"
 #include "model/SendDataQueue.h"
 #include "platform/gui/Dialog.h"
 #include "support/GuiTestHooks.h"
-#include "support/MessageBoxAnswers.h"
+#include "support/ModalEntryPoints.h"
 #include "support/ModalLockViolations.h"
-#include "widgets/FileDialogST.h"
 
 namespace {
 
@@ -48,27 +45,8 @@ TEST(ModalGuardTest, LockKnowsItsOwnerThroughNestedHolds)
 TEST(ModalGuardTest, EveryModalEntryPointReportsTheLockHeldByItsCaller)
 {
     testing_gui::EnsureApp();
-    testing_gui::MessageBoxAnswers boxes;
-    testing_gui::ModalScript script;
-    CFileDialogST::SetChooserForTesting([](const CFileDialogST::Request&) { return CFileDialogST::Answer{}; });
-    const struct {
-        const char* name;
-        std::function<void()> open;
-    } entries[] = {
-        {"message box", [] { ShowMessageBox("text", MB_OK, 0); }},
-        {"modal dialog",
-         [] {
-             platform::Dialog dlg(nullptr);
-             dlg.DoModal();
-         }},
-        {"file dialog",
-         [] {
-             CFileDialogST dlg(false, "qzds", nullptr, CFileDialogST::OFN_OVERWRITEPROMPT, "Data File (*.qzds)|*.qzds||");
-             dlg.DoModal();
-         }},
-        {"folder dialog", [] { CFileDialogST().SelectFolder("title", QString()); }},
-    };
-    for (const auto& entry : entries) {
+    testing_gui::ModalEntryPoints modals;
+    for (const auto& entry : modals.Entries()) {
         SCOPED_TRACE(entry.name);
         testing_gui::ModalLockViolations violations;
         entry.open();
@@ -91,7 +69,6 @@ TEST(ModalGuardTest, EveryModalEntryPointReportsTheLockHeldByItsCaller)
         holder.join();
         EXPECT_EQ(violations.Seen().size(), 1u);
     }
-    CFileDialogST::SetChooserForTesting({});
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // at all when its owner is gone by then).
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include <QObject>
 #include <gtest/gtest.h>
@@ -11,61 +12,33 @@
 #include "platform/ModalScope.h"
 #include "platform/gui/Dialog.h"
 #include "support/GuiTestHooks.h"
-#include "support/MessageBoxAnswers.h"
+#include "support/ModalEntryPoints.h"
 #include "support/TestTime.h"
-#include "widgets/FileDialogST.h"
 
 namespace {
 
 TEST(ModalScopeTest, WorkHeldWhileAnyModalEntryPointRunsRunsOnceTheLastEnds)
 {
     testing_gui::EnsureApp();
-    testing_gui::MessageBoxAnswers boxes;
-    testing_gui::ModalScript script;
     int depthInside = 0;
     int ran = 0;
-    const auto holdWork = [&] {
+    testing_gui::ModalEntryPoints modals([&] {
         depthInside = platform::ModalDepth();
         platform::RunAfterModals(nullptr, [&] { ++ran; });
         // Events handled inside the loop do not run it.
         testing_gui::ProcessEvents();
         EXPECT_EQ(ran, 0);
-    };
-    boxes.OnShown(holdWork);
-    CFileDialogST::SetChooserForTesting([&](const CFileDialogST::Request&) {
-        holdWork();
-        return CFileDialogST::Answer{};
     });
-    const struct {
-        const char* name;
-        std::function<void()> open;
-    } entries[] = {
-        {"message box", [] { ShowMessageBox("text", MB_OK, 0); }},
-        {"modal dialog",
-         [&] {
-             script.Then([&](platform::Dialog&) {
-                 holdWork();
-                 return platform::IDCANCEL;
-             });
-             platform::Dialog dlg(nullptr);
-             dlg.DoModal();
-         }},
-        {"file dialog",
-         [] {
-             CFileDialogST dlg(false, "qzds", nullptr, CFileDialogST::OFN_OVERWRITEPROMPT, "Data File (*.qzds)|*.qzds||");
-             dlg.DoModal();
-         }},
-        {"box inside a dialog",
-         [&] {
-             script.Then([&](platform::Dialog&) {
-                 ShowMessageBox("inner", MB_OK, 0);
-                 EXPECT_EQ(ran, 0) << "the outer dialog still shows";
-                 return platform::IDCANCEL;
-             });
-             platform::Dialog dlg(nullptr);
-             dlg.DoModal();
-         }},
-    };
+    std::vector<testing_gui::ModalEntry> entries = modals.Entries();
+    entries.push_back({"box inside a dialog", [&] {
+                           modals.Script().Then([&](platform::Dialog&) {
+                               ShowMessageBox("inner", MB_OK, 0);
+                               EXPECT_EQ(ran, 0) << "the outer dialog still shows";
+                               return platform::IDCANCEL;
+                           });
+                           platform::Dialog dlg(nullptr);
+                           dlg.DoModal();
+                       }});
     for (const auto& entry : entries) {
         SCOPED_TRACE(entry.name);
         ran = 0;
@@ -74,7 +47,6 @@ TEST(ModalScopeTest, WorkHeldWhileAnyModalEntryPointRunsRunsOnceTheLastEnds)
         EXPECT_EQ(platform::ModalDepth(), 0);
         EXPECT_TRUE(testtime::PumpUntil([&] { return ran == 1; }, 2000));
     }
-    CFileDialogST::SetChooserForTesting({});
 }
 
 TEST(ModalScopeTest, HeldWorkOfAnOwnerGoneMeanwhileIsDropped)
