@@ -165,6 +165,29 @@ TEST_F(FakeHidTest, UnplugEndsABlockedReadAndFailsWrites)
     EXPECT_EQ(changes[2].first, devlink::HidChange::Arrival);
 }
 
+// Detach fails the handles before the removal is reported; the other order
+// reports the removal while the handles still answer.
+TEST_F(FakeHidTest, EachUnplugOrderReportsTheRemovalOnItsSideOfTheFailure)
+{
+    for (const bool reportedFirst : {false, true}) {
+        SCOPED_TRACE(reportedFirst ? "reported first" : "handles fail first");
+        bus.Attach(core, "fake-hid-1");
+        auto dev = bus.Open("fake-hid-1");
+        ASSERT_TRUE(dev);
+        uint8_t report[65] = {};
+        int writeAtRemoval = 0;
+        bus.SetChangeCallback([&](devlink::HidChange c, const std::string&) {
+            if (c == devlink::HidChange::Removal)
+                writeAtRemoval = dev->Write(report, sizeof report);
+        });
+        EXPECT_TRUE(reportedFirst ? bus.DetachReportedFirst("fake-hid-1") : bus.Detach("fake-hid-1"));
+        EXPECT_EQ(writeAtRemoval >= 0, reportedFirst);
+        EXPECT_EQ(dev->Write(report, sizeof report), -1);
+        EXPECT_TRUE(bus.Enumerate().empty());
+        bus.SetChangeCallback({});
+    }
+}
+
 TEST_F(FakeHidTest, PurgeDropsRepliesAlreadyWaiting)
 {
     auto dev = bus.Open("fake-hid-1");

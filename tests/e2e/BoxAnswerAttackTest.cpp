@@ -3,7 +3,8 @@
 // disconnect notice with two units arriving at once, and a recall's master
 // switch hold cut by a pulled cable. After each the test checks which unit is
 // open, every unit's bytes, the HID path and its lock, and what the window
-// shows.
+// shows. Cables are pulled with the removal reported first, so that a pull is
+// the removal's notice and clean-up, not a failed read's link failure.
 #include <cstddef>
 
 #include "TwoUnitsFixture.h"
@@ -35,7 +36,7 @@ protected:
     void PullA()
     {
         atPull = core.Snapshot();
-        bus->Detach(kPath);
+        bus->DetachReportedFirst(kPath);
         EXPECT_TRUE(PumpUntil([&] { return !view->IsConnected() && NoticeCount() >= 1; })) << BoxTexts();
     }
     int NoticeCount() const { return int(std::count_if(boxes.Shown().begin(), boxes.Shown().end(), IsNotice)); }
@@ -162,7 +163,7 @@ TEST_F(BoxAnswerAttackTest, AUnitPluggedInOnTheFailedLinksPathOpensAsItself)
     ASSERT_TRUE(PumpUntilIdle());
     core.ClearFaults();
     atPull = core.Snapshot();
-    bus->Detach(kPath);
+    bus->DetachReportedFirst(kPath);
     testing_gui::ProcessEvents();
     boxes.Clear();
     const devsim::DeviceState otherBefore = other.Snapshot();
@@ -174,7 +175,7 @@ TEST_F(BoxAnswerAttackTest, AUnitPluggedInOnTheFailedLinksPathOpensAsItself)
     ExpectKept(core.Snapshot(), atPull, "unit A");
     ExpectWindowShows(other);
 
-    bus->Detach(kPath);
+    bus->DetachReportedFirst(kPath);
     EXPECT_TRUE(PumpUntil([&] { return !view->IsConnected() && NoticeCount() == 1; })) << BoxTexts();
     EXPECT_TRUE(devlink::HidPath().isEmpty());
     EXPECT_TRUE(view->IsDevicePathFree(QString::fromStdString(kPath)));
@@ -198,7 +199,7 @@ TEST_F(BoxAnswerAttackTest, AUnitPluggedInWhileFileDataErrorShowsIsLeftAloneByNo
         if (armed) {
             armed = false;
             atPull = core.Snapshot();
-            bus->Detach(kPath);
+            bus->DetachReportedFirst(kPath);
             EXPECT_TRUE(PumpUntil([&] { return !view->IsConnected(); }));
             bus->Attach(other, kPath);
             testing_gui::ProcessEvents();
@@ -322,7 +323,7 @@ TEST_F(BoxAnswerAttackTest, TwoUnitsArrivingWhileTheNoticeShowsConnectOneOfThem)
         EXPECT_FALSE(view->IsConnected()) << "a unit connected inside the notice";
     });
     atPull = core.Snapshot();
-    bus->Detach(kPath);
+    bus->DetachReportedFirst(kPath);
     ASSERT_TRUE(PumpUntil([&] { return !armed; }));
     ASSERT_TRUE(PumpUntil([&] { return view->IsConnected(); })) << BoxTexts();
     const std::string path = devlink::HidPath().toStdString();

@@ -6,6 +6,9 @@
 // clears), and the data-lock dialog's reset. Afterwards the test checks which
 // unit is open, both units' bytes, the HID path and its lock, what the window
 // shows, and that the open unit's own removal is still taken as its own.
+// Cables are pulled with the removal reported first: on a real bus a read
+// can fail first, and the pull is then a failed link, whose box keeps the
+// path for a reopen and resets nothing.
 #include "TwoUnitsFixture.h"
 
 #include "app/MessageBox.h"
@@ -99,7 +102,7 @@ protected:
         if (!m_plugged)
             return; // the disconnect notice: the cable is out already
         atPull = core.Snapshot();
-        bus->Detach(kPath);
+        bus->DetachReportedFirst(kPath);
         m_plugged = false;
         EXPECT_TRUE(PumpUntil([&] { return !view->IsConnected(); })) << "the pulled cable closed the link";
     }
@@ -127,7 +130,7 @@ protected:
         ASSERT_TRUE(SettledOnline());
         atPull = core.Snapshot();
         m_armed = true;
-        bus->Detach(kPath);
+        bus->DetachReportedFirst(kPath);
         m_plugged = false;
         ASSERT_TRUE(PumpUntil([&] { return Count(IsNotice) >= 1 && !m_armed; }));
     }
@@ -234,9 +237,7 @@ TEST_P(BoxAnswerKeepsToItsUnitTest, TheAnswerReachesOnlyTheUnitItWasAskedAbout)
                 && Count(IsFileDataError) >= fileErrors;
         })) << Texts();
     else
-        // The pulled cable can first show as a failed read, whose notice
-        // keeps the path; the removal's clean-up, notice and reset follow.
-        // Wait until the removal has let the path go.
+        // With no unit open, wait until the removal has let the path go.
         ASSERT_TRUE(PumpUntil([&] { return !view->IsConnected() && g_bBusy == 0 && devlink::HidPath().isEmpty(); }));
     if (unit) {
         // Whatever the answer sent has reached the unit.
@@ -292,7 +293,7 @@ TEST_P(BoxAnswerKeepsToItsUnitTest, TheAnswerReachesOnlyTheUnitItWasAskedAbout)
     // the notice shows.
     if (unit) {
         const int notices = Count(IsNotice);
-        bus->Detach(kPath);
+        bus->DetachReportedFirst(kPath);
         EXPECT_TRUE(PumpUntil([&] { return !view->IsConnected() && Count(IsNotice) == notices + 1; }))
             << "the open unit's removal" << Texts();
         EXPECT_TRUE(devlink::HidPath().isEmpty());
@@ -306,7 +307,7 @@ class LinkLostInsideADialogTest : public TwoUnitsFixture {
 protected:
     void PullInside()
     {
-        bus->Detach(kPath);
+        bus->DetachReportedFirst(kPath);
         EXPECT_TRUE(PumpUntil([&] { return !view->IsConnected(); })) << "the pulled cable closed the link";
     }
 };

@@ -93,19 +93,34 @@ void FakeHidBackend::Attach(DeviceCore& core, const std::string& path, uint16_t 
     Notify(devlink::HidChange::Arrival, path);
 }
 
+std::shared_ptr<FakeHidUnit> FakeHidBackend::Take(const std::string& path)
+{
+    std::lock_guard lock(m_mutex);
+    auto it = m_units.find(path);
+    if (it == m_units.end())
+        return nullptr;
+    std::shared_ptr<FakeHidUnit> unit = std::move(it->second);
+    m_units.erase(it);
+    return unit;
+}
+
 bool FakeHidBackend::Detach(const std::string& path)
 {
-    std::shared_ptr<FakeHidUnit> unit;
-    {
-        std::lock_guard lock(m_mutex);
-        auto it = m_units.find(path);
-        if (it == m_units.end())
-            return false;
-        unit = std::move(it->second);
-        m_units.erase(it);
-    }
+    const std::shared_ptr<FakeHidUnit> unit = Take(path);
+    if (!unit)
+        return false;
     unit->Remove();
     Notify(devlink::HidChange::Removal, path);
+    return true;
+}
+
+bool FakeHidBackend::DetachReportedFirst(const std::string& path)
+{
+    const std::shared_ptr<FakeHidUnit> unit = Take(path);
+    if (!unit)
+        return false;
+    Notify(devlink::HidChange::Removal, path);
+    unit->Remove();
     return true;
 }
 

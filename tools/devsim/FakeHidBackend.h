@@ -39,7 +39,12 @@ public:
     void Attach(DeviceCore& core, const std::string& path, uint16_t vendorId = dev::kUsbVid,
                 uint16_t productId = dev::kUsbPid, uint16_t releaseNumber = dev::kUsbVer);
     // Unplugs it; open handles fail from now on. False when nothing was there.
+    // The handles fail before the removal is reported, so a program reading
+    // from the device may see the failed read first, as on a real bus.
     bool Detach(const std::string& path);
+    // Unplugs it with the removal reported first: the program learns of the
+    // unplug from the removal, before any read of the device can fail.
+    bool DetachReportedFirst(const std::string& path);
     bool IsOpen(const std::string& path) const;
     // The device plugged in at `path`, or nullptr.
     DeviceCore* DeviceAt(const std::string& path) const;
@@ -51,6 +56,7 @@ public:
     void SetChangeCallback(devlink::HidChangeCallback callback) override;
 
 private:
+    std::shared_ptr<FakeHidUnit> Take(const std::string& path);
     void Notify(devlink::HidChange change, const std::string& path);
     void Restart(std::weak_ptr<FakeHidUnit> unit, DeviceCore* core, devlink::HidDeviceInfo info,
                  ReplyPlan::Restart kind, uint32_t ms);
