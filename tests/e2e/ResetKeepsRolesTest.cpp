@@ -211,7 +211,9 @@ protected:
     {
         ConnectAsTheCaseDoes();
         const devsim::DeviceState before = core.Snapshot();
-        bus->Detach("fake-hid-1");
+        // The removal reaches the program first: a pull seen first as a
+        // failed read is a link failure, which resets nothing.
+        bus->DetachReportedFirst("fake-hid-1");
         ASSERT_TRUE(PumpUntil([&] { return !view->IsConnected() && boxes.Count() >= 1; }));
         testing_gui::ProcessEvents();
         EXPECT_EQ(ProgramRoleFaults(kMap), "") << "offline after the unplug";

@@ -329,7 +329,8 @@ TEST_F(RolesMapAttackTest, UnplugResetOfflineThenADeviceWhoseMapDiffers)
     PrepareDevice(8, kEight, 200);
     ConnectUsb();
     ASSERT_TRUE(Settled());
-    ASSERT_TRUE(bus->Detach("fake-hid-1"));
+    // The removal reaches the program first, so the unplug resets the outputs.
+    ASSERT_TRUE(bus->DetachReportedFirst("fake-hid-1"));
     ASSERT_TRUE(PumpUntil([&] { return !view->IsConnected(); }));
     testing_gui::ProcessEvents();
     for (int o = 0; o < 8; ++o) {
