@@ -343,10 +343,15 @@ static FilterEdit XoverEdit(CKTV_OutData* out, bool high)
     return out->EditFilter(high ? out->GetHPFIndex() : out->GetLPFIndex());
 }
 
-// A crossover frequency edited on one output, for a linked output: a tweeter
-// refuses a high-pass below 1000 Hz, as it does when edited itself.
+// A crossover frequency edited on one output, for a linked output, as that
+// output's own edit takes it: the high-pass stays at or below the output's
+// own low-pass and the low-pass at or above its own high-pass (a tweeter
+// keeps crossovers of its own, guarded, in a group), and a tweeter refuses a
+// high-pass below 1000 Hz whatever its low-pass.
 static void SetLinkedXoverFreq(CKTV_OutData* out, bool high, int hz)
 {
+    if (const CFilter* other = high ? out->GetLPF() : out->GetHPF())
+        hz = high ? std::min(hz, other->GetFreq()) : std::max(hz, other->GetFreq());
     if (high && IsTweeterRole(out->GetRole()))
         hz = std::max(hz, kTweeterLowestHpf);
     if (FilterEdit e = XoverEdit(out, high))
