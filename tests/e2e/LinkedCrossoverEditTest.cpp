@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QTest>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -102,13 +103,8 @@ TEST_F(LinkedCrossoverEditTest, EachLinkedOutputTakesTheFrequencyAsItsOwnEditWou
         platform::WriteLE16(image + OutAt(0) + kXover + 4, step.woofer[1]);
         platform::WriteLE16(image + OutAt(1) + kXover, step.tweeter[0]);
         platform::WriteLE16(image + OutAt(1) + kXover + 4, step.tweeter[1]);
-        const devsim::DeviceState now = core.Snapshot();
-        for (int slot = 0; slot <= kPresetSlots; ++slot)
-            EXPECT_EQ(Differences(now.m_images[size_t(slot)], expected.m_images[size_t(slot)], kImageNameSize), "")
-                << "preset " << slot << " (0 the current setting)";
-        EXPECT_EQ(now.m_sysInput, expected.m_sysInput) << "item 2";
-        EXPECT_EQ(now.m_sysLevel, expected.m_sysLevel) << "item 5";
-        EXPECT_EQ(Hex(now.m_outputMap.data(), kMaxOutputs), Hex(kMap.data(), kMaxOutputs)) << "map";
+        std::copy(kMap.begin(), kMap.end(), expected.m_outputMap.begin());
+        ExpectDeviceHolds(core.Snapshot(), expected, "the device", kImageNameSize, kImageNameSize);
         // Each output, chosen on its strip, shows what it plays.
         for (int o : {0, 1}) {
             ChooseOutput(o);
