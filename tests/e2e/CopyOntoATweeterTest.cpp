@@ -3,18 +3,22 @@
 // strips' copy menu and a strip joining another's link group alike give
 // output 2 (front-left tweeter) output 1's (front-left woofer) settings with
 // its own role and a high-pass of at least 1000 Hz that is on, and the device
-// holds that block, byte for byte, once the copy has gone out.
+// holds that block, byte for byte, once the copy has gone out. A crossover
+// frequency typed for one output of the group then reaches the other as that
+// output's own edit would take it.
 #include <QApplication>
 #include <QTest>
 
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "DeviceImages.h"
 #include "MainWindowFixture.h"
 #include "pages/output/OutRoute_Dlg.h"
 #include "pages/output/OutputDlg.h"
+#include "platform/ByteOrder.h"
 
 namespace {
 
@@ -64,6 +68,17 @@ protected:
         QTest::mouseClick(view->Strip(o)->GetDlgItem(IDC_STRIP_SELECT), Qt::LeftButton);
         testing_gui::ProcessEvents();
         ASSERT_EQ(g_nCurOutput, o);
+    }
+    // Types `text` into `edit`; the entry ends when the edit loses focus.
+    void Type(CNumEdit& edit, const char* text)
+    {
+        QApplication::setActiveWindow(view->window());
+        edit.setFocus(Qt::MouseFocusReason);
+        testing_gui::ProcessEvents();
+        edit.selectAll();
+        QTest::keyClicks(&edit, text);
+        view->OutputPage()->setFocus(Qt::OtherFocusReason);
+        testing_gui::ProcessEvents();
     }
     // The device's current crossover row of output `o`.
     std::vector<uint8_t> DeviceXover(int o) const { return core.ImageBytes(0, OutAt(o) + kXover, kRowSize); }
@@ -137,13 +152,7 @@ TEST_F(CopyOntoATweeterTest, AHighPassTypedForALinkedWooferKeepsTheTweetersGuard
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.typed);
-        QApplication::setActiveWindow(view->window());
-        page.m_editHpf.setFocus(Qt::MouseFocusReason);
-        testing_gui::ProcessEvents();
-        page.m_editHpf.selectAll();
-        QTest::keyClicks(&page.m_editHpf, step.typed);
-        page.setFocus(Qt::OtherFocusReason); // the entry ends on focus loss
-        testing_gui::ProcessEvents();
+        Type(page.m_editHpf, step.typed);
         ASSERT_TRUE(OutputWritesSettled());
         const std::vector<uint8_t> woofer = DeviceXover(0), tweeter = DeviceXover(1);
         EXPECT_EQ(Hex(woofer.data(), 2), Hex(step.woofer.data(), 2)) << "output 1";
@@ -153,6 +162,58 @@ TEST_F(CopyOntoATweeterTest, AHighPassTypedForALinkedWooferKeepsTheTweetersGuard
     // Output 2 shows what it plays.
     ChooseOutput(1);
     EXPECT_EQ(page.m_editHpf.text().toStdString(), "1000Hz");
+}
+
+// A crossover frequency typed for one output of a link group reaches each
+// other output as that output's own edit would take it. The tweeter joined
+// the woofer's group with crossovers of its own (the guard's high-pass of
+// 1000 Hz, the low-pass opened to 20 kHz), so the copied frequency keeps each
+// output's high-pass at or below its low-pass, and the tweeter's high-pass at
+// 1000 Hz or above; otherwise the woofer's low-pass (300 Hz) would give the
+// tweeter a crossover that passes nothing, and the tweeter's high-pass would
+// do the same to the woofer.
+TEST_F(CopyOntoATweeterTest, EachLinkedOutputTakesTheFrequencyAsItsOwnEditWould)
+{
+    ConnectUsedDevice();
+    JoinOutputsOneAndTwo();
+    ASSERT_TRUE(PumpUntilIdle());
+    ASSERT_TRUE(OutputWritesSettled());
+    ASSERT_EQ(Hex(DeviceXover(1).data(), 2), "e8 3") << "the tweeter joined with the guard's high-pass";
+    COutputDlg& page = *view->OutputPage();
+    struct Step {
+        const char* name;
+        int edited;      // 0 the woofer, 1 the tweeter
+        bool high;       // the high-pass, else the low-pass
+        const char* typed;
+        uint16_t woofer[2], tweeter[2]; // high-pass and low-pass each output plays after the entry
+    };
+    const Step steps[] = {
+        {"the tweeter's high-pass above the woofer's low-pass", 1, true, "5000", {300, 300}, {5000, 20000}},
+        {"the woofer's low-pass below the tweeter's high-pass", 0, false, "400", {300, 400}, {5000, 5000}},
+        {"the woofer's high-pass below 1000 Hz", 0, true, "100", {100, 400}, {1000, 5000}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        ChooseOutput(step.edited);
+        devsim::DeviceState expected = core.Snapshot();
+        Type(step.high ? page.m_editHpf : page.m_editLpf, step.typed);
+        ASSERT_TRUE(OutputWritesSettled());
+        // Only the crossover frequencies change (and the setting's name, "Custom").
+        uint8_t* image = expected.m_images[0].data();
+        platform::WriteLE16(image + OutAt(0) + kXover, step.woofer[0]);
+        platform::WriteLE16(image + OutAt(0) + kXover + 4, step.woofer[1]);
+        platform::WriteLE16(image + OutAt(1) + kXover, step.tweeter[0]);
+        platform::WriteLE16(image + OutAt(1) + kXover + 4, step.tweeter[1]);
+        std::copy(kMap.begin(), kMap.end(), expected.m_outputMap.begin());
+        ExpectDeviceHolds(core.Snapshot(), expected, "the device", kImageNameSize, kImageNameSize);
+        // Each output, chosen on its strip, shows what it plays.
+        for (int o : {0, 1}) {
+            ChooseOutput(o);
+            const uint16_t* plays = o == 0 ? step.woofer : step.tweeter;
+            EXPECT_EQ(page.m_editHpf.text().toStdString(), std::to_string(plays[0]) + "Hz") << "output " << o + 1;
+            EXPECT_EQ(page.m_editLpf.text().toStdString(), std::to_string(plays[1]) + "Hz") << "output " << o + 1;
+        }
+    }
 }
 
 } // namespace
