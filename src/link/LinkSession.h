@@ -160,8 +160,9 @@ public:
     void SendOutputChannel(int output);
     void SendCommand(int item, int value);
     void SendChannelType(int output, int mode);
-    // Sends the output map and the whole blocks of `outputs` inside a hold of
-    // the master switch, as a load does when it changed what outputs play.
+    // Sends the output map and the whole blocks of `outputs` (of those the
+    // device has) inside a hold of the master switch, as a load does when it
+    // changed what outputs play.
     void SendOutputMap(uint8_t outputs);
     // Ends a recall's hold of the master switch, if one is open.
     void EndRecallHold();

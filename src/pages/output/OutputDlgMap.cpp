@@ -1,6 +1,4 @@
 // The speaker-role map and the keyboard walk of the output page.
-#include <algorithm>
-
 #include <QApplication>
 #include <QCursor>
 #include <QKeyEvent>
@@ -282,8 +280,7 @@ void COutputDlg::OnLoadMapClicked()
     ShowDelayLinkSwitches();
     // A load: the map and every output's block go out, so the blocks carry
     // the roles and crossovers the file gave, and every page shows them.
-    const int outputs = std::clamp(g_nOutChannels, 0, 8);
-    m_pView->Link().SendOutputMap(uint8_t((1u << outputs) - 1));
+    m_pView->Link().SendOutputMap(0xFF);
     m_pView->RefreshAllPages();
     if (g_bMapLocked)
         SetMapLocked(0);
