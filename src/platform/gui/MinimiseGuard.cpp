@@ -5,6 +5,8 @@
 #include <QWidget>
 #include <QWindowStateChangeEvent>
 
+#include "platform/ThreadAnnotations.h"
+
 #include <algorithm>
 
 namespace platform {
@@ -45,6 +47,9 @@ bool MinimiseGuard::eventFilter(QObject* watched, QEvent* event)
     if (!watched->isWidgetType())
         return false;
     auto* widget = static_cast<QWidget*>(watched);
+    // The filter sees every event before its receiver does, the messages
+    // other threads post to a window included: take the hand-over here.
+    DSP_TAKEN_OVER(event);
     if (event->type() == QEvent::WindowStateChange) {
         const auto* change = static_cast<const QWindowStateChangeEvent*>(event);
         const bool minimised = (widget->windowState() & Qt::WindowMinimized) && !(change->oldState() & Qt::WindowMinimized);
