@@ -53,6 +53,7 @@ QString CHMX270View::ChooseFile(bool save, int folderKind, const QString& filter
     name.replace(QLatin1Char('/'), QLatin1Char('_'));
     name.replace(QLatin1Char('\\'), QLatin1Char('_'));
     const QString start = name.isEmpty() ? folder : QDir(folder).filePath(name);
+    const uint32_t link = LinkSerial();
     QString path;
     if (FileChooserSlot()) {
         const platform::ModalScope modal;
@@ -69,6 +70,10 @@ QString CHMX270View::ChooseFile(bool save, int folderKind, const QString& filter
     }
     if (path.isEmpty())
         return path;
+    // A file to load goes to the unit the dialog was asked over, never to one
+    // the WiFi link found while it showed (that unit is read afresh).
+    if (!save && LinkChangedSince(link))
+        return QString();
     m_settings.SetFolder(folderKind, QFileInfo(path).absolutePath());
     m_settings.WriteFolderSetting(folderKind);
     return path;

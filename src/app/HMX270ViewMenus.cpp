@@ -91,14 +91,32 @@ QAction* ActionOf(QMenu* menu, int id)
 }
 
 // The machine-preset dialog reaches the view's batches and message box through this.
+// Its grid lists the stored presets of the unit open when it was opened:
+// a recall, store or delete reaches only that unit.
 class ViewPresetOwner final : public CProgramDlgOwner {
 public:
-    explicit ViewPresetOwner(CHMX270View& view) : m_view(view) {}
-    void DownloadPreset(int preset, int) override { m_view.DownloadPreset(preset); }
-    void UploadPreset(int preset, int flag) override { m_view.UploadPreset(preset, flag); }
-    void ShowPresetName(int flag) override { m_view.ShowPresetName(flag); }
-    void SendCommand(int item, int value) override { m_view.SendCommand(item, value); }
-    void DeleteCurrentPreset(int preset) override { m_view.DeleteCurrentPreset(preset); }
+    explicit ViewPresetOwner(CHMX270View& view) : m_view(view), m_link(view.LinkSerial()) {}
+    void DownloadPreset(int preset, int) override
+    {
+        if (!m_view.LinkChangedSince(m_link))
+            m_view.DownloadPreset(preset);
+    }
+    void UploadPreset(int preset, int flag) override
+    {
+        if (!m_view.LinkChangedSince(m_link))
+            m_view.UploadPreset(preset, flag);
+    }
+    void ShowPresetName(int flag) override { m_view.ShowPresetName(flag && m_view.LinkSerial() == m_link ? flag : 0); }
+    void SendCommand(int item, int value) override
+    {
+        if (!m_view.LinkChangedSince(m_link))
+            m_view.SendCommand(item, value);
+    }
+    void DeleteCurrentPreset(int preset) override
+    {
+        if (!m_view.LinkChangedSince(m_link))
+            m_view.DeleteCurrentPreset(preset);
+    }
     int MessageBox(const QString& text, unsigned type, int captionCode) override
     {
         return AppMessageBox(&m_view, text, QString(), type, 0, captionCode);
@@ -106,6 +124,7 @@ public:
 
 private:
     CHMX270View& m_view;
+    const uint32_t m_link;
 };
 
 } // namespace

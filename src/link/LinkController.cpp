@@ -70,6 +70,7 @@ bool CLinkController::CreateCommThread()
         e.Reset();
     m_resume.Reset();
     m_bNetReconnecting = 0;
+    m_bRelinkHeld = 0;
     m_bThreadAlive = 1;
     m_bThreadRunning = 0;
     m_pCommThread = std::make_unique<std::thread>(&CLinkController::CommThreadProc, this);
@@ -169,9 +170,10 @@ void CLinkController::CommThreadProc()
             }
             continue;
         }
-        // COMM_EVT_TRANSFER; a close that has given up on the device waits
-        // for the stop without another exchange.
-        if (g_bCommAbort || g_bFirmwareRequired || m_command.GaveUp()) {
+        // COMM_EVT_TRANSFER; a close that has given up on the device, or a
+        // connection found again while a box showed, waits for the stop
+        // without another exchange.
+        if (g_bCommAbort || g_bFirmwareRequired || m_command.GaveUp() || m_bRelinkHeld) {
             m_hCommEvent[COMM_EVT_TRANSFER].Reset();
             continue;
         }

@@ -67,15 +67,19 @@ public:
     void SuspendCommThread();
     bool IsCommThreadAlive() const { return m_bThreadAlive.load() != 0; }
     bool IsConnected() const { return m_bConnected.load() != 0; }
-    // Raised each time a link starts. A box runs a nested event loop, in
-    // which a link can close and another start (a USB arrival connects): an
+    // Raised each time a link starts, and when the WiFi link comes back
+    // while a box shows. A box runs a nested event loop, in which a link can
+    // close and another start (a USB arrival connects): an
     // answer that resets or clears data notes the number when the box is
     // raised and acts only while it still stands, so a unit connected
     // meanwhile keeps its own settings.
     uint32_t LinkSerial() const { return m_nLinkSerial.load(); }
     // The transfer thread lost its TCP connection and has not connected
-    // again: it pauses before the next try, and no frame can go meanwhile.
-    bool IsNetReconnecting() const { return m_bNetReconnecting.load() != 0; }
+    // again (it pauses before the next try), or the connection came back
+    // while a box showed and is held until the view reads the unit again:
+    // no frame can go meanwhile.
+    bool IsNetReconnecting() const { return m_bNetReconnecting.load() != 0 || m_bRelinkHeld.load() != 0; }
+    bool IsRelinkHeld() const { return m_bRelinkHeld.load() != 0; }
     platform::ManualResetEvent& CommEvent(int index) { return m_hCommEvent[index]; }
 
     // Handler of WM_LINK_FAILED.
@@ -100,8 +104,12 @@ public:
     // notify target as WM_DEVICECHANGE with the path in the message's data.
     void RegisterHidNotification();
     bool OnDeviceChange(uint32_t event, const QString& path);
-    // An arrival seen while a box shows is handled once the last box is answered.
-    void HoldArrivalUntilAnswered();
+    // A box shows whose answer a new link would change: any modal loop but
+    // the firmware update's, which closes any link and opens its own.
+    static bool BoxShows();
+    // Runs `work` once the last open box is answered; `held` (a member of
+    // this object) keeps one such run pending at a time.
+    void HoldUntilAnswered(bool& held, std::function<void()> work);
     // "Connection failure!", then the outputs' reset of the removed unit.
     void ShowDisconnectNotice();
     // "The firmware update failed", in a box and on the update dialog.
@@ -149,7 +157,8 @@ protected:
     int NetSend();
     int NetReceive();
     void SerialTransact();
-    // Close, pause and connect again (TCP).
+    // Close, pause and connect again (TCP); a connection found again while
+    // a box shows is held for the view (WM_NET_RELINKED).
     void NetReconnect();
     // Opens a TCP connection to the module; a new connection starts with an
     // empty reply collector, so bytes of a reply cut off on the old one
@@ -187,5 +196,6 @@ protected:
     std::atomic<int> m_bPaintConnected{0};
     std::atomic<int> m_bFailurePosted{0};
     std::atomic<int> m_bNetReconnecting{0};
+    std::atomic<int> m_bRelinkHeld{0};
     std::atomic<uint64_t> m_liTxStart{0};
 };

@@ -7,6 +7,7 @@
 #include "link/LinkUi.h"
 #include "model/Globals.h"
 #include "platform/Clock.h"
+#include "platform/ModalScope.h"
 
 void CLinkController::NetTransact()
 {
@@ -33,7 +34,18 @@ void CLinkController::NetReconnect()
         m_command.GiveUp();
         return;
     }
-    NetConnect(&m_hCommEvent[COMM_EVT_QUIT]);
+    if (!NetConnect(&m_hCommEvent[COMM_EVT_QUIT]))
+        return;
+    // Every module answers at the same address, so the unit found again may
+    // be another one. A box that shows now was asked about the unit before
+    // the drop: for it this is a new link (the serial moves), nothing more
+    // goes out on it, and the view reads the unit again as at a connect once
+    // the boxes are answered. Without a box the link goes on as it was.
+    if (platform::ModalDepth() > 0 && !g_bUpgradeMode) {
+        m_bRelinkHeld = 1;
+        ++m_nLinkSerial;
+        Post(WM_NET_RELINKED);
+    }
 }
 
 bool CLinkController::NetConnect(const platform::ManualResetEvent* stop)

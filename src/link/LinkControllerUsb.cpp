@@ -175,8 +175,8 @@ bool CLinkController::OnDeviceChange(uint32_t event, const QString& path)
         // the answer is about what the box asked, not about that unit. The
         // update dialog is the exception: it closes any link before it
         // updates and opens the one it updates itself.
-        if (platform::ModalDepth() > 0 && !devlink::Ui().UpgradeDialogOpen())
-            HoldArrivalUntilAnswered();
+        if (BoxShows())
+            HoldUntilAnswered(m_bArrivalHeld, [this] { OnDeviceChange(DBT_DEVICEARRIVAL, QString()); });
         else
             OnAutoConnectUsb();
         return true;
@@ -207,16 +207,18 @@ bool CLinkController::OnDeviceChange(uint32_t event, const QString& path)
     return true;
 }
 
-void CLinkController::HoldArrivalUntilAnswered()
+bool CLinkController::BoxShows() { return platform::ModalDepth() > 0 && !devlink::Ui().UpgradeDialogOpen(); }
+
+void CLinkController::HoldUntilAnswered(bool& held, std::function<void()> work)
 {
-    if (m_bArrivalHeld)
+    if (held)
         return;
-    m_bArrivalHeld = true;
-    platform::RunAfterModals(nullptr, [this, alive = std::weak_ptr<int>(m_lifetime)] {
+    held = true;
+    platform::RunAfterModals(nullptr, [&held, work = std::move(work), alive = std::weak_ptr<int>(m_lifetime)] {
         if (alive.expired())
             return;
-        m_bArrivalHeld = false;
-        OnDeviceChange(DBT_DEVICEARRIVAL, QString());
+        held = false;
+        work();
     });
 }
 

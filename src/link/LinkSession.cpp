@@ -75,6 +75,7 @@ bool CLinkSession::OnLinkMessage(const platform::Message& m)
     case WM_AUTO_CONNECT_USB: OnAutoConnectUsb(); return true;
     case WM_WIFI_REACHABLE: OnWifiReachable(m.wParam, m.lParam); return true;
     case WM_NET_CONNECTED: OnNetConnected(m.wParam, m.lParam); return true;
+    case WM_NET_RELINKED: OnNetRelinked(m.wParam, m.lParam); return true;
     case WM_USB_REOPEN: OnUsbReopen(m.wParam, m.lParam); return true;
     case WM_UPDATE_FAILED: OnUpdateFailed(m.wParam, m.lParam); return true;
     case WM_FIRMWARE_DONE: OnFirmwareDone(m.wParam, m.lParam); return true;
@@ -101,6 +102,14 @@ void CLinkSession::ShowNotConnected()
         devlink::Ui().ShowMessage(Tr(g_strUsbFailEn, g_strUsbFailCn), 2000);
     else
         ShowLinkError();
+}
+
+bool CLinkSession::LinkChangedSince(uint32_t serial)
+{
+    if (LinkSerial() == serial)
+        return false;
+    ShowNotConnected();
+    return true;
 }
 
 void CLinkSession::ClearAllDirty()
@@ -138,11 +147,19 @@ void CLinkSession::UsbStartSteps()
 
 void CLinkSession::OnAutoConnectUsb()
 {
-    // Opening the HID device would take over the link type of a WiFi or
-    // serial link that is already open and leave that link unclosable. A
-    // program on its way out (an arrival held by its last box) opens nothing.
+    // A program on its way out (its last box answered so) opens nothing.
     if (m_bExiting)
         return;
+    // The start-up connect waits for the open boxes as an arrival does: the
+    // answer is about what the box asked, not about the unit plugged in. The
+    // WiFi poll starts now; a module it finds waits for the boxes too.
+    if (BoxShows()) {
+        HoldUntilAnswered(m_bAutoConnectHeld, [this] { OnAutoConnectUsb(); });
+        m_net.StartPoll();
+        return;
+    }
+    // Opening the HID device would take over the link type of a WiFi or
+    // serial link that is already open and leave that link unclosable.
     if (!m_bConnected && g_nConnectType == 0 && OpenAnyHidDevice())
         UsbStartSteps();
     m_net.StartPoll();
@@ -219,8 +236,13 @@ void CLinkSession::OnConnect()
         OnSelectUsbDevice(chosen);
 }
 
+bool CLinkSession::LinkOpen() const { return m_bConnected || g_nConnectType != 0; }
+
 void CLinkSession::OnSelectUsbDevice(int id)
 {
+    // A link opened since the popup was built keeps its type, path and lock.
+    if (LinkOpen())
+        return;
     const int i = id - ID_USB_DEVICE_FIRST;
     if (i < 0 || i >= g_FreeHidPaths.size() || !ConnectUsb(g_FreeHidPaths[i]))
         devlink::Ui().ShowMessage(Tr(g_strUsbFailEn, g_strUsbFailCn), 2000);
@@ -228,6 +250,8 @@ void CLinkSession::OnSelectUsbDevice(int id)
 
 void CLinkSession::OnMenuUsb()
 {
+    if (LinkOpen())
+        return;
     g_nConnectType = 1;
     if (OpenAnyHidDevice()) {
         UsbStartSteps();
@@ -241,7 +265,7 @@ void CLinkSession::OnMenuUsb()
 
 bool CLinkSession::ConnectUsb(const QString& path)
 {
-    if (path.isEmpty() || !IsDevicePathFree(path))
+    if (LinkOpen() || path.isEmpty() || !IsDevicePathFree(path))
         return false;
     devlink::SetHidPath(path);
     if (!OpenHidDevice())
@@ -274,6 +298,11 @@ bool CLinkSession::ConnectNet()
         return true;
     }
     g_nConnectType = 0;
+    // A module that missed the connect's ping is not taken as in reach any
+    // more: the poll looks for it again and connects once it answers,
+    // instead of waiting for a change that never comes.
+    if (m_net.ConnectFoundNoModule())
+        m_net.SetReachable(0);
     devlink::Ui().ShowMessage(Tr(g_strWifiFailEn, g_strWifiFailCn), 2000);
     return false;
 }
@@ -284,16 +313,8 @@ void CLinkSession::OnWifiReachable(uintptr_t wParam, intptr_t lParam)
         return; // another link is open, or the program is ending
     // As with a USB arrival: the module connects once the open boxes are
     // answered (the update dialog aside).
-    if (platform::ModalDepth() > 0 && !devlink::Ui().UpgradeDialogOpen()) {
-        if (!m_bReachableHeld) {
-            m_bReachableHeld = true;
-            platform::RunAfterModals(nullptr, [this, wParam, lParam, alive = std::weak_ptr<int>(m_lifetime)] {
-                if (alive.expired())
-                    return;
-                m_bReachableHeld = false;
-                OnWifiReachable(wParam, lParam);
-            });
-        }
+    if (BoxShows()) {
+        HoldUntilAnswered(m_bReachableHeld, [this, wParam, lParam] { OnWifiReachable(wParam, lParam); });
         return;
     }
     if (ConnectNet())
@@ -301,6 +322,32 @@ void CLinkSession::OnWifiReachable(uintptr_t wParam, intptr_t lParam)
 }
 
 void CLinkSession::OnNetConnected(uintptr_t, intptr_t) { m_net.StopPoll(true); }
+
+void CLinkSession::OnNetRelinked(uintptr_t, intptr_t)
+{
+    // The transfer thread holds the connection: nothing the records hold is
+    // marked for it, and a batch it cut short lets the window go.
+    g_bOnline = 0;
+    g_bBusy = 0;
+    devlink::Ui().HideProgress();
+    ReadRelinkedUnit();
+}
+
+void CLinkSession::ReadRelinkedUnit()
+{
+    if (m_bExiting || !IsRelinkHeld() || g_nConnectType != 2)
+        return;
+    if (BoxShows()) {
+        HoldUntilAnswered(m_bRelinkReadHeld, [this] { ReadRelinkedUnit(); });
+        return;
+    }
+    // Whichever unit answers now is read as at a connect, on a connection
+    // of its own, so the window shows what it holds.
+    const bool polling = m_net.IsPolling();
+    StopAndCloseByLinkType();
+    if (ConnectNet() && !polling)
+        m_net.StopPoll(true);
+}
 
 void CLinkSession::OnDeviceVersion(uintptr_t, intptr_t)
 {

@@ -89,6 +89,9 @@ public:
     void OnFirmwareRequired(uintptr_t wParam = 0, intptr_t lParam = 0);
     void OnWifiReachable(uintptr_t wParam = 0, intptr_t lParam = 0);
     void OnNetConnected(uintptr_t wParam = 0, intptr_t lParam = 0);
+    // The WiFi link came back while a box showed: once the boxes are
+    // answered, the unit that answers now is read again as at a connect.
+    void OnNetRelinked(uintptr_t wParam = 0, intptr_t lParam = 0);
     // A completed download: the records load the image and edits go out again.
     void OnPresetDataReady(uintptr_t wParam, intptr_t lParam = 0);
     void OnAllPresetsReady(uintptr_t wParam = 0, intptr_t lParam = 0);
@@ -186,6 +189,10 @@ public:
     void RefreshOutputStrips();
 
     int BatchCounter() const { return m_nBatchCounter; }
+    // A box asked while the link numbered `serial` was open: true, once the
+    // user is told, when another link has started since (the WiFi link found
+    // a unit again while the box showed), so the answer reaches no device.
+    bool LinkChangedSince(uint32_t serial);
     bool IsSixOutputs() const { return m_bSixOutputs != 0; }
     bool IsExiting() const { return m_bExiting != 0; }
     // The program is on its way out (the close button or a refused login).
@@ -217,6 +224,9 @@ protected:
 
 private:
     void UsbStartSteps();
+    // A link of any type is open (or opening).
+    bool LinkOpen() const;
+    void ReadRelinkedUnit();
     // Queues what a connect reads once the identity is known: the system
     // items, the output map, the password and the current setting's blocks.
     void QueueDeviceRead();
@@ -268,6 +278,8 @@ private:
     int m_bLoginShown = 0;
     // A reachable WiFi module waits for the open boxes to be answered.
     bool m_bReachableHeld = false;
+    bool m_bAutoConnectHeld = false;
+    bool m_bRelinkReadHeld = false;
     int m_bExiting = 0;
     int m_bSixOutputs = 0;
     uint8_t m_bySavedMasterOn = 1;

@@ -115,8 +115,13 @@ bool CNet_Socket::Ping(const platform::ManualResetEvent* stop)
 
 bool CNet_Socket::Connect(const platform::ManualResetEvent* stop)
 {
-    if (m_bReachable.load() != 1 || !Ping(stop))
+    m_bConnectNoAnswer.store(0);
+    if (m_bReachable.load() != 1)
         return false;
+    if (!Ping(stop)) {
+        m_bConnectNoAnswer.store(1);
+        return false;
+    }
     Close();
     // A time-out set for one firmware step belongs to the connection it was
     // set on: a new connection waits the link's own limit.

@@ -80,6 +80,8 @@ public:
 
     int IsReachable() const { return m_bReachable.load(); }
     void SetReachable(int reachable) { m_bReachable.store(reachable); }
+    // The last Connect stopped at its ping: the module did not answer.
+    bool ConnectFoundNoModule() const { return m_bConnectNoAnswer.load() != 0; }
 
 private:
     mutable std::mutex m_targetMutex; // the probe and the adapter fields
@@ -88,6 +90,7 @@ private:
 
     std::atomic<int> m_socket{-1};
     std::atomic<int> m_bReachable{0};
+    std::atomic<int> m_bConnectNoAnswer{0};
     uint32_t m_nSendTimeout = 1000;
     std::atomic<uint32_t> m_nRecvTimeout{1000};
     std::string m_strAdapterMask;

@@ -1,5 +1,6 @@
 #include "platform/ModalScope.h"
 
+#include <atomic>
 #include <utility>
 #include <vector>
 
@@ -16,8 +17,10 @@ struct HeldWork {
     std::function<void()> work;
 };
 
+// Changed only on the application's thread; the link's thread reads the
+// depth to tell whether a box shows while its connection comes back.
+std::atomic<int> g_depth{0};
 // Touched only on the application's thread.
-int g_depth = 0;
 std::vector<HeldWork> g_held;
 
 void Post(HeldWork held)
@@ -49,7 +52,7 @@ ModalScope::~ModalScope()
         Post(std::move(h));
 }
 
-int ModalDepth() { return g_depth; }
+int ModalDepth() { return g_depth.load(); }
 
 void RunAfterModals(QObject* context, std::function<void()> work)
 {

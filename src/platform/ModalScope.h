@@ -19,7 +19,8 @@ public:
     ModalScope& operator=(const ModalScope&) = delete;
 };
 
-// How many modal loops are running on the application's thread.
+// How many modal loops are running on the application's thread; may be
+// read from any thread.
 int ModalDepth();
 
 // Queues `work` to run on the application's thread once no modal loop is

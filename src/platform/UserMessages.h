@@ -25,6 +25,7 @@ constexpr uint32_t WM_USB_REOPEN = 0x49B;
 constexpr uint32_t WM_AUTO_CONNECT_USB = 0x49C;
 constexpr uint32_t WM_NET_CONNECTED = 0x49D;
 constexpr uint32_t WM_UPDATE_FAILED = 0x49E;
+constexpr uint32_t WM_NET_RELINKED = 0x49F;          // transfer thread -> view: WiFi back while a box showed
 constexpr uint32_t WM_FIRMWARE_REQUIRED = 0x4A0;
 constexpr uint32_t WM_DEVICE_IDENTITY = 0x4A1;
 constexpr uint32_t WM_PRESET_MODIFIED = 0x4A2;

@@ -1,6 +1,7 @@
 // A box's answer acts only on the unit it was asked about. A box runs a
-// nested event loop, so a USB cable can be pulled and a unit plugged in (and
-// connected) while it shows. Each box whose answer resets or clears data is
+// nested event loop, so a USB cable can be pulled and a unit plugged in, the
+// start-up connect can fire, and the WiFi link can drop and find a unit
+// again (the same or another at the module's address) while it shows. Each box whose answer resets or clears data is
 // answered after one of those: the disconnect notice (whose answer resets the
 // outputs), "File Data Error!" at a connect and after a refused recall (Yes
 // clears), and the data-lock dialog's reset. Afterwards the test checks which
@@ -20,7 +21,15 @@ namespace {
 constexpr int kResetGain = 600;
 
 enum class Box { DisconnectNotice, FileDataErrorAtConnect, FileDataErrorAfterRecall, LockDialogReset };
-enum class During { Nothing, CablePulled, SameUnitBack, OtherUnit };
+enum class During {
+    Nothing,
+    CablePulled,
+    SameUnitBack,
+    OtherUnit,
+    StartUpConnect, // unit A's cable pulled, B found by the start-up connect
+    WifiBackSameUnit,
+    WifiBackOtherUnit,
+};
 enum class Unit { None, A, B };
 
 struct Case {
@@ -46,6 +55,9 @@ const char* Name(During d)
     case During::CablePulled: return "CablePulled";
     case During::SameUnitBack: return "SameUnitBack";
     case During::OtherUnit: return "OtherUnit";
+    case During::StartUpConnect: return "StartUpConnect";
+    case During::WifiBackSameUnit: return "WifiBackSameUnit";
+    case During::WifiBackOtherUnit: return "WifiBackOtherUnit";
     }
     return "";
 }
@@ -95,7 +107,26 @@ protected:
             Pull();
             PlugIn(other);
             return;
+        case During::StartUpConnect:
+            Pull();
+            PlugInUnseen(other);
+            m_plugged = true;
+            FireStartUpConnect();
+            EXPECT_FALSE(view->IsConnected()) << "the start-up connect ran while the box showed";
+            return;
+        case During::WifiBackSameUnit:
+            DropWifi();
+            atPull = aAtDrop;
+            return;
+        case During::WifiBackOtherUnit:
+            DropWifi(&other);
+            atPull = aAtDrop;
+            return;
         }
+    }
+    bool OverWifi() const
+    {
+        return GetParam().during == During::WifiBackSameUnit || GetParam().during == During::WifiBackOtherUnit;
     }
     void Pull()
     {
@@ -117,6 +148,10 @@ protected:
 
     void PlugInA()
     {
+        if (OverWifi()) {
+            ConnectAOverWifi();
+            return;
+        }
         bus->Attach(core, kPath);
         m_plugged = true;
         ASSERT_TRUE(view->ConnectUsb(QString::fromStdString(kPath)));
@@ -159,8 +194,12 @@ protected:
         ASSERT_TRUE(SettledOnline());
         ToggleDataLock("123456");
         StartProgram();
-        view->NetSocket().SetTarget("127.0.0.1", 1);
-        ASSERT_TRUE(view->ConnectUsb(QString::fromStdString(kPath)));
+        if (OverWifi()) {
+            ConnectAOverWifi();
+        } else {
+            view->NetSocket().SetTarget("127.0.0.1", 1);
+            ASSERT_TRUE(view->ConnectUsb(QString::fromStdString(kPath)));
+        }
         ASSERT_TRUE(SettledOnline());
         ASSERT_EQ(g_bDataLocked, 1);
         testing_gui::ModalScript script;
@@ -179,8 +218,11 @@ protected:
         switch (GetParam().during) {
         case During::Nothing: return GetParam().box == Box::DisconnectNotice ? Unit::None : Unit::A;
         case During::CablePulled: return Unit::None;
-        case During::SameUnitBack: return Unit::A;
-        case During::OtherUnit: return Unit::B;
+        case During::SameUnitBack:
+        case During::WifiBackSameUnit: return Unit::A;
+        case During::OtherUnit:
+        case During::StartUpConnect:
+        case During::WifiBackOtherUnit: return Unit::B;
         }
         return Unit::None;
     }
@@ -229,7 +271,7 @@ TEST_P(BoxAnswerKeepsToItsUnitTest, TheAnswerReachesOnlyTheUnitItWasAskedAbout)
     // The boxes: one "File Data Error!" for the unit it was about, and one
     // more for the same unit plugged back, whose data the program judges
     // anew once it has connected.
-    const bool replugged = GetParam().during == During::SameUnitBack;
+    const bool replugged = GetParam().during == During::SameUnitBack || GetParam().during == During::WifiBackSameUnit;
     const int fileErrors = FileDataErrorBox() ? (replugged ? 2 : 1) : 0;
     if (unit)
         ASSERT_TRUE(PumpUntil([&] {
@@ -251,10 +293,11 @@ TEST_P(BoxAnswerKeepsToItsUnitTest, TheAnswerReachesOnlyTheUnitItWasAskedAbout)
     EXPECT_EQ(Count(IsFileDataError), fileErrors) << Texts();
 
     // Which unit is open, its HID path and its lock.
+    const bool usbOpen = unit && !OverWifi();
     EXPECT_EQ(view->IsConnected(), unit != nullptr);
-    EXPECT_EQ(devlink::HidPath().toStdString(), unit ? kPath : std::string());
-    EXPECT_EQ(view->IsDevicePathFree(QString::fromStdString(kPath)), unit == nullptr)
-        << "the lock of the open unit's path";
+    EXPECT_EQ(g_nConnectType, unit ? (usbOpen ? 1 : 2) : 0);
+    EXPECT_EQ(devlink::HidPath().toStdString(), usbOpen ? kPath : std::string());
+    EXPECT_EQ(view->IsDevicePathFree(QString::fromStdString(kPath)), !usbOpen) << "the lock of the open unit's path";
 
     // Each unit's bytes.
     const devsim::DeviceState a = core.Snapshot();
@@ -269,15 +312,18 @@ TEST_P(BoxAnswerKeepsToItsUnitTest, TheAnswerReachesOnlyTheUnitItWasAskedAbout)
         break;
     case During::CablePulled: ExpectKept(a, atPull, "unit A, unplugged"); break;
     case During::SameUnitBack:
-        // Plugged back, the unit is a new link: a reset asked about the old
-        // one does not reach it; corrupt data is asked about again, and that
-        // box's Yes clears it.
+    case During::WifiBackSameUnit:
+        // Plugged back or found again, the unit is a new link: a reset asked
+        // about the old one does not reach it; its data is read again,
+        // corrupt data is asked about again, and that box's Yes clears it.
         if (FileDataErrorBox())
             ExpectReset(a, "unit A, plugged back");
         else
             ExpectKept(a, atPull, "unit A, plugged back");
         break;
-    case During::OtherUnit: ExpectKept(a, atPull, "unit A, unplugged"); break;
+    case During::OtherUnit:
+    case During::StartUpConnect:
+    case During::WifiBackOtherUnit: ExpectKept(a, atPull, "unit A, no longer answering"); break;
     }
     ExpectKept(other.Snapshot(), otherBefore, "unit B");
 
@@ -291,7 +337,7 @@ TEST_P(BoxAnswerKeepsToItsUnitTest, TheAnswerReachesOnlyTheUnitItWasAskedAbout)
 
     // The open unit's own removal is taken as its own: the link closes and
     // the notice shows.
-    if (unit) {
+    if (usbOpen) {
         const int notices = Count(IsNotice);
         bus->DetachReportedFirst(kPath);
         EXPECT_TRUE(PumpUntil([&] { return !view->IsConnected() && Count(IsNotice) == notices + 1; }))
@@ -360,9 +406,14 @@ std::vector<Case> AllCases()
     std::vector<Case> cases;
     for (Box b : {Box::DisconnectNotice, Box::FileDataErrorAtConnect, Box::FileDataErrorAfterRecall,
                   Box::LockDialogReset})
-        for (During d : {During::Nothing, During::CablePulled, During::SameUnitBack, During::OtherUnit})
-            if (!(b == Box::DisconnectNotice && d == During::CablePulled)) // its cable is out already
+        for (During d : {During::Nothing, During::CablePulled, During::SameUnitBack, During::OtherUnit,
+                         During::StartUpConnect, During::WifiBackSameUnit, During::WifiBackOtherUnit}) {
+            // The notice's cable is out already; its link was a USB one.
+            const bool noLinkLeft = b == Box::DisconnectNotice
+                && (d == During::CablePulled || d == During::WifiBackSameUnit || d == During::WifiBackOtherUnit);
+            if (!noLinkLeft)
                 cases.push_back({b, d});
+        }
     return cases;
 }
 

@@ -43,6 +43,59 @@ protected:
     {
         ExpectDeviceHolds(now, before, who);
     }
+    // Plugs `unit` in at the path without the program hearing of it, as a
+    // unit plugged in before the program started: only the start-up connect
+    // finds it.
+    void PlugInUnseen(devsim::DeviceCore& unit)
+    {
+        bus->SetChangeCallback(nullptr);
+        bus->Attach(unit, kPath);
+        view->RegisterHidNotification();
+    }
+    // The view's start-up timer fires (its connect runs on the message it posts).
+    void FireStartUpConnect()
+    {
+        ASSERT_TRUE(timers.Fire(*view, CHMX270View::IDT_AUTO_CONNECT)) << "the start-up timer was not running";
+        testing_gui::ProcessEvents();
+    }
+    // Connects unit A (the simulator's WiFi module) over WiFi.
+    void ConnectAOverWifi()
+    {
+        view->NetSocket().SetTarget("127.0.0.1", server.Port());
+        view->NetSocket().SetReachable(1);
+        ASSERT_TRUE(view->ConnectNet());
+    }
+    // The WiFi module drops the link and answers again: unit A itself, or
+    // `unit` at the same address (every module has the same one). Returns
+    // once the program's link has reached the unit that answers now;
+    // `aAtDrop` is what unit A held when its connection ended.
+    void DropWifi(devsim::DeviceCore* unit = nullptr)
+    {
+        if (unit && !m_otherServer)
+            m_otherServer = std::make_unique<devsim::TcpServer>(*unit);
+        devsim::TcpServer& answering = unit ? *m_otherServer : server;
+        devsim::DeviceCore& now = unit ? *unit : core;
+        const size_t connections = answering.Connections();
+        if (unit) {
+            const uint16_t port = server.Port();
+            server.Stop();
+            aAtDrop = core.Snapshot();
+            ASSERT_TRUE(m_otherServer->Start("127.0.0.1", port));
+        } else {
+            const size_t ended = server.ConnectionsEnded();
+            server.DropClient();
+            ASSERT_TRUE(PumpUntil([&] { return server.ConnectionsEnded() > ended; }));
+            aAtDrop = core.Snapshot();
+        }
+        now.ClearLog();
+        // The reachability probe's connection, then the link's own; the link
+        // then holds still (a box shows) or sends again.
+        ASSERT_TRUE(PumpUntil([&] {
+            return answering.Connections() >= connections + 2
+                && (view->IsRelinkHeld() || !now.ReceivedFrames().empty());
+        })) << "the WiFi link did not come back";
+    }
+
     // The window shows `unit`'s output count and levels.
     void ExpectWindowShows(const devsim::DeviceCore& unit)
     {
@@ -53,6 +106,11 @@ protected:
     }
 
     devsim::DeviceCore other;
+    devsim::DeviceState aAtDrop;
+
+private:
+    // Serves `other` at the WiFi module's address once it answers there.
+    std::unique_ptr<devsim::TcpServer> m_otherServer;
 };
 
 } // namespace e2e

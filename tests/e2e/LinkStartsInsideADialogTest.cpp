@@ -1,0 +1,209 @@
+// A link that starts while a dialog shows is not the link the dialog was
+// asked about. The start-up connect waits until the dialog is answered, and
+// a WiFi link that finds a unit again while the dialog shows (every module
+// answers at the same address) takes none of the dialog's answer to that
+// unit: the unit is read afresh once the dialog is gone, and the window then
+// shows what it holds. Unit A is a used eight-output device, unit B a used
+// six-output one (see TwoUnitsFixture).
+#include "TwoUnitsFixture.h"
+
+#include "presets/PWDlg.h"
+
+namespace e2e {
+namespace {
+
+bool IsLinkFailure(const MessageBoxLook& look) { return look.text == "Connection failure!"; }
+
+// ------------------------------------------- the WiFi link found B meanwhile
+
+enum class Asked { PresetFileLoad, PresetsDialogRecall, PresetsDialogStore, DevicePassword, SaveAllFile };
+
+const char* Name(Asked a)
+{
+    switch (a) {
+    case Asked::PresetFileLoad: return "PresetFileLoad";
+    case Asked::PresetsDialogRecall: return "PresetsDialogRecall";
+    case Asked::PresetsDialogStore: return "PresetsDialogStore";
+    case Asked::DevicePassword: return "DevicePassword";
+    case Asked::SaveAllFile: return "SaveAllFile";
+    }
+    return "";
+}
+
+class DialogAnswerAfterWifiFoundAnotherUnitTest : public TwoUnitsFixture, public ::testing::WithParamInterface<Asked> {
+protected:
+    // The WiFi module drops while the dialog shows and unit B answers at its address.
+    void BFound()
+    {
+        bBefore = other.Snapshot();
+        DropWifi(&other);
+    }
+    devsim::DeviceState bBefore;
+};
+
+TEST_P(DialogAnswerAfterWifiFoundAnotherUnitTest, TheAnswerReachesNoUnitAndTheWindowShowsB)
+{
+    ConnectAOverWifi();
+    ASSERT_TRUE(ConnectSettled());
+    const QString presetFile = SaveFileThroughMenu(ID_SAVE_PRESET_FILE, "stage-a");
+    ASSERT_FALSE(presetFile.isEmpty());
+    const QString allFile = dir.filePath("backup." + g_strAllExt);
+    boxes.Clear();
+    testing_gui::ModalScript script;
+
+    switch (GetParam()) {
+    case Asked::PresetFileLoad:
+        CHMX270View::SetFileChooserForTesting([&](bool, const QString&, const QString&) {
+            BFound();
+            return presetFile;
+        });
+        PresetMenu(ID_LOAD_PRESET_FILE);
+        break;
+    case Asked::PresetsDialogRecall:
+        script.Then([&](platform::Dialog& d) {
+            BFound();
+            DoubleClickPresetRow(d, 2);
+            testing_gui::ProcessEvents();
+            return platform::IDCANCEL;
+        });
+        PresetMenu(ID_MODE_EXPORT);
+        break;
+    case Asked::PresetsDialogStore:
+        script.Then([&](platform::Dialog& d) {
+            BFound();
+            DoubleClickPresetRow(d, 3);
+            testing_gui::ProcessEvents();
+            return platform::IDCANCEL;
+        });
+        script.Then([](platform::Dialog& d) {
+            auto& dlg = dynamic_cast<CSaveDlg&>(d);
+            dlg.Edit()->selectAll();
+            QTest::keyClicks(dlg.Edit(), "Stage A");
+            QTest::mouseClick(dlg.GetDlgItemAs<platform::Button>(platform::IDOK), Qt::LeftButton);
+            return platform::IDCANCEL; // not reached: OK ended the dialog
+        });
+        PresetMenu(ID_MODE_IMPORT);
+        break;
+    case Asked::DevicePassword:
+        script.Then([&](platform::Dialog& d) {
+            BFound();
+            QTest::keyClicks(static_cast<CPWDlg&>(d).Edit(), "654321");
+            QTest::mouseClick(d.GetDlgItemAs<platform::Button>(platform::IDOK), Qt::LeftButton);
+            return platform::IDCANCEL; // not reached: OK ended the dialog
+        });
+        ChooseFromPopup(ID_DEVICE_PASSWORD);
+        QTest::mouseClick(view->GetDlgItem(IDC_SETTINGS_BUTTON), Qt::LeftButton);
+        break;
+    case Asked::SaveAllFile:
+        CHMX270View::SetFileChooserForTesting([&](bool, const QString&, const QString&) {
+            BFound();
+            return allFile;
+        });
+        PresetMenu(ID_SAVE_ALL_FILE);
+        break;
+    }
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(script.Done()) << "a dialog did not show";
+
+    // Once the dialog is answered, B is read as at a connect.
+    ASSERT_TRUE(PumpUntil([&] {
+        return view->IsConnected() && !view->IsRelinkHeld() && g_bOnline == 1 && g_bBusy == 0
+            && view->Command().GetQueueCount() == 0;
+    })) << BoxTexts();
+    ASSERT_TRUE(LinkQuiet(other));
+    EXPECT_EQ(g_nConnectType, 2);
+
+    ExpectKept(other.Snapshot(), bBefore, "unit B");
+    EXPECT_EQ(other.Snapshot().m_password, bBefore.m_password) << "unit B's password";
+    ExpectKept(core.Snapshot(), aAtDrop, "unit A");
+    ExpectWindowShows(other);
+    EXPECT_FALSE(QFile::exists(allFile)) << "a backup of a unit the dialog was not asked about";
+    // An answer that would have reached the device says why it did not.
+    if (GetParam() != Asked::PresetsDialogRecall) {
+        EXPECT_TRUE(boxes.Count() >= 1
+                    && (boxes.Last().text == "Connection failure!" || boxes.Last().text == "No connection can be opened"))
+            << BoxTexts();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialogs, DialogAnswerAfterWifiFoundAnotherUnitTest,
+                         ::testing::Values(Asked::PresetFileLoad, Asked::PresetsDialogRecall,
+                                           Asked::PresetsDialogStore, Asked::DevicePassword, Asked::SaveAllFile),
+                         [](const ::testing::TestParamInfo<Asked>& info) { return std::string(Name(info.param)); });
+
+// ------------------------------------------------- the start-up connect
+
+class StartUpConnectInsideADialogTest : public TwoUnitsFixture {};
+
+TEST_F(StartUpConnectInsideADialogTest, UsbChosenInTheLinkPopupOpensTheUnitOnceWithItsPathAndLock)
+{
+    // A is plugged in before the program starts; the WiFi module is in reach
+    // too, so the connect button offers "USB" and "WIFI".
+    PlugInUnseen(core);
+    view->NetSocket().SetTarget("127.0.0.1", server.Port());
+    view->NetSocket().SetReachable(1);
+    QStringList offered;
+    CHMX270View::SetPopupRunnerForTesting([&](QMenu& menu, QPoint) {
+        offered = MenuTexts(&menu);
+        FireStartUpConnect();
+        EXPECT_FALSE(view->IsConnected()) << "the start-up connect ran inside the popup";
+        return CLinkSession::ID_LINK_USB;
+    });
+    QTest::mouseClick(view->ConnectButton(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    CHMX270View::SetPopupRunnerForTesting({});
+    EXPECT_EQ(offered, QStringList({"USB", "WIFI"}));
+    ASSERT_TRUE(ConnectSettled(core)) << BoxTexts();
+
+    EXPECT_EQ(g_nConnectType, 1);
+    EXPECT_EQ(devlink::HidPath().toStdString(), kPath);
+    EXPECT_FALSE(view->IsDevicePathFree(QString::fromStdString(kPath)));
+    EXPECT_EQ(boxes.Count(), 0) << BoxTexts();
+    ExpectWindowShows(core);
+    // The link carries the program's polls, and the unit's removal is its own.
+    core.ClearLog();
+    ASSERT_TRUE(LinkQuiet(core));
+    const int notices = int(std::count_if(boxes.Shown().begin(), boxes.Shown().end(), IsLinkFailure));
+    bus->DetachReportedFirst(kPath);
+    ASSERT_TRUE(PumpUntil([&] {
+        return !view->IsConnected()
+            && int(std::count_if(boxes.Shown().begin(), boxes.Shown().end(), IsLinkFailure)) == notices + 1;
+    })) << BoxTexts();
+    EXPECT_TRUE(devlink::HidPath().isEmpty());
+    EXPECT_TRUE(view->IsDevicePathFree(QString::fromStdString(kPath)));
+    // Plugged back, it connects again.
+    bus->Attach(core, kPath);
+    EXPECT_TRUE(ConnectSettled(core));
+}
+
+TEST_F(StartUpConnectInsideADialogTest, PresetFileChosenOfflineLoadsIntoTheProgramAndTheUnitKeepsItsOwn)
+{
+    // A preset file of a used program: unit B's setting.
+    bus->Attach(other, kPath);
+    OpenUsb(kPath);
+    const QString file = SaveFileThroughMenu(ID_SAVE_PRESET_FILE, "stage-b");
+    ASSERT_FALSE(file.isEmpty());
+    bus->DetachReportedFirst(kPath);
+    ASSERT_TRUE(PumpUntil([&] { return !view->IsConnected() && devlink::HidPath().isEmpty(); }));
+
+    // A restart with unit A plugged in; the file is chosen before the
+    // start-up connect fires.
+    StartProgram();
+    view->NetSocket().SetTarget("127.0.0.1", 1);
+    PlugInUnseen(core);
+    const devsim::DeviceState aBefore = core.Snapshot();
+    CHMX270View::SetFileChooserForTesting([&](bool, const QString&, const QString&) {
+        FireStartUpConnect();
+        EXPECT_FALSE(view->IsConnected()) << "the start-up connect ran inside the file dialog";
+        return file;
+    });
+    PresetMenu(ID_LOAD_PRESET_FILE);
+    ASSERT_TRUE(ConnectSettled(core)) << BoxTexts();
+
+    ExpectKept(core.Snapshot(), aBefore, "unit A");
+    EXPECT_EQ(platform::ReadLE16(core.Snapshot().m_sysLevel.data()), platform::ReadLE16(aBefore.m_sysLevel.data()))
+        << "unit A's master volume";
+    ExpectWindowShows(core);
+}
+
+} // namespace
+} // namespace e2e
