@@ -13,6 +13,7 @@
 #include "app/MessageBox.h"
 #include "app/SaveData_Dlg.h"
 #include "model/PresetImage.h"
+#include "platform/UserMessages.h"
 #include "platform/gui/Static.h"
 #include "presets/ProgramDlg.h"
 
@@ -238,5 +239,61 @@ TEST_F(MainWindowMinimiseTest, OwnButtonMinimisesAndATransferLeavesItMinimised)
     EXPECT_TRUE(minimised()) << Describe("main window", *frame);
 }
 
-} // namespace
+using ProgressCloseTest = xcbtest::RealDisplayFixture;
 
+// A close asked of the progress window (the window manager's close button,
+// or WM_DELETE_WINDOW where none runs) while a recall from the presets
+// dialog runs on a slow device leaves it up: it stays mapped until the
+// transfer ends and then goes.
+TEST_F(ProgressCloseTest, CloseRequestLeavesTheWindowUpUntilItsTransferEnds)
+{
+    Connect();
+    core.AddFault({devsim::FailureMode::ReplyDelay, -1, {}, 300});
+    CProgramDlg* presets = nullptr;
+    bool requested = false, ended = false, gone = false;
+    std::string lost;
+    QObject scope; // ends the timers the test starts
+    // However it goes, the presets dialog closes in the end, so the test ends.
+    QTimer::singleShot(testtime::Limit(40000), &scope, [] {
+        if (QWidget* modal = QApplication::activeModalWidget())
+            modal->close();
+    });
+    xcbtest::WhenReady recall(
+        [&] {
+            presets = dynamic_cast<CProgramDlg*>(QApplication::activeModalWidget());
+            return presets && ShownNormally(xcb_window_t(presets->winId()));
+        },
+        [&] {
+            presets->m_cellLoad = CCellRef(2, 1);
+            presets->PostMessage(WM_PRESET_ROW_LOAD);
+        });
+    xcbtest::WhenReady close(
+        [&] { return g_bBusy && g_pDisplayDlg->isVisible() && ShownNormally(xcb_window_t(g_pDisplayDlg->winId())); },
+        [&] {
+            const auto id = xcb_window_t(g_pDisplayDlg->winId());
+            xcbtest::RequestClose(id);
+            requested = true;
+            // Watched on every tick until the transfer has ended and the window gone.
+            auto* watch = new QTimer(&scope);
+            QObject::connect(watch, &QTimer::timeout, &scope, [&, watch, id] {
+                const bool up = g_pDisplayDlg->isVisible() && xcbtest::Viewable(id);
+                if (!ended && !g_bBusy)
+                    ended = true;
+                if (!ended && !up && lost.empty())
+                    lost = Describe("progress window", *g_pDisplayDlg);
+                if (ended && !up) {
+                    gone = true;
+                    watch->stop();
+                    presets->close();
+                }
+            });
+            watch->start(20);
+        });
+    view->OnMenuCommand(ID_MODE_EXPORT);
+    EXPECT_TRUE(requested) << "no recall ran";
+    EXPECT_TRUE(ended);
+    EXPECT_TRUE(lost.empty()) << "while the transfer ran: " << lost;
+    EXPECT_TRUE(gone) << "the progress window stayed after its transfer";
+}
+
+} // namespace

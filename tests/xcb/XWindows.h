@@ -77,6 +77,42 @@ inline bool Iconified(xcb_window_t window)
     return !wmState.empty() && wmState[0] == kIconicState && !Viewable(window);
 }
 
+// The window that holds X's input focus.
+inline xcb_window_t InputFocus()
+{
+    xcb_get_input_focus_reply_t* reply = xcb_get_input_focus_reply(Connection(), xcb_get_input_focus(Connection()), nullptr);
+    const xcb_window_t focus = reply ? reply->focus : xcb_window_t(XCB_WINDOW_NONE);
+    free(reply);
+    return focus;
+}
+
+// Asks for the window to close as a window manager's close button does: the
+// window manager gets _NET_CLOSE_WINDOW and sends WM_DELETE_WINDOW on;
+// without one the program gets WM_DELETE_WINDOW directly.
+inline void RequestClose(xcb_window_t window)
+{
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    uint32_t mask = XCB_EVENT_MASK_NO_EVENT;
+    xcb_window_t to = window;
+    if (WindowManagerRuns()) {
+        message.window = window;
+        message.type = Atom("_NET_CLOSE_WINDOW");
+        message.data.data32[0] = XCB_CURRENT_TIME;
+        message.data.data32[1] = 2; // from a pager, as a user's request
+        to = Root();
+        mask = XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    } else {
+        message.window = window;
+        message.type = Atom("WM_PROTOCOLS");
+        message.data.data32[0] = Atom("WM_DELETE_WINDOW");
+        message.data.data32[1] = XCB_CURRENT_TIME;
+    }
+    xcb_send_event(Connection(), 0, to, mask, reinterpret_cast<const char*>(&message));
+    xcb_flush(Connection());
+}
+
 // The window that has the keyboard: the window manager's active window, or
 // without one the X input focus.
 inline xcb_window_t ActiveWindow()
@@ -85,10 +121,7 @@ inline xcb_window_t ActiveWindow()
         const std::vector<uint32_t> active = Property(Root(), "_NET_ACTIVE_WINDOW");
         return active.empty() ? xcb_window_t(XCB_WINDOW_NONE) : xcb_window_t(active[0]);
     }
-    xcb_get_input_focus_reply_t* reply = xcb_get_input_focus_reply(Connection(), xcb_get_input_focus(Connection()), nullptr);
-    const xcb_window_t focus = reply ? reply->focus : xcb_window_t(XCB_WINDOW_NONE);
-    free(reply);
-    return focus;
+    return InputFocus();
 }
 
 } // namespace xcbtest

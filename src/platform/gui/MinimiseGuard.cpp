@@ -61,9 +61,36 @@ bool MinimiseGuard::eventFilter(QObject* watched, QEvent* event)
         }
     } else if (event->type() == QEvent::Hide && !event->spontaneous()) {
         // A minimise hides a window spontaneously; only the program's own hide ends a hold.
+        const bool held = std::find(m_held.begin(), m_held.end(), widget) != m_held.end();
         std::erase_if(m_held, [widget](const QPointer<QWidget>& w) { return !w || w == widget; });
+        const bool hadKeyboard = m_keyboard == widget;
+        if (hadKeyboard)
+            m_keyboard = nullptr;
+        if (widget->isWindow() && (held || widget->isModal()) && hadKeyboard)
+            ReturnKeyboard(*widget);
+    } else if (event->type() == QEvent::WindowActivate && widget->isWindow()) {
+        m_keyboard = widget;
+    } else if (event->type() == QEvent::WindowDeactivate && m_keyboard == widget) {
+        // The program takes the keyboard off a window it hides before the
+        // hide arrives here; a window still on screen has lost it to another.
+        if (!widget->isHidden())
+            m_keyboard = nullptr;
     }
     return false;
+}
+
+void MinimiseGuard::ReturnKeyboard(QWidget& closed)
+{
+    // The box was already taken off the modal list: a modal window still
+    // open is the one that answers now, else the box's owner.
+    QWidget* owner = QApplication::activeModalWidget();
+    if (!owner || owner == &closed)
+        owner = closed.parentWidget() ? closed.parentWidget()->window() : nullptr;
+    if (!owner || !owner->isVisible() || (owner->windowState() & Qt::WindowMinimized))
+        return;
+    // Without a window manager nothing else moves X's input focus: it would
+    // stay on the root window and no key would reach the program.
+    owner->activateWindow();
 }
 
 void MinimiseGuard::ComeBack()

@@ -8,6 +8,9 @@
 // window managers offer a minimise on every window whatever its hints ask
 // for, and minimise the owner with it: the screen would go empty while the
 // program waits for an answer. With nothing held, a minimise stays.
+// When such a window closes while it has the keyboard, the window it belongs
+// to (the modal window still open, else its owner) takes the keyboard back,
+// with or without a window manager.
 #include <QObject>
 #include <QPointer>
 #include <vector>
@@ -32,9 +35,13 @@ private:
     // The windows that hold the program up now, in the order they came.
     std::vector<QWidget*> Holding() const;
     void ComeBack();
+    // Gives the keyboard back to the window a closed box or held window belongs to.
+    static void ReturnKeyboard(QWidget& closed);
 
     std::vector<QPointer<QWidget>> m_held;
     bool m_comeBackQueued = false;
+    // The window that last took the keyboard, while it keeps it or is hidden.
+    QPointer<QWidget> m_keyboard;
 };
 
 } // namespace platform
