@@ -487,9 +487,13 @@ void CLinkSession::SendOutputMap(uint8_t outputs)
     else
         MuteHold(0);
     Queue(BuildSysFrame(SYS_ITEM_OUTPUT_MAP, 0), false);
+    // The blocks carry what the setting holds: sending them is no edit of
+    // it, so its name stays as it was.
+    const int edited = g_bEditedSinceLoad;
     for (int o = 0; o < PresentOutputs(); ++o)
         if (outputs & (1u << o))
             SendOutputChannel(o);
+    g_bEditedSinceLoad = edited;
     MuteHold(1);
 }
 

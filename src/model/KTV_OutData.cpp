@@ -30,6 +30,20 @@ bool IsXoverRole(int role, bool bessel)
 
 int HpfDragKindForRole(int role) { return IsTweeterRole(role) ? 11 : 12; }
 
+// A tweeter plays from 1000 Hz up with its high-pass on; a low-pass below
+// that opens to 20 kHz.
+void GuardTweeterXover(XoverRecord& xover)
+{
+    constexpr uint8_t kSlopeOff = 8;
+    if (xover.wHpfFreq < kTweeterLowestHpf) {
+        xover.wHpfFreq = uint16_t(kTweeterLowestHpf);
+        if (xover.wLpfFreq < xover.wHpfFreq)
+            xover.wLpfFreq = 20000;
+    }
+    if (xover.byHpfSlope == kSlopeOff)
+        xover.byHpfSlope = 1;
+}
+
 } // namespace
 
 CKTV_OutData::CKTV_OutData() = default;
@@ -215,15 +229,15 @@ void CKTV_OutData::SetRoleAndXover(int role, const XoverRecord& xover)
     ModelLock lock(g_csSend);
     m_nRole = uint8_t(role);
     CFilter* hpf = GetHPF();
-    CFilter* lpf = GetLPF();
-    if (!hpf || !lpf)
+    if (!hpf || !GetLPF())
         return;
-    hpf->SetFreq(xover.wHpfFreq, true);
-    hpf->SetXoverType(xover.byHpfType, true);
-    hpf->SetSlope(xover.byHpfSlope, true);
-    lpf->SetFreq(xover.wLpfFreq, true);
-    lpf->SetXoverType(xover.byLpfType, true);
-    lpf->SetSlope(xover.byLpfSlope, true);
+    // Taken as loaded: the whole block that carries it goes out as it stands,
+    // so nothing is left to ramp or send afterwards.
+    XoverRecord given = xover;
+    if (IsTweeterRole(role))
+        GuardTweeterXover(given);
+    m_EQ.SetXoverFromRecord(given);
+    hpf->SetDragKind(HpfDragKindForRole(role));
 }
 
 void CKTV_OutData::SetRoleAndSend(int role)

@@ -41,6 +41,8 @@ public:
     void SetEqMode(int mode);
     void SetRole(int role);
     void SetRoleNoXover(int role);
+    // The role and a crossover loaded with it (a tweeter's guarded): sent as
+    // it stands, no ramp, nothing marked dirty.
     void SetRoleAndXover(int role, const XoverRecord& xover);
     void SetRoleAndSend(int role);
     void SetDefaultXover(int role);

@@ -268,12 +268,11 @@ void COutputDlg::OnLoadMapClicked()
         SetOutputRole(ch, role);
         LayoutRoleSlot(role, ch == g_nCurOutput, ch);
         SelectRole(role, 0);
-        // The role's drag kind first, then the file's own crossovers.
+        // The role with the file's own crossovers in one step: a role's
+        // default crossover set first would be marked to send on its own.
         if (m_pData)
-            if (CKTV_OutData* out = m_pData->GetOutData(ch)) {
-                out->SetRole(role);
+            if (CKTV_OutData* out = m_pData->GetOutData(ch))
                 out->SetRoleAndXover(role, g_XoverRecords[ch]);
-            }
     }
     RefreshCrossovers();
     ClassifyChannelRoles();
