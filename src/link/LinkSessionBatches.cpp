@@ -24,8 +24,6 @@
 
 namespace {
 
-constexpr int kOpenLpf = 20000;
-constexpr uint8_t kSlopeOff = 8;
 constexpr int kRoleMenuOffset = 26;
 
 int PresentOutputs() { return std::clamp(g_nOutChannels, 0, kMaxOutputs); }
@@ -555,12 +553,7 @@ CKTV_OutData* CLinkSession::CopyOutputRecord(int from, int to)
         // A tweeter must not be given the low frequencies of the copied output.
         XoverRecord xover{};
         dst->GetXoverRecord(xover);
-        if (xover.wHpfFreq < kTweeterLowestHpf)
-            xover.wHpfFreq = kTweeterLowestHpf;
-        if (xover.wLpfFreq < xover.wHpfFreq)
-            xover.wLpfFreq = kOpenLpf;
-        if (xover.byHpfSlope == kSlopeOff)
-            xover.byHpfSlope = 1;
+        GuardTweeterXover(xover);
         dst->SetXoverFromRecord(xover);
     }
     return dst;

@@ -186,17 +186,26 @@ bool GuardTweeterBlock(OutBlock& block, int role)
     if (!IsTweeterRole(role) || !legal::OutBlockHeld(block))
         return false;
     uint8_t* row = block.Row(kOutRowXover);
-    const OutBlock before = block;
-    int hpf = int16_t(platform::ReadLE16(row));
-    if (hpf < kTweeterLowestHpf) {
-        hpf = kTweeterLowestHpf;
-        platform::WriteLE16(row, uint16_t(hpf));
-        if (int16_t(platform::ReadLE16(row + 4)) < hpf)
-            platform::WriteLE16(row + 4, 20000);
+    XoverRecord xover = XoverRecord::FromRow(row);
+    if (!GuardTweeterXover(xover))
+        return false;
+    std::memcpy(row, &xover, sizeof xover);
+    return true;
+}
+
+bool GuardTweeterXover(XoverRecord& xover)
+{
+    constexpr uint8_t kSlopeOff = 8;
+    const XoverRecord before = xover;
+    // The frequencies are read as signed, as the device's rows hold them.
+    if (int16_t(xover.wHpfFreq) < kTweeterLowestHpf) {
+        xover.wHpfFreq = uint16_t(kTweeterLowestHpf);
+        if (int16_t(xover.wLpfFreq) < kTweeterLowestHpf)
+            xover.wLpfFreq = 20000;
     }
-    if (row[3] == 8)
-        row[3] = 1;
-    return std::memcmp(before.bytes, block.bytes, kOutBlockSize) != 0;
+    if (xover.byHpfSlope == kSlopeOff)
+        xover.byHpfSlope = 1;
+    return std::memcmp(&before, &xover, sizeof xover) != 0;
 }
 
 OutBlock ResetOutputBlock(int output, uint8_t role)

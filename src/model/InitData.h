@@ -4,6 +4,7 @@
 // the default output block used to reset outputs.
 #include <cstdint>
 
+#include "model/KTVEQ.h"
 #include "model/PresetImage.h"
 
 constexpr int kOutBands = 31;
@@ -41,6 +42,8 @@ uint8_t FixTweeterCrossover(PresetImage& image = g_CurrentImage, uint8_t outputs
 // The same rule on one block whose output plays `role`; returns whether the
 // block changed.
 bool GuardTweeterBlock(OutBlock& block, int role);
+// The same rule on a tweeter's crossover; returns whether it changed.
+bool GuardTweeterXover(XoverRecord& xover);
 
 // The block an output reset gives output `output` (0..7) playing `role`:
 // the default block with that role, output i mixing music input (i mod 4) + 1

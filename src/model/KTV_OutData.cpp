@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "model/FrameBuilders.h"
+#include "model/InitData.h"
 #include "model/SpeakerRoles.h"
 #include "platform/ByteOrder.h"
 
@@ -29,20 +30,6 @@ bool IsXoverRole(int role, bool bessel)
 }
 
 int HpfDragKindForRole(int role) { return IsTweeterRole(role) ? 11 : 12; }
-
-// A tweeter plays from 1000 Hz up with its high-pass on; a low-pass below
-// that opens to 20 kHz.
-void GuardTweeterXover(XoverRecord& xover)
-{
-    constexpr uint8_t kSlopeOff = 8;
-    if (xover.wHpfFreq < kTweeterLowestHpf) {
-        xover.wHpfFreq = uint16_t(kTweeterLowestHpf);
-        if (xover.wLpfFreq < xover.wHpfFreq)
-            xover.wLpfFreq = 20000;
-    }
-    if (xover.byHpfSlope == kSlopeOff)
-        xover.byHpfSlope = 1;
-}
 
 } // namespace
 
