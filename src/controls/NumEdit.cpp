@@ -266,7 +266,7 @@ void CNumEdit::InvalidateParentArea()
 
 void CNumEdit::SendCommit() { SendCommandToParent(this, 0); }
 
-void CNumEdit::CommitParse()
+bool CNumEdit::CommitParse()
 {
     const displaytypes::Commit c = displaytypes::CommitParse(Params(), text(), m_nValue, m_bModified);
     if (c.store)
@@ -275,6 +275,16 @@ void CNumEdit::CommitParse()
         UpdateText();
         SendCommit();
     }
+    return c.notify;
+}
+
+void CNumEdit::TakeTyped()
+{
+    // Once taken, the shown text is the value: a later focus loss neither
+    // sends it again nor parses the canonical text a second time. Text that
+    // was not taken (no commit rule, an unreadable level) stays modified.
+    if (m_bModified && CommitParse())
+        m_bModified = 0;
 }
 
 void CNumEdit::OnSetFocus()
@@ -410,6 +420,10 @@ void CNumEdit::keyPressEvent(QKeyEvent* event)
         }
         InvalidateParentArea();
     }
+    // The typed value is taken before the page hears of the key, so a walk
+    // that keeps the focus here still leaves the value taken.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        TakeTyped();
     QLineEdit::keyPressEvent(event);
     if (!ctrl && !shift) {
         if (Wnd* parent = ParentWnd(this))

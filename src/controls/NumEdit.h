@@ -1,11 +1,11 @@
 #pragma once
 // The typed numeric entry field of the pages: it holds one integer (normally
 // a device code) with a range and shows it in the unit of its display type.
-// Typed text is parsed when the field loses the focus, clamped, shown again
-// in the canonical format and committed to the page as WM_COMMAND. Every key
-// pressed without Ctrl or Shift is reported to the page as WM_FOCUS_NEXT so
-// the page can move the focus. The field draws over the page's artwork and
-// paints a background only while it is highlighted.
+// Typed text is parsed on Enter or when the field loses the focus, clamped,
+// shown again in the canonical format and committed to the page as
+// WM_COMMAND. Every key pressed without Ctrl or Shift is reported to the page
+// as WM_FOCUS_NEXT so the page can move the focus. The field draws over the
+// page's artwork and paints a background only while it is highlighted.
 #include <QLineEdit>
 #include <QString>
 
@@ -38,6 +38,10 @@ public:
     void SetTemperature(int temperature);
     // Adds delta within the range and commits.
     void AddValue(int delta);
+    // Enter: commits the typed text now, whether or not the page then moves
+    // the focus; the focus loss that follows sends nothing again. Pages whose
+    // key filter takes Enter before the field sees it call it themselves.
+    void TakeTyped();
     void SetHighlight(int on);
     int IsHighlighted() const { return m_bHighlighted; }
     void SetBuddySlider(CBitmapSlider* slider) { m_pBuddySlider = slider; }
@@ -74,7 +78,8 @@ private:
     displaytypes::Params Params() const;
     void OnSetFocus();
     void OnKillFocus();
-    void CommitParse();
+    // True when the typed text was taken and sent to the page.
+    bool CommitParse();
     void SendCommit();
     void InvalidateParentArea();
     void ApplyColors();

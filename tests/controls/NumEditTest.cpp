@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "platform/UserMessages.h"
 #include "controls/NumEdit.h"
 #include "controls/NumSpin.h"
@@ -124,6 +126,50 @@ TEST_F(NumEditTest, EnterAndArrowsAreReportedToThePage)
         Events();
         ASSERT_EQ(page.Count(WM_FOCUS_NEXT), 1) << key;
         EXPECT_EQ(page.log.back().lParam, LPARAM(VirtualKeyFromQt(key)));
+    }
+}
+
+// Enter takes the typed value at once, though the focus stays in the field
+// (the page's walk may keep it there), and only once: a second Enter and the
+// focus loss after it send nothing more and leave the value as taken.
+TEST_F(NumEditTest, EnterTakesTheTypedValueOnceWhereverTheFocusGoes)
+{
+    struct Case {
+        int type, min, max;
+        double step, offset;
+        const char* typed;
+        const char* shown;
+        int value;
+    } cases[] = {
+        {displaytypes::kDbLevel, 0, 600, 0.1, 60, "-3.25", "-3.3dB", 567},
+        {displaytypes::kFreqHz, 20, 20000, 0, 0, "99999", "20000Hz", 20000},
+        {displaytypes::kFreqBare, 20, 20000, 0, 0, "400", "400", 400},
+        {displaytypes::kDelayMs, 0, 384, 0, 0, "2.5", "2.500", 120},
+    };
+    constexpr int kId = kGainId + 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        CNumEdit edit(&page, kId);
+        edit.setGeometry(100, 10, 80, 20);
+        edit.show();
+        edit.SetRange(c.min, c.max);
+        edit.SetStep(c.step);
+        edit.SetOffset(c.offset);
+        edit.SetType(c.type, QString());
+        Focus(edit);
+        QTest::keyClicks(&edit, QString::fromUtf8(c.typed));
+        QTest::keyClick(&edit, Qt::Key_Return);
+        EXPECT_TRUE(edit.hasFocus());
+        EXPECT_EQ(page.Count(WM_COMMAND, kId), 1) << "Enter takes the typed value";
+        EXPECT_EQ(edit.text(), QString::fromUtf8(c.shown));
+        QTest::keyClick(&edit, Qt::Key_Enter);
+        other.setFocus(Qt::TabFocusReason);
+        Events();
+        EXPECT_EQ(page.Count(WM_COMMAND, kId), 1) << "taken once";
+        EXPECT_EQ(page.Count(WM_FOCUS_NEXT, kId), int(std::strlen(c.typed)) + 2);
+        EXPECT_EQ(edit.text(), QString::fromUtf8(c.shown));
+        EXPECT_EQ(edit.GetValue(), c.value);
+        page.log.clear();
     }
 }
 

@@ -1,11 +1,13 @@
 // Numeric fields of the real window against the simulated processor, driven
 // by clicks and keys as a user does: the delay arrows of the output and level
-// pages, the band frequencies of the output page and the strips' delay field.
+// pages, the band frequencies of the output page, the strips' delay field and
+// Enter in the crossover and input-page fields.
 #include <QApplication>
 #include <QTest>
 #include <QWindow>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <mutex>
 
 #include "MainWindowFixture.h"
@@ -13,15 +15,20 @@
 #include "controls/NumSpin.h"
 #include "model/Filter.h"
 #include "model/KTVEQ.h"
+#include "model/Music_InData.h"
+#include "pages/input/InPutDlg.h"
 #include "pages/output/DelayDlg.h"
 #include "pages/output/Level_Delay_Dlg.h"
 #include "pages/output/OutRoute_Dlg.h"
 #include "pages/output/OutputDlg.h"
+#include "platform/ByteOrder.h"
 #include "resources/ArtPainter.h"
 #include "support/GuiWidgetProbe.h"
 #include "widgets/SpinBtn.h"
 
 namespace {
+
+using namespace e2e;
 
 // Points of a 59 x 16 arrow overlay: left arrow, middle, right arrow.
 const QPoint kMiddle(30, 8), kRight(54, 8);
@@ -345,6 +352,114 @@ TEST_F(NumericFieldsInWindowTest, DelayArrowsShowWholeInTheirFieldAndStepToItsEd
             EXPECT_EQ(arrows.GetWindowText(), edit->text());
             EXPECT_TRUE(DeviceHoldsTheDelays({kSubL, kSubR}));
         }
+    }
+}
+
+// Enter takes what was typed into a numeric field, on a used device, whether
+// the page's walk then keeps the focus in the field (the output page's
+// low-pass) or moves it on (the high-pass, an input-page band gain): the
+// field shows the value, the record and the device hold it, and it went out
+// once: the frames that carry it step to it and stay there, and the keys and
+// the focus loss that follow send nothing more.
+TEST_F(NumericFieldsInWindowTest, EnterTakesTheTypedValueWhereverTheWalkGoes)
+{
+    constexpr Roles kMap{0x03, 0x01, 0x09, 0x07, 0x0f, 0x12, 0x16, 0x17};
+    constexpr int kInput = 2, kBand = 1;
+    // A used device: its own levels, stored presets and map; output 1's
+    // crossover 80 Hz to 8 kHz; music input 3 playing, its band 2 at 630 Hz
+    // and -3 dB.
+    Disconnect();
+    PrepareDevice(8, kMap, kMap, 150, 52);
+    const size_t xover = OutAt(0) + size_t(kOutRowXover) * kRowSize;
+    core.SetImageBytes(0, xover, {0x50, 0x00, 0x00, 0x01, 0x40, 0x1f, 0x00, 0x01});
+    const size_t musicBand = kMusicBlockOffset + kInput * kMusicBlockSize + kBand * kRowSize;
+    std::vector<uint8_t> band = core.ImageBytes(0, musicBand, kRowSize);
+    platform::WriteLE16(band.data(), 630);
+    platform::WriteLE16(band.data() + 2, 170 + 400);
+    core.SetImageBytes(0, musicBand, band);
+    core.SetInputSource(kInput, 255);
+    Connect();
+    QApplication::setActiveWindow(app->MainFrame());
+    ASSERT_EQ(boxes.Count(), 0) << BoxTexts();
+    ASSERT_EQ(g_nCurOutput, 0);
+    ASSERT_EQ(g_nCurInput, kInput);
+    CInPutDlg& in = *view->InputPage();
+    CMusic_InData& music = *app->Document()->m_data.GetMusicData(kInput);
+    ASSERT_EQ(music.GetFilter(kBand)->GetGainCode(), 170);
+
+    struct Case {
+        const char* name;
+        int page; // as the view numbers its pages
+        CNumEdit* field;
+        const char* typed;
+        std::vector<Qt::Key> keys; // after the first Enter
+        CNumEdit* focusAfter;      // where the walk leaves the focus; null: elsewhere
+        QString shown;
+        std::function<int()> record;
+        int recorded;
+        size_t row, inRow;         // where the device holds the value
+        uint16_t held;
+        devsim::FrameFilter frames; // the frames that carry it
+    };
+    const Case cases[] = {
+        {"output low-pass, where the walk keeps the focus", 1, &OutPage().m_editLpf, "400",
+         {Qt::Key_Return, Qt::Key_Tab}, &OutPage().m_editLpf, "400Hz", [&] { return Out(0).GetLPF()->GetFreq(); },
+         400, xover, 4, 400, {.command = 0xA1, .type = kBlockOut, .channel = 0, .row = kOutRowXover}},
+        {"output high-pass, where the walk moves on", 1, &OutPage().m_editHpf, "50", {Qt::Key_Return},
+         &OutPage().m_editLpf, "50Hz", [&] { return Out(0).GetHPF()->GetFreq(); }, 50, xover, 0, 50,
+         {.command = 0xA1, .type = kBlockOut, .channel = 0, .row = kOutRowXover}},
+        {"input band gain, where the walk moves on", 0, &in.GainEdit(kBand), "6", {Qt::Key_Tab}, nullptr, "6.0",
+         [&] { return music.GetFilter(kBand)->GetGainCode(); }, 260, musicBand, 2, 260 + 400,
+         {.command = 0xA1, .type = kBlockMusic, .channel = kInput, .row = kBand}},
+    };
+    // The values the frames of a case carried, in order.
+    const auto carried = [&](const Case& c) {
+        std::vector<int> values;
+        for (const devsim::Frame& f : core.ReceivedFrames())
+            if (c.frames.Matches(f) && f.payload.size() >= c.inRow + 2)
+                values.push_back(platform::ReadLE16(f.payload.data() + c.inRow));
+        return values;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // No visible control shows the input page: the view's own page switch does.
+        view->ShowPage(c.page, true);
+        testing_gui::ProcessEvents();
+        Click(*c.field, c.field->rect().center());
+        ASSERT_TRUE(c.field->hasFocus());
+        ClearDeviceLog();
+        devsim::DeviceState expected = core.Snapshot();
+        platform::WriteLE16(expected.m_images[0].data() + c.row + c.inRow, c.held);
+
+        QTest::keyClicks(c.field, c.typed);
+        QTest::keyClick(c.field, Qt::Key_Return);
+        testing_gui::ProcessEvents();
+        EXPECT_TRUE(PumpUntil([&] { return platform::ReadLE16(core.ImageBytes(0, c.row + c.inRow, 2).data()) == c.held; }))
+            << "the device got the typed value";
+        ASSERT_TRUE(OutputWritesSettled());
+        const std::vector<int> sent = carried(c);
+        ASSERT_FALSE(sent.empty());
+        EXPECT_EQ(sent.back(), c.held);
+        const auto reached = std::find(sent.begin(), sent.end(), int(c.held));
+        EXPECT_TRUE(std::all_of(reached, sent.end(), [&](int v) { return v == c.held; }))
+            << "once there, the value stays";
+
+        for (Qt::Key key : c.keys) {
+            QTest::keyClick(QApplication::focusWidget(), key);
+            testing_gui::ProcessEvents();
+        }
+        if (c.focusAfter)
+            EXPECT_EQ(QApplication::focusWidget(), c.focusAfter);
+        else
+            EXPECT_NE(QApplication::focusWidget(), c.field) << "the walk moved on";
+        // The focus goes elsewhere: nothing more is taken or sent.
+        view->setFocus();
+        ASSERT_FALSE(c.field->hasFocus() || (c.focusAfter && c.focusAfter->hasFocus()));
+        ASSERT_TRUE(OutputWritesSettled());
+        EXPECT_EQ(carried(c), sent) << "nothing more went out";
+        EXPECT_EQ(c.field->text(), c.shown);
+        EXPECT_EQ(c.record(), c.recorded);
+        ExpectDeviceHolds(core.Snapshot(), expected, "the device");
     }
 }
 

@@ -1,6 +1,7 @@
 // The main window on a real X server, driven through it: a drop list opened
 // by a click stays open and its rows reach the device, a drag on the graph,
-// a fader drag, a message box centred on the window and answered by keys,
+// a fader drag, a typed low-pass taken by Enter where the keyboard walk
+// keeps the focus, a message box centred on the window and answered by keys,
 // the language switch from the settings menu, and no empty boxes while a
 // transfer runs.
 #include <QMenu>
@@ -92,6 +93,31 @@ TEST_F(RealDisplayTest, FaderDragChangesTheLevelAndSendsIt)
     EXPECT_TRUE(PumpUntil([&] { return Frames(kBlockOut, 1, kOutRowBasic) > before; })) << "the device got no level";
     EXPECT_NE(strip.LevelPos(), start);
     EXPECT_EQ(Out(1).GetGain(), strip.LevelPos());
+}
+
+// Typed into the low-pass, where Enter and Tab keep the focus, the value
+// is taken by the first Enter and reaches the device while the field still
+// has the focus.
+TEST_F(RealDisplayTest, EnterTakesATypedLowPassWhereTheFocusStays)
+{
+    Connect();
+    CNumEdit& lpf = view->OutputPage()->m_editLpf;
+    ASSERT_NE(Out(0).GetLPF()->GetFreq(), 5000);
+    ASSERT_GT(5000, Out(0).GetHPF()->GetFreq());
+    ASSERT_TRUE(XClick(&lpf));
+    ASSERT_TRUE(PumpUntil([&] { return lpf.hasFocus(); }, 2000));
+    ASSERT_TRUE(xcbtest::XDo({"type", "5000"}));
+    for (const char* key : {"Return", "Return", "Tab"})
+        ASSERT_TRUE(xcbtest::XKey(key));
+    const size_t at = kOutBlockOffset + size_t(kOutRowXover) * kRowSize + 4;
+    EXPECT_TRUE(PumpUntil([&] {
+        const std::vector<uint8_t> held = core.ImageBytes(0, at, 2);
+        return (held[0] | held[1] << 8) == 5000;
+    })) << "the device did not get the typed low-pass";
+    EXPECT_TRUE(LinkQuiet());
+    EXPECT_TRUE(lpf.hasFocus());
+    EXPECT_EQ(lpf.text(), "5000Hz");
+    EXPECT_EQ(Out(0).GetLPF()->GetFreq(), 5000);
 }
 
 TEST_F(RealDisplayTest, MessageBoxIsCentredOnTheWindowAndAnsweredByKeys)

@@ -463,8 +463,12 @@ bool COutputDlg::eventFilter(QObject* watched, QEvent* event)
     switch (key->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        if (edit)
+        // The field never sees this Enter: it takes its typed value here,
+        // since the walk may leave the focus where it is.
+        if (edit) {
+            edit->TakeTyped();
             PostMessage(WM_EDIT_ENTER, WPARAM(ControlId(edit)), 0);
+        }
         return true;
     case Qt::Key_Tab:
         if (edit)
