@@ -112,6 +112,7 @@ bool CLinkController::StopComm(bool flag)
         e.Reset();
     g_bLinkOpen = 0;
     m_bConnected = 0;
+    m_bRelinkHeld = 0;
     m_net.StartPoll();
     devlink::Ui().EnableWifiResetButton(false);
     return true;

@@ -38,6 +38,24 @@ protected:
         bBefore = other.Snapshot();
         DropWifi(&other);
     }
+    // The file dialog answers `path` once B has been found while it showed.
+    void ChooseAfterBFound(const QString& path)
+    {
+        CHMX270View::SetFileChooserForTesting([this, path](bool, const QString&, const QString&) {
+            BFound();
+            return path;
+        });
+    }
+    // In the presets dialog: B is found, then row `slot` is double-clicked.
+    testing_gui::ModalScript::Step BFoundThenRow(int slot)
+    {
+        return [this, slot](platform::Dialog& d) {
+            BFound();
+            DoubleClickPresetRow(d, slot);
+            testing_gui::ProcessEvents();
+            return platform::IDCANCEL;
+        };
+    }
     devsim::DeviceState bBefore;
 };
 
@@ -53,28 +71,15 @@ TEST_P(DialogAnswerAfterWifiFoundAnotherUnitTest, TheAnswerReachesNoUnitAndTheWi
 
     switch (GetParam()) {
     case Asked::PresetFileLoad:
-        CHMX270View::SetFileChooserForTesting([&](bool, const QString&, const QString&) {
-            BFound();
-            return presetFile;
-        });
+        ChooseAfterBFound(presetFile);
         PresetMenu(ID_LOAD_PRESET_FILE);
         break;
     case Asked::PresetsDialogRecall:
-        script.Then([&](platform::Dialog& d) {
-            BFound();
-            DoubleClickPresetRow(d, 2);
-            testing_gui::ProcessEvents();
-            return platform::IDCANCEL;
-        });
+        script.Then(BFoundThenRow(2));
         PresetMenu(ID_MODE_EXPORT);
         break;
     case Asked::PresetsDialogStore:
-        script.Then([&](platform::Dialog& d) {
-            BFound();
-            DoubleClickPresetRow(d, 3);
-            testing_gui::ProcessEvents();
-            return platform::IDCANCEL;
-        });
+        script.Then(BFoundThenRow(3));
         script.Then([](platform::Dialog& d) {
             auto& dlg = dynamic_cast<CSaveDlg&>(d);
             dlg.Edit()->selectAll();
@@ -95,10 +100,7 @@ TEST_P(DialogAnswerAfterWifiFoundAnotherUnitTest, TheAnswerReachesNoUnitAndTheWi
         QTest::mouseClick(view->GetDlgItem(IDC_SETTINGS_BUTTON), Qt::LeftButton);
         break;
     case Asked::SaveAllFile:
-        CHMX270View::SetFileChooserForTesting([&](bool, const QString&, const QString&) {
-            BFound();
-            return allFile;
-        });
+        ChooseAfterBFound(allFile);
         PresetMenu(ID_SAVE_ALL_FILE);
         break;
     }
