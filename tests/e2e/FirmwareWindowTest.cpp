@@ -89,6 +89,17 @@ private:
 
 class FirmwareWindowTest : public e2e::MainWindowFixture {
 protected:
+    FirmwareWindowTest()
+    {
+        // The link waits for an erase as long as the program does: an erase
+        // the simulator holds for seconds ends by its answer or by Quit,
+        // however slowly the test gets to Quit.
+        devlink::LinkTiming t = linktest::TestTiming();
+        const devlink::LinkTiming full;
+        t.eraseLimitMs = full.eraseLimitMs;
+        t.fwNetEraseMs = full.fwNetEraseMs;
+        devlink::SetTiming(t);
+    }
     void SetUp() override
     {
         MainWindowFixture::SetUp();
