@@ -192,6 +192,13 @@ bool CLinkController::OnDeviceChange(uint32_t event, const QString& path)
         return true;
     if (!m_bConnected)
         return true;
+    // During an update a removal handled once the device is back on the bus
+    // is its restart's, which the link has answered by opening it again.
+    if (g_bUpgradeMode) {
+        for (const devlink::HidDeviceInfo& info : m_hid->Enumerate())
+            if (path.compare(QString::fromStdString(info.path), Qt::CaseInsensitive) == 0)
+                return true;
+    }
     // The acknowledged HEXApply has left the queue by the time the device
     // restarts: the step being written tells the restart from an unplug.
     const int step = g_bUpgradeMode ? g_nFwStepCode.load() : m_command.GetHeadCode();

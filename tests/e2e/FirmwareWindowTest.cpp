@@ -89,6 +89,17 @@ private:
 
 class FirmwareWindowTest : public e2e::MainWindowFixture {
 protected:
+    FirmwareWindowTest()
+    {
+        // The link waits for an erase as long as the program does: an erase
+        // the simulator holds for seconds ends by its answer or by Quit,
+        // however slowly the test gets to Quit.
+        devlink::LinkTiming t = linktest::TestTiming();
+        const devlink::LinkTiming full;
+        t.eraseLimitMs = full.eraseLimitMs;
+        t.fwNetEraseMs = full.fwNetEraseMs;
+        devlink::SetTiming(t);
+    }
     void SetUp() override
     {
         MainWindowFixture::SetUp();
@@ -286,8 +297,13 @@ TEST_F(FirmwareWindowTest, QuitStopsTheUpdateAtEveryStep)
         bool usb;
         devsim::FrameFilter waitFor;
         size_t count;
+        // The window is busy while the device restarts into its loader and
+        // the link opens it again: it handles the restart's removal and
+        // arrival only once the erase is under way.
+        bool windowBehind = false;
     } cases[] = {
         {"USB erase", true, erase, 1},
+        {"USB erase, window behind the link", true, erase, 1, true},
         {"USB mid-transfer", true, data, 200},
         // (last: the simulator serves the next connection only after the
         // long erase's answer has gone out)
@@ -308,7 +324,12 @@ TEST_F(FirmwareWindowTest, QuitStopsTheUpdateAtEveryStep)
         WithUpdateDialog([&](CUpgradeDlg& dlg) {
             Type(dlg, path);
             Click(dlg, IDC_UPGRADE_UPDATE);
-            ASSERT_TRUE(PumpUntil([&] { return core.CountFrames(c.waitFor) >= c.count; }, 20000))
+            const auto reached = [&] { return core.CountFrames(c.waitFor) >= c.count; };
+            if (c.windowBehind) {
+                ASSERT_TRUE(testtime::WaitUntil(reached, 20000));
+                testing_gui::ProcessEvents();
+            }
+            ASSERT_TRUE(PumpUntil(reached, 20000))
                 << dlg.Status().GetWindowText().toStdString() << " boxes " << boxes.Count() << " connected "
                 << view->IsConnected() << " frames " << core.FramesReceived() << " boot "
                 << core.BootEntryReports() << " mode " << int(core.Mode());
