@@ -6,6 +6,7 @@
 // and inside the login, plug a USB unit in while the link is held, and fire
 // the start-up connect inside the firmware dialog. Unit A is a used
 // eight-output device, unit B a used six-output one (see TwoUnitsFixture).
+#include <atomic>
 #include <cstddef>
 
 #include "TwoUnitsFixture.h"
@@ -318,6 +319,57 @@ TEST_F(RelinkAttackTest, StartUpConnectInsideTheFirmwareDialogConnectsThereAsAnA
     EXPECT_FALSE(view->IsDevicePathFree(QString::fromStdString(kPath)));
     EXPECT_EQ(boxes.Count(), 0) << BoxTexts();
     ExpectWindowShows(core);
+}
+
+} // namespace
+} // namespace e2e
+
+namespace e2e {
+namespace {
+
+// ----------------------------------- a module that misses every connect's ping
+
+// A probe of the simulator that misses every second call: the poll's probe
+// finds the module, the connect's own probe misses it.
+class FlakyProbe final : public devlink::ReachabilityProbe {
+public:
+    bool IsReachable(const std::string& address, uint16_t port, uint32_t timeoutMs,
+                     const platform::ManualResetEvent& stop) override
+    {
+        if (++m_calls % 2 == 0 && flaky)
+            return false;
+        return m_probe.IsReachable(address, port, timeoutMs, stop);
+    }
+    int Calls() const { return m_calls; }
+    std::atomic<bool> flaky{true};
+
+private:
+    std::atomic<int> m_calls{0};
+    linktest::TcpConnectProbe m_probe;
+};
+
+class FlakyModuleTest : public MainWindowFixture {};
+
+TEST_F(FlakyModuleTest, AModuleThatKeepsMissingTheConnectsPingIsReportedOnceAndConnectedOnceItAnswers)
+{
+    auto probe = std::make_shared<FlakyProbe>();
+    app->ExitInstance();
+    app = std::make_unique<CHMX270App>();
+    testing_program::ResetProgramGlobals();
+    ASSERT_TRUE(app->InitInstance({"dspcontrol"}, bus, probe, false));
+    view = app->View();
+    view->ToggleLanguage(false);
+    app->MainFrame()->show();
+    testing_gui::ProcessEvents();
+    ASSERT_TRUE(timers.Fire(*view, CHMX270View::IDT_AUTO_CONNECT));
+    ASSERT_TRUE(PumpUntil([&] { return probe->Calls() >= 16; }, 30000)) << probe->Calls();
+    EXPECT_FALSE(view->IsConnected());
+    EXPECT_LE(boxes.Count(), 1) << BoxTexts();
+    // The poll keeps trying: once the module answers, it is connected.
+    probe->flaky = false;
+    ASSERT_TRUE(PumpUntil([&] { return view->IsConnected() && g_nConnectType == 2; }, 20000)) << BoxTexts();
+    EXPECT_TRUE(ConnectSettled());
+    EXPECT_LE(boxes.Count(), 1) << BoxTexts();
 }
 
 } // namespace
