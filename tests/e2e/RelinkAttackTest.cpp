@@ -3,8 +3,10 @@
 // last box is answered the unit is read as at a connect. These tests drop
 // the link inside the presets dialog, inside its nested name dialog, in the
 // middle of a recall's download, twice in one box, inside the quit prompt
-// and inside the login, plug a USB unit in while the link is held, and fire
-// the start-up connect inside the firmware dialog. Unit A is a used
+// and inside the login, plug a USB unit in while the link is held, end the
+// program by a signal while it is held, take the module away again before
+// the read, and fire the start-up connect inside the firmware dialog; and a
+// module that keeps missing the connect's ping. Unit A is a used
 // eight-output device, unit B a used six-output one (see TwoUnitsFixture).
 #include <atomic>
 #include <cstddef>
@@ -241,6 +243,57 @@ INSTANTIATE_TEST_SUITE_P(Answers, RelinkInsideTheQuitPromptTest, ::testing::Valu
                          [](const ::testing::TestParamInfo<Quit>& info) {
                              return std::string(info.param == Quit::No ? "No" : info.param == Quit::Yes ? "Yes" : "Cancel");
                          });
+
+// ------------------------------------------- SIGTERM while the link is held
+
+TEST_F(RelinkAttackTest, SignalWhileTheLinkIsHeldEndsTheProgramWithoutTalkingToTheUnit)
+{
+    ConnectAOverWifi();
+    ASSERT_TRUE(ConnectSettled());
+    testing_gui::ModalScript script;
+    script.Then([&](platform::Dialog&) {
+        DropWifi();
+        EXPECT_TRUE(view->IsRelinkHeld());
+        app->CloseForSignal();
+        return platform::IDCANCEL;
+    });
+    PresetMenu(ID_MODE_EXPORT);
+    EXPECT_EQ(script.Shown(), 1);
+    ASSERT_TRUE(PumpUntil([&] { return !app->MainFrame()->isVisible(); }));
+    for (int i = 0; i < 5; ++i)
+        testing_gui::ProcessEvents();
+    EXPECT_FALSE(view->IsCommThreadAlive());
+    EXPECT_EQ(core.ReceivedFrames().size(), 0u) << "the closing program talked to the unit found again";
+    ExpectKept(core.Snapshot(), aAtDrop, "unit A");
+}
+
+// ------------------------------------ the module gone again before the read
+
+TEST_F(RelinkAttackTest, ModuleGoneAgainBeforeTheReadSaysSoAndConnectsOnceItAnswers)
+{
+    ConnectAOverWifi();
+    ASSERT_TRUE(ConnectSettled());
+    boxes.Clear();
+    uint16_t port = 0;
+    testing_gui::ModalScript script;
+    script.Then([&](platform::Dialog&) {
+        DropWifi();
+        EXPECT_TRUE(view->IsRelinkHeld());
+        port = server.Port();
+        server.Stop();
+        return platform::IDCANCEL;
+    });
+    PresetMenu(ID_MODE_EXPORT);
+    ASSERT_EQ(script.Shown(), 1);
+    ASSERT_TRUE(PumpUntil([&] { return !view->IsConnected() && boxes.Count() >= 1; })) << BoxTexts();
+    EXPECT_EQ(boxes.Last().text, "Connection failure!");
+    ExpectWindowFree();
+    // The module answers again: the poll finds it and the program connects.
+    ASSERT_TRUE(server.Start("127.0.0.1", port));
+    ASSERT_TRUE(SettledOn(core)) << BoxTexts();
+    EXPECT_EQ(g_nConnectType, 2);
+    ExpectWindowShows(core);
+}
 
 // ------------------------------------------------------------ the login
 
