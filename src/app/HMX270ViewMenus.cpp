@@ -98,23 +98,23 @@ public:
     explicit ViewPresetOwner(CHMX270View& view) : m_view(view), m_link(view.LinkSerial()) {}
     void DownloadPreset(int preset, int) override
     {
-        if (!m_view.LinkChangedSince(m_link))
+        if (!LinkGone())
             m_view.DownloadPreset(preset);
     }
     void UploadPreset(int preset, int flag) override
     {
-        if (!m_view.LinkChangedSince(m_link))
+        if (!LinkGone())
             m_view.UploadPreset(preset, flag);
     }
     void ShowPresetName(int flag) override { m_view.ShowPresetName(flag && m_view.LinkSerial() == m_link ? flag : 0); }
     void SendCommand(int item, int value) override
     {
-        if (!m_view.LinkChangedSince(m_link))
+        if (!LinkGone())
             m_view.SendCommand(item, value);
     }
     void DeleteCurrentPreset(int preset) override
     {
-        if (!m_view.LinkChangedSince(m_link))
+        if (!LinkGone())
             m_view.DeleteCurrentPreset(preset);
     }
     int MessageBox(const QString& text, unsigned type, int captionCode) override
@@ -123,6 +123,18 @@ public:
     }
 
 private:
+    // Whether the link the dialog was opened on has gone. The dialog may
+    // call with the data lock held (a store), so the refusal's box shows
+    // once the call has returned.
+    bool LinkGone() const
+    {
+        if (m_view.LinkSerial() == m_link)
+            return false;
+        QMetaObject::invokeMethod(
+            &m_view, [&view = m_view, link = m_link] { view.LinkChangedSince(link); }, Qt::QueuedConnection);
+        return true;
+    }
+
     CHMX270View& m_view;
     const uint32_t m_link;
 };

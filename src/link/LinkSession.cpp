@@ -295,14 +295,20 @@ bool CLinkSession::ConnectNet()
         }
         StartComm(1);
         SetConnectedUI(true);
+        m_bPollMissReported = false;
         return true;
     }
     g_nConnectType = 0;
     // A module that missed the connect's ping is not taken as in reach any
     // more: the poll looks for it again and connects once it answers,
-    // instead of waiting for a change that never comes.
-    if (m_net.ConnectFoundNoModule())
+    // instead of waiting for a change that never comes. Those tries of the
+    // poll report a module that keeps missing its ping once, not at each try.
+    if (m_net.ConnectFoundNoModule()) {
         m_net.SetReachable(0);
+        if (m_bPollConnect && m_bPollMissReported)
+            return false;
+        m_bPollMissReported = m_bPollConnect;
+    }
     devlink::Ui().ShowMessage(Tr(g_strWifiFailEn, g_strWifiFailCn), 2000);
     return false;
 }
@@ -317,7 +323,10 @@ void CLinkSession::OnWifiReachable(uintptr_t wParam, intptr_t lParam)
         HoldUntilAnswered(m_bReachableHeld, [this, wParam, lParam] { OnWifiReachable(wParam, lParam); });
         return;
     }
-    if (ConnectNet())
+    m_bPollConnect = true;
+    const bool connected = ConnectNet();
+    m_bPollConnect = false;
+    if (connected)
         Post(WM_NET_CONNECTED);
 }
 

@@ -280,6 +280,10 @@ private:
     bool m_bReachableHeld = false;
     bool m_bAutoConnectHeld = false;
     bool m_bRelinkReadHeld = false;
+    // The connect the poll starts when the module comes into reach, and
+    // whether one of those has already said the module missed its ping.
+    bool m_bPollConnect = false;
+    bool m_bPollMissReported = false;
     int m_bExiting = 0;
     int m_bSixOutputs = 0;
     uint8_t m_bySavedMasterOn = 1;
