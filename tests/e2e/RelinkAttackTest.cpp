@@ -179,8 +179,9 @@ TEST_P(RelinkInsideThePresetsDialogTest, TheUnitAnsweringIsReadOnceTheDialogIsAn
     } else {
         ExpectKept(a, aAtDrop, "unit A");
     }
-    if (GetParam().where == Where::NestedNameDialog)
+    if (GetParam().where == Where::NestedNameDialog) {
         EXPECT_TRUE(boxes.Count() >= 1 && boxes.Last().text == "Connection failure!") << BoxTexts();
+    }
 }
 
 std::vector<Case> AllCases()
