@@ -80,13 +80,7 @@ TEST_P(DialogAnswerAfterWifiFoundAnotherUnitTest, TheAnswerReachesNoUnitAndTheWi
         break;
     case Asked::PresetsDialogStore:
         script.Then(BFoundThenRow(3));
-        script.Then([](platform::Dialog& d) {
-            auto& dlg = dynamic_cast<CSaveDlg&>(d);
-            dlg.Edit()->selectAll();
-            QTest::keyClicks(dlg.Edit(), "Stage A");
-            QTest::mouseClick(dlg.GetDlgItemAs<platform::Button>(platform::IDOK), Qt::LeftButton);
-            return platform::IDCANCEL; // not reached: OK ended the dialog
-        });
+        script.Then(NameThePreset("Stage A"));
         PresetMenu(ID_MODE_IMPORT);
         break;
     case Asked::DevicePassword:
@@ -156,11 +150,7 @@ TEST_F(StartUpConnectInsideADialogTest, UsbChosenInTheLinkPopupOpensTheUnitOnceW
     EXPECT_EQ(offered, QStringList({"USB", "WIFI"}));
     ASSERT_TRUE(ConnectSettled(core)) << BoxTexts();
 
-    EXPECT_EQ(g_nConnectType, 1);
-    EXPECT_EQ(devlink::HidPath().toStdString(), kPath);
-    EXPECT_FALSE(view->IsDevicePathFree(QString::fromStdString(kPath)));
-    EXPECT_EQ(boxes.Count(), 0) << BoxTexts();
-    ExpectWindowShows(core);
+    ExpectOpenOverUsb(core);
     // The link carries the program's polls, and the unit's removal is its own.
     core.ClearLog();
     ASSERT_TRUE(LinkQuiet(core));

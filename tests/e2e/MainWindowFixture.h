@@ -235,16 +235,24 @@ protected:
             }));
             return platform::IDCANCEL;
         });
-        script.Then([&](platform::Dialog& d) {
+        script.Then(NameThePreset(name));
+        PresetMenu(ID_MODE_IMPORT);
+        EXPECT_EQ(script.Shown(), 2);
+        EXPECT_TRUE(PumpUntilIdle());
+    }
+    // A step of the machine-preset dialog's name dialog: `first` runs, then
+    // `name` is typed and OK pressed.
+    static testing_gui::ModalScript::Step NameThePreset(const QString& name, std::function<void()> first = {})
+    {
+        return [name, first](platform::Dialog& d) {
+            if (first)
+                first();
             auto& dlg = dynamic_cast<CSaveDlg&>(d);
             dlg.Edit()->selectAll();
             QTest::keyClicks(dlg.Edit(), name);
             QTest::mouseClick(dlg.GetDlgItemAs<platform::Button>(platform::IDOK), Qt::LeftButton);
-            return platform::IDCANCEL;
-        });
-        PresetMenu(ID_MODE_IMPORT);
-        EXPECT_EQ(script.Shown(), 2);
-        EXPECT_TRUE(PumpUntilIdle());
+            return platform::IDCANCEL; // not reached: OK ended the dialog
+        };
     }
     // A step of a password dialog `Dlg` (data lock, device login): types
     // `password` into its edit and presses Enter.

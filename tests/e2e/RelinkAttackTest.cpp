@@ -125,14 +125,7 @@ TEST_P(RelinkInsideThePresetsDialogTest, TheUnitAnsweringIsReadOnceTheDialogIsAn
             testing_gui::ProcessEvents();
             return platform::IDCANCEL;
         });
-        script.Then([&](platform::Dialog& d) {
-            Happen();
-            auto& dlg = dynamic_cast<CSaveDlg&>(d);
-            dlg.Edit()->selectAll();
-            QTest::keyClicks(dlg.Edit(), "Stage A");
-            QTest::mouseClick(dlg.GetDlgItemAs<platform::Button>(platform::IDOK), Qt::LeftButton);
-            return platform::IDCANCEL; // not reached: OK ended the dialog
-        });
+        script.Then(NameThePreset("Stage A", [&] { Happen(); }));
         PresetMenu(ID_MODE_IMPORT);
         EXPECT_EQ(script.Shown(), 2);
         break;
@@ -368,11 +361,7 @@ TEST_F(RelinkAttackTest, StartUpConnectInsideTheFirmwareDialogConnectsThereAsAnA
     CHMX270View::SetPopupRunnerForTesting({});
     ASSERT_EQ(script.Shown(), 1);
     ASSERT_TRUE(ConnectSettled(core)) << BoxTexts();
-    EXPECT_EQ(g_nConnectType, 1);
-    EXPECT_EQ(devlink::HidPath().toStdString(), kPath);
-    EXPECT_FALSE(view->IsDevicePathFree(QString::fromStdString(kPath)));
-    EXPECT_EQ(boxes.Count(), 0) << BoxTexts();
-    ExpectWindowShows(core);
+    ExpectOpenOverUsb(core);
 }
 
 } // namespace

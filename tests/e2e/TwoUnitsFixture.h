@@ -96,6 +96,16 @@ protected:
         })) << "the WiFi link did not come back";
     }
 
+    // `unit` is open over USB at the path, which the program has locked,
+    // no box showed, and the window shows the unit.
+    void ExpectOpenOverUsb(const devsim::DeviceCore& unit)
+    {
+        EXPECT_EQ(g_nConnectType, 1);
+        EXPECT_EQ(devlink::HidPath().toStdString(), kPath);
+        EXPECT_FALSE(view->IsDevicePathFree(QString::fromStdString(kPath)));
+        EXPECT_EQ(boxes.Count(), 0) << BoxTexts();
+        ExpectWindowShows(unit);
+    }
     // The window shows `unit`'s output count and levels.
     void ExpectWindowShows(const devsim::DeviceCore& unit)
     {
