@@ -1,6 +1,7 @@
 #include "app/DisplayDlg.h"
 
 #include <QCloseEvent>
+#include <QWindow>
 
 #include "model/Globals.h"
 #include "platform/gui/MinimiseGuard.h"
@@ -104,10 +105,27 @@ void CDisplayDlg::ShowProgress(int bOwnerIsDialog)
 
     if (QWidget* over = m_pParent ? m_pParent->window() : nullptr)
         move(over->geometry().center() - rect().center());
+    KeepAbove(owner ? owner->window() : nullptr);
     // The task's owner waits on this window as on a modal one.
     MinimiseGuard::Hold(*this);
     show();
+    // Without a window manager a window comes back where it was in the
+    // stacking order: under every window opened since it was created.
+    raise();
     SetTimer(kTimer, kTimerMs);
+}
+
+void CDisplayDlg::KeepAbove(QWidget* ownerWindow)
+{
+    if (!windowHandle())
+        create();
+    QWindow* above = ownerWindow ? ownerWindow->windowHandle() : nullptr;
+    if (!above && m_pParent)
+        above = m_pParent->window()->windowHandle();
+    // Owned by the window it disables: a window manager keeps it above that
+    // window, and a modal dialog it disabled does not count it as a window
+    // it blocks (which would hand a click on it to the dialog).
+    windowHandle()->setTransientParent(above);
 }
 
 void CDisplayDlg::SetFactoryResetMode()

@@ -3,8 +3,10 @@
 // transferred or the device restores its factory defaults. It disables the
 // window that started the task, blinks its text while g_bBusy is set and
 // hides itself (re-enabling that window) once the work has ended. While it
-// shows it holds the program up as a modal window does: a window manager's
-// minimise of it or its owner is undone (platform::MinimiseGuard).
+// shows it holds the program up as a modal window does: it belongs to the
+// window it disabled and stays above it, no close request ends it, and a
+// window manager's minimise of it or its owner is undone
+// (platform::MinimiseGuard).
 #include <QPointer>
 #include <QString>
 
@@ -25,8 +27,8 @@ public:
 
     explicit CDisplayDlg(QWidget* parent);
 
-    // Creates the window, owned by the parent given to the constructor and
-    // kept above it; it starts hidden.
+    // Creates the window, owned by the parent given to the constructor; it
+    // starts hidden.
     bool Create();
     void ShowProgress(int bOwnerIsDialog);
     // The next show is a factory reset: bar 0..110 at 0.
@@ -50,6 +52,8 @@ private:
     // The window that the task's start disables: an open advanced or
     // machine-preset dialog, or the view.
     QWidget* TaskOwner(int bOwnerIsDialog) const;
+    // Shows this window as one that belongs to the given window (else to its parent's).
+    void KeepAbove(QWidget* ownerWindow);
 
     QWidget* m_pParent = nullptr;
     QString m_strTextCn = QStringLiteral("数据转换中,请勿中断");

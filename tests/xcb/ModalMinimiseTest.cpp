@@ -241,11 +241,55 @@ TEST_F(MainWindowMinimiseTest, OwnButtonMinimisesAndATransferLeavesItMinimised)
 
 using ProgressCloseTest = xcbtest::RealDisplayFixture;
 
-// A close asked of the progress window (the window manager's close button,
-// or WM_DELETE_WINDOW where none runs) while a recall from the presets
-// dialog runs on a slow device leaves it up: it stays mapped until the
-// transfer ends and then goes.
-TEST_F(ProgressCloseTest, CloseRequestLeavesTheWindowUpUntilItsTransferEnds)
+// The program's other windows on screen.
+std::vector<xcb_window_t> OtherWindows(const QWidget& window)
+{
+    std::vector<xcb_window_t> others;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != &window && w->isVisible() && w->internalWinId())
+            others.push_back(xcb_window_t(w->internalWinId()));
+    return others;
+}
+
+// Where a user would click to close the window and to take it: the window
+// manager's close button and title bar (openbox's default theme puts the
+// close button at the right end of the title bar), or without a window
+// manager the window itself.
+struct Clicks {
+    QPoint closeButton, title;
+};
+
+Clicks ClicksOn(xcb_window_t window)
+{
+    const QRect client = xcbtest::RootGeometry(window);
+    const std::vector<uint32_t> extents = xcbtest::Property(window, "_NET_FRAME_EXTENTS");
+    if (extents.size() != 4 || extents[2] == 0)
+        return {client.center(), client.center()};
+    const int titleMiddle = client.top() - int(extents[2]) / 2;
+    const int right = client.right() + int(extents[1]);
+    return {QPoint(right - int(extents[2]) / 2, titleMiddle), QPoint(client.center().x(), titleMiddle)};
+}
+
+std::string DescribeStacking(const QWidget& progress)
+{
+    std::string text = "stacking (bottom to top):";
+    for (xcb_window_t top : xcbtest::StackingOrder()) {
+        if (!xcbtest::Viewable(top))
+            continue;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->internalWinId() && xcbtest::TopLevelOf(xcb_window_t(w->internalWinId())) == top)
+                text += std::string(" ") + (w == &progress ? "progress" : w->metaObject()->className());
+    }
+    return text;
+}
+
+// A click on the progress window's close button and on its title, and a
+// close request, while a recall from the presets dialog runs on a slow
+// device leave it up and in sight: until the transfer ends it stays mapped
+// and no other window of the program covers it (the presets dialog it
+// disabled, opened after it, or raised when the click activates it); then
+// it goes.
+TEST_F(ProgressCloseTest, ClicksAndACloseRequestLeaveTheWindowUpAndInSightUntilItsTransferEnds)
 {
     Connect();
     core.AddFault({devsim::FailureMode::ReplyDelay, -1, {}, 300});
@@ -268,26 +312,36 @@ TEST_F(ProgressCloseTest, CloseRequestLeavesTheWindowUpUntilItsTransferEnds)
             presets->PostMessage(WM_PRESET_ROW_LOAD);
         });
     xcbtest::WhenReady close(
-        [&] { return g_bBusy && g_pDisplayDlg->isVisible() && ShownNormally(xcb_window_t(g_pDisplayDlg->winId())); },
+        [&] {
+            return g_bBusy && g_pDisplayDlg->isVisible() && ShownNormally(xcb_window_t(g_pDisplayDlg->winId()))
+                && (!WindowManagerRuns() || xcbtest::Property(xcb_window_t(g_pDisplayDlg->winId()), "_NET_FRAME_EXTENTS").size() == 4);
+        },
         [&] {
             const auto id = xcb_window_t(g_pDisplayDlg->winId());
-            xcbtest::RequestClose(id);
-            requested = true;
             // Watched on every tick until the transfer has ended and the window gone.
             auto* watch = new QTimer(&scope);
             QObject::connect(watch, &QTimer::timeout, &scope, [&, watch, id] {
-                const bool up = g_pDisplayDlg->isVisible() && xcbtest::Viewable(id);
+                const bool mapped = g_pDisplayDlg->isVisible() && xcbtest::Viewable(id);
                 if (!ended && !g_bBusy)
                     ended = true;
-                if (!ended && !up && lost.empty())
-                    lost = Describe("progress window", *g_pDisplayDlg);
-                if (ended && !up) {
+                if (!ended && lost.empty()) {
+                    if (!mapped)
+                        lost = Describe("progress window", *g_pDisplayDlg);
+                    else if (xcbtest::CoveredBy(id, OtherWindows(*g_pDisplayDlg)) != XCB_WINDOW_NONE)
+                        lost = "progress window covered; " + DescribeStacking(*g_pDisplayDlg);
+                }
+                if (ended && !mapped) {
                     gone = true;
                     watch->stop();
                     presets->close();
                 }
             });
             watch->start(20);
+            const Clicks clicks = ClicksOn(id);
+            EXPECT_TRUE(xcbtest::XDo(xcbtest::At(clicks.closeButton) + QStringList{"click", "1"}));
+            EXPECT_TRUE(xcbtest::XDo(xcbtest::At(clicks.title) + QStringList{"click", "1"}));
+            xcbtest::RequestClose(id);
+            requested = true;
         });
     view->OnMenuCommand(ID_MODE_EXPORT);
     EXPECT_TRUE(requested) << "no recall ran";

@@ -3,6 +3,7 @@
 // program's windows: properties, the map state, the window manager's own
 // state of a window and the active window.
 #include <QGuiApplication>
+#include <QRect>
 
 #include <xcb/xcb.h>
 
@@ -122,6 +123,66 @@ inline xcb_window_t ActiveWindow()
         return active.empty() ? xcb_window_t(XCB_WINDOW_NONE) : xcb_window_t(active[0]);
     }
     return InputFocus();
+}
+
+// The window's place on the screen, in root coordinates.
+inline QRect RootGeometry(xcb_window_t window)
+{
+    xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(Connection(), xcb_get_geometry(Connection(), window), nullptr);
+    xcb_translate_coordinates_reply_t* origin = xcb_translate_coordinates_reply(
+        Connection(), xcb_translate_coordinates(Connection(), window, Root(), 0, 0), nullptr);
+    const QRect rect = geometry && origin ? QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height) : QRect();
+    free(geometry);
+    free(origin);
+    return rect;
+}
+
+// The root's child that holds the window: the window manager's frame of it,
+// or the window itself where none runs.
+inline xcb_window_t TopLevelOf(xcb_window_t window)
+{
+    for (;;) {
+        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(Connection(), xcb_query_tree(Connection(), window), nullptr);
+        const xcb_window_t parent = tree ? tree->parent : xcb_window_t(XCB_WINDOW_NONE);
+        const xcb_window_t root = tree ? tree->root : xcb_window_t(XCB_WINDOW_NONE);
+        free(tree);
+        if (parent == XCB_WINDOW_NONE || parent == root)
+            return window;
+        window = parent;
+    }
+}
+
+// The root's children, bottom to top.
+inline std::vector<xcb_window_t> StackingOrder()
+{
+    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(Connection(), xcb_query_tree(Connection(), Root()), nullptr);
+    std::vector<xcb_window_t> order;
+    if (tree) {
+        const xcb_window_t* children = xcb_query_tree_children(tree);
+        order.assign(children, children + xcb_query_tree_children_length(tree));
+    }
+    free(tree);
+    return order;
+}
+
+// The first of `others` that is viewable, stacked above `window` and
+// overlapping it on the screen (frames included); none when nothing covers it.
+inline xcb_window_t CoveredBy(xcb_window_t window, const std::vector<xcb_window_t>& others)
+{
+    const std::vector<xcb_window_t> order = StackingOrder();
+    const xcb_window_t top = TopLevelOf(window);
+    const auto at = std::find(order.begin(), order.end(), top);
+    if (at == order.end())
+        return XCB_WINDOW_NONE;
+    const QRect area = RootGeometry(top);
+    for (xcb_window_t other : others) {
+        const xcb_window_t otherTop = TopLevelOf(other);
+        if (otherTop == top || !Viewable(other) || std::find(at + 1, order.end(), otherTop) == order.end())
+            continue;
+        if (RootGeometry(otherTop).intersects(area))
+            return other;
+    }
+    return XCB_WINDOW_NONE;
 }
 
 } // namespace xcbtest
