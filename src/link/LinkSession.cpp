@@ -153,14 +153,11 @@ void CLinkSession::OnAutoConnectUsb()
     // The start-up connect waits for the open boxes as an arrival does: the
     // answer is about what the box asked, not about the unit plugged in. The
     // WiFi poll starts now; a module it finds waits for the boxes too.
-    if (BoxShows()) {
-        HoldUntilAnswered(m_bAutoConnectHeld, [this] { OnAutoConnectUsb(); });
-        m_net.StartPoll();
-        return;
-    }
     // Opening the HID device would take over the link type of a WiFi or
     // serial link that is already open and leave that link unclosable.
-    if (!m_bConnected && g_nConnectType == 0 && OpenAnyHidDevice())
+    if (BoxShows())
+        HoldUntilAnswered(m_bAutoConnectHeld, [this] { OnAutoConnectUsb(); });
+    else if (!m_bConnected && g_nConnectType == 0 && OpenAnyHidDevice())
         UsbStartSteps();
     m_net.StartPoll();
 }
