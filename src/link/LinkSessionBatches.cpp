@@ -554,6 +554,9 @@ CKTV_OutData* CLinkSession::CopyOutputRecord(int from, int to)
         XoverRecord xover{};
         dst->GetXoverRecord(xover);
         GuardTweeterXover(xover);
+        // A low-pass below the high-pass would leave the tweeter silent.
+        if (xover.wLpfFreq < xover.wHpfFreq)
+            xover.wLpfFreq = 20000;
         dst->SetXoverFromRecord(xover);
     }
     return dst;
