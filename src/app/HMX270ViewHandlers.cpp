@@ -423,7 +423,7 @@ void CHMX270View::OnFileDataError()
         // The clearing is for the data the box was about: while no other
         // link has started it is still the program's (and, connected, the
         // device's); a unit connected meanwhile keeps its own.
-        if (LinkSerial() == link)
+        if (!UnitGoneSince(link))
             ClearCorruptData();
         if (m_nFileErrorLink == link)
             break;

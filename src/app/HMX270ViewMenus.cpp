@@ -106,7 +106,7 @@ public:
         if (!LinkGone())
             m_view.UploadPreset(preset, flag);
     }
-    void ShowPresetName(int flag) override { m_view.ShowPresetName(flag && m_view.LinkSerial() == m_link ? flag : 0); }
+    void ShowPresetName(int flag) override { m_view.ShowPresetName(flag && !m_view.UnitGoneSince(m_link) ? flag : 0); }
     void SendCommand(int item, int value) override
     {
         if (!LinkGone())
@@ -121,14 +121,15 @@ public:
     {
         return AppMessageBox(&m_view, text, QString(), type, 0, captionCode);
     }
+    bool UnitGone() override { return LinkGone(); }
 
 private:
-    // Whether the link the dialog was opened on has gone. The dialog may
-    // call with the data lock held (a store), so the refusal's box shows
-    // once the call has returned.
+    // Whether the unit the dialog was opened on can no longer be reached.
+    // The dialog may call with the data lock held (a store), so the
+    // refusal's box shows once the call has returned.
     bool LinkGone() const
     {
-        if (m_view.LinkSerial() == m_link)
+        if (!m_view.UnitGoneSince(m_link))
             return false;
         QMetaObject::invokeMethod(
             &m_view, [&view = m_view, link = m_link] { view.LinkChangedSince(link); }, Qt::QueuedConnection);
@@ -398,9 +399,13 @@ void CHMX270View::LockOrUnlockData(bool lock)
     dlg.m_nMode = lock ? CDataLockDlg::kLock : CDataLockDlg::kUnlock;
     const uint32_t link = LinkSerial();
     const int result = dlg.DoModal();
-    // A unit connected while the dialog showed keeps its data and its lock.
-    if (LinkSerial() != link)
+    // A unit connected while the dialog showed keeps its data and its lock;
+    // a lock or unlock chosen for a unit gone is refused with the link's text.
+    if (UnitGoneSince(link)) {
+        if (result == IDOK || dlg.m_bResetRequest)
+            LinkChangedSince(link);
         return;
+    }
     if (lock) {
         if (result != IDOK)
             return;

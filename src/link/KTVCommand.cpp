@@ -252,11 +252,27 @@ bool CKTVCommand::CheckFrame()
     m_nItem = m_frame[kIdxItem];
     m_nPayloadLen = m_frame[kIdxLenLo] | (m_frame[kIdxLenHi] << 8);
 
+    if (m_pCapture) {
+        m_pCapture->command = m_nReplyCmd;
+        m_pCapture->slot = m_nSlot;
+        m_pCapture->type = m_nBlockType;
+        m_pCapture->item = m_nChannel;
+        m_pCapture->payload.assign(Payload(), Payload() + m_nPayloadLen);
+        RestartCollector();
+        return true;
+    }
+
     switch (m_nReplyCmd) {
     case REPLY_ACK: {
         RestartCollector();
         UpdateProgress();
         OnAckLongOp(1);
+        {
+            // The unit holds what it acknowledged.
+            std::lock_guard lock(g_csSend);
+            if (const CSendData* head = m_queue.Head())
+                m_unit.TakeWrite(*head);
+        }
         // The view confirms a new password only once the device has stored it,
         // and reads the device again once it has restored its factory settings.
         const bool passwordStored = IsHeadSystemWrite(SYS_ITEM_PASSWORD);
@@ -496,6 +512,7 @@ void CKTVCommand::OnSystemReply()
 {
     const uint8_t* p = Payload();
     const size_t n = size_t(m_nPayloadLen);
+    m_unit.TakeReply(m_nChannel, m_nSlot, p, n);
     switch (m_nChannel) {
     case SYS_ITEM_NAME: {
         PresetImage* image = ImageForSlot(m_nSlot);

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "link/UnitMark.h"
 #include "model/SendDataQueue.h"
 
 namespace platform {
@@ -52,6 +53,12 @@ public:
     void ClearQueue();
     void ClearBehindHead() { m_queue.ClearBehindHead(); }
     bool HoldsMasterRestore() const { return m_queue.HoldsMasterRestore(); }
+    // Calls `visit` with every queued frame, the head first (the caller holds g_csSend).
+    template <class Fn>
+    void VisitQueue(Fn&& visit) const
+    {
+        m_queue.Visit(visit);
+    }
     void RewindHead();
     void MarkHeadRetry();
     // Writes the head frame's next report to dev; false when there is no
@@ -86,6 +93,23 @@ public:
     // Reply fields of the frame last checked (for tests and the trace).
     int LastReplyCommand() const { return m_nReplyCmd; }
 
+    // What the link knows of the unit it reaches, kept from its replies and
+    // the writes it acknowledged (see CUnitMark).
+    CUnitMark& Unit() { return m_unit; }
+
+    // A complete, valid frame set aside instead of applied.
+    struct ReplyFrame {
+        int command = 0;
+        int slot = 0;
+        int type = 0;
+        int item = 0;
+        std::vector<uint8_t> payload;
+    };
+    // While `into` is set, every valid frame the parser completes goes there
+    // and changes nothing else: the transfer thread reads a unit back this
+    // way after a reconnect. Null returns to normal parsing.
+    void CaptureReplies(ReplyFrame* into) { m_pCapture = into; }
+
 private:
     bool CheckFrame();
     void UpdateProgress();
@@ -118,6 +142,8 @@ private:
     uint8_t m_checkSum = 0;
     int m_bSynced = 0;
     int m_bFwDataPhase = 0;
+    CUnitMark m_unit;
+    ReplyFrame* m_pCapture = nullptr;
     std::atomic<int> m_bOneTry{0};
     std::atomic<int> m_bGaveUp{0};
 };

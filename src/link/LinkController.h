@@ -67,17 +67,17 @@ public:
     void SuspendCommThread();
     bool IsCommThreadAlive() const { return m_bThreadAlive.load() != 0; }
     bool IsConnected() const { return m_bConnected.load() != 0; }
-    // Raised each time a link starts, and when the WiFi link comes back
-    // while a box shows. A box runs a nested event loop, in which a link can
-    // close and another start (a USB arrival connects): an
+    // Raised each time a link starts, and when the WiFi link's own
+    // reconnect reaches another unit. A box runs a nested event loop, in
+    // which a link can close and another start (a USB arrival connects): an
     // answer that resets or clears data notes the number when the box is
     // raised and acts only while it still stands, so a unit connected
     // meanwhile keeps its own settings.
     uint32_t LinkSerial() const { return m_nLinkSerial.load(); }
     // The transfer thread lost its TCP connection and has not connected
-    // again (it pauses before the next try), or the connection came back
-    // while a box showed and is held until the view reads the unit again:
-    // no frame can go meanwhile.
+    // again (it pauses before the next try, or reads the unit back), or the
+    // connection reached another unit and is held until the view reads that
+    // unit as at a connect: no frame can go meanwhile.
     bool IsNetReconnecting() const { return m_bNetReconnecting.load() != 0 || m_bRelinkHeld.load() != 0; }
     bool IsRelinkHeld() const { return m_bRelinkHeld.load() != 0; }
     platform::ManualResetEvent& CommEvent(int index) { return m_hCommEvent[index]; }
@@ -157,9 +157,13 @@ protected:
     int NetSend();
     int NetReceive();
     void SerialTransact();
-    // Close, pause and connect again (TCP); a connection found again while
-    // a box shows is held for the view (WM_NET_RELINKED).
+    // Close, pause and connect again (TCP); a connection that reaches
+    // another unit is held for the view (WM_NET_RELINKED).
     void NetReconnect();
+    // After a reconnect: reads back what tells the unit from another and
+    // compares it with what the link knew (see CUnitMark).
+    enum UnitCheck { kSameUnit, kOtherUnit, kUnitUnanswered, kCheckStopped };
+    UnitCheck ReadBackUnit();
     // Opens a TCP connection to the module; a new connection starts with an
     // empty reply collector, so bytes of a reply cut off on the old one
     // cannot swallow the start of the next.

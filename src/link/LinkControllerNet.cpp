@@ -7,7 +7,18 @@
 #include "link/LinkUi.h"
 #include "model/Globals.h"
 #include "platform/Clock.h"
-#include "platform/ModalScope.h"
+#include "model/FrameBuilders.h"
+
+namespace {
+
+bool IsStatusPoll(const CSendData& frame)
+{
+    const uint8_t* f = frame.GetData();
+    return f && frame.GetLen() >= int(dev::kFrameHeaderSize) && f[4] == dev::kCmdRequest && f[7] == kBlockSystem
+        && f[8] == SYS_ITEM_STATUS;
+}
+
+} // namespace
 
 void CLinkController::NetTransact()
 {
@@ -34,18 +45,88 @@ void CLinkController::NetReconnect()
         m_command.GiveUp();
         return;
     }
-    if (!NetConnect(&m_hCommEvent[COMM_EVT_QUIT]))
+    if (!m_net.Connect(&m_hCommEvent[COMM_EVT_QUIT]))
         return;
+    m_command.DropReceived();
+    if (g_bUpgradeMode) {
+        m_bNetReconnecting = 0;
+        return;
+    }
     // Every module answers at the same address, so the unit found again may
-    // be another one. A box that shows now was asked about the unit before
-    // the drop: for it this is a new link (the serial moves), nothing more
-    // goes out on it, and the view reads the unit again as at a connect once
-    // the boxes are answered. Without a box the link goes on as it was.
-    if (platform::ModalDepth() > 0 && !g_bUpgradeMode) {
+    // be another one. The same unit goes on where the link left off: the
+    // frame in flight goes again and every answer given since the drop
+    // reaches it. Another unit is a new link: the serial moves, so no answer
+    // about the old unit reaches it, nothing queued for the old unit goes,
+    // and the view reads the unit as at a connect once the boxes are answered.
+    switch (ReadBackUnit()) {
+    case kSameUnit:
+        m_bNetReconnecting = 0;
+        return;
+    case kOtherUnit: {
         m_bRelinkHeld = 1;
         ++m_nLinkSerial;
-        Post(WM_NET_RELINKED);
+        // Whether work for the old unit is dropped unfinished (anything but
+        // the idle status poll), so the user can be told it was not done.
+        bool cut = false;
+        {
+            std::lock_guard lock(g_csSend);
+            m_command.VisitQueue([&](const CSendData& frame) { cut = cut || !IsStatusPoll(frame); });
+            m_command.ClearQueue();
+        }
+        m_bNetReconnecting = 0;
+        Post(WM_NET_RELINKED, cut ? 1 : 0);
+        return;
     }
+    case kUnitUnanswered:
+        // The next turn finds the connection closed and reconnects again,
+        // or reports the link lost once the frame has had its tries.
+        m_net.Close();
+        return;
+    case kCheckStopped:
+        return;
+    }
+}
+
+CLinkController::UnitCheck CLinkController::ReadBackUnit()
+{
+    // Leave out what the frames still queued write: the unit may hold
+    // their bytes or not yet.
+    uint32_t fields = m_command.Unit().KnownFields();
+    {
+        std::lock_guard lock(g_csSend);
+        m_command.VisitQueue([&](const CSendData& frame) { fields &= ~CUnitMark::FieldsWrittenBy(frame); });
+    }
+    CUnitMark readBack;
+    const devlink::LinkTiming& t = devlink::Timing();
+    CKTVCommand::ReplyFrame reply;
+    for (const auto& [item, slot] : CUnitMark::Requests(fields)) {
+        const std::unique_ptr<CSendData> request = BuildSysRequestFrame(item, slot);
+        if (!request || !m_net.Send(request->GetData(), size_t(request->GetLen())))
+            return kUnitUnanswered;
+        const uint64_t start = platform::GetClock().NowMs();
+        bool answered = false;
+        m_command.CaptureReplies(&reply);
+        while (!answered && platform::GetClock().NowMs() - start < t.netReplyLimitMs) {
+            const int n = m_net.Recv(g_NetRxBuffer, sizeof g_NetRxBuffer, &m_hCommEvent[COMM_EVT_QUIT]);
+            if (n == CNet_Socket::kRecvStopped) {
+                m_command.CaptureReplies(nullptr);
+                return kCheckStopped;
+            }
+            if (n <= 0)
+                break; // silence, or the connection went again
+            // A frame that answers something else is passed over.
+            for (bool taken = m_command.OnNetworkData(g_NetRxBuffer, n); taken && !answered;
+                 taken = m_command.HasPendingBytes() && m_command.OnBytes(nullptr, 0))
+                answered = reply.command == REPLY_DATA && reply.type == kBlockSystem && reply.item == item
+                        && reply.slot == slot;
+        }
+        m_command.CaptureReplies(nullptr);
+        if (!answered)
+            return kUnitUnanswered;
+        readBack.TakeReply(item, slot, reply.payload.data(), reply.payload.size());
+    }
+    m_command.DropReceived();
+    return m_command.Unit().Agrees(readBack, fields) ? kSameUnit : kOtherUnit;
 }
 
 bool CLinkController::NetConnect(const platform::ManualResetEvent* stop)

@@ -104,9 +104,11 @@ void CLinkSession::ShowNotConnected()
         ShowLinkError();
 }
 
+bool CLinkSession::UnitGoneSince(uint32_t serial) const { return LinkSerial() != serial || IsRelinkHeld(); }
+
 bool CLinkSession::LinkChangedSince(uint32_t serial)
 {
-    if (LinkSerial() == serial)
+    if (!UnitGoneSince(serial))
         return false;
     ShowNotConnected();
     return true;
@@ -132,6 +134,7 @@ void CLinkSession::ResetLoginState()
 void CLinkSession::UsbStartSteps()
 {
     m_command.ClearQueue();
+    m_command.Unit().Clear();
     ClearAllDirty();
     m_nBatchCounter = 0;
     m_bConnected = 1;
@@ -281,6 +284,7 @@ bool CLinkSession::ConnectNet()
         g_nRetryCount = 0;
         m_command.SetNotifyWnd(m_pNotify);
         m_command.ClearQueue();
+        m_command.Unit().Clear();
         ClearAllDirty();
         m_nBatchCounter = 0;
         m_bConnected = 1;
@@ -329,13 +333,29 @@ void CLinkSession::OnWifiReachable(uintptr_t wParam, intptr_t lParam)
 
 void CLinkSession::OnNetConnected(uintptr_t, intptr_t) { m_net.StopPoll(true); }
 
-void CLinkSession::OnNetRelinked(uintptr_t, intptr_t)
+void CLinkSession::OnNetRelinked(uintptr_t cutWork, intptr_t)
 {
-    // The transfer thread holds the connection: nothing the records hold is
-    // marked for it, and a batch it cut short lets the window go.
+    if (!IsRelinkHeld())
+        return; // the link has closed since
+    // Another unit answers where the link had one, and the transfer thread
+    // holds the connection. Nothing meant for the old unit goes to it: no
+    // edit, name or password pending, and what a download cut short had
+    // read is put back. A batch or write cut short lets the window go and
+    // is told as not done.
+    const bool cut = g_bBusy != 0 || cutWork != 0;
     g_bOnline = 0;
     g_bBusy = 0;
     devlink::Ui().HideProgress();
+    RestoreImages();
+    {
+        std::lock_guard lock(g_csSend);
+        ClearAllDirty();
+        g_bSendName = 0;
+        g_bSendPassword = 0;
+    }
+    m_bPasswordSetPending = 0;
+    if (cut)
+        ShowNotConnected();
     ReadRelinkedUnit();
 }
 
@@ -487,7 +507,7 @@ void CLinkSession::OnLogin()
     // The login was for the unit connected when it was asked: once that
     // link has closed the answer neither greets nor ends the program, and
     // the next unit asks for its own password.
-    if (LinkSerial() != link || !m_bConnected) {
+    if (UnitGoneSince(link) || !m_bConnected) {
         ResetLoginState();
         g_bFactoryResetRequest = 0;
         return;
@@ -516,7 +536,7 @@ void CLinkSession::OnDevicePasswordSetting()
         return;
     const uint32_t link = LinkSerial();
     const PasswordEntry entry = m_passwordDialog();
-    if (LinkSerial() != link || !m_bConnected) {
+    if (UnitGoneSince(link) || !m_bConnected) {
         // The unit the password was for has gone: nothing is sent, and the
         // next unit asks for its own password.
         ResetLoginState();

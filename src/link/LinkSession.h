@@ -89,9 +89,10 @@ public:
     void OnFirmwareRequired(uintptr_t wParam = 0, intptr_t lParam = 0);
     void OnWifiReachable(uintptr_t wParam = 0, intptr_t lParam = 0);
     void OnNetConnected(uintptr_t wParam = 0, intptr_t lParam = 0);
-    // The WiFi link came back while a box showed: once the boxes are
-    // answered, the unit that answers now is read again as at a connect.
-    void OnNetRelinked(uintptr_t wParam = 0, intptr_t lParam = 0);
+    // The WiFi link's own reconnect reached another unit (wParam: work for
+    // the old unit was dropped unfinished): once the boxes are answered, the
+    // unit that answers now is read as at a connect.
+    void OnNetRelinked(uintptr_t cutWork = 0, intptr_t lParam = 0);
     // A completed download: the records load the image and edits go out again.
     void OnPresetDataReady(uintptr_t wParam, intptr_t lParam = 0);
     void OnAllPresetsReady(uintptr_t wParam = 0, intptr_t lParam = 0);
@@ -189,9 +190,13 @@ public:
     void RefreshOutputStrips();
 
     int BatchCounter() const { return m_nBatchCounter; }
-    // A box asked while the link numbered `serial` was open: true, once the
-    // user is told, when another link has started since (the WiFi link found
-    // a unit again while the box showed), so the answer reaches no device.
+    // Whether the unit open when the link numbered `serial` was noted can no
+    // longer be reached: another link has started since, or the WiFi link
+    // found another unit that waits to be read as at a connect.
+    bool UnitGoneSince(uint32_t serial) const;
+    // A box or dialog asked while the link numbered `serial` was open: true,
+    // once the user is told, when its unit is gone (UnitGoneSince), so the
+    // answer reaches no device.
     bool LinkChangedSince(uint32_t serial);
     bool IsSixOutputs() const { return m_bSixOutputs != 0; }
     bool IsExiting() const { return m_bExiting != 0; }

@@ -349,7 +349,7 @@ bool CLinkSession::DownloadAllPresets()
         return false;
     // The presets are read from the unit the file was named for; one that
     // went while the file dialog showed leaves nothing to read.
-    if (LinkSerial() != link || !m_bConnected) {
+    if (UnitGoneSince(link) || !m_bConnected) {
         ShowNotConnected();
         return false;
     }

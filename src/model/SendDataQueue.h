@@ -35,6 +35,14 @@ public:
     void ClearBehindHead();
     // A queued frame, the head included, gives the master switch its state back.
     bool HoldsMasterRestore() const;
+    // Calls `visit` with every frame, the head first.
+    template <class Fn>
+    void Visit(Fn&& visit) const
+    {
+        std::lock_guard lock(g_csSend);
+        for (const auto& frame : m_frames)
+            visit(*frame);
+    }
 
 private:
     std::deque<std::unique_ptr<CSendData>> m_frames;

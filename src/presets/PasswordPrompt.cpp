@@ -12,7 +12,7 @@ void CPasswordPrompt::RunLogin(CLinkSession& session, QWidget* owner)
     // the login, never to one connected while the dialog shows.
     const uint32_t link = session.LinkSerial();
     dlg.m_sendCommand = [&session, link](int item, int value) {
-        if (session.LinkSerial() == link && session.IsConnected())
+        if (!session.UnitGoneSince(link) && session.IsConnected())
             session.SendCommand(item, value);
     };
     dlg.DoModal();

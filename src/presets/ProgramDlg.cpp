@@ -273,7 +273,7 @@ int CProgramDlg::Prompt(const QString& en, const QString& cn, unsigned type)
 
 void CProgramDlg::LoadPreset(int preset)
 {
-    if (!g_bOnline || !m_pView)
+    if (!m_pView || m_pView->UnitGone() || !g_bOnline)
         return;
     // The recall batch itself gives the current setting the stored preset's
     // name, after it has remembered the setting for a link that fails.
@@ -283,6 +283,8 @@ void CProgramDlg::LoadPreset(int preset)
 
 void CProgramDlg::SaveAsPreset(int preset)
 {
+    if (m_pView && m_pView->UnitGone())
+        return;
     // Owned by this dialog so that it opens over it, also where no window
     // manager places it.
     CSaveDlg dlg(this);
@@ -323,6 +325,9 @@ void CProgramDlg::SavePreset()
     char field[kImageNameSize] = {};
     if (!CStringToFixed(field, int(kImageNameSize), m_strName))
         return; // refused with its own message
+    // A store refused for a unit gone leaves the grid and the name as they were.
+    if (m_pView && m_pView->UnitGone())
+        return;
     std::unique_lock lock(g_csSend);
     if (NameExists(preset - 1, field, 1, kNameCompareBytes)) {
         lock.unlock();
@@ -353,7 +358,7 @@ void CProgramDlg::DeletePreset(int preset)
         m_pGrid->Invalidate();
         return;
     }
-    if (!g_bOnline || !m_pView) {
+    if (!m_pView || m_pView->UnitGone() || !g_bOnline) {
         m_pGrid->SetItemText(preset, 1, StoredName(preset));
         m_pGrid->Invalidate();
         return;

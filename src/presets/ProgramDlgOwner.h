@@ -15,6 +15,10 @@ public:
     virtual void UploadPreset(int preset, int flag) = 0;
     // Shows the current setting's name; flag 1 also has it sent to the device.
     virtual void ShowPresetName(int flag) = 0;
+    // Whether the unit the dialog lists can no longer be reached (another
+    // link started, or another unit waits to be read): the user is told
+    // once the call has returned, and the dialog acts on nothing.
+    virtual bool UnitGone() { return false; }
     // Queues a system item write while a link is open.
     virtual void SendCommand(int item, int value) = 0;
     // Sends the blank name of the current preset and clears the current number.

@@ -27,6 +27,14 @@ enum class During {
     SameUnitBack,
     OtherUnit,
     StartUpConnect, // unit A's cable pulled, B found by the start-up connect
+    // The WiFi module is lost while the box shows and the box is answered
+    // before the program notices (the module went silent), in the link's
+    // pause before it connects again, or after it has reached the unit that
+    // answers now: unit A itself or unit B at the module's address.
+    WifiLostSameUnit,
+    WifiLostOtherUnit,
+    WifiPauseSameUnit,
+    WifiPauseOtherUnit,
     WifiBackSameUnit,
     WifiBackOtherUnit,
 };
@@ -56,10 +64,20 @@ const char* Name(During d)
     case During::SameUnitBack: return "SameUnitBack";
     case During::OtherUnit: return "OtherUnit";
     case During::StartUpConnect: return "StartUpConnect";
+    case During::WifiLostSameUnit: return "WifiLostSameUnit";
+    case During::WifiLostOtherUnit: return "WifiLostOtherUnit";
+    case During::WifiPauseSameUnit: return "WifiPauseSameUnit";
+    case During::WifiPauseOtherUnit: return "WifiPauseOtherUnit";
     case During::WifiBackSameUnit: return "WifiBackSameUnit";
     case During::WifiBackOtherUnit: return "WifiBackOtherUnit";
     }
     return "";
+}
+
+bool OverWifi(During d) { return d >= During::WifiLostSameUnit; }
+bool OtherUnitOverWifi(During d)
+{
+    return d == During::WifiLostOtherUnit || d == During::WifiPauseOtherUnit || d == During::WifiBackOtherUnit;
 }
 
 void PrintTo(const Case& c, std::ostream* os) { *os << Name(c.box) << "While" << Name(c.during); }
@@ -114,6 +132,12 @@ protected:
             FireStartUpConnect();
             EXPECT_FALSE(view->IsConnected()) << "the start-up connect ran while the box showed";
             return;
+        case During::WifiLostSameUnit:
+        case During::WifiLostOtherUnit: LoseWifi(OtherUnitOverWifi(GetParam().during) ? &other : nullptr); return;
+        case During::WifiPauseSameUnit:
+        case During::WifiPauseOtherUnit:
+            DropWifiUntilPause(OtherUnitOverWifi(GetParam().during) ? &other : nullptr);
+            return;
         case During::WifiBackSameUnit:
             DropWifi();
             atPull = aAtDrop;
@@ -124,9 +148,28 @@ protected:
             return;
         }
     }
-    bool OverWifi() const
+    bool OverWifi() const { return e2e::OverWifi(GetParam().during); }
+    // Unit A's module goes silent; the program finds out only when its
+    // exchange runs out of time, after the box has been answered. B, when
+    // given, answers at the module's address from then on.
+    void LoseWifi(devsim::DeviceCore* unit)
     {
-        return GetParam().during == During::WifiBackSameUnit || GetParam().during == During::WifiBackOtherUnit;
+        if (unit)
+            AnswerInsteadOfA(*unit);
+        // Unit A itself answers again after one frame it leaves unanswered.
+        core.AddFault({devsim::FailureMode::Silence, unit ? -1 : 1});
+    }
+    // Unit A's module drops the link; the box is answered while the link
+    // pauses before it connects again.
+    void DropWifiUntilPause(devsim::DeviceCore* unit)
+    {
+        devlink::LinkTiming t = devlink::Timing();
+        t.reconnectSleepMs = uint32_t(testtime::Limit(1500));
+        devlink::SetTiming(t);
+        if (unit)
+            AnswerInsteadOfA(*unit);
+        server.DropClient();
+        EXPECT_TRUE(PumpUntil([&] { return view->IsNetReconnecting(); })) << "the link did not pause";
     }
     void Pull()
     {
@@ -219,9 +262,13 @@ protected:
         case During::Nothing: return GetParam().box == Box::DisconnectNotice ? Unit::None : Unit::A;
         case During::CablePulled: return Unit::None;
         case During::SameUnitBack:
+        case During::WifiLostSameUnit:
+        case During::WifiPauseSameUnit:
         case During::WifiBackSameUnit: return Unit::A;
         case During::OtherUnit:
         case During::StartUpConnect:
+        case During::WifiLostOtherUnit:
+        case During::WifiPauseOtherUnit:
         case During::WifiBackOtherUnit: return Unit::B;
         }
         return Unit::None;
@@ -249,6 +296,8 @@ protected:
 
     std::vector<MessageBoxLook> shown;
     devsim::DeviceState atPull;
+    // Unit A once its last connection had ended.
+    devsim::DeviceState m_aGone;
 
 private:
     bool m_armed = false;
@@ -270,8 +319,9 @@ TEST_P(BoxAnswerKeepsToItsUnitTest, TheAnswerReachesOnlyTheUnitItWasAskedAbout)
     devsim::DeviceCore* unit = open == Unit::A ? &core : open == Unit::B ? &other : nullptr;
     // The boxes: one "File Data Error!" for the unit it was about, and one
     // more for the same unit plugged back, whose data the program judges
-    // anew once it has connected.
-    const bool replugged = GetParam().during == During::SameUnitBack || GetParam().during == During::WifiBackSameUnit;
+    // anew once it has connected. The WiFi link that finds the same unit
+    // again goes on as it was: nothing is read again.
+    const bool replugged = GetParam().during == During::SameUnitBack;
     const int fileErrors = FileDataErrorBox() ? (replugged ? 2 : 1) : 0;
     if (unit)
         ASSERT_TRUE(PumpUntil([&] {
@@ -281,6 +331,10 @@ TEST_P(BoxAnswerKeepsToItsUnitTest, TheAnswerReachesOnlyTheUnitItWasAskedAbout)
     else
         // With no unit open, wait until the removal has let the path go.
         ASSERT_TRUE(PumpUntil([&] { return !view->IsConnected() && g_bBusy == 0 && devlink::HidPath().isEmpty(); }));
+    if (OtherUnitOverWifi(GetParam().during)) {
+        EXPECT_EQ(server.ConnectionsEnded(), server.Connections()) << "unit A still served";
+        m_aGone = core.Snapshot();
+    }
     if (unit) {
         // Whatever the answer sent has reached the unit.
         for (int round = 0; round < 2; ++round) {
@@ -303,8 +357,12 @@ TEST_P(BoxAnswerKeepsToItsUnitTest, TheAnswerReachesOnlyTheUnitItWasAskedAbout)
     const devsim::DeviceState a = core.Snapshot();
     switch (GetParam().during) {
     case During::Nothing:
-        // The answer reached the unit it was about (the notice's reset is
-        // the program's own: that unit is gone).
+    case During::WifiLostSameUnit:
+    case During::WifiPauseSameUnit:
+    case During::WifiBackSameUnit:
+        // The answer reached the unit it was about, the same unit found
+        // again over WiFi included (the notice's reset is the program's
+        // own: that unit is gone).
         if (GetParam().box == Box::DisconnectNotice)
             ExpectKept(a, atPull, "unit A");
         else
@@ -312,10 +370,9 @@ TEST_P(BoxAnswerKeepsToItsUnitTest, TheAnswerReachesOnlyTheUnitItWasAskedAbout)
         break;
     case During::CablePulled: ExpectKept(a, atPull, "unit A, unplugged"); break;
     case During::SameUnitBack:
-    case During::WifiBackSameUnit:
-        // Plugged back or found again, the unit is a new link: a reset asked
-        // about the old one does not reach it; its data is read again,
-        // corrupt data is asked about again, and that box's Yes clears it.
+        // Plugged back, the unit is a new link: a reset asked about the old
+        // one does not reach it; its data is read again, corrupt data is
+        // asked about again, and that box's Yes clears it.
         if (FileDataErrorBox())
             ExpectReset(a, "unit A, plugged back");
         else
@@ -324,6 +381,11 @@ TEST_P(BoxAnswerKeepsToItsUnitTest, TheAnswerReachesOnlyTheUnitItWasAskedAbout)
     case During::OtherUnit:
     case During::StartUpConnect:
     case During::WifiBackOtherUnit: ExpectKept(a, atPull, "unit A, no longer answering"); break;
+    case During::WifiLostOtherUnit:
+    case During::WifiPauseOtherUnit:
+        // What reached A before its module went is A's; nothing more did.
+        ExpectKept(a, m_aGone, "unit A, no longer answering");
+        break;
     }
     ExpectKept(other.Snapshot(), otherBefore, "unit B");
 
@@ -407,10 +469,11 @@ std::vector<Case> AllCases()
     for (Box b : {Box::DisconnectNotice, Box::FileDataErrorAtConnect, Box::FileDataErrorAfterRecall,
                   Box::LockDialogReset})
         for (During d : {During::Nothing, During::CablePulled, During::SameUnitBack, During::OtherUnit,
-                         During::StartUpConnect, During::WifiBackSameUnit, During::WifiBackOtherUnit}) {
+                         During::StartUpConnect, During::WifiLostSameUnit, During::WifiLostOtherUnit,
+                         During::WifiPauseSameUnit, During::WifiPauseOtherUnit, During::WifiBackSameUnit,
+                         During::WifiBackOtherUnit}) {
             // The notice's cable is out already; its link was a USB one.
-            const bool noLinkLeft = b == Box::DisconnectNotice
-                && (d == During::CablePulled || d == During::WifiBackSameUnit || d == During::WifiBackOtherUnit);
+            const bool noLinkLeft = b == Box::DisconnectNotice && (d == During::CablePulled || OverWifi(d));
             if (!noLinkLeft)
                 cases.push_back({b, d});
         }

@@ -8,6 +8,8 @@
 #include "TwoUnitsFixture.h"
 
 #include "presets/PWDlg.h"
+#include "presets/ProgramDlg.h"
+#include "widgets/grid/ComboGridCtrl.h"
 
 namespace e2e {
 namespace {
@@ -79,8 +81,8 @@ TEST_P(DialogAnswerAfterWifiFoundAnotherUnitTest, TheAnswerReachesNoUnitAndTheWi
         PresetMenu(ID_MODE_EXPORT);
         break;
     case Asked::PresetsDialogStore:
+        // Refused before its name is asked for: the unit listed is gone.
         script.Then(BFoundThenRow(3));
-        script.Then(NameThePreset("Stage A"));
         PresetMenu(ID_MODE_IMPORT);
         break;
     case Asked::DevicePassword:
@@ -115,14 +117,97 @@ TEST_P(DialogAnswerAfterWifiFoundAnotherUnitTest, TheAnswerReachesNoUnitAndTheWi
     ExpectWindowShows(other);
     EXPECT_FALSE(QFile::exists(allFile)) << "a backup of a unit the dialog was not asked about";
     // An answer that would have reached the device says why it did not.
-    if (GetParam() != Asked::PresetsDialogRecall) {
-        EXPECT_TRUE(boxes.Count() >= 1
-                    && (boxes.Last().text == "Connection failure!" || boxes.Last().text == "No connection can be opened"))
-            << BoxTexts();
-    }
+    EXPECT_TRUE(boxes.Count() >= 1
+                && (boxes.Last().text == "Connection failure!" || boxes.Last().text == "No connection can be opened"))
+        << BoxTexts();
 }
 
 INSTANTIATE_TEST_SUITE_P(Dialogs, DialogAnswerAfterWifiFoundAnotherUnitTest,
+                         ::testing::Values(Asked::PresetFileLoad, Asked::PresetsDialogRecall,
+                                           Asked::PresetsDialogStore, Asked::DevicePassword, Asked::SaveAllFile),
+                         [](const ::testing::TestParamInfo<Asked>& info) { return std::string(Name(info.param)); });
+
+// ---------------------- an action chosen from the popup in which B was found
+
+// Unit B answers at the module's address while the preset or settings popup
+// shows; the action chosen from it then meets a unit that waits to be read.
+// It is refused with a message, leaves nothing of itself on screen, and B
+// is read once the dialog is answered.
+class ActionFromThePopupInWhichBWasFoundTest : public DialogAnswerAfterWifiFoundAnotherUnitTest {};
+
+TEST_P(ActionFromThePopupInWhichBWasFoundTest, IsRefusedWithAMessageAndTheWindowShowsB)
+{
+    ConnectAOverWifi();
+    ASSERT_TRUE(ConnectSettled());
+    const QString presetFile = SaveFileThroughMenu(ID_SAVE_PRESET_FILE, "stage-a");
+    ASSERT_FALSE(presetFile.isEmpty());
+    const QString allFile = dir.filePath("backup." + g_strAllExt);
+    AnswerFileDialogs(GetParam() == Asked::SaveAllFile ? dir.filePath("backup") : presetFile);
+    boxes.Clear();
+    const int command = [&] {
+        switch (GetParam()) {
+        case Asked::PresetFileLoad: return ID_LOAD_PRESET_FILE;
+        case Asked::PresetsDialogRecall: return ID_MODE_EXPORT;
+        case Asked::PresetsDialogStore: return ID_MODE_IMPORT;
+        case Asked::DevicePassword: return ID_DEVICE_PASSWORD;
+        case Asked::SaveAllFile: return ID_SAVE_ALL_FILE;
+        }
+        return 0;
+    }();
+    CHMX270View::SetPopupRunnerForTesting([&](QMenu&, QPoint) {
+        BFound();
+        return command;
+    });
+    QString storedName;
+    testing_gui::ModalScript script;
+    switch (GetParam()) {
+    case Asked::PresetsDialogRecall:
+    case Asked::PresetsDialogStore:
+        script.Then([&](platform::Dialog& d) {
+            const int row = GetParam() == Asked::PresetsDialogStore ? 3 : 2;
+            storedName = dynamic_cast<CProgramDlg&>(d).Grid()->GetItemText(row, 1);
+            DoubleClickPresetRow(d, row);
+            EXPECT_TRUE(PumpUntil([&] { return boxes.Count() >= 1; })) << "the action said nothing";
+            EXPECT_EQ(dynamic_cast<CProgramDlg&>(d).Grid()->GetItemText(row, 1), storedName);
+            EXPECT_EQ(g_bBusy, 0) << "the window waits for a batch that cannot run";
+            return platform::IDCANCEL;
+        });
+        break;
+    case Asked::DevicePassword:
+        script.Then([&](platform::Dialog& d) {
+            QTest::keyClicks(static_cast<CPWDlg&>(d).Edit(), "654321");
+            QTest::mouseClick(d.GetDlgItemAs<platform::Button>(platform::IDOK), Qt::LeftButton);
+            return platform::IDCANCEL; // not reached: OK ended the dialog
+        });
+        break;
+    default: break;
+    }
+    QTest::mouseClick(view->GetDlgItem(command == ID_DEVICE_PASSWORD ? IDC_SETTINGS_BUTTON : IDC_MODE_BUTTON),
+                      Qt::LeftButton);
+    testing_gui::ProcessEvents();
+    CHMX270View::SetPopupRunnerForTesting({});
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(script.Done()) << "a dialog did not show";
+
+    ASSERT_TRUE(PumpUntil([&] {
+        return view->IsConnected() && !view->IsRelinkHeld() && g_bOnline == 1 && g_bBusy == 0
+            && view->Command().GetQueueCount() == 0;
+    })) << BoxTexts();
+    ASSERT_TRUE(LinkQuiet(other));
+    ASSERT_TRUE(PumpUntilIdle());
+    EXPECT_TRUE(boxes.Count() >= 1
+                && (boxes.Shown()[0].text == "Connection failure!" || boxes.Shown()[0].text == "No connection can be opened"))
+        << BoxTexts();
+    ExpectKept(other.Snapshot(), bBefore, "unit B");
+    EXPECT_EQ(other.Snapshot().m_password, bBefore.m_password) << "unit B's password";
+    ExpectKept(core.Snapshot(), aAtDrop, "unit A");
+    ExpectWindowShows(other);
+    EXPECT_FALSE(QFile::exists(allFile)) << "a backup of a unit the dialog was not asked about";
+    // Nothing of a refused store is shown: the name is B's own.
+    EXPECT_NE(FixedToCString(reinterpret_cast<const char*>(g_CurrentImage.name), int(kImageNameSize)), "Stage A");
+}
+
+INSTANTIATE_TEST_SUITE_P(Actions, ActionFromThePopupInWhichBWasFoundTest,
                          ::testing::Values(Asked::PresetFileLoad, Asked::PresetsDialogRecall,
                                            Asked::PresetsDialogStore, Asked::DevicePassword, Asked::SaveAllFile),
                          [](const ::testing::TestParamInfo<Asked>& info) { return std::string(Name(info.param)); });

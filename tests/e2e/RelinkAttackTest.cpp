@@ -1,6 +1,7 @@
-// The WiFi link comes back while a box shows: the unit that answers then is
-// a new link for that box, the transfer thread holds still, and once the
-// last box is answered the unit is read as at a connect. These tests drop
+// The WiFi link comes back while a box shows. Unit A itself answering is the
+// link going on as it was; another unit answering is a new link: the
+// transfer thread holds still, and once the last box is answered the unit is
+// read as at a connect. These tests drop
 // the link inside the presets dialog, inside its nested name dialog, in the
 // middle of a recall's download, twice in one box, inside the quit prompt
 // and inside the login, plug a USB unit in while the link is held, end the
@@ -39,15 +40,28 @@ protected:
             return false;
         return LinkQuiet(unit) && PumpUntilIdle();
     }
-    // Unit A answers again while the box shows (the link holds), then its
-    // module goes and unit B answers at the same address.
+    // Unit A answers again while the box shows (the link goes on), then its
+    // module goes and unit B answers at the same address (the link holds).
     void DropTwiceThenB()
     {
         DropWifi();
-        ASSERT_TRUE(view->IsRelinkHeld()) << "the link was not held inside the box";
+        ASSERT_FALSE(view->IsRelinkHeld()) << "unit A found again was taken for another unit";
+        BAnswersInstead();
+    }
+    // Unit A's module goes and unit B answers at its address: the link holds.
+    void BAnswersInstead()
+    {
         const uint16_t port = server.Port();
         server.Stop();
+        aAtDrop = core.Snapshot();
         ASSERT_TRUE(bServer.Start("127.0.0.1", port));
+        ASSERT_TRUE(PumpUntil([&] { return view->IsRelinkHeld(); })) << "the link was not held for unit B";
+    }
+    // Nothing but the reads that tell one unit from another reached unit B.
+    static void ExpectOnlyRead(const devsim::DeviceCore& unit, const char* who)
+    {
+        EXPECT_EQ(unit.CountFrames({.command = 0xA1}), 0u) << who << " was written to";
+        EXPECT_EQ(unit.CountFrames({.command = 0xA2, .type = kBlockOut}), 0u) << who << " was read as at a connect";
     }
     void ExpectWindowFree()
     {
@@ -98,7 +112,7 @@ protected:
         case Back::OtherUnit: DropWifi(&other); break;
         case Back::TwiceThenOther: DropTwiceThenB(); break;
         }
-        EXPECT_TRUE(view->IsRelinkHeld()) << "the link was not held inside the box";
+        EXPECT_EQ(view->IsRelinkHeld(), GetParam().back != Back::SameUnit) << "held: another unit answers";
     }
 };
 
@@ -139,14 +153,15 @@ TEST_P(RelinkInsideThePresetsDialogTest, TheUnitAnsweringIsReadOnceTheDialogIsAn
         script.Then([&](platform::Dialog& d) {
             const size_t ended = server.ConnectionsEnded();
             DoubleClickPresetRow(d, 2);
-            EXPECT_TRUE(PumpUntil([&] { return view->IsRelinkHeld(); })) << "the cut recall's link was not held";
-            EXPECT_GT(server.ConnectionsEnded(), ended);
-            aAtDrop = core.Snapshot();
-            if (GetParam().back == Back::TwiceThenOther) {
-                const uint16_t port = server.Port();
-                server.Stop();
-                EXPECT_TRUE(bServer.Start("127.0.0.1", port));
-            }
+            // Unit A answers again: the recall goes on to its end.
+            EXPECT_TRUE(PumpUntil([&] {
+                return server.ConnectionsEnded() > ended && g_bBusy == 0 && view->Command().GetQueueCount() == 0;
+            })) << "the cut recall did not end";
+            EXPECT_FALSE(view->IsRelinkHeld());
+            if (GetParam().back == Back::TwiceThenOther)
+                BAnswersInstead();
+            else
+                aAtDrop = core.Snapshot();
             testing_gui::ProcessEvents();
             return platform::IDCANCEL;
         });
@@ -167,12 +182,21 @@ TEST_P(RelinkInsideThePresetsDialogTest, TheUnitAnsweringIsReadOnceTheDialogIsAn
     ExpectKept(other.Snapshot(), bBefore, "unit B");
     const devsim::DeviceState a = core.Snapshot();
     if (GetParam().where == Where::RecallDownload) {
-        // A recall cut off leaves unit A's switch off.
-        EXPECT_EQ(a.m_sysLevel[kMasterOnByte], 0) << "unit A plays a half-recalled setting";
+        // The recall cut by a hiccup of unit A's module went on to its end:
+        // A plays the recalled setting.
+        EXPECT_NE(a.m_sysLevel[kMasterOnByte], 0) << "unit A left silent";
+        EXPECT_EQ(a.m_curPreset, 2);
+        if (GetParam().back == Back::SameUnit)
+            ExpectKept(a, aAtDrop, "unit A");
+    } else if (GetParam().where == Where::NestedNameDialog && GetParam().back == Back::SameUnit) {
+        // The store named after the hiccup reached unit A.
+        const std::string name = "Stage A";
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(a.m_images[3].data()), name.size()), name);
+        EXPECT_EQ(boxes.Count(), 0) << BoxTexts();
     } else {
         ExpectKept(a, aAtDrop, "unit A");
     }
-    if (GetParam().where == Where::NestedNameDialog) {
+    if (GetParam().where == Where::NestedNameDialog && GetParam().back != Back::SameUnit) {
         EXPECT_TRUE(boxes.Count() >= 1 && boxes.Last().text == "Connection failure!") << BoxTexts();
     }
 }
@@ -205,8 +229,9 @@ TEST_P(RelinkInsideTheQuitPromptTest, TheProgramClosesWithoutTalkingToTheUnitOrS
     const QString path = dir.filePath("at-quit");
     AnswerFileDialogs(path);
     testing_gui::ModalScript script;
+    const devsim::DeviceState bBefore = other.Snapshot();
     script.Then([&](platform::Dialog& d) {
-        DropWifi();
+        DropWifi(&other);
         EXPECT_TRUE(view->IsRelinkHeld());
         switch (GetParam()) {
         case Quit::No: QTest::mouseClick(d.GetDlgItemAs<platform::Button>(IDC_SAVE_DATA_NO), Qt::LeftButton); break;
@@ -219,16 +244,18 @@ TEST_P(RelinkInsideTheQuitPromptTest, TheProgramClosesWithoutTalkingToTheUnitOrS
     EXPECT_EQ(script.Shown(), 1);
     if (GetParam() == Quit::Cancel) {
         EXPECT_FALSE(closed);
-        ASSERT_TRUE(SettledOn(core)) << BoxTexts();
+        ASSERT_TRUE(SettledOn(other)) << BoxTexts();
         ExpectWindowFree();
-        ExpectWindowShows(core);
+        ExpectWindowShows(other);
+        ExpectKept(other.Snapshot(), bBefore, "unit B");
         return;
     }
     EXPECT_TRUE(closed);
     ASSERT_TRUE(PumpUntil([&] { return !app->MainFrame()->isVisible(); }));
     for (int i = 0; i < 5; ++i)
         testing_gui::ProcessEvents();
-    EXPECT_EQ(core.ReceivedFrames().size(), 0u) << "the closing program talked to the unit found again";
+    ExpectOnlyRead(other, "the unit found by the closing program");
+    ExpectKept(other.Snapshot(), bBefore, "unit B");
     ExpectKept(core.Snapshot(), aAtDrop, "unit A");
     EXPECT_EQ(QFile::exists(path + '.' + g_strPresetExt), GetParam() == Quit::Yes);
 }
@@ -245,8 +272,9 @@ TEST_F(RelinkAttackTest, SignalWhileTheLinkIsHeldEndsTheProgramWithoutTalkingToT
     ConnectAOverWifi();
     ASSERT_TRUE(ConnectSettled());
     testing_gui::ModalScript script;
+    const devsim::DeviceState bBefore = other.Snapshot();
     script.Then([&](platform::Dialog&) {
-        DropWifi();
+        DropWifi(&other);
         EXPECT_TRUE(view->IsRelinkHeld());
         app->CloseForSignal();
         return platform::IDCANCEL;
@@ -257,7 +285,8 @@ TEST_F(RelinkAttackTest, SignalWhileTheLinkIsHeldEndsTheProgramWithoutTalkingToT
     for (int i = 0; i < 5; ++i)
         testing_gui::ProcessEvents();
     EXPECT_FALSE(view->IsCommThreadAlive());
-    EXPECT_EQ(core.ReceivedFrames().size(), 0u) << "the closing program talked to the unit found again";
+    ExpectOnlyRead(other, "the unit found by the closing program");
+    ExpectKept(other.Snapshot(), bBefore, "unit B");
     ExpectKept(core.Snapshot(), aAtDrop, "unit A");
 }
 
@@ -271,10 +300,9 @@ TEST_F(RelinkAttackTest, ModuleGoneAgainBeforeTheReadSaysSoAndConnectsOnceItAnsw
     uint16_t port = 0;
     testing_gui::ModalScript script;
     script.Then([&](platform::Dialog&) {
-        DropWifi();
-        EXPECT_TRUE(view->IsRelinkHeld());
         port = server.Port();
-        server.Stop();
+        BAnswersInstead();
+        bServer.Stop();
         return platform::IDCANCEL;
     });
     PresetMenu(ID_MODE_EXPORT);
@@ -322,25 +350,24 @@ TEST_F(RelinkAttackTest, UsbUnitPluggedInWhileTheWifiLinkIsHeldIsLeftAlone)
 {
     ConnectAOverWifi();
     ASSERT_TRUE(ConnectSettled());
-    other.ClearLog();
     const devsim::DeviceState bBefore = other.Snapshot();
     testing_gui::ModalScript script;
     script.Then([&](platform::Dialog&) {
-        DropWifi();
-        EXPECT_TRUE(view->IsRelinkHeld());
-        bus->Attach(other, kPath);
+        BAnswersInstead();
+        core.ClearLog();
+        bus->Attach(core, kPath);
         testing_gui::ProcessEvents();
         return platform::IDCANCEL;
     });
     PresetMenu(ID_MODE_EXPORT);
-    ASSERT_TRUE(SettledOn(core)) << BoxTexts();
+    ASSERT_TRUE(SettledOn(other)) << BoxTexts();
     EXPECT_EQ(g_nConnectType, 2);
     EXPECT_TRUE(devlink::HidPath().isEmpty());
     EXPECT_TRUE(view->IsDevicePathFree(QString::fromStdString(kPath)));
-    EXPECT_EQ(other.ReceivedFrames().size(), 0u) << "the USB unit was talked to while WiFi was open";
+    EXPECT_EQ(core.ReceivedFrames().size(), 0u) << "the USB unit was talked to while WiFi was open";
     ExpectKept(other.Snapshot(), bBefore, "unit B");
     ExpectKept(core.Snapshot(), aAtDrop, "unit A");
-    ExpectWindowShows(core);
+    ExpectWindowShows(other);
 }
 
 // ------------------------------------- the start-up connect in the firmware dialog

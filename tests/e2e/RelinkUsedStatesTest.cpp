@@ -172,9 +172,12 @@ protected:
     {
         boxes.Answer(platform::IDYES);
         unit.ClearLog();
-        // The recall has begun once the unit heard from it.
+        // The recall has begun once the unit got its first request for the
+        // stored preset: a status poll alone says nothing (the double click
+        // is handled only once the dialog's loop runs again).
         RecallDevicePreset(slot, [&] {
-            return !unit.ReceivedFrames().empty() && g_bBusy == 0 && view->Command().GetQueueCount() == 0;
+            return unit.CountFrames({.command = 0xA2, .type = kBlockOut, .slot = slot}) > 0 && g_bBusy == 0
+                && view->Command().GetQueueCount() == 0;
         });
         ASSERT_TRUE(PumpUntilIdle());
         ASSERT_TRUE(SettledOn(unit)) << BoxTexts();

@@ -88,12 +88,23 @@ protected:
             aAtDrop = core.Snapshot();
         }
         now.ClearLog();
-        // The reachability probe's connection, then the link's own; the link
-        // then holds still (a box shows) or sends again.
+        // The reachability probe's connection, then the link's own, which
+        // reads back what tells the unit from another: unit A goes on where
+        // it was, another unit is held until the view reads it.
         ASSERT_TRUE(PumpUntil([&] {
             return answering.Connections() >= connections + 2
-                && (view->IsRelinkHeld() || !now.ReceivedFrames().empty());
+                && (unit ? view->IsRelinkHeld() : !view->IsNetReconnecting() && !now.ReceivedFrames().empty());
         })) << "the WiFi link did not come back";
+    }
+
+    // Unit A's module takes no new connection; `unit` answers at its address
+    // from now on. The program's connection to A goes on until it ends.
+    void AnswerInsteadOfA(devsim::DeviceCore& unit)
+    {
+        if (!m_otherServer)
+            m_otherServer = std::make_unique<devsim::TcpServer>(unit);
+        server.StopListening();
+        ASSERT_TRUE(m_otherServer->Start("127.0.0.1", server.Port()));
     }
 
     // `unit` is open over USB at the path, which the program has locked,

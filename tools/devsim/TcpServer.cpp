@@ -63,6 +63,7 @@ bool TcpServer::Start(const std::string& address, uint16_t port, std::string* er
     ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&sa), &len);
     m_port = ntohs(sa.sin_port);
     m_stop.Reset();
+    m_stopListening = false;
     m_thread = std::thread([this] { Run(); });
     return true;
 }
@@ -75,6 +76,26 @@ void TcpServer::Stop()
     if (m_listen >= 0)
         ::close(m_listen);
     m_listen = -1;
+}
+
+void TcpServer::StopListening()
+{
+    if (!m_thread.joinable())
+        return;
+    std::unique_lock lock(m_mutex);
+    m_stopListening = true;
+    m_listenerClosed.wait(lock, [&] { return m_listen < 0; });
+}
+
+void TcpServer::CloseListenerIfAsked()
+{
+    if (!m_stopListening)
+        return;
+    std::lock_guard lock(m_mutex);
+    if (m_listen >= 0)
+        ::close(m_listen);
+    m_listen = -1;
+    m_listenerClosed.notify_all();
 }
 
 size_t TcpServer::Connections() const
@@ -103,6 +124,9 @@ void TcpServer::DropClient()
 void TcpServer::Run()
 {
     while (!m_stop.IsSet()) {
+        CloseListenerIfAsked();
+        if (m_listen < 0)
+            return;
         pollfd p{m_listen, POLLIN, 0};
         if (::poll(&p, 1, kPollMs) <= 0)
             continue;
@@ -130,6 +154,7 @@ void TcpServer::Serve(int client)
     FrameDecoder decoder;
     uint8_t buf[4096];
     while (!m_stop.IsSet()) {
+        CloseListenerIfAsked();
         if (m_dropRequested.exchange(false))
             return;
         pollfd p{client, POLLIN, 0};

@@ -41,6 +41,10 @@ public:
     size_t ConnectionsEnded() const;
     // Closes the current client's connection now (as if the module reset).
     void DropClient();
+    // Takes no connection any more: the port is free at once for another
+    // server (another unit answering at the module's address), while the
+    // client being served, if any, is served until its connection ends.
+    void StopListening();
 
     // True for a dotted IPv4 address in 127.0.0.0/8.
     static bool IsLoopbackAddress(const std::string& address);
@@ -48,6 +52,8 @@ public:
 private:
     void Run();
     void Serve(int client);
+    // On the server's thread: closes the listening socket once asked to.
+    void CloseListenerIfAsked();
     bool SendPlan(int client, const ReplyPlan& plan);
 
     DeviceCore& m_core;
@@ -56,6 +62,8 @@ private:
     std::thread m_thread;
     platform::ManualResetEvent m_stop;
     std::atomic<bool> m_dropRequested{false};
+    std::atomic<bool> m_stopListening{false};
+    std::condition_variable m_listenerClosed;
     mutable std::mutex m_mutex;
     mutable std::condition_variable m_accepted;
     size_t m_connections = 0;
