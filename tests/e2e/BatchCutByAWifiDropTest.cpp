@@ -132,17 +132,6 @@ protected:
             return;
         }
     }
-    // Once the boxes are answered the link is on `unit`, read and quiet,
-    // and the window is free.
-    bool SettledOn(devsim::DeviceCore& unit)
-    {
-        if (!PumpUntil([&] {
-                return view->IsConnected() && !view->IsRelinkHeld() && g_bOnline == 1 && g_bBusy == 0
-                    && view->Command().GetQueueCount() == 0;
-            }))
-            return false;
-        return LinkQuiet(unit) && PumpUntilIdle();
-    }
     QStringList BoxList() const
     {
         QStringList texts;

@@ -58,6 +58,22 @@ protected:
             return platform::IDCANCEL;
         };
     }
+    // Once the dialog is answered B is read as at a connect; neither unit
+    // got the answer, and box `refusal` says why it went nowhere.
+    void ExpectBReadAndTheAnswerRefused(const QString& allFile, int refusal)
+    {
+        ASSERT_TRUE(SettledOn(other)) << BoxTexts();
+        EXPECT_EQ(g_nConnectType, 2);
+        ASSERT_TRUE(refusal >= 0 && refusal < boxes.Count()) << BoxTexts();
+        const QString text = boxes.Shown()[size_t(refusal)].text;
+        EXPECT_TRUE(text == "Connection failure!" || text == "No connection can be opened") << BoxTexts();
+        ExpectKept(other.Snapshot(), bBefore, "unit B");
+        EXPECT_EQ(other.Snapshot().m_password, bBefore.m_password) << "unit B's password";
+        ExpectKept(core.Snapshot(), aAtDrop, "unit A");
+        ExpectWindowShows(other);
+        EXPECT_FALSE(QFile::exists(allFile)) << "a backup of a unit the dialog was not asked about";
+    }
+
     devsim::DeviceState bBefore;
 };
 
@@ -103,23 +119,7 @@ TEST_P(DialogAnswerAfterWifiFoundAnotherUnitTest, TheAnswerReachesNoUnitAndTheWi
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_TRUE(script.Done()) << "a dialog did not show";
 
-    // Once the dialog is answered, B is read as at a connect.
-    ASSERT_TRUE(PumpUntil([&] {
-        return view->IsConnected() && !view->IsRelinkHeld() && g_bOnline == 1 && g_bBusy == 0
-            && view->Command().GetQueueCount() == 0;
-    })) << BoxTexts();
-    ASSERT_TRUE(LinkQuiet(other));
-    EXPECT_EQ(g_nConnectType, 2);
-
-    ExpectKept(other.Snapshot(), bBefore, "unit B");
-    EXPECT_EQ(other.Snapshot().m_password, bBefore.m_password) << "unit B's password";
-    ExpectKept(core.Snapshot(), aAtDrop, "unit A");
-    ExpectWindowShows(other);
-    EXPECT_FALSE(QFile::exists(allFile)) << "a backup of a unit the dialog was not asked about";
-    // An answer that would have reached the device says why it did not.
-    EXPECT_TRUE(boxes.Count() >= 1
-                && (boxes.Last().text == "Connection failure!" || boxes.Last().text == "No connection can be opened"))
-        << BoxTexts();
+    ExpectBReadAndTheAnswerRefused(allFile, boxes.Count() - 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Dialogs, DialogAnswerAfterWifiFoundAnotherUnitTest,
@@ -189,20 +189,7 @@ TEST_P(ActionFromThePopupInWhichBWasFoundTest, IsRefusedWithAMessageAndTheWindow
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_TRUE(script.Done()) << "a dialog did not show";
 
-    ASSERT_TRUE(PumpUntil([&] {
-        return view->IsConnected() && !view->IsRelinkHeld() && g_bOnline == 1 && g_bBusy == 0
-            && view->Command().GetQueueCount() == 0;
-    })) << BoxTexts();
-    ASSERT_TRUE(LinkQuiet(other));
-    ASSERT_TRUE(PumpUntilIdle());
-    EXPECT_TRUE(boxes.Count() >= 1
-                && (boxes.Shown()[0].text == "Connection failure!" || boxes.Shown()[0].text == "No connection can be opened"))
-        << BoxTexts();
-    ExpectKept(other.Snapshot(), bBefore, "unit B");
-    EXPECT_EQ(other.Snapshot().m_password, bBefore.m_password) << "unit B's password";
-    ExpectKept(core.Snapshot(), aAtDrop, "unit A");
-    ExpectWindowShows(other);
-    EXPECT_FALSE(QFile::exists(allFile)) << "a backup of a unit the dialog was not asked about";
+    ExpectBReadAndTheAnswerRefused(allFile, 0);
     // Nothing of a refused store is shown: the name is B's own.
     EXPECT_NE(FixedToCString(reinterpret_cast<const char*>(g_CurrentImage.name), int(kImageNameSize)), "Stage A");
 }

@@ -29,17 +29,6 @@ protected:
         bServer.Stop();
         TwoUnitsFixture::TearDown();
     }
-    // Once the boxes are answered the link has read `unit` again and the
-    // window is free.
-    bool SettledOn(devsim::DeviceCore& unit)
-    {
-        if (!PumpUntil([&] {
-                return view->IsConnected() && !view->IsRelinkHeld() && g_bOnline == 1 && g_bBusy == 0
-                    && view->Command().GetQueueCount() == 0;
-            }))
-            return false;
-        return LinkQuiet(unit) && PumpUntilIdle();
-    }
     // Unit A answers again while the box shows (the link goes on), then its
     // module goes and unit B answers at the same address (the link holds).
     void DropTwiceThenB()

@@ -23,15 +23,6 @@ namespace {
 
 class RelinkUsedStatesTest : public TwoUnitsFixture {
 protected:
-    bool SettledOn(devsim::DeviceCore& unit)
-    {
-        if (!PumpUntil([&] {
-                return view->IsConnected() && !view->IsRelinkHeld() && g_bOnline == 1 && g_bBusy == 0
-                    && view->Command().GetQueueCount() == 0;
-            }))
-            return false;
-        return LinkQuiet(unit) && PumpUntilIdle();
-    }
     // Unit A is open over WiFi; unit B answers at the module's address while
     // the presets dialog shows, and is read once the dialog is answered.
     void RelinkToBInsideABox()

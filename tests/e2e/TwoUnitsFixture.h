@@ -97,6 +97,17 @@ protected:
         })) << "the WiFi link did not come back";
     }
 
+    // Once the boxes are answered the link is on `unit`, read and quiet,
+    // and the window is free.
+    bool SettledOn(const devsim::DeviceCore& unit)
+    {
+        if (!PumpUntil([&] {
+                return view->IsConnected() && !view->IsRelinkHeld() && g_bOnline == 1 && g_bBusy == 0
+                    && view->Command().GetQueueCount() == 0;
+            }))
+            return false;
+        return LinkQuiet(unit) && PumpUntilIdle();
+    }
     // Unit A's module takes no new connection; `unit` answers at its address
     // from now on. The program's connection to A goes on until it ends.
     void AnswerInsteadOfA(devsim::DeviceCore& unit)
