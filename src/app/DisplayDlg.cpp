@@ -102,6 +102,7 @@ void CDisplayDlg::ShowProgress(int bOwnerIsDialog)
         owner->setEnabled(false);
     // Disabling the owner disables its children; this window stays usable.
     setEnabled(true);
+    HoldOpen(owner ? owner->window() : nullptr);
 
     if (QWidget* over = m_pParent ? m_pParent->window() : nullptr)
         move(over->geometry().center() - rect().center());
@@ -128,6 +129,31 @@ void CDisplayDlg::KeepAbove(QWidget* ownerWindow)
     windowHandle()->setTransientParent(above);
 }
 
+void CDisplayDlg::HoldOpen(QWidget* window)
+{
+    if (m_heldOpen == window)
+        return;
+    if (m_heldOpen)
+        m_heldOpen->removeEventFilter(this);
+    m_heldOpen = window;
+    if (window)
+        window->installEventFilter(this);
+}
+
+bool CDisplayDlg::eventFilter(QObject* watched, QEvent* event)
+{
+    // The window the task disabled stays while the task runs, as this one
+    // does: a close the window manager delivers (its close button, Alt+F4)
+    // would end the presets dialog under its recall, or the program in the
+    // middle of an upload. The program's own closes (a signal, the refused
+    // login, "No" to "File Data Error!") are not spontaneous and go through.
+    if (event->type() == QEvent::Close && event->spontaneous() && watched == m_heldOpen && isVisible()) {
+        event->ignore();
+        return true;
+    }
+    return Dialog::eventFilter(watched, event);
+}
+
 void CDisplayDlg::SetFactoryResetMode()
 {
     m_progress.SetRange(0, kResetRange);
@@ -142,6 +168,7 @@ void CDisplayDlg::HideProgress()
     if (m_disabled)
         m_disabled->setEnabled(true);
     m_disabled = nullptr;
+    HoldOpen(nullptr);
     m_bOwnerIsDialog = 0;
     m_bResetMode = 0;
     hide();
@@ -184,6 +211,7 @@ void CDisplayDlg::OnTimer(UINT id)
 void CDisplayDlg::Close()
 {
     KillTimer(kTimer);
+    HoldOpen(nullptr);
     hide();
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The borderless main window of fixed size that holds the view. Every way it
 // closes (the view's close button, the window manager, a termination signal)
-// runs the view's shutdown sequence first.
+// runs the view's shutdown sequence first. While a transfer has disabled the
+// view, the window manager's close is refused (CDisplayDlg).
 #include <QPointer>
 #include <QWidget>
 

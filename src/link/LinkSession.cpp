@@ -296,20 +296,20 @@ bool CLinkSession::ConnectNet()
         }
         StartComm(1);
         SetConnectedUI(true);
-        m_bPollMissReported = false;
+        m_bPollFailReported = false;
         return true;
     }
     g_nConnectType = 0;
-    // A module that missed the connect's ping is not taken as in reach any
-    // more: the poll looks for it again and connects once it answers,
-    // instead of waiting for a change that never comes. Those tries of the
-    // poll report a module that keeps missing its ping once, not at each try.
-    if (m_net.ConnectFoundNoModule()) {
-        m_net.SetReachable(0);
-        if (m_bPollConnect && m_bPollMissReported)
-            return false;
-        m_bPollMissReported = m_bPollConnect;
-    }
+    // A module that missed the connect's ping, or answered it and refused
+    // the TCP connection (one just powered on answers the ping before its
+    // server listens), is not taken as in reach any more: the poll looks for
+    // it again and connects once it can, instead of waiting for a change
+    // that never comes. The failure is reported once: the poll's tries after
+    // a box stay quiet, and a connect the user asks for always shows its box.
+    m_net.SetReachable(0);
+    if (m_bPollConnect && m_bPollFailReported)
+        return false;
+    m_bPollFailReported = true;
     devlink::Ui().ShowMessage(Tr(g_strWifiFailEn, g_strWifiFailCn), 2000);
     return false;
 }

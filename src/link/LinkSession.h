@@ -286,9 +286,9 @@ private:
     bool m_bAutoConnectHeld = false;
     bool m_bRelinkReadHeld = false;
     // The connect the poll starts when the module comes into reach, and
-    // whether one of those has already said the module missed its ping.
+    // whether a WiFi connect has failed with a box since the last link.
     bool m_bPollConnect = false;
-    bool m_bPollMissReported = false;
+    bool m_bPollFailReported = false;
     int m_bExiting = 0;
     int m_bSixOutputs = 0;
     uint8_t m_bySavedMasterOn = 1;

@@ -279,9 +279,11 @@ int CNet_Socket::Poll(const std::atomic<int>* timerOn, const platform::ManualRes
     if (CheckSubnet()) {
         if (!on())
             return 0;
-        int result = m_bReachable.load();
-        if (result == 0) {
-            result = Ping(&interrupt) ? 1 : 0;
+        // The tick writes the flag only when the module answers: a failed
+        // connect may clear it on the window thread meanwhile, and the next
+        // tick must see that and ping again.
+        if (m_bReachable.load() == 0) {
+            const int result = Ping(&interrupt) ? 1 : 0;
             m_nLastPing = result;
             if (!on())
                 return 0;
@@ -300,7 +302,6 @@ int CNet_Socket::Poll(const std::atomic<int>* timerOn, const platform::ManualRes
                     target->PostMessage(WM_WIFI_REACHABLE);
             }
         }
-        m_bReachable.store(result);
     } else {
         m_bReachable.store(0);
     }

@@ -1,0 +1,175 @@
+// A transfer holds the window it disabled open: a window manager's close of
+// the presets dialog during its recall, or of the main window during a
+// preset-file load, is refused until the transfer ends, and the unit ends
+// with the bytes the uninterrupted transfer leaves. The program's own close
+// (a signal, the quit prompt) still ends it at once (ShutdownDuringUploadTest).
+// Unit A is a used eight-output device with its own map and stored presets.
+#include <QCloseEvent>
+#include <QPointer>
+#include <QTimer>
+#include <QWindow>
+
+#include "MainWindowFixture.h"
+#include "pages/output/OutRoute_Dlg.h"
+
+namespace e2e {
+namespace {
+
+constexpr Roles kMapA{0x16, 0x17, 0x03, 0x09, 0x04, 0x0a, 0x0f, 0x12};
+// Slow enough that the test sees the transfer under way, however slow the build.
+const uint32_t kReplyDelayMs = uint32_t(testtime::Limit(100));
+
+// What a window manager's close button or Alt+F4 delivers: a close the
+// window system hands to the window, not one the program asked for.
+// Whether the window took it.
+bool WindowManagerCloses(QWidget& window)
+{
+    QCloseEvent close;
+    QCoreApplication::sendEvent(window.windowHandle(), &close);
+    return close.isAccepted();
+}
+
+class TransferHoldsItsWindowsTest : public MainWindowFixture {
+protected:
+    // Answer limits well above the device's slowed replies, as slow as the build.
+    static devlink::LinkTiming Slower()
+    {
+        devlink::LinkTiming t = linktest::TestTiming(4);
+        for (uint32_t devlink::LinkTiming::*limit :
+             {&devlink::LinkTiming::netRecvTimeoutMs, &devlink::LinkTiming::netReplyLimitMs})
+            t.*limit = uint32_t(testtime::Limit(int(devlink::LinkTiming{}.*limit)));
+        return t;
+    }
+
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        PrepareDevice(8, kMapA, kMapA, 200, 44);
+        Connect();
+    }
+    // The unit holds `state` again and a fresh program has connected to it.
+    void ConnectAfresh(const devsim::DeviceState& state)
+    {
+        app->ExitInstance();
+        core.ClearFaults();
+        core.Modify([&](devsim::DeviceState& s) { s = state; });
+        core.ClearLog();
+        StartProgram();
+        Connect();
+    }
+    std::vector<int> StripLevels() const
+    {
+        std::vector<int> levels;
+        for (int o = 0; o < g_nOutChannels; ++o)
+            levels.push_back(view->Strip(o)->LevelPos());
+        return levels;
+    }
+    size_t OutputBlockWrites() const { return core.CountFrames({.command = 0xA1, .type = kBlockOut}); }
+
+    linktest::ScopedTiming slower{Slower()};
+};
+
+TEST_F(TransferHoldsItsWindowsTest, ThePresetsDialogStaysOpenThroughItsRecall)
+{
+    const devsim::DeviceState before = core.Snapshot();
+    // What the recall of stored preset 2 leaves when nothing interrupts it.
+    RecallDevicePreset(2, [] { return g_byCurPreset == 2 && g_bBusy == 0 && g_bOnline == 1; });
+    ASSERT_TRUE(PumpUntilIdle());
+    ASSERT_TRUE(LinkQuiet());
+    const devsim::DeviceState reference = core.Snapshot();
+    const std::vector<int> referenceLevels = StripLevels();
+    ASSERT_EQ(referenceLevels[0], 220);
+    ConnectAfresh(before);
+
+    // The same recall from a slow unit, with the window manager's close of
+    // the greyed dialog while it runs; the dialog's Quit once it has ended.
+    const devsim::FrameFilter recall{.command = 0xA2, .type = kBlockOut, .slot = 2, .row = 0};
+    core.AddFault({devsim::FailureMode::ReplyDelay, -1, recall, kReplyDelayMs});
+    QPointer<CProgramDlg> presets;
+    int stage = 0;
+    bool accepted = false, goneWhileBusy = false;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        if (stage == 0) {
+            presets = dynamic_cast<CProgramDlg*>(QApplication::activeModalWidget());
+            if (presets && presets->isVisible()) {
+                stage = 1;
+                DoubleClickPresetRow(*presets, 2);
+            }
+        } else if (stage == 1) {
+            if (g_bBusy && g_pDisplayDlg->isVisible() && !presets->isEnabled() && core.CountFrames(recall) > 0) {
+                stage = 2;
+                accepted = WindowManagerCloses(*presets);
+            }
+        } else if (stage == 2) {
+            if (g_bBusy && (!presets || !presets->isVisible()))
+                goneWhileBusy = true;
+            // The progress window hides on its timer once the work is done.
+            timers.Fire(*g_pDisplayDlg, CDisplayDlg::kTimer);
+            if (!g_bBusy && !g_pDisplayDlg->isVisible()) {
+                stage = 3;
+                if (presets && presets->isVisible())
+                    QTest::mouseClick(presets->GetDlgItemAs<platform::Button>(platform::IDCANCEL), Qt::LeftButton);
+            }
+        }
+    });
+    tick.start(10);
+    // However it goes, the dialog ends in the end, so the test ends.
+    QTimer::singleShot(testtime::Limit(40000), &tick, [] {
+        if (QWidget* modal = QApplication::activeModalWidget())
+            modal->close();
+    });
+    PresetMenu(ID_MODE_EXPORT);
+    ASSERT_GE(stage, 2) << "no recall ran";
+    EXPECT_FALSE(accepted) << "the greyed presets dialog took the close";
+    ASSERT_TRUE(PumpUntil([&] { return stage == 3; }, 20000)) << "the recall did not end";
+    tick.stop();
+    EXPECT_FALSE(goneWhileBusy) << "the presets dialog closed while its recall ran";
+    ASSERT_TRUE(PumpUntilIdle());
+    ASSERT_TRUE(LinkQuiet());
+    EXPECT_EQ(boxes.Count(), 0) << BoxTexts();
+    ExpectDeviceHolds(core.Snapshot(), reference, "unit A", 0, 0);
+    EXPECT_EQ(StripLevels(), referenceLevels);
+}
+
+TEST_F(TransferHoldsItsWindowsTest, TheMainWindowStaysOpenThroughAPresetFileLoad)
+{
+    // A file of the unit's setting; the unit then plays other levels.
+    const QString path = SaveFileThroughMenu(ID_SAVE_PRESET_FILE, "Song");
+    ASSERT_FALSE(path.isEmpty());
+    for (int o = 0; o < g_nOutChannels; ++o)
+        PutDeviceGain(0, o, 300 + o);
+    const devsim::DeviceState before = core.Snapshot();
+    ConnectAfresh(before);
+    // What the load leaves when nothing interrupts it.
+    AnswerFileDialogs(path);
+    PresetMenu(ID_LOAD_PRESET_FILE);
+    ASSERT_TRUE(PumpUntilIdle());
+    ASSERT_TRUE(OutputWritesSettled());
+    const devsim::DeviceState reference = core.Snapshot();
+    const std::vector<int> referenceLevels = StripLevels();
+    ASSERT_EQ(referenceLevels[7], 207);
+    ConnectAfresh(before);
+
+    // The same load to a slow unit, with the window manager's close of the
+    // main window half-way.
+    core.AddFault({devsim::FailureMode::ReplyDelay, -1, {.command = 0xA1, .type = kBlockOut}, kReplyDelayMs});
+    PresetMenu(ID_LOAD_PRESET_FILE);
+    ASSERT_TRUE(PumpUntil([&] { return OutputBlockWrites() > 0 && g_pDisplayDlg->isVisible(); }));
+    ASSERT_LT(OutputBlockWrites(), size_t(g_nOutChannels)); // still uploading
+    EXPECT_FALSE(WindowManagerCloses(*app->MainFrame())) << "the main window took the close";
+    EXPECT_TRUE(app->MainFrame()->isVisible());
+    EXPECT_TRUE(view->IsCommThreadAlive());
+    ASSERT_TRUE(PumpUntilIdle());
+    ASSERT_TRUE(OutputWritesSettled());
+    EXPECT_EQ(boxes.Count(), 0) << BoxTexts();
+    ExpectDeviceHolds(core.Snapshot(), reference, "unit A", 0, 0);
+    EXPECT_EQ(StripLevels(), referenceLevels);
+
+    // With the transfer over, the same close ends the program as before.
+    EXPECT_TRUE(WindowManagerCloses(*app->MainFrame()));
+    EXPECT_FALSE(view->IsCommThreadAlive());
+}
+
+} // namespace
+} // namespace e2e
