@@ -273,6 +273,9 @@ void CLinkSession::UploadPreset(int slot, int withRecords, uint8_t outputs, bool
         Queue(BuildSysFrame(SYS_ITEM_OUTPUT_MAP, 0), false);
     if (slot == 0)
         outputs = CurrentOutputsToSend(outputs);
+    // The blocks carry the targets the records wrote: a ramp under way ends.
+    if (withRecords && slot == 0 && m_pData)
+        m_pData->TakeTargetsAsSent(outputs);
     g_byCurPreset = uint8_t(slot);
     Queue(BuildSysFrame(SYS_ITEM_NAME, slot), true);
     if (withRecords) {
@@ -397,6 +400,7 @@ void CLinkSession::SendInputChannel(int input)
     rec->SetBasicDirty(0);
     Queue(rec->WriteBasic(1), false);
     rec->WriteToImage();
+    rec->TakeTargetsAsSent();
     Queue(BuildBlockFrame(0, kBlockMusic, input, 1), false);
     rec->SetOn(on);
     rec->SetBasicDirty(0);
@@ -417,6 +421,7 @@ void CLinkSession::SendOutputChannel(int output)
     rec->SetBasicDirty(0);
     Queue(rec->WriteBasic(1), false);
     rec->WriteToImage();
+    rec->TakeTargetsAsSent();
     Queue(BuildBlockFrame(0, kBlockOut, output, 1), false);
     m_byStaleRoles &= uint8_t(~(1u << output));
     rec->SetOn(on);
@@ -570,6 +575,7 @@ void CLinkSession::CopyOutputChannelSimple(int from, int to)
         return;
     if (m_bConnected) {
         dst->WriteToImage();
+        dst->TakeTargetsAsSent();
         Queue(BuildBlockFrame(0, kBlockOut, to, 1), false);
     }
 }
@@ -583,6 +589,7 @@ void CLinkSession::CopyOutputChannel(int from, int to)
     if (m_bConnected) {
         MuteHold(0);
         dst->WriteToImage();
+        dst->TakeTargetsAsSent();
         Queue(BuildBlockFrame(0, kBlockOut, to, 1), false);
         MuteHold(1);
     }
@@ -625,6 +632,7 @@ void CLinkSession::ResetOutputEq(int output)
             f->ResetBand(g_nOutBandFreq[band]);
     if (m_bConnected) {
         rec->WriteToImage();
+        rec->TakeTargetsAsSent();
         Queue(BuildBlockFrame(0, kBlockOut, output, 1), false);
     }
 }
@@ -671,6 +679,7 @@ void CLinkSession::ResetInputEq(int input)
         if (m_bConnected) {
             MuteHold(0);
             rec->WriteToImage();
+            rec->TakeTargetsAsSent();
             Queue(BuildBlockFrame(0, kBlockMusic, input, 1), false);
             MuteHold(1);
         }

@@ -148,7 +148,7 @@ void CEffect_Data::WriteToImage()
     WriteFirstRow(EffectRow(kRowFirst));
     WriteSecondRow(EffectRow(kRowSecond));
     m_EQ.WriteBandRows(EffectRow(0), kBands);
-    m_EQ.WriteXoverRow(EffectRow(kRowXover));
+    m_EQ.WriteXoverRow(EffectRow(kRowXover), RowFreq::Target);
 }
 
 std::unique_ptr<CSendData> CEffect_Data::SendName()
@@ -176,7 +176,7 @@ std::unique_ptr<CSendData> CEffect_Data::SendSecondRow()
 std::unique_ptr<CSendData> CEffect_Data::WriteXover(int send)
 {
     ModelLock l(g_csSend);
-    m_EQ.WriteXoverRow(EffectRow(kRowXover));
+    m_EQ.WriteXoverRow(EffectRow(kRowXover), RowFreq::Sent);
     return send ? BuildParamFrame(kBlockEffect, m_nIndex, kRowXover) : nullptr;
 }
 
@@ -185,7 +185,7 @@ std::unique_ptr<CSendData> CEffect_Data::SendBand(int band, int item)
     ModelLock l(g_csSend);
     if (band < 0 || band >= kBands || band >= m_EQ.GetBandCount())
         return nullptr;
-    m_EQ.GetBandRecord(band).ToRow(EffectRow(band));
+    m_EQ.GetBandRecord(band, RowFreq::Sent).ToRow(EffectRow(band));
     return BuildParamFrame(kBlockEffect, m_nIndex, item);
 }
 

@@ -207,13 +207,22 @@ void CKTVEQ::CopyFrom(const CKTVEQ& other)
     }
 }
 
-EqBand CKTVEQ::GetBandRecord(int i) const
+namespace {
+
+int RowFreqOf(const CFilter& filter, RowFreq freq)
+{
+    return freq == RowFreq::Sent ? filter.GetSendFreq() : filter.GetFreq();
+}
+
+} // namespace
+
+EqBand CKTVEQ::GetBandRecord(int i, RowFreq freq) const
 {
     EqBand band{};
     const CFilter* filter = GetAt(i);
     if (!filter)
         return band;
-    band.wFreq = uint16_t(filter->GetSendFreq());
+    band.wFreq = uint16_t(RowFreqOf(*filter, freq));
     band.wGain = uint16_t(filter->IsOff() ? 600 : filter->GetGainCode() + 400);
     band.wBandwidth = uint16_t(filter->GetBwCode());
     band.bySlope = filter->GetSlopeByte();
@@ -236,17 +245,17 @@ void CKTVEQ::SetBandFromRecord(const EqBand& band, int i)
     filter->StepSendFreq(0);
 }
 
-XoverRecord CKTVEQ::GetXoverRecord() const
+XoverRecord CKTVEQ::GetXoverRecord(RowFreq freq) const
 {
     XoverRecord xover{};
     const CFilter* hpf = GetHPF();
     const CFilter* lpf = GetLPF();
     if (!hpf || !lpf)
         return xover;
-    xover.wHpfFreq = uint16_t(hpf->GetSendFreq());
+    xover.wHpfFreq = uint16_t(RowFreqOf(*hpf, freq));
     xover.byHpfType = hpf->GetXoverTypeByte();
     xover.byHpfSlope = hpf->GetSlopeByte();
-    xover.wLpfFreq = uint16_t(lpf->GetSendFreq());
+    xover.wLpfFreq = uint16_t(RowFreqOf(*lpf, freq));
     xover.byLpfType = lpf->GetXoverTypeByte();
     xover.byLpfSlope = lpf->GetSlopeByte();
     return xover;
@@ -331,13 +340,23 @@ void CKTVEQ::SetBandsFromRows(const uint8_t* rows, int maxBands)
 void CKTVEQ::WriteBandRows(uint8_t* rows, int maxBands) const
 {
     for (int i = 0; i < maxBands && i < GetBandCount(); ++i)
-        GetBandRecord(i).ToRow(rows + i * kRowSize);
+        GetBandRecord(i, RowFreq::Target).ToRow(rows + i * kRowSize);
 }
 
-void CKTVEQ::WriteXoverRow(uint8_t* row) const
+void CKTVEQ::WriteXoverRow(uint8_t* row, RowFreq freq) const
 {
     if (GetHPF() && GetLPF())
-        GetXoverRecord().ToRow(row);
+        GetXoverRecord(freq).ToRow(row);
+}
+
+void CKTVEQ::TakeTargetsAsSent()
+{
+    for (auto& filter : m_filters) {
+        if (filter->GetSendFreq() == filter->GetFreq())
+            continue;
+        filter->SetSendFreq(filter->GetFreq());
+        filter->SetDirty(0);
+    }
 }
 
 bool CKTVEQ::Serialize(QDataStream& ar, bool storing)

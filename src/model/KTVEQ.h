@@ -14,7 +14,7 @@
 
 // One band row (little-endian, as the image holds it).
 struct EqBand {
-    uint16_t wFreq;      // Hz: the filter's sent frequency
+    uint16_t wFreq;      // Hz: the target or the sent frequency (RowFreq)
     uint16_t wGain;      // gain code + 400: 400..800, 600 = 0.0 dB (also while off)
     uint16_t wBandwidth; // bandwidth code 0..295
     uint8_t bySlope;     // slope code (shelf slope for shelves)
@@ -48,6 +48,12 @@ struct XoverRecord {
 };
 
 static_assert(sizeof(EqBand) == kRowSize && sizeof(XoverRecord) == kRowSize);
+
+// The frequency a row carries. A row the send scheduler sends while a filter
+// ramps carries the step the ramp has reached (Sent); everything else (the
+// image saved to files, the output map, blocks sent whole) carries what the
+// page shows (Target), never a step of a ramp the link has not finished.
+enum class RowFreq { Target, Sent };
 
 struct CurvePointF {
     float x = 0;
@@ -92,15 +98,15 @@ public:
     void CopyFrom(const CKTVEQ& other);
 
     // The row of filter i. An index outside the list gives a zero row.
-    EqBand GetBandRecord(int i) const;
+    EqBand GetBandRecord(int i, RowFreq freq) const;
     // Applies a row read from the device or a file to band i; the band ends
     // clean with target and sent frequency equal. Indexes that are not bands
     // (the crossovers included) are ignored.
     void SetBandFromRecord(const EqBand& band, int i);
 
-    // The crossover row from the high-pass and low-pass (sent frequencies),
-    // and the reverse, which leaves both filters clean.
-    XoverRecord GetXoverRecord() const;
+    // The crossover row from the high-pass and low-pass, and the reverse,
+    // which leaves both filters clean.
+    XoverRecord GetXoverRecord(RowFreq freq) const;
     void SetXoverFromRecord(const XoverRecord& xover);
 
     // Equaliser-wide steps the channel records share. `count` is how many
@@ -119,11 +125,14 @@ public:
     // filter ending clean.
     void ReadXoverRow(const uint8_t* row);
     // Band rows 0..n-1 of a block (n: the smaller of maxBands and the band
-    // count), from the rows and into them.
+    // count), from the rows and into them (target frequencies).
     void SetBandsFromRows(const uint8_t* rows, int maxBands);
     void WriteBandRows(uint8_t* rows, int maxBands) const;
     // The crossover row into row; left as it is when there are no crossovers.
-    void WriteXoverRow(uint8_t* row) const;
+    void WriteXoverRow(uint8_t* row, RowFreq freq) const;
+    // A block sent whole carries the targets: every filter whose ramp has
+    // not reached its target takes it as sent, and is clean.
+    void TakeTargetsAsSent();
 
     void DeleteAll() { m_filters.clear(); }
 

@@ -78,6 +78,16 @@ void CKTV_Data::WriteAllToImage()
         GetOutData(i)->WriteToImage();
 }
 
+void CKTV_Data::TakeTargetsAsSent(uint8_t outputs)
+{
+    ModelLock lock(g_csSend);
+    for (int i = 0; i < m_MusicRoute.GetSize(); ++i)
+        GetMusicData(i)->TakeTargetsAsSent();
+    for (int i = 0; i < PresentOutputs(); ++i)
+        if (outputs & (1u << i))
+            GetOutData(i)->TakeTargetsAsSent();
+}
+
 void CKTV_Data::SetAllDirty(int flag)
 {
     ModelLock lock(g_csSend);

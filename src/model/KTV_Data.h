@@ -47,6 +47,9 @@ public:
     void SetFromFileImage(const PresetImage& image);
     // Writes every record into g_CurrentImage (output name rows stay).
     void WriteAllToImage();
+    // The music inputs and the outputs in `outputs` (a bit per output) go out
+    // whole from the image: their ramps end at the targets.
+    void TakeTargetsAsSent(uint8_t outputs);
     // Forgets pending row sends; g_bSendSysLevel := flag, g_bSendSysInput := 0.
     void SetAllDirty(int flag);
     // Link groups of the present outputs from byte 287 of their blocks; then

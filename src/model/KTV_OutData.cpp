@@ -587,11 +587,10 @@ void CKTV_OutData::WriteBasicRow(uint8_t* row) const
     row[7] = uint8_t(m_nRole);
 }
 
-void CKTV_OutData::WriteXoverRow(uint8_t* row)
+void CKTV_OutData::WriteXoverRow(uint8_t* row, RowFreq freq)
 {
-    XoverRecord xover{};
-    GetXoverRecord(xover);
-    xover.ToRow(row);
+    if (GetHPF() && GetLPF())
+        m_EQ.GetXoverRecord(freq).ToRow(row);
 }
 
 void CKTV_OutData::WriteCompRow(uint8_t* row) const
@@ -625,7 +624,7 @@ std::unique_ptr<CSendData> CKTV_OutData::WriteXover(int send)
     uint8_t* row = ImageRow(kOutRowXover);
     if (!row)
         return nullptr;
-    WriteXoverRow(row);
+    WriteXoverRow(row, RowFreq::Sent);
     return send ? Frame(kOutRowXover) : nullptr;
 }
 
@@ -646,7 +645,7 @@ void CKTV_OutData::GetXoverRecord(XoverRecord& xover)
     ModelLock lock(g_csSend);
     // Without crossovers the caller's record stays as it was.
     if (GetHPF() && GetLPF())
-        xover = m_EQ.GetXoverRecord();
+        xover = m_EQ.GetXoverRecord(RowFreq::Target);
 }
 
 std::unique_ptr<CSendData> CKTV_OutData::WriteComp(int send)
@@ -685,7 +684,7 @@ std::unique_ptr<CSendData> CKTV_OutData::SendBand(int band, int row)
     uint8_t* dest = ImageRow(band);
     if (band < 0 || band >= kBands || band >= m_EQ.GetSize() - 2 || !dest)
         return nullptr;
-    m_EQ.GetBandRecord(band).ToRow(dest);
+    m_EQ.GetBandRecord(band, RowFreq::Sent).ToRow(dest);
     return Frame(row);
 }
 
@@ -705,11 +704,14 @@ std::unique_ptr<CSendData> CKTV_OutData::SendWholeChannel(int slot)
     m_EQ.WriteBandRows(block, kBands);
     WriteNameField(block + kOutRowName * kRowSize, m_strName);
     WriteBasicRow(block + kOutRowBasic * kRowSize);
-    WriteXoverRow(block + kOutRowXover * kRowSize);
+    WriteXoverRow(block + kOutRowXover * kRowSize, RowFreq::Target);
     WriteCompRow(block + kOutRowCompressor * kRowSize);
     WriteLimitRow(block + kOutRowLimiter * kRowSize);
     std::copy(m_byMix, m_byMix + 6, block + kOutRowMix * kRowSize);
-    return BuildBlockFrame(slot, kBlockOut, m_nIndex, 1, 1);
+    auto frame = BuildBlockFrame(slot, kBlockOut, m_nIndex, 1, 1);
+    if (frame && slot == 0)
+        m_EQ.TakeTargetsAsSent();
+    return frame;
 }
 
 std::unique_ptr<CSendData> CKTV_OutData::SendWholeIfNamed(const QByteArray& password)
@@ -727,11 +729,17 @@ void CKTV_OutData::WriteToImage()
         return;
     m_EQ.WriteBandRows(block, kBands);
     WriteBasicRow(block + kOutRowBasic * kRowSize);
-    WriteXoverRow(block + kOutRowXover * kRowSize);
+    WriteXoverRow(block + kOutRowXover * kRowSize, RowFreq::Target);
     // The mix levels as the mix write puts them (bytes 6-7 stay).
     std::copy(m_byMix, m_byMix + 6, block + kOutRowMix * kRowSize);
     WriteCompRow(block + kOutRowCompressor * kRowSize);
     WriteLimitRow(block + kOutRowLimiter * kRowSize);
+}
+
+void CKTV_OutData::TakeTargetsAsSent()
+{
+    ModelLock lock(g_csSend);
+    m_EQ.TakeTargetsAsSent();
 }
 
 int CKTV_OutData::StepXover()

@@ -172,8 +172,12 @@ public:
     // The whole block; nullptr (nothing written) when the name does not fit its field.
     std::unique_ptr<CSendData> SendWholeChannel(int slot);
     std::unique_ptr<CSendData> SendWholeIfNamed(const QByteArray& password);
-    // Rows 0..35 without frames (mix row 33 bytes 0..5 only); name row 36 stays.
+    // Rows 0..35 without frames (mix row 33 bytes 0..5 only); name row 36
+    // stays. Filters write their targets.
     void WriteToImage();
+    // The current block goes out whole with the targets: a ramp still under
+    // way ends there (see CKTVEQ::TakeTargetsAsSent).
+    void TakeTargetsAsSent();
     // Steps a dirty crossover one octave; true when either was dirty.
     int StepXover();
 
@@ -232,7 +236,7 @@ private:
     template <typename Fn>
     void ForEachLinked(Fn fn);
     void WriteBasicRow(uint8_t* row) const;
-    void WriteXoverRow(uint8_t* row);
+    void WriteXoverRow(uint8_t* row, RowFreq freq);
     void WriteCompRow(uint8_t* row) const;
     void WriteLimitRow(uint8_t* row) const;
 

@@ -232,7 +232,7 @@ std::unique_ptr<CSendData> CMIC_InData::WriteXover(int send)
     uint8_t* block = Block();
     if (!block)
         return nullptr;
-    m_EQ.WriteXoverRow(block + kRowXover * kRowSize);
+    m_EQ.WriteXoverRow(block + kRowXover * kRowSize, RowFreq::Sent);
     return send ? Frame(kRowXover) : nullptr;
 }
 
@@ -262,7 +262,7 @@ std::unique_ptr<CSendData> CMIC_InData::SendBand(int band, int item)
     uint8_t* block = Block();
     if (!block || band < 0 || band >= kBands || band >= m_EQ.GetBandCount())
         return nullptr;
-    m_EQ.GetBandRecord(band).ToRow(block + band * kRowSize);
+    m_EQ.GetBandRecord(band, RowFreq::Sent).ToRow(block + band * kRowSize);
     return Frame(item);
 }
 
@@ -285,7 +285,7 @@ void CMIC_InData::WriteToImage()
     m_EQ.WriteBandRows(block, kBands);
     std::memcpy(block + kRowName * kRowSize, m_szName, kRowSize);
     WriteBasicRow(block + kRowBasic * kRowSize);
-    m_EQ.WriteXoverRow(block + kRowXover * kRowSize);
+    m_EQ.WriteXoverRow(block + kRowXover * kRowSize, RowFreq::Target);
     WriteLevelRow(block + kRowLevel * kRowSize);
     block[kRowGate * kRowSize] = uint8_t(m_nNoiseGate);
 }

@@ -207,7 +207,7 @@ std::unique_ptr<CSendData> CMusic_InData::WriteXover(int send)
     uint8_t* block = Block();
     if (!block)
         return nullptr;
-    m_EQ.WriteXoverRow(block + kRowXover * kRowSize);
+    m_EQ.WriteXoverRow(block + kRowXover * kRowSize, RowFreq::Sent);
     return send ? Frame(kRowXover) : nullptr;
 }
 
@@ -237,7 +237,7 @@ std::unique_ptr<CSendData> CMusic_InData::SendBand(int band, int item)
     uint8_t* block = Block();
     if (!block || band < 0 || band >= m_EQ.GetBandCount() || band >= kRowBasic)
         return nullptr;
-    m_EQ.GetBandRecord(band).ToRow(block + band * kRowSize);
+    m_EQ.GetBandRecord(band, RowFreq::Sent).ToRow(block + band * kRowSize);
     return Frame(item);
 }
 
@@ -261,9 +261,15 @@ void CMusic_InData::WriteToImage()
     m_EQ.WriteBandRows(block, kRowBasic);
     WriteNameRow(block + kRowName * kRowSize);
     WriteBasicRow(block + kRowBasic * kRowSize);
-    m_EQ.WriteXoverRow(block + kRowXover * kRowSize);
+    m_EQ.WriteXoverRow(block + kRowXover * kRowSize, RowFreq::Target);
     WriteLevelRow(block + kRowLevel * kRowSize);
     block[kRowGate * kRowSize] = uint8_t(m_nNoiseGate);
+}
+
+void CMusic_InData::TakeTargetsAsSent()
+{
+    ModelLock l(g_csSend);
+    m_EQ.TakeTargetsAsSent();
 }
 
 std::unique_ptr<CSendData> CMusic_InData::SendWholeChannel(int slot)
@@ -272,7 +278,10 @@ std::unique_ptr<CSendData> CMusic_InData::SendWholeChannel(int slot)
     if (!Block())
         return nullptr;
     WriteToImage();
-    return BuildBlockFrame(slot, kBlockMusic, m_nIndex, 1, 1);
+    auto frame = BuildBlockFrame(slot, kBlockMusic, m_nIndex, 1, 1);
+    if (frame && slot == 0)
+        m_EQ.TakeTargetsAsSent();
+    return frame;
 }
 
 // ---- curve and texts -------------------------------------------------------

@@ -118,6 +118,9 @@ public:
     // nullptr when the name does not fit its field (the row keeps what it held).
     std::unique_ptr<CSendData> SendName();
     void WriteToImage();
+    // The current block goes out whole with the targets: a ramp still under
+    // way ends there (see CKTVEQ::TakeTargetsAsSent).
+    void TakeTargetsAsSent();
     std::unique_ptr<CSendData> SendWholeChannel(int slot);
 
     void LayoutCurve(const FilterRect& rect);

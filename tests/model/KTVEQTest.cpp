@@ -116,7 +116,7 @@ TEST_F(KTVEQTest, InputAndEffectEqualiserShapes)
     EXPECT_FALSE(AnyDirty(mic) || AnyDirty(music) || AnyDirty(effect));
 }
 
-TEST_F(KTVEQTest, BandRecordCarriesSentFrequencyAndGainOffset)
+TEST_F(KTVEQTest, BandRecordCarriesTheSentOrTargetFrequencyAndGainOffset)
 {
     CKTVEQ eq;
     eq.BuildOutputEQ(30, 32, 8, 20, 20000);
@@ -124,29 +124,32 @@ TEST_F(KTVEQTest, BandRecordCarriesSentFrequencyAndGainOffset)
     band->SetGainCode(260);
     band->SetBwCode(52);
     g_bOnline = 1;
-    band->SetFreq(4000, true); // ramping: the row carries the sent frequency
+    band->SetFreq(4000, true); // ramping: the scheduler's row carries the sent frequency
 
-    EqBand row = eq.GetBandRecord(5);
+    EqBand row = eq.GetBandRecord(5, RowFreq::Sent);
     EXPECT_EQ(row.wFreq, 1000);
+    // What the page shows, for the image, files and whole blocks.
+    EXPECT_EQ(eq.GetBandRecord(5, RowFreq::Target).wFreq, 4000);
+    row = eq.GetBandRecord(5, RowFreq::Target);
     EXPECT_EQ(row.wGain, 660);
     EXPECT_EQ(row.wBandwidth, 52);
     EXPECT_EQ(row.bySlope, 0);
     EXPECT_EQ(row.byType, 0);
 
     band->SetBandOff(1);
-    EXPECT_EQ(eq.GetBandRecord(5).wGain, 600);
+    EXPECT_EQ(eq.GetBandRecord(5, RowFreq::Sent).wGain, 600);
     band->SetBandOff(0);
     band->SetGainCode(0);
-    EXPECT_EQ(eq.GetBandRecord(5).wGain, 400);
+    EXPECT_EQ(eq.GetBandRecord(5, RowFreq::Sent).wGain, 400);
     band->SetGainCode(400);
-    EXPECT_EQ(eq.GetBandRecord(5).wGain, 800);
+    EXPECT_EQ(eq.GetBandRecord(5, RowFreq::Sent).wGain, 800);
 
     band->SetEqTypeCode(4);
-    row = eq.GetBandRecord(5);
+    row = eq.GetBandRecord(5, RowFreq::Sent);
     EXPECT_EQ(row.bySlope, 1);
     EXPECT_EQ(row.byType, 2);
 
-    const EqBand none = eq.GetBandRecord(40);
+    const EqBand none = eq.GetBandRecord(40, RowFreq::Target);
     EXPECT_EQ(none.wFreq, 0);
     EXPECT_EQ(none.wGain, 0);
 }
@@ -226,12 +229,19 @@ TEST_F(KTVEQTest, CrossoverRecordRoundTrip)
     EXPECT_FALSE(hpf->IsDirty());
     EXPECT_FALSE(lpf->IsDirty());
 
-    eq.GetHPF()->SetFreq(100, true); // ramping down: the row carries 500 next
-    XoverRecord x = eq.GetXoverRecord();
+    eq.GetHPF()->SetFreq(100, true); // ramping down: the scheduler's row carries 500 next
+    XoverRecord x = eq.GetXoverRecord(RowFreq::Sent);
     EXPECT_EQ(x.wHpfFreq, 1000);
     eq.GetHPF()->StepSendFreq(0);
-    x = eq.GetXoverRecord();
+    x = eq.GetXoverRecord(RowFreq::Sent);
     EXPECT_EQ(x.wHpfFreq, 500);
+    EXPECT_EQ(eq.GetXoverRecord(RowFreq::Target).wHpfFreq, 100) << "what the page shows";
+    // A whole block carries the target: the ramp ends there, clean.
+    eq.TakeTargetsAsSent();
+    EXPECT_EQ(eq.GetHPF()->GetSendFreq(), 100);
+    EXPECT_FALSE(eq.GetHPF()->IsDirty());
+    x = eq.GetXoverRecord(RowFreq::Sent);
+    EXPECT_EQ(x.wHpfFreq, 100);
     EXPECT_EQ(x.byHpfType, CFilter::ButterW);
     EXPECT_EQ(x.wLpfFreq, 5000);
     EXPECT_EQ(x.byLpfType, CFilter::ButterW);
