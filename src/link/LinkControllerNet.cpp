@@ -1,5 +1,8 @@
 // TCP half of the link controller: the exchange with the WiFi module, its
 // reconnects, and the result of the module's factory reset.
+#include <utility>
+#include <vector>
+
 #include "platform/UserMessages.h"
 #include "link/LinkController.h"
 #include "link/LinkGlobals.h"
@@ -89,12 +92,20 @@ void CLinkController::NetReconnect()
 
 CLinkController::UnitCheck CLinkController::ReadBackUnit()
 {
-    // Leave out what the frames still queued write: the unit may hold
-    // their bytes or not yet.
-    uint32_t fields = m_command.Unit().KnownFields();
+    // A field a queued frame writes may hold the unit's old bytes or those
+    // of the write (it may have been stored with its answer lost): either
+    // is the same unit, any other bytes are another unit. A factory reset
+    // queued leaves its fields open.
+    const uint32_t fields = m_command.Unit().KnownFields();
+    std::vector<std::pair<uint32_t, CUnitMark>> queuedWrites;
     {
         std::lock_guard lock(g_csSend);
-        m_command.VisitQueue([&](const CSendData& frame) { fields &= ~CUnitMark::FieldsWrittenBy(frame); });
+        m_command.VisitQueue([&](const CSendData& frame) {
+            if (const uint32_t written = CUnitMark::FieldsWrittenBy(frame) & fields) {
+                queuedWrites.emplace_back(written, CUnitMark());
+                queuedWrites.back().second.TakeWrite(frame);
+            }
+        });
     }
     CUnitMark readBack;
     const devlink::LinkTiming& t = devlink::Timing();
@@ -126,7 +137,15 @@ CLinkController::UnitCheck CLinkController::ReadBackUnit()
         readBack.TakeReply(item, slot, reply.payload.data(), reply.payload.size());
     }
     m_command.DropReceived();
-    return m_command.Unit().Agrees(readBack, fields) ? kSameUnit : kOtherUnit;
+    for (uint32_t rest = fields; rest; rest &= rest - 1) {
+        const uint32_t field = rest & ~(rest - 1);
+        bool agrees = m_command.Unit().Agrees(readBack, field);
+        for (const auto& [written, mark] : queuedWrites)
+            agrees = agrees || ((written & field) && mark.Agrees(readBack, field));
+        if (!agrees)
+            return kOtherUnit;
+    }
+    return kSameUnit;
 }
 
 bool CLinkController::NetConnect(const platform::ManualResetEvent* stop)
