@@ -60,6 +60,7 @@ int CUpgradeDlg::RunModal(CLinkSession& session, QWidget* parent)
     g_pUpgradeProgress = nullptr;
     g_pCurHexUpTip = nullptr;
     g_bUpgradeMode = 0;
+    session.OnUpdateDialogClosed();
     return result;
 }
 

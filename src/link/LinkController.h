@@ -98,7 +98,11 @@ public:
     bool ChooseHidDevice();
     bool OpenHidDevice();
     bool OpenAnyHidDevice();
-    bool ReopenUsb();
+    // Opens the processor at `path` when it is free, and no other.
+    bool OpenHidDeviceAt(const QString& path);
+    // Closes the open device and opens the unit at `path` again once it is
+    // back on the bus (after a restart); false while it is not.
+    bool ReopenUsb(const QString& path);
     void OnUsbReopen(uintptr_t wParam, intptr_t lParam);
     // Starts watching for HID arrivals and removals; each is posted to the
     // notify target as WM_DEVICECHANGE with the path in the message's data.

@@ -126,18 +126,30 @@ bool CLinkController::OpenAnyHidDevice()
     return false;
 }
 
-bool CLinkController::ReopenUsb()
+bool CLinkController::OpenHidDeviceAt(const QString& path)
+{
+    if (path.isEmpty() || !IsDevicePathFree(path))
+        return false;
+    devlink::SetHidPath(path);
+    return OpenHidDevice();
+}
+
+bool CLinkController::ReopenUsb(const QString& path)
 {
     CloseHidDevice();
     m_usbLock.Unlock();
-    // The device may come back under another path after a restart: look afresh.
+    // The bus is read afresh: only a processor present at the path now is
+    // the unit back from its restart. Another unit is never opened instead.
     EnumerateHidDevices();
-    return OpenAnyHidDevice();
+    if (!devlink::HidPaths().contains(path) || !OpenHidDeviceAt(path))
+        return false;
+    g_nConnectType = 1;
+    return true;
 }
 
 void CLinkController::OnUsbReopen(uintptr_t, intptr_t)
 {
-    if (ReopenUsb())
+    if (ReopenUsb(devlink::HidPath()))
         StartComm(1);
 }
 

@@ -693,10 +693,7 @@ bool CLinkSession::CloseSerial()
 
 bool CLinkSession::OpenUsbForUpgrade(const QString& path)
 {
-    if (path.isEmpty() || !IsDevicePathFree(path))
-        return false;
-    devlink::SetHidPath(path);
-    if (!OpenHidDevice())
+    if (!OpenHidDeviceAt(path))
         return false;
     m_command.ClearQueue();
     g_bUpgradeMode = 1;
@@ -719,7 +716,9 @@ bool CLinkSession::ConnectForUpgrade(bool retrying)
 {
     devlink::LinkUi& ui = devlink::Ui();
     if (g_nConnectType == 1) {
-        if (!OpenAnyHidDevice()) {
+        // The unit the user chose, and no other: a unit that stays taken is
+        // never swapped for another on the bus.
+        if (!OpenHidDeviceAt(UpdatedUsbPath())) {
             if (retrying) {
                 ui.SetUpgradeStatus(g_bChinese ? QString::fromUtf8("连接Usb") : QStringLiteral("Connected Usb"));
                 UnlockDevicePath();

@@ -143,6 +143,9 @@ public:
     UpdateStart StartWifiUpdate();
     // WM_FIRMWARE_DONE: the device confirmed the last step.
     void OnFirmwareDone(uintptr_t wParam = 0, intptr_t lParam = 0);
+    // The update dialog has closed: a link the update chose but never
+    // opened is forgotten, its type, path and lock with it.
+    void OnUpdateDialogClosed();
 
     // --- Batches
     void MuteHold(int restore);
@@ -310,5 +313,9 @@ private:
     // Orders a connect attempt's start of the update against a quit.
     std::mutex m_fwStartMutex;
     bool m_bFwStartCancelled = false;
+    // The USB unit the user chose to update: the only one its connects and
+    // its reopen after the restart open (empty for a WiFi update).
+    QString m_strFwUsbPath;
+    QString UpdatedUsbPath();
     int m_nFwStep = 0; // code of the update frame in flight
 };

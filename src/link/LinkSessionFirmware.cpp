@@ -49,6 +49,7 @@ CLinkSession::UpdateStart CLinkSession::StartUsbUpdate(const QString& path)
     {
         std::lock_guard lock(m_fwStartMutex);
         m_bFwStartCancelled = false;
+        m_strFwUsbPath = path;
     }
     g_bUpgradeTimerOn = 0;
     g_bUpgradeSucceeded = 0;
@@ -66,6 +67,7 @@ CLinkSession::UpdateStart CLinkSession::StartWifiUpdate()
     {
         std::lock_guard lock(m_fwStartMutex);
         m_bFwStartCancelled = false;
+        m_strFwUsbPath.clear();
     }
     g_bUpgradeTimerOn = 0;
     g_bUpgradeSucceeded = 0;
@@ -75,6 +77,39 @@ CLinkSession::UpdateStart CLinkSession::StartWifiUpdate()
     Disconnect();
     g_nConnectType = 2;
     return OpenNetForUpgrade() ? kUpdateStarted : kNotOpened;
+}
+
+QString CLinkSession::UpdatedUsbPath()
+{
+    std::lock_guard lock(m_fwStartMutex);
+    return m_strFwUsbPath;
+}
+
+void CLinkSession::OnUpdateDialogClosed()
+{
+    // A link that is open stays: the updated unit connected again as it
+    // came back, for one.
+    if (m_bConnected || g_nConnectType == 0)
+        return;
+    // An update whose link never opened leaves no link type, path or lock
+    // behind: the connect button, an arrival and the WiFi poll open links
+    // as they do when none is open.
+    if (g_nConnectType == 1) {
+        CloseHidDevice();
+        UnlockDevicePath();
+        devlink::SetHidPath(QString());
+        ClearUsbLinkState();
+    } else if (g_nConnectType == 2) {
+        m_net.Close();
+        ClearNetLinkState();
+        // A module that missed the update's ping is looked for again, as
+        // after a failed connect: the poll connects once it answers.
+        if (m_net.ConnectFoundNoModule())
+            m_net.SetReachable(0);
+    } else if (g_nConnectType == 3) {
+        m_serial.ClosePortHandles();
+    }
+    g_nConnectType = 0;
 }
 
 void CLinkSession::OnFirmwareDone(uintptr_t, intptr_t lParam)
@@ -216,12 +251,24 @@ int CLinkSession::UsbUpgradeRead()
         if (n > kReportStepByte && report[kReportStepByte] == step && m_command.OnHidData(report, n)) {
             if (step != HEXApply)
                 return 1;
-            // The device restarts into its loader: give it time, then open it again.
+            // The device restarts into its loader: give it time, then open
+            // the unit being updated again, and only that one, looking for
+            // it a while longer when it is slow to come back.
             if (Sleep(t.reopenSleepMs))
                 return 1;
             UnlockDevicePath();
-            if (!ReopenUsb())
-                FailUpgrade();
+            const QString path = UpdatedUsbPath();
+            const uint64_t since = clock.NowMs();
+            while (!ReopenUsb(path)) {
+                if (Stopping())
+                    return 1;
+                if (clock.NowMs() - since >= t.reopenWaitMs) {
+                    FailUpgrade();
+                    return 1;
+                }
+                if (Sleep(t.retryIntervalMs))
+                    return 1;
+            }
             return 1;
         }
         CSendData* head = m_command.GetHeadCommand();

@@ -24,7 +24,7 @@ LinkTiming LinkTiming::Scaled(uint32_t divisor) const
                         &t.usbReplyLimitMs, &t.longOpLimitMs, &t.usbFailPauseMs, &t.netSendTimeoutMs,
                         &t.netRecvTimeoutMs, &t.netReplyLimitMs, &t.reconnectSleepMs, &t.wifiResetWaitMs,
                         &t.wifiResetTailMs, &t.pollIntervalMs, &t.pollPauseMs, &t.pingTimeoutMs,
-                        &t.upgradeSettleMs, &t.reopenSleepMs, &t.retryIntervalMs, &t.eraseLimitMs,
+                        &t.upgradeSettleMs, &t.reopenSleepMs, &t.reopenWaitMs, &t.retryIntervalMs, &t.eraseLimitMs,
                         &t.serialFrameWaitMs, &t.serialLastFrameWaitMs, &t.serialUpgradeWaitMs,
                         &t.serialHexApplyPauseMs, &t.serialWritePauseMs, &t.serialReadPauseMs,
                         &t.serialRetryPauseMs, &t.disconnectPauseMs, &t.reconnectNetPauseMs, &t.closeMasterWaitMs})

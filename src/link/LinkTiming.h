@@ -29,8 +29,10 @@ struct LinkTiming {
     uint32_t pollPauseMs = 1000;
     uint32_t pingTimeoutMs = 3000;
     uint32_t upgradeSettleMs = 5000;     // module restart after a firmware update
-    // USB reopen and firmware-mode connection retries.
+    // USB reopen and firmware-mode connection retries. After its restart the
+    // updated unit is looked for from reopenSleepMs on, for reopenWaitMs more.
     uint32_t reopenSleepMs = 5000;
+    uint32_t reopenWaitMs = 25000;
     uint32_t retryIntervalMs = 500;
     int retryCount = 20;
     uint32_t eraseLimitMs = 40000;
