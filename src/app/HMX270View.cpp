@@ -335,7 +335,7 @@ bool CHMX270View::OnCommand(int id, int code, QWidget* control)
     if (code != BN_CLICKED)
         return Dialog::OnCommand(id, code, control);
     switch (id) {
-    case IDC_CONNECT: OnConnect(); return true;
+    case IDC_CONNECT: OnConnectButton(); return true;
     case IDC_MODE_BUTTON: OnModeButton(); return true;
     case IDC_SETTINGS_BUTTON: OnSettingsButton(); return true;
     case IDC_MINIMIZE: OnMinimize(); return true;

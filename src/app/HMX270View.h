@@ -112,6 +112,9 @@ public:
     void OnModeButton();
     void OnSettingsButton();
     void OnMinimize();
+    // The connect button: opens a link, or closes the open one once a value
+    // typed into a numeric field is taken and every edit has gone out.
+    void OnConnectButton();
     // The close button's exit: prompt, save on Yes, then the shutdown sequence.
     // Returns false when the user stays.
     bool OnCloseButton();

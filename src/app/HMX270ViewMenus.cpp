@@ -1,5 +1,6 @@
 // The view's top row: popup menus and their commands, page switching,
 // source selectors, the language switch, the window buttons and the exit.
+#include <QApplication>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -10,6 +11,7 @@
 #include "app/MessageBox.h"
 #include "app/SaveData_Dlg.h"
 #include "app/VersionDlg.h"
+#include "controls/NumEdit.h"
 #include "controls/Show_Link.h"
 #include "link/LinkGlobals.h"
 #include "model/Globals.h"
@@ -346,6 +348,30 @@ void CHMX270View::OnMinimize()
 {
     if (QWidget* frame = window())
         frame->showMinimized();
+}
+
+void CHMX270View::OnConnectButton()
+{
+    if (!IsConnected()) {
+        OnConnect();
+        return;
+    }
+    // A value typed into a field is taken as the walk would take it. Some
+    // pages (the strips, the master panel) hand it to the view as a posted
+    // message: the close runs after those, then waits for the sends.
+    if (auto* edit = qobject_cast<CNumEdit*>(QApplication::focusWidget()); edit && window()->isAncestorOf(edit))
+        edit->TakeTyped();
+    const uint32_t link = LinkSerial();
+    QMetaObject::invokeMethod(
+        this,
+        [this, link] {
+            if (!IsConnected() || LinkSerial() != link)
+                return;
+            SendEditsBeforeClose();
+            if (IsConnected() && LinkSerial() == link)
+                OnConnect();
+        },
+        Qt::QueuedConnection);
 }
 
 bool CHMX270View::OnCloseButton()

@@ -147,7 +147,11 @@ int CNumEdit::UpdateText()
     QString t;
     if (displaytypes::Format(Params(), v, &t)) {
         m_nValue = v;
-        setText(t);
+        // Showing the text again would drop a selection: a field refreshed
+        // with the value it shows (the master level, told of its own click
+        // by a posted message) keeps the whole text selected for typing over.
+        if (t != text())
+            setText(t);
     }
     if (m_bSpinCreated)
         m_spinBtn.SetWindowText(text());
@@ -422,7 +426,7 @@ void CNumEdit::keyPressEvent(QKeyEvent* event)
     }
     // The typed value is taken before the page hears of the key, so a walk
     // that keeps the focus here still leaves the value taken.
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Tab)
         TakeTyped();
     QLineEdit::keyPressEvent(event);
     if (!ctrl && !shift) {

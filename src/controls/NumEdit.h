@@ -1,8 +1,8 @@
 #pragma once
 // The typed numeric entry field of the pages: it holds one integer (normally
 // a device code) with a range and shows it in the unit of its display type.
-// Typed text is parsed on Enter or when the field loses the focus, clamped,
-// shown again in the canonical format and committed to the page as
+// Typed text is parsed on Enter or Tab or when the field loses the focus,
+// clamped, shown again in the canonical format and committed to the page as
 // WM_COMMAND. Every key pressed without Ctrl or Shift is reported to the page
 // as WM_FOCUS_NEXT so the page can move the focus. The field draws over the
 // page's artwork and paints a background only while it is highlighted.
@@ -38,9 +38,10 @@ public:
     void SetTemperature(int temperature);
     // Adds delta within the range and commits.
     void AddValue(int delta);
-    // Enter: commits the typed text now, whether or not the page then moves
-    // the focus; the focus loss that follows sends nothing again. Pages whose
-    // key filter takes Enter before the field sees it call it themselves.
+    // Enter or Tab: commits the typed text now, whether or not the page then
+    // moves the focus; the focus loss that follows sends nothing again. Pages
+    // whose key filter takes these keys before the field sees them call it
+    // themselves, and so does a close of the link.
     void TakeTyped();
     void SetHighlight(int on);
     int IsHighlighted() const { return m_bHighlighted; }

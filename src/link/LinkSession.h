@@ -109,6 +109,12 @@ public:
     // (closeMasterWaitMs); every frame gets one try, and the first silence,
     // retry reply or failure ends the wait.
     void RestoreMasterBeforeClose();
+    // Before the user closes the link: waits until the send scheduler finds
+    // nothing left to send, so edits already made (a ramp included) reach the
+    // device. Each exchange gets the reply limit of the link in use; a link
+    // that fails, gives up or pauses to reconnect ends the wait, and nothing
+    // waits while a download keeps edits from being sent.
+    void SendEditsBeforeClose();
 
     // --- Firmware-update connects
     bool OpenUsbForUpgrade(const QString& path);

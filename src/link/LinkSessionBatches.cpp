@@ -179,6 +179,34 @@ void CLinkSession::RestoreMasterBeforeClose()
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
 }
 
+void CLinkSession::SendEditsBeforeClose()
+{
+    if (!m_pData || !m_bConnected || !g_bOnline || !IsCommThreadAlive() || g_bUpgradeMode || IsNetReconnecting()
+        || m_command.GaveUp())
+        return;
+    const devlink::LinkTiming& t = devlink::Timing();
+    const uint64_t replyLimit = g_nConnectType == 1 ? t.usbReplyLimitMs
+                                : g_nConnectType == 2 ? t.netReplyLimitMs
+                                                      : t.serialLastFrameWaitMs;
+    // Read after the edits: an idle turn from now on came after them.
+    const uint64_t idle = m_pData->IdleSchedulerTurns();
+    uint64_t turns = m_pData->SchedulerTurns();
+    int queued = m_command.GetQueueCount();
+    uint64_t progress = platform::GetClock().NowMs();
+    while (m_pData->IdleSchedulerTurns() == idle && IsCommThreadAlive() && !m_bFailurePosted.load()
+           && !m_command.GaveUp() && !IsNetReconnecting()) {
+        const uint64_t now = platform::GetClock().NowMs();
+        if (m_pData->SchedulerTurns() != turns || m_command.GetQueueCount() != queued) {
+            turns = m_pData->SchedulerTurns();
+            queued = m_command.GetQueueCount();
+            progress = now;
+        } else if (now - progress >= replyLimit) {
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
 void CLinkSession::QueueHandshake(int phase)
 {
     std::lock_guard lock(g_csSend);

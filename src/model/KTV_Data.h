@@ -3,6 +3,8 @@
 // microphone, the six music inputs, the outputs and the current preset's
 // name. Loads from and writes back into the parameter image, reads the output
 // link groups, and (GetNextCommand) turns pending edits into frames.
+#include <atomic>
+#include <cstdint>
 #include <memory>
 
 #include <QString>
@@ -70,6 +72,11 @@ public:
     // call; the caller owns it. nullptr only when a whole-channel send of a
     // record has nothing to send.
     std::unique_ptr<CSendData> GetNextCommand();
+    // How many times GetNextCommand ran, and how many of those found nothing
+    // to send (the status poll): a turn that finds nothing after an edit
+    // means the edit and everything queued before it has gone out.
+    uint64_t SchedulerTurns() const { return m_nTurns.load(); }
+    uint64_t IdleSchedulerTurns() const { return m_nIdleTurns.load(); }
 
 private:
     int PresentOutputs() const;
@@ -79,4 +86,6 @@ private:
     CKTV_MusicRoute m_MusicRoute;
     CKTV_OutRoute m_OutRoute;
     QString m_strName;
+    std::atomic<uint64_t> m_nTurns{0};
+    std::atomic<uint64_t> m_nIdleTurns{0};
 };

@@ -38,6 +38,7 @@ std::unique_ptr<CSendData> CustomNameFrame()
 std::unique_ptr<CSendData> CKTV_Data::GetNextCommand()
 {
     ModelLock lock(g_csSend);
+    ++m_nTurns;
 
     if (Take(g_bSendSysLevel))
         return BuildSysFrame(SYS_ITEM_LEVEL, 0);
@@ -139,5 +140,6 @@ std::unique_ptr<CSendData> CKTV_Data::GetNextCommand()
         }
     }
 
+    ++m_nIdleTurns;
     return BuildParamFrame(kBlockStatusPoll, 0, 0);
 }

@@ -95,22 +95,41 @@ TEST_F(NumEditTest, ClickOnAnUnfocusedFieldCommitsTheOldValueAndSelectsAll)
     EXPECT_EQ(page.Count(WM_COMMAND, kGainId), 2);
 }
 
-TEST_F(NumEditTest, TypingAndTabPostsFocusNextThenCommitsOnFocusLoss)
+// A page that shows the field's value again after the click (the master
+// panel hears of its own click through a posted message) leaves the click's
+// selection: typing replaces the whole text. Another value is shown at once.
+TEST_F(NumEditTest, ShowingTheSameValueAgainKeepsTheSelection)
+{
+    Focus(gain);
+    ASSERT_EQ(gain.selectedText(), QStringLiteral("-20.0dB"));
+    gain.SetValue(400);
+    EXPECT_EQ(gain.selectedText(), QStringLiteral("-20.0dB"));
+    QTest::keyClicks(&gain, QStringLiteral("-6"));
+    EXPECT_EQ(gain.text(), QStringLiteral("-6"));
+    gain.SetValue(300);
+    EXPECT_EQ(gain.text(), QStringLiteral("-30.0dB"));
+}
+
+// Tab takes the typed value as Enter does, before the page hears of the key,
+// and only once: the focus loss that the page's walk may bring sends nothing
+// more.
+TEST_F(NumEditTest, TypingAndTabTakesTheValueThenPostsFocusNext)
 {
     Focus(gain);
     QTest::keyClicks(&gain, QStringLiteral("-3.25"));
     QTest::keyClick(&gain, Qt::Key_Tab);
     EXPECT_TRUE(gain.hasFocus()); // the page, not Qt, moves the focus
+    EXPECT_EQ(page.Count(WM_COMMAND, kGainId), 1) << "Tab takes the typed value";
+    EXPECT_EQ(gain.text(), QStringLiteral("-3.3dB"));
     Events();
     ASSERT_GE(page.Count(WM_FOCUS_NEXT), 6);
     const Message& tab = page.log.back();
     EXPECT_EQ(tab.msg, WM_FOCUS_NEXT);
     EXPECT_EQ(tab.wParam, WPARAM(kGainId));
     EXPECT_EQ(tab.lParam, LPARAM(VK_TAB));
-    EXPECT_EQ(page.Count(WM_COMMAND), 0);
 
     other.setFocus(Qt::TabFocusReason); // the page answers the Tab
-    EXPECT_EQ(page.Count(WM_COMMAND, kGainId), 1);
+    EXPECT_EQ(page.Count(WM_COMMAND, kGainId), 1) << "taken once";
     EXPECT_EQ(gain.text(), QStringLiteral("-3.3dB"));
     EXPECT_FALSE(gain.IsHighlighted());
     EXPECT_EQ(gain.TextColor(), RGB(255, 255, 255));

@@ -1,16 +1,20 @@
 // The main window on a real X server, driven through it: a drop list opened
 // by a click stays open and its rows reach the device, a drag on the graph,
-// a fader drag, a typed low-pass taken by Enter where the keyboard walk
-// keeps the focus, a message box centred on the window and answered by keys,
-// the language switch from the settings menu, and no empty boxes while a
-// transfer runs.
+// a fader drag, a typed low-pass taken by Enter or Tab where the keyboard
+// walk keeps the focus, or by the click that closes the link, the master
+// level typed over after a click, a message box centred on the window and
+// answered by keys, the language switch from the settings menu, and no empty
+// boxes while a transfer runs.
 #include <QMenu>
 
 #include "RealDisplayFixture.h"
+#include "e2e/DeviceImages.h"
 #include "app/MessageBox.h"
 #include "model/DataDefine.h"
 #include "model/FilterEdit.h"
 #include "model/PresetImage.h"
+#include "platform/ByteOrder.h"
+#include "pages/input/GainDlg.h"
 #include "pages/output/OutRoute_Dlg.h"
 #include "pages/output/OutputDlg.h"
 #include "support/EmptyBoxes.h"
@@ -118,6 +122,64 @@ TEST_F(RealDisplayTest, EnterTakesATypedLowPassWhereTheFocusStays)
     EXPECT_TRUE(lpf.hasFocus());
     EXPECT_EQ(lpf.text(), "5000Hz");
     EXPECT_EQ(Out(0).GetLPF()->GetFreq(), 5000);
+}
+
+// Tab takes a value typed into the low-pass, as Enter does, though the walk
+// keeps the focus there; a value typed and left in the field is taken and
+// sent by a click on the connect button before the link closes. The device
+// holds each value and nothing else changes.
+TEST_F(RealDisplayTest, TabOrAClickOnTheConnectButtonTakesATypedLowPass)
+{
+    Connect();
+    CNumEdit& lpf = view->OutputPage()->m_editLpf;
+    const size_t at = kOutBlockOffset + size_t(kOutRowXover) * kRowSize + 4;
+    ASSERT_GT(4000, Out(0).GetHPF()->GetFreq());
+    const struct {
+        const char* typed;
+        int hz;
+        const char* key; // none: the connect button is clicked
+    } cases[] = {{"5000", 5000, "Tab"}, {"4000", 4000, nullptr}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key ? "Tab" : "the connect button");
+        ASSERT_TRUE(XClick(&lpf));
+        ASSERT_TRUE(PumpUntil([&] { return lpf.hasFocus() && lpf.selectedText() == lpf.text(); }, 2000));
+        ASSERT_TRUE(LinkQuiet());
+        devsim::DeviceState expected = core.Snapshot();
+        platform::WriteLE16(expected.m_images[0].data() + at, uint16_t(c.hz));
+        ASSERT_TRUE(xcbtest::XDo({"type", c.typed}));
+        if (c.key) {
+            ASSERT_TRUE(xcbtest::XKey(c.key));
+            EXPECT_TRUE(PumpUntil([&] { return Out(0).GetLPF()->GetFreq() == c.hz; })) << "Tab took the value";
+            EXPECT_TRUE(LinkQuiet());
+            EXPECT_TRUE(lpf.hasFocus()) << "the walk keeps the focus in the low-pass";
+        } else {
+            ASSERT_TRUE(XClick(view->ConnectButton()));
+            ASSERT_TRUE(PumpUntil([&] { return !view->IsConnected(); }));
+        }
+        EXPECT_EQ(lpf.text(), QString::number(c.hz) + "Hz");
+        EXPECT_EQ(Out(0).GetLPF()->GetFreq(), c.hz);
+        e2e::ExpectDeviceHolds(core.Snapshot(), expected, "the device");
+    }
+}
+
+// A click on the master level beside the fader selects its text, so -6 typed
+// replaces the level; Enter sends it.
+TEST_F(RealDisplayTest, AClickOnTheMasterLevelSelectsItsText)
+{
+    Connect();
+    CNumEdit& master = view->GainPanel()->m_editMaster;
+    ASSERT_TRUE(LinkQuiet());
+    devsim::DeviceState expected = core.Snapshot();
+    platform::WriteLE16(expected.m_sysLevel.data(), 54); // -6 dB
+    ASSERT_TRUE(XClick(&master));
+    ASSERT_TRUE(PumpUntil([&] { return master.hasFocus(); }, 2000));
+    ASSERT_TRUE(xcbtest::XDo({"type", "--", "-6"}));
+    ASSERT_TRUE(PumpUntil([&] { return master.text() == "-6"; }, 2000)) << master.text().toStdString();
+    ASSERT_TRUE(xcbtest::XKey("Return"));
+    EXPECT_TRUE(PumpUntil([&] { return g_wMasterVolume == 54; }));
+    EXPECT_TRUE(LinkQuiet());
+    EXPECT_EQ(master.text(), "-6dB");
+    e2e::ExpectDeviceHolds(core.Snapshot(), expected, "the device");
 }
 
 TEST_F(RealDisplayTest, MessageBoxIsCentredOnTheWindowAndAnsweredByKeys)

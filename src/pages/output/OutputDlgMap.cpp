@@ -471,8 +471,11 @@ bool COutputDlg::eventFilter(QObject* watched, QEvent* event)
         }
         return true;
     case Qt::Key_Tab:
-        if (edit)
+        // As Enter: the walk may keep the focus in the field.
+        if (edit) {
+            edit->TakeTyped();
             PostMessage(WM_FOCUS_NEXT, WPARAM(ControlId(edit)), 39);
+        }
         return true;
     case Qt::Key_Escape:
         setFocus();

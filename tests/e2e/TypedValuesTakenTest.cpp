@@ -1,0 +1,203 @@
+// A typed value the field shows as taken reaches the device, through the real
+// window on a used device: Tab takes what was typed as Enter does, wherever
+// the page's walk leaves the focus; a click on the connect button that closes
+// the link first takes a typed value and sends it (a ramp of the crossover
+// included); and the master level field beside the fader selects its text on
+// a click, so typing replaces the value.
+#include <QApplication>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "DeviceImages.h"
+#include "MainWindowFixture.h"
+#include "controls/NumEdit.h"
+#include "model/Filter.h"
+#include "model/KTV_OutData.h"
+#include "pages/input/GainDlg.h"
+#include "pages/output/OutRoute_Dlg.h"
+#include "pages/output/OutputDlg.h"
+#include "platform/ByteOrder.h"
+
+namespace {
+
+using namespace e2e;
+
+constexpr Roles kMap{0x03, 0x01, 0x09, 0x07, 0x0f, 0x12, 0x16, 0x17};
+constexpr size_t kXover = size_t(kOutRowXover) * kRowSize;
+constexpr size_t kBasic = size_t(kOutRowBasic) * kRowSize;
+
+// A field, what is typed into it and where the device holds the value.
+struct Field {
+    const char* name;
+    std::function<CNumEdit&()> field;
+    const char* typed;
+    QString shown;                 // the field's text once the value is taken
+    std::function<int()> record;   // what the program holds
+    int recorded;
+    std::function<void(devsim::DeviceState&)> held; // the device's bytes once sent
+};
+
+class TypedValuesTakenTest : public MainWindowFixture {
+protected:
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        UseUnit();
+    }
+    // Unit A as used: eight outputs at levels 200..207, its own map, stored
+    // presets and master volume; output 1 plays from 80 Hz to 8 kHz.
+    void UseUnit()
+    {
+        PrepareDevice(8, kMap, kMap, 200, 52);
+        core.SetImageBytes(0, OutAt(0) + kXover, {0x50, 0x00, 0x00, 0x01, 0x40, 0x1f, 0x00, 0x01});
+        Connect();
+        QApplication::setActiveWindow(app->MainFrame());
+        ASSERT_EQ(boxes.Count(), 0) << BoxTexts();
+        ASSERT_EQ(g_nCurOutput, 0);
+        ASSERT_EQ(Out(0).GetLPF()->GetFreq(), 8000);
+    }
+    CKTV_OutData& Out(int i) { return *app->Document()->m_data.GetOutData(i); }
+    COutputDlg& OutPage() { return *view->OutputPage(); }
+    CNumEdit& Master() { return view->GainPanel()->m_editMaster; }
+    void Click(QWidget& w, QPoint at)
+    {
+        ASSERT_TRUE(w.isVisible());
+        QTest::mouseClick(&w, Qt::LeftButton, Qt::NoModifier, at);
+        testing_gui::ProcessEvents();
+    }
+    // Clicks into the field, which selects its whole text.
+    void ClickInto(CNumEdit& field)
+    {
+        Click(field, field.rect().center());
+        ASSERT_TRUE(field.hasFocus());
+        ASSERT_EQ(field.selectedText(), field.text()) << "the click selects the whole text";
+    }
+    std::vector<Field> Fields()
+    {
+        return {
+            {"output low-pass, where the walk keeps the focus", [this]() -> CNumEdit& { return OutPage().m_editLpf; },
+             "400", "400Hz", [this] { return Out(0).GetLPF()->GetFreq(); }, 400,
+             [](devsim::DeviceState& s) { platform::WriteLE16(s.m_images[0].data() + OutAt(0) + kXover + 4, 400); }},
+            {"master level beside the fader", [this]() -> CNumEdit& { return Master(); }, "-6", "-6dB",
+             [] { return int(g_wMasterVolume); }, 54,
+             [](devsim::DeviceState& s) { platform::WriteLE16(s.m_sysLevel.data(), 54); }},
+            {"output 2's level on its strip", [this]() -> CNumEdit& { return view->Strip(1)->m_editLevel; }, "-10",
+             "-10.0dB", [this] { return Out(1).GetGain(); }, 500,
+             [](devsim::DeviceState& s) { platform::WriteLE16(s.m_images[0].data() + OutAt(1) + kBasic + 2, 500); }},
+        };
+    }
+    // The device's whole state as it is now, with `field`'s value sent.
+    devsim::DeviceState Expected(const Field& field)
+    {
+        devsim::DeviceState expected = core.Snapshot();
+        field.held(expected);
+        return expected;
+    }
+};
+
+// Tab takes what was typed, as Enter does, whether the walk keeps the focus
+// in the field (the low-pass, the master level) or moves it on (a strip): the
+// device gets it while the focus is where the walk left it, and the focus
+// loss that follows sends nothing more.
+TEST_F(TypedValuesTakenTest, TabTakesTheTypedValueWhereverTheWalkLeavesTheFocus)
+{
+    for (const Field& f : Fields()) {
+        SCOPED_TRACE(f.name);
+        CNumEdit& field = f.field();
+        ClickInto(field);
+        ClearDeviceLog();
+        const devsim::DeviceState expected = Expected(f);
+        QTest::keyClicks(&field, f.typed);
+        QTest::keyClick(&field, Qt::Key_Tab);
+        QWidget* walkedTo = QApplication::focusWidget();
+        EXPECT_TRUE(PumpUntil([&] { return f.record() == f.recorded; })) << "the value is taken";
+        ASSERT_TRUE(OutputWritesSettled());
+        EXPECT_EQ(QApplication::focusWidget(), walkedTo);
+        EXPECT_EQ(field.text(), f.shown);
+        ExpectDeviceHolds(core.Snapshot(), expected, "the device");
+
+        const size_t sent = core.ReceivedFrames().size();
+        view->setFocus();
+        ASSERT_TRUE(OutputWritesSettled());
+        size_t writes = 0;
+        const std::vector<devsim::Frame> frames = core.ReceivedFrames();
+        for (size_t i = sent; i < frames.size(); ++i)
+            writes += frames[i].command == 0xA1 ? 1 : 0;
+        EXPECT_EQ(writes, 0u) << "the focus loss sends nothing more";
+        EXPECT_EQ(f.record(), f.recorded);
+    }
+}
+
+// The connect button closes the link only once a value typed into the field
+// that has the focus is taken and has reached the device: typed alone, or
+// tabbed in the low-pass just before, while its crossover still ramps one
+// octave per row down to the value.
+TEST_F(TypedValuesTakenTest, ClosingTheLinkFirstSendsTheTypedValue)
+{
+    struct Close {
+        const char* how;
+        std::vector<Qt::Key> keys; // after the typing
+    };
+    const Close closes[] = {{"typed, then the link closed", {}},
+                            {"typed and tabbed, the link closed at once", {Qt::Key_Tab}}};
+    bool connected = true;
+    for (const Close& close : closes) {
+        for (const Field& f : Fields()) {
+            SCOPED_TRACE(std::string(f.name) + ", " + close.how);
+            if (!connected)
+                UseUnit();
+            CNumEdit& field = f.field();
+            ClickInto(field);
+            ClearDeviceLog();
+            const devsim::DeviceState expected = Expected(f);
+            QTest::keyClicks(&field, f.typed);
+            for (Qt::Key key : close.keys)
+                QTest::keyClick(&field, key);
+            QTest::mouseClick(view->ConnectButton(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+            ASSERT_TRUE(PumpUntil([&] { return !view->IsConnected(); }));
+            connected = false;
+            testing_gui::ProcessEvents();
+            EXPECT_EQ(field.text(), f.shown);
+            EXPECT_EQ(f.record(), f.recorded);
+            ExpectDeviceHolds(core.Snapshot(), expected, "the device");
+        }
+    }
+}
+
+// A click on the master level beside the fader selects its text, as a click
+// on a strip's level does: the panel hears of the click through a posted
+// message and shows the level again, which leaves the selection as it is. -6
+// typed then replaces the level and Enter sends it, on the first click and
+// on a click after Enter took a value.
+TEST_F(TypedValuesTakenTest, AClickOnTheMasterLevelSelectsItsText)
+{
+    CNumEdit& master = Master();
+    const struct {
+        const char* when;
+        const char* typed;
+        int volume; // dB + 60
+    } clicks[] = {{"the first click", "-6", 54}, {"a click after Enter took a value", "-12", 48}};
+    for (const auto& c : clicks) {
+        SCOPED_TRACE(c.when);
+        ASSERT_FALSE(master.hasFocus());
+        ClickInto(master);
+        ClearDeviceLog();
+        devsim::DeviceState expected = core.Snapshot();
+        platform::WriteLE16(expected.m_sysLevel.data(), uint16_t(c.volume));
+        QTest::keyClicks(&master, c.typed);
+        EXPECT_EQ(master.text(), c.typed);
+        QTest::keyClick(&master, Qt::Key_Return);
+        EXPECT_FALSE(master.hasFocus()) << "Enter gives the focus to the panel";
+        EXPECT_TRUE(PumpUntil([&] { return g_wMasterVolume == c.volume; }));
+        ASSERT_TRUE(OutputWritesSettled());
+        EXPECT_EQ(master.text(), QString(c.typed) + "dB");
+        EXPECT_EQ(view->GainPanel()->GetVolume(), c.volume) << "the fader follows";
+        ExpectDeviceHolds(core.Snapshot(), expected, "the device");
+    }
+}
+
+} // namespace
