@@ -106,23 +106,11 @@ protected:
     // which it closes by Quit.
     void WithUpdateDialog(const std::function<void(CUpgradeDlg&)>& step)
     {
-        testing_gui::ModalScript script;
-        script.Then([&](platform::Dialog& d) {
-            auto* dlg = dynamic_cast<CUpgradeDlg*>(&d);
-            EXPECT_NE(dlg, nullptr);
-            if (dlg) {
-                dlg->PathEdit()->setText(path);
-                step(*dlg);
-                Click(*dlg, IDC_UPGRADE_QUIT);
-            }
-            return platform::IDCANCEL;
+        RunUpdateDialog([&](CUpgradeDlg& dlg) {
+            dlg.PathEdit()->setText(path);
+            step(dlg);
+            Click(dlg, IDC_UPGRADE_QUIT);
         });
-        ChooseFromPopup(ID_FIRMWARE_UPDATE);
-        QTest::mouseClick(view->GetDlgItem(IDC_SETTINGS_BUTTON), Qt::LeftButton);
-        CHMX270View::SetPopupRunnerForTesting({});
-        EXPECT_EQ(script.Shown(), 1);
-        EXPECT_FALSE(CUpgradeDlg::IsOpen());
-        EXPECT_EQ(g_bUpgradeMode.load(), 0);
         testing_gui::ProcessEvents();
     }
     static void Click(CUpgradeDlg& dlg, int id) { QTest::mouseClick(dlg.GetDlgItem(id), Qt::LeftButton); }

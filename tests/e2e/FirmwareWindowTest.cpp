@@ -131,24 +131,7 @@ protected:
         testing_gui::ProcessEvents();
     }
     // The settings popup's "Firmware Update"; `step` runs in the open dialog.
-    void WithUpdateDialog(const std::function<void(CUpgradeDlg&)>& step)
-    {
-        ModalScript script;
-        script.Then([&](platform::Dialog& d) {
-            auto* dlg = dynamic_cast<CUpgradeDlg*>(&d);
-            EXPECT_NE(dlg, nullptr);
-            if (dlg)
-                step(*dlg);
-            return platform::IDCANCEL;
-        });
-        ChooseFromPopup(ID_FIRMWARE_UPDATE);
-        QTest::mouseClick(view->GetDlgItem(IDC_SETTINGS_BUTTON), Qt::LeftButton);
-        CHMX270View::SetPopupRunnerForTesting({});
-        EXPECT_EQ(script.Shown(), 1);
-        // Leaving the dialog clears the update's state.
-        EXPECT_FALSE(CUpgradeDlg::IsOpen());
-        EXPECT_EQ(g_bUpgradeMode.load(), 0);
-    }
+    void WithUpdateDialog(const std::function<void(CUpgradeDlg&)>& step) { RunUpdateDialog(step); }
     void UseUsb()
     {
         view->NetSocket().SetTarget("127.0.0.1", 1); // no WiFi module: no question which link

@@ -21,6 +21,7 @@
 #include "app/HMX270App.h"
 #include "app/HMX270View.h"
 #include "app/MainFrm.h"
+#include "app/UpgradeDlg.h"
 #include "devsim/FakeHidBackend.h"
 #include "devsim/TcpServer.h"
 #include "link/LinkGlobals.h"
@@ -192,6 +193,25 @@ protected:
                     return a->isEnabled() ? command : 0;
             return 0;
         });
+    }
+    // Opens the settings popup's "Firmware Update"; `step` runs in the open
+    // dialog and ends it. Leaving the dialog clears the update's state.
+    void RunUpdateDialog(const std::function<void(CUpgradeDlg&)>& step)
+    {
+        testing_gui::ModalScript script;
+        script.Then([&](platform::Dialog& d) {
+            auto* dlg = dynamic_cast<CUpgradeDlg*>(&d);
+            EXPECT_NE(dlg, nullptr);
+            if (dlg)
+                step(*dlg);
+            return platform::IDCANCEL;
+        });
+        ChooseFromPopup(ID_FIRMWARE_UPDATE);
+        QTest::mouseClick(view->GetDlgItem(IDC_SETTINGS_BUTTON), Qt::LeftButton);
+        CHMX270View::SetPopupRunnerForTesting({});
+        EXPECT_EQ(script.Shown(), 1);
+        EXPECT_FALSE(CUpgradeDlg::IsOpen());
+        EXPECT_EQ(g_bUpgradeMode.load(), 0);
     }
     // Clicks the preset button and chooses `command` from its popup.
     void PresetMenu(int command)
