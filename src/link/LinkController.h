@@ -38,6 +38,12 @@ constexpr int COMM_EVT_TRANSFER = 3;
 
 class CLinkController {
 public:
+    // WM_NET_RELINKED's wParam: what the reconnect left undone.
+    enum RelinkCause : uintptr_t {
+        kRelinkNothingCut = 0,  // another unit; only the status poll was queued
+        kRelinkWorkCut = 1,     // another unit; work for the old one was dropped
+        kRelinkReadAgain = 2,   // the unit's read was under way: it starts again
+    };
     // The send scheduler: the next frame when the queue is empty (the status
     // poll when nothing is dirty), or null.
     using Scheduler = std::function<std::unique_ptr<CSendData>()>;
@@ -162,11 +168,13 @@ protected:
     int NetReceive();
     void SerialTransact();
     // Close, pause and connect again (TCP); a connection that reaches
-    // another unit is held for the view (WM_NET_RELINKED).
+    // another unit, or one found while the link still reads its unit, is
+    // held for the view (WM_NET_RELINKED with a RelinkCause).
     void NetReconnect();
     // After a reconnect: reads back what tells the unit from another and
-    // compares it with what the link knew (see CUnitMark).
-    enum UnitCheck { kSameUnit, kOtherUnit, kUnitUnanswered, kCheckStopped };
+    // compares it with what the link knew (see CUnitMark). kUnitUntold: what
+    // was read agrees, but the link had not yet read all of it.
+    enum UnitCheck { kSameUnit, kOtherUnit, kUnitUntold, kUnitUnanswered, kCheckStopped };
     UnitCheck ReadBackUnit();
     // Opens a TCP connection to the module; a new connection starts with an
     // empty reply collector, so bytes of a reply cut off on the old one

@@ -61,15 +61,19 @@ void CLinkController::NetReconnect()
     // reaches it. Another unit is a new link: the serial moves, so no answer
     // about the old unit reaches it, nothing queued for the old unit goes,
     // and the view reads the unit as at a connect once the boxes are answered.
+    // So is any unit found before the link has read what tells it apart.
     switch (ReadBackUnit()) {
     case kSameUnit:
         m_bNetReconnecting = 0;
         return;
-    case kOtherUnit: {
+    case kOtherUnit:
+    case kUnitUntold: {
         m_bRelinkHeld = 1;
         ++m_nLinkSerial;
         // Whether work for the old unit is dropped unfinished (anything but
         // the idle status poll), so the user can be told it was not done.
+        // The unit's own read is no such work: the view reads the unit anew.
+        const bool reading = m_command.Unit().Reading();
         bool cut = false;
         {
             std::lock_guard lock(g_csSend);
@@ -77,7 +81,7 @@ void CLinkController::NetReconnect()
             m_command.ClearQueue();
         }
         m_bNetReconnecting = 0;
-        Post(WM_NET_RELINKED, cut ? 1 : 0);
+        Post(WM_NET_RELINKED, reading ? kRelinkReadAgain : cut ? kRelinkWorkCut : kRelinkNothingCut);
         return;
     }
     case kUnitUnanswered:
@@ -145,7 +149,7 @@ CLinkController::UnitCheck CLinkController::ReadBackUnit()
         if (!agrees)
             return kOtherUnit;
     }
-    return kSameUnit;
+    return m_command.Unit().Reading() ? kUnitUntold : kSameUnit;
 }
 
 bool CLinkController::NetConnect(const platform::ManualResetEvent* stop)

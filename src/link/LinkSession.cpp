@@ -337,12 +337,13 @@ void CLinkSession::OnNetRelinked(uintptr_t cutWork, intptr_t)
 {
     if (!IsRelinkHeld())
         return; // the link has closed since
-    // Another unit answers where the link had one, and the transfer thread
-    // holds the connection. Nothing meant for the old unit goes to it: no
+    // Another unit answers where the link had one, or a unit answers that
+    // the link had not finished reading (it may be another), and the
+    // transfer thread holds the connection. Nothing meant for the old unit goes to it: no
     // edit, name or password pending, and what a download cut short had
     // read is put back. A batch or write cut short lets the window go and
-    // is told as not done.
-    const bool cut = g_bBusy != 0 || cutWork != 0;
+    // is told as not done; the unit's own read cut short is only read again.
+    const bool cut = cutWork == kRelinkWorkCut || (cutWork == kRelinkNothingCut && g_bBusy != 0);
     g_bOnline = 0;
     g_bBusy = 0;
     devlink::Ui().HideProgress();
@@ -413,6 +414,7 @@ void CLinkSession::OnDeviceVersion(uintptr_t, intptr_t)
 void CLinkSession::QueueDeviceRead()
 {
     std::lock_guard lock(g_csSend);
+    m_command.Unit().BeginRead();
     QueueHandshake(1);
     if (!g_bOldDevice)
         Queue(BuildSysRequestFrame(SYS_ITEM_PASSWORD, 0), false);
@@ -630,6 +632,7 @@ void CLinkSession::OnPresetDataReady(uintptr_t wParam, intptr_t)
     std::lock_guard lock(g_csSend);
     ForgetImages(true, false);
     LoadDownloadedImage(int(wParam));
+    m_command.Unit().EndRead();
     // A recall whose map did not change (or whose data was refused) gives
     // the switch back now.
     EndRecallHold();

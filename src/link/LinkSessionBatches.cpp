@@ -211,6 +211,7 @@ void CLinkSession::QueueHandshake(int phase)
 {
     std::lock_guard lock(g_csSend);
     if (phase == 0) {
+        m_command.Unit().BeginRead();
         g_bHandshakePending = 1;
         Queue(BuildSysRequestFrame(SYS_ITEM_HANDSHAKE, 0), false);
         Queue(BuildSysRequestFrame(SYS_ITEM_IDENTITY, 0), false);

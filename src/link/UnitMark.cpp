@@ -24,6 +24,7 @@ CUnitMark::CUnitMark(const CUnitMark& other)
 {
     std::lock_guard lock(other.m_mutex);
     m_known = other.m_known;
+    m_reading = other.m_reading;
     m_bytes = other.m_bytes;
 }
 
@@ -33,6 +34,7 @@ CUnitMark& CUnitMark::operator=(const CUnitMark& other)
         return *this;
     std::scoped_lock lock(m_mutex, other.m_mutex);
     m_known = other.m_known;
+    m_reading = other.m_reading;
     m_bytes = other.m_bytes;
     return *this;
 }
@@ -41,8 +43,27 @@ void CUnitMark::Clear()
 {
     std::lock_guard lock(m_mutex);
     m_known = 0;
+    m_reading = false;
     for (auto& bytes : m_bytes)
         bytes.clear();
+}
+
+void CUnitMark::BeginRead()
+{
+    std::lock_guard lock(m_mutex);
+    m_reading = true;
+}
+
+void CUnitMark::EndRead()
+{
+    std::lock_guard lock(m_mutex);
+    m_reading = false;
+}
+
+bool CUnitMark::Reading() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_reading;
 }
 
 uint32_t CUnitMark::FieldOf(int item, int slot)

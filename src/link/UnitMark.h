@@ -32,6 +32,12 @@ public:
 
     // Forgets every field (a new link).
     void Clear();
+    // While the link reads its unit (at a connect, or again after a factory
+    // reset) the mark does not yet hold all that tells the unit apart: a
+    // reconnect meanwhile cannot tell the same unit from another one.
+    void BeginRead();
+    void EndRead();
+    bool Reading() const;
     // A data reply to a request for system item `item` (the slot selects a
     // stored preset's name): takes the field it carries.
     void TakeReply(int item, int slot, const uint8_t* payload, size_t length);
@@ -53,6 +59,7 @@ private:
 
     mutable std::mutex m_mutex;
     uint32_t m_known = 0;
+    bool m_reading = false;
     // Indexed by the field's bit number.
     std::array<std::vector<uint8_t>, 3 + kPresetSlots> m_bytes;
 };

@@ -76,6 +76,7 @@ protected:
         devsim::TcpServer& answering = unit ? *m_otherServer : server;
         devsim::DeviceCore& now = unit ? *unit : core;
         const size_t connections = answering.Connections();
+        const uint32_t link = view->LinkSerial();
         if (unit) {
             const uint16_t port = server.Port();
             server.Stop();
@@ -90,10 +91,12 @@ protected:
         now.ClearLog();
         // The reachability probe's connection, then the link's own, which
         // reads back what tells the unit from another: unit A goes on where
-        // it was, another unit is held until the view reads it.
+        // it was, another unit is a new link, held until the view reads it
+        // (at once when no box shows, so the hold itself may pass unseen).
         ASSERT_TRUE(PumpUntil([&] {
             return answering.Connections() >= connections + 2
-                && (unit ? view->IsRelinkHeld() : !view->IsNetReconnecting() && !now.ReceivedFrames().empty());
+                && (unit ? view->IsRelinkHeld() || view->LinkSerial() != link
+                         : !view->IsNetReconnecting() && !now.ReceivedFrames().empty());
         })) << "the WiFi link did not come back";
     }
 

@@ -8,8 +8,11 @@
 // is read back ends in the same link or a reported failure, never a hang.
 // Unit A is a used eight-output device with named stored presets; unit B
 // starts as a copy of A with its own levels and volume (see TwoUnitsFixture).
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <string>
+#include <tuple>
 
 #include "TwoUnitsFixture.h"
 
@@ -237,7 +240,9 @@ TEST_P(ReadBackTroubleTest, EndsOnTheSameLinkOrAReportedFailure)
     case ReadBack::DropsTwice: core.AddFault({devsim::FailureMode::DropConnection, 2, identity}); break;
     case ReadBack::RetriesOnce: core.AddFault({devsim::FailureMode::RetryOnce, 1, identity}); break;
     case ReadBack::AnswersLate:
-        core.AddFault({devsim::FailureMode::ReplyDelay, 1, identity, devlink::Timing().netReplyLimitMs / 2});
+        // Late, yet well inside the receive limit even on a loaded machine.
+        core.AddFault({devsim::FailureMode::ReplyDelay, 1, identity,
+                       std::min(devlink::Timing().netRecvTimeoutMs, devlink::Timing().netReplyLimitMs) / 4});
         break;
     case ReadBack::NeverAnswers: core.AddFault({devsim::FailureMode::Silence, -1, identity}); break;
     }
@@ -285,6 +290,80 @@ INSTANTIATE_TEST_SUITE_P(Troubles, ReadBackTroubleTest,
                              }
                              return "";
                          });
+
+// ------------------------------------------- a drop while the connect reads A
+
+// The connect reads A one item after another. The WiFi module drops the link
+// at one of them and, in the B rows, unit B answers from then on: B shares
+// A's identity and stored presets' names, but has its own map, password,
+// volume and levels. Until the read has ended the link cannot tell B from A,
+// so it reads whichever unit answers from the start: the window and the
+// program's values are that unit's alone, no unit is written, and the
+// restart is no failure to report.
+enum class ReadItem { Identity, StoredName, Volume, Map, Password, OutputBlock };
+
+class ConnectReadCutTest : public UnitCheckAttackTest,
+                           public ::testing::WithParamInterface<std::tuple<ReadItem, bool>> {};
+
+TEST_P(ConnectReadCutTest, TheWindowHoldsOnlyTheUnitThatAnswersAfterTheDrop)
+{
+    const auto [item, bAnswers] = GetParam();
+    MakeBLikeA([](devsim::DeviceState& s) {
+        const auto p = Bytes("222222", 8);
+        std::copy(p.begin(), p.end(), s.m_password.begin());
+        std::swap(s.m_outputMap[0], s.m_outputMap[1]);
+    });
+    const devsim::DeviceState aBefore = core.Snapshot();
+    const devsim::DeviceState bBefore = other.Snapshot();
+    const auto sys = [](int sysItem, int slot) {
+        return devsim::FrameFilter{.command = 0xA2, .type = kBlockSystem, .channel = sysItem, .slot = slot};
+    };
+    const devsim::FrameFilter cutAt = [&] {
+        switch (item) {
+        case ReadItem::Identity: return sys(SYS_ITEM_IDENTITY, 0);
+        case ReadItem::StoredName: return sys(SYS_ITEM_NAME, 4);
+        case ReadItem::Volume: return sys(SYS_ITEM_LEVEL, 0);
+        case ReadItem::Map: return sys(SYS_ITEM_OUTPUT_MAP, 0);
+        case ReadItem::Password: return sys(SYS_ITEM_PASSWORD, 0);
+        case ReadItem::OutputBlock: break;
+        }
+        return devsim::FrameFilter{.command = 0xA2, .type = kBlockOut, .channel = 3, .slot = 0};
+    }();
+    core.AddFault({devsim::FailureMode::DropConnection, 1, cutAt});
+    const size_t ended = server.ConnectionsEnded();
+    ConnectAOverWifi();
+    ASSERT_FALSE(HasFatalFailure());
+    if (bAnswers)
+        AnswerInsteadOfA(other);
+    ASSERT_FALSE(HasFatalFailure());
+    devsim::DeviceCore& unit = bAnswers ? other : core;
+    ASSERT_TRUE(SettledOn(unit)) << BoxTexts();
+    EXPECT_GT(server.ConnectionsEnded(), ended) << "the module did not drop";
+    EXPECT_EQ(boxes.Count(), 0) << BoxTexts();
+    ExpectKept(other.Snapshot(), bBefore, "unit B");
+    ExpectKept(core.Snapshot(), aBefore, "unit A");
+    ExpectWindowShows(unit);
+    ExpectVolumeOf(unit);
+    const devsim::DeviceState held = unit.Snapshot();
+    EXPECT_EQ(std::memcmp(g_byOutputMap, held.m_outputMap.data(), sizeof g_byOutputMap), 0)
+        << "the program holds the map of another unit";
+    EXPECT_EQ(g_strDevicePassword.toStdString(), bAnswers ? "222222" : "111111")
+        << "the program holds the password of another unit";
+    ExpectWindowFree();
+}
+
+std::string ConnectReadCutName(const ::testing::TestParamInfo<std::tuple<ReadItem, bool>>& info)
+{
+    static const char* const kItems[] = {"Identity", "StoredName", "Volume", "Map", "Password", "OutputBlock"};
+    return std::string(kItems[int(std::get<0>(info.param))]) + (std::get<1>(info.param) ? "ThenB" : "ThenA");
+}
+
+INSTANTIATE_TEST_SUITE_P(Reads, ConnectReadCutTest,
+                         ::testing::Combine(::testing::Values(ReadItem::Identity, ReadItem::StoredName,
+                                                              ReadItem::Volume, ReadItem::Map, ReadItem::Password,
+                                                              ReadItem::OutputBlock),
+                                            ::testing::Bool()),
+                         ConnectReadCutName);
 
 } // namespace
 } // namespace e2e
