@@ -17,7 +17,8 @@ namespace {
 
 constexpr size_t kMasterOnByte = offsetof(SysLevelBlock, byMasterOn);
 
-enum class Batch { Store, Recall, Delete, PresetFileLoad, LoadAll, SaveAll };
+// StoreName: a store cut on its last frame, the stored preset's name.
+enum class Batch { Store, StoreName, Recall, Delete, PresetFileLoad, LoadAll, SaveAll };
 enum class Back { SameUnit, OtherUnit };
 
 struct Case {
@@ -29,6 +30,7 @@ const char* Name(Batch b)
 {
     switch (b) {
     case Batch::Store: return "Store";
+    case Batch::StoreName: return "StoreName";
     case Batch::Recall: return "Recall";
     case Batch::Delete: return "Delete";
     case Batch::PresetFileLoad: return "PresetFileLoad";
@@ -50,6 +52,7 @@ protected:
     {
         switch (batch()) {
         case Batch::Store: return {.command = 0xA1, .type = kBlockOut, .channel = 3, .slot = 3};
+        case Batch::StoreName: return {.command = 0xA1, .type = kBlockSystem, .channel = SYS_ITEM_NAME, .slot = 3};
         case Batch::Recall: return {.command = 0xA2, .type = kBlockOut, .channel = 3, .slot = 2};
         case Batch::Delete: return {.command = 0xA1, .type = kBlockSystem, .channel = SYS_ITEM_NAME, .slot = 5};
         case Batch::PresetFileLoad: return {.command = 0xA1, .type = kBlockOut, .channel = 3, .slot = 0};
@@ -97,7 +100,8 @@ protected:
     void RunBatch()
     {
         switch (batch()) {
-        case Batch::Store: {
+        case Batch::Store:
+        case Batch::StoreName: {
             testing_gui::ModalScript script;
             script.Then([&](platform::Dialog& d) {
                 DoubleClickPresetRow(d, 3);
@@ -139,13 +143,6 @@ protected:
             texts << box.text;
         return texts;
     }
-    std::vector<int> Levels() const
-    {
-        std::vector<int> levels;
-        for (int o = 0; o < g_nOutChannels; ++o)
-            levels.push_back(view->Strip(o)->LevelPos());
-        return levels;
-    }
 
     QString m_file;
     QByteArray m_fileBytes;
@@ -164,7 +161,7 @@ TEST_P(BatchCutByAWifiDropTest, TheSameUnitCompletesTheBatchAndAnotherUnitGetsNo
         ASSERT_TRUE(SettledOn(core)) << BoxTexts();
         const devsim::DeviceState reference = core.Snapshot();
         const QStringList referenceBoxes = BoxList();
-        const std::vector<int> referenceLevels = Levels();
+        const std::vector<int> referenceLevels = testing_program::StripLevels(*view);
         const QByteArray referenceFile = batch() == Batch::SaveAll ? ReadFile(m_file) : QByteArray();
 
         // The same batch on the same unit in a fresh program, cut by a drop.
@@ -182,7 +179,7 @@ TEST_P(BatchCutByAWifiDropTest, TheSameUnitCompletesTheBatchAndAnotherUnitGetsNo
         EXPECT_EQ(BoxList().join(" | ").toStdString(), referenceBoxes.join(" | ").toStdString());
         ExpectDeviceHolds(core.Snapshot(), reference, "unit A", 0, 0);
         EXPECT_EQ(core.Snapshot().m_curPreset, reference.m_curPreset);
-        EXPECT_EQ(Levels(), referenceLevels);
+        EXPECT_EQ(testing_program::StripLevels(*view), referenceLevels);
         if (batch() == Batch::SaveAll) {
             EXPECT_TRUE(ReadFile(m_file) == referenceFile) << "the backup differs from one made without the drop";
         }
@@ -221,7 +218,7 @@ TEST_P(BatchCutByAWifiDropTest, TheSameUnitCompletesTheBatchAndAnotherUnitGetsNo
 std::vector<Case> AllCases()
 {
     std::vector<Case> cases;
-    for (Batch b : {Batch::Store, Batch::Recall, Batch::Delete, Batch::PresetFileLoad, Batch::LoadAll, Batch::SaveAll})
+    for (Batch b : {Batch::Store, Batch::StoreName, Batch::Recall, Batch::Delete, Batch::PresetFileLoad, Batch::LoadAll, Batch::SaveAll})
         for (Back back : {Back::SameUnit, Back::OtherUnit})
             cases.push_back({b, back});
     return cases;

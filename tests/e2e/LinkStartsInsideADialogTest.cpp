@@ -34,6 +34,16 @@ const char* Name(Asked a)
 
 class DialogAnswerAfterWifiFoundAnotherUnitTest : public TwoUnitsFixture, public ::testing::WithParamInterface<Asked> {
 protected:
+    // Unit A connected over WiFi, with a preset file saved from it; the
+    // all-presets file a Save All would write is not there.
+    void ConnectAWithAPresetFile()
+    {
+        ConnectAOverWifi();
+        ASSERT_TRUE(ConnectSettled());
+        presetFile = SaveFileThroughMenu(ID_SAVE_PRESET_FILE, "stage-a");
+        ASSERT_FALSE(presetFile.isEmpty());
+        allFile = dir.filePath("backup." + g_strAllExt);
+    }
     // The WiFi module drops while the dialog shows and unit B answers at its address.
     void BFound()
     {
@@ -60,7 +70,7 @@ protected:
     }
     // Once the dialog is answered B is read as at a connect; neither unit
     // got the answer, and box `refusal` says why it went nowhere.
-    void ExpectBReadAndTheAnswerRefused(const QString& allFile, int refusal)
+    void ExpectBReadAndTheAnswerRefused(int refusal)
     {
         ASSERT_TRUE(SettledOn(other)) << BoxTexts();
         EXPECT_EQ(g_nConnectType, 2);
@@ -75,15 +85,14 @@ protected:
     }
 
     devsim::DeviceState bBefore;
+    QString presetFile;
+    QString allFile;
 };
 
 TEST_P(DialogAnswerAfterWifiFoundAnotherUnitTest, TheAnswerReachesNoUnitAndTheWindowShowsB)
 {
-    ConnectAOverWifi();
-    ASSERT_TRUE(ConnectSettled());
-    const QString presetFile = SaveFileThroughMenu(ID_SAVE_PRESET_FILE, "stage-a");
-    ASSERT_FALSE(presetFile.isEmpty());
-    const QString allFile = dir.filePath("backup." + g_strAllExt);
+    ConnectAWithAPresetFile();
+    ASSERT_FALSE(HasFatalFailure());
     boxes.Clear();
     testing_gui::ModalScript script;
 
@@ -119,7 +128,7 @@ TEST_P(DialogAnswerAfterWifiFoundAnotherUnitTest, TheAnswerReachesNoUnitAndTheWi
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_TRUE(script.Done()) << "a dialog did not show";
 
-    ExpectBReadAndTheAnswerRefused(allFile, boxes.Count() - 1);
+    ExpectBReadAndTheAnswerRefused(boxes.Count() - 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Dialogs, DialogAnswerAfterWifiFoundAnotherUnitTest,
@@ -137,11 +146,8 @@ class ActionFromThePopupInWhichBWasFoundTest : public DialogAnswerAfterWifiFound
 
 TEST_P(ActionFromThePopupInWhichBWasFoundTest, IsRefusedWithAMessageAndTheWindowShowsB)
 {
-    ConnectAOverWifi();
-    ASSERT_TRUE(ConnectSettled());
-    const QString presetFile = SaveFileThroughMenu(ID_SAVE_PRESET_FILE, "stage-a");
-    ASSERT_FALSE(presetFile.isEmpty());
-    const QString allFile = dir.filePath("backup." + g_strAllExt);
+    ConnectAWithAPresetFile();
+    ASSERT_FALSE(HasFatalFailure());
     AnswerFileDialogs(GetParam() == Asked::SaveAllFile ? dir.filePath("backup") : presetFile);
     boxes.Clear();
     const int command = [&] {
@@ -189,7 +195,7 @@ TEST_P(ActionFromThePopupInWhichBWasFoundTest, IsRefusedWithAMessageAndTheWindow
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_TRUE(script.Done()) << "a dialog did not show";
 
-    ExpectBReadAndTheAnswerRefused(allFile, 0);
+    ExpectBReadAndTheAnswerRefused(0);
     // Nothing of a refused store is shown: the name is B's own.
     EXPECT_NE(FixedToCString(reinterpret_cast<const char*>(g_CurrentImage.name), int(kImageNameSize)), "Stage A");
 }

@@ -57,13 +57,6 @@ protected:
         StartProgram();
         Connect();
     }
-    std::vector<int> StripLevels() const
-    {
-        std::vector<int> levels;
-        for (int o = 0; o < g_nOutChannels; ++o)
-            levels.push_back(view->Strip(o)->LevelPos());
-        return levels;
-    }
     size_t OutputBlockWrites() const { return core.CountFrames({.command = 0xA1, .type = kBlockOut}); }
 
     linktest::ScopedTiming slower{Slower()};
@@ -77,7 +70,7 @@ TEST_F(TransferHoldsItsWindowsTest, ThePresetsDialogStaysOpenThroughItsRecall)
     ASSERT_TRUE(PumpUntilIdle());
     ASSERT_TRUE(LinkQuiet());
     const devsim::DeviceState reference = core.Snapshot();
-    const std::vector<int> referenceLevels = StripLevels();
+    const std::vector<int> referenceLevels = testing_program::StripLevels(*view);
     ASSERT_EQ(referenceLevels[0], 220);
     ConnectAfresh(before);
 
@@ -129,7 +122,7 @@ TEST_F(TransferHoldsItsWindowsTest, ThePresetsDialogStaysOpenThroughItsRecall)
     ASSERT_TRUE(LinkQuiet());
     EXPECT_EQ(boxes.Count(), 0) << BoxTexts();
     ExpectDeviceHolds(core.Snapshot(), reference, "unit A", 0, 0);
-    EXPECT_EQ(StripLevels(), referenceLevels);
+    EXPECT_EQ(testing_program::StripLevels(*view), referenceLevels);
 }
 
 TEST_F(TransferHoldsItsWindowsTest, TheMainWindowStaysOpenThroughAPresetFileLoad)
@@ -147,7 +140,7 @@ TEST_F(TransferHoldsItsWindowsTest, TheMainWindowStaysOpenThroughAPresetFileLoad
     ASSERT_TRUE(PumpUntilIdle());
     ASSERT_TRUE(OutputWritesSettled());
     const devsim::DeviceState reference = core.Snapshot();
-    const std::vector<int> referenceLevels = StripLevels();
+    const std::vector<int> referenceLevels = testing_program::StripLevels(*view);
     ASSERT_EQ(referenceLevels[7], 207);
     ConnectAfresh(before);
 
@@ -164,7 +157,7 @@ TEST_F(TransferHoldsItsWindowsTest, TheMainWindowStaysOpenThroughAPresetFileLoad
     ASSERT_TRUE(OutputWritesSettled());
     EXPECT_EQ(boxes.Count(), 0) << BoxTexts();
     ExpectDeviceHolds(core.Snapshot(), reference, "unit A", 0, 0);
-    EXPECT_EQ(StripLevels(), referenceLevels);
+    EXPECT_EQ(testing_program::StripLevels(*view), referenceLevels);
 
     // With the transfer over, the same close ends the program as before.
     EXPECT_TRUE(WindowManagerCloses(*app->MainFrame()));

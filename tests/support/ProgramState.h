@@ -1,13 +1,17 @@
 #pragma once
 // Shared set-up of the window tests that run the whole program against the
 // simulator: where it keeps its settings and USB locks, and the shared state
-// a fresh start has.
+// a fresh start has; what the window shows.
 #include <QString>
 #include <QTemporaryDir>
 
+#include <vector>
+
+#include "app/HMX270View.h"
 #include "link/LinkGlobals.h"
 #include "link/UsbDeviceLock.h"
 #include "model/Globals.h"
+#include "pages/output/OutRoute_Dlg.h"
 #include "platform/SettingsStore.h"
 #include "support/LinkTestSupport.h"
 
@@ -39,6 +43,15 @@ inline void ReleaseProgramPlaces()
 {
     platform::SettingsStore::SetFileForTesting({});
     devlink::UsbDeviceLock::SetDirectoryForTesting({});
+}
+
+// The level each output strip of the window shows.
+inline std::vector<int> StripLevels(const CHMX270View& view)
+{
+    std::vector<int> levels;
+    for (int o = 0; o < g_nOutChannels; ++o)
+        levels.push_back(view.Strip(o)->LevelPos());
+    return levels;
 }
 
 } // namespace testing_program

@@ -40,6 +40,18 @@ std::optional<QPoint> CloseButtonOf(xcb_window_t window)
     return QPoint(client.right() + int(extents[1]) - int(extents[2]) / 2, client.top() - int(extents[2]) / 2);
 }
 
+// Sends `window` a close request and, under a window manager, Alt+F4, which
+// closes the window that has the keyboard: `window` once it is activated.
+void RequestCloseAndAltF4(xcb_window_t window)
+{
+    xcbtest::RequestClose(window);
+    if (!WindowManagerRuns())
+        return;
+    xcbtest::XDo({"windowactivate", QString::number(window)});
+    PumpUntil([&] { return xcbtest::ActiveWindow() == window; }, 2000);
+    xcbtest::XKey("alt+F4");
+}
+
 class TransferHoldsItsWindowsOnScreenTest : public xcbtest::RealDisplayFixture {
 protected:
     void SetUp() override
@@ -76,13 +88,6 @@ protected:
         core.Modify([&](devsim::DeviceState& s) { s = state; });
         core.ClearLog();
         Connect();
-    }
-    std::vector<int> StripLevels() const
-    {
-        std::vector<int> levels;
-        for (int o = 0; o < g_nOutChannels; ++o)
-            levels.push_back(view->Strip(o)->LevelPos());
-        return levels;
     }
     bool TransferShows() const { return g_bBusy && g_pDisplayDlg->isVisible(); }
 
@@ -140,7 +145,7 @@ TEST_F(TransferHoldsItsWindowsOnScreenTest, ThePresetsDialogStaysOpenThroughItsR
     ASSERT_TRUE(PumpUntil([&] { return Idle(); }, 20000));
     ASSERT_TRUE(LinkQuiet());
     const devsim::DeviceState reference = core.Snapshot();
-    const std::vector<int> referenceLevels = StripLevels();
+    const std::vector<int> referenceLevels = testing_program::StripLevels(*view);
     ASSERT_EQ(referenceLevels[0], 220);
     ConnectAgain(before);
     ASSERT_FALSE(HasFatalFailure());
@@ -154,13 +159,7 @@ TEST_F(TransferHoldsItsWindowsOnScreenTest, ThePresetsDialogStaysOpenThroughItsR
         if (const std::optional<QPoint> button = CloseButtonOf(id)) {
             EXPECT_TRUE(xcbtest::XDo(xcbtest::At(*button) + QStringList{"click", "1"}));
         }
-        xcbtest::RequestClose(id);
-        if (WindowManagerRuns()) {
-            // Alt+F4 closes the window that has the keyboard: the dialog's.
-            xcbtest::XDo({"windowactivate", QString::number(id)});
-            PumpUntil([&] { return xcbtest::ActiveWindow() == id; }, 2000);
-            xcbtest::XKey("alt+F4");
-        }
+        RequestCloseAndAltF4(id);
         sent = TransferShows();
     });
     EXPECT_TRUE(sent) << "the recall ended before the closes were sent";
@@ -169,7 +168,7 @@ TEST_F(TransferHoldsItsWindowsOnScreenTest, ThePresetsDialogStaysOpenThroughItsR
     ASSERT_TRUE(LinkQuiet());
     EXPECT_TRUE(ShownNormally(xcb_window_t(frame->winId())));
     e2e::ExpectDeviceHolds(core.Snapshot(), reference, "unit A", 0, 0);
-    EXPECT_EQ(StripLevels(), referenceLevels);
+    EXPECT_EQ(testing_program::StripLevels(*view), referenceLevels);
 }
 
 TEST_F(TransferHoldsItsWindowsOnScreenTest, TheMainWindowStaysOpenThroughAPresetFileLoad)
@@ -183,13 +182,13 @@ TEST_F(TransferHoldsItsWindowsOnScreenTest, TheMainWindowStaysOpenThroughAPreset
     before.m_images[0] = before.m_images[3];
     ConnectAgain(before);
     ASSERT_FALSE(HasFatalFailure());
-    ASSERT_EQ(StripLevels()[0], 230);
+    ASSERT_EQ(testing_program::StripLevels(*view)[0], 230);
     // What the load leaves when nothing interrupts it.
     view->OnMenuCommand(ID_LOAD_PRESET_FILE);
     ASSERT_TRUE(PumpUntil([&] { return Idle(); }, 20000));
     ASSERT_TRUE(LinkQuiet());
     const devsim::DeviceState reference = core.Snapshot();
-    const std::vector<int> referenceLevels = StripLevels();
+    const std::vector<int> referenceLevels = testing_program::StripLevels(*view);
     ASSERT_EQ(referenceLevels[7], 207);
     ConnectAgain(before);
     ASSERT_FALSE(HasFatalFailure());
@@ -203,12 +202,7 @@ TEST_F(TransferHoldsItsWindowsOnScreenTest, TheMainWindowStaysOpenThroughAPreset
     const auto blockWrites = [&] { return core.CountFrames(devsim::FrameFilter{.command = 0xA1, .type = kBlockOut}); };
     xcbtest::WhenReady close([&] { return TransferShows() && !view->isEnabled() && blockWrites() > 0; },
                              [&] {
-                                 xcbtest::RequestClose(main);
-                                 if (WindowManagerRuns()) {
-                                     xcbtest::XDo({"windowactivate", QString::number(main)});
-                                     PumpUntil([&] { return xcbtest::ActiveWindow() == main; }, 2000);
-                                     xcbtest::XKey("alt+F4");
-                                 }
+                                 RequestCloseAndAltF4(main);
                                  sent = TransferShows();
                              });
     auto* watch = new QTimer(&scope);
@@ -225,7 +219,7 @@ TEST_F(TransferHoldsItsWindowsOnScreenTest, TheMainWindowStaysOpenThroughAPreset
     ASSERT_TRUE(LinkQuiet());
     EXPECT_TRUE(ShownNormally(main));
     e2e::ExpectDeviceHolds(core.Snapshot(), reference, "unit A", 0, 0);
-    EXPECT_EQ(StripLevels(), referenceLevels);
+    EXPECT_EQ(testing_program::StripLevels(*view), referenceLevels);
 }
 
 } // namespace
