@@ -115,8 +115,8 @@ public:
     // The connect button: opens a link, or closes the open one once a value
     // typed into a numeric field is taken and every edit has gone out.
     void OnConnectButton();
-    // The close button's exit: prompt, save on Yes, then the shutdown sequence.
-    // Returns false when the user stays.
+    // The close button's exit: prompt, save on Yes, every edit (a typed value
+    // included) sent, then the shutdown sequence. Returns false when the user stays.
     bool OnCloseButton();
     // Stops the link, releases the USB device and the poll (every way out).
     void ShutdownLinks();
@@ -232,6 +232,9 @@ protected:
     void CompleteAllPresetsLoad() override;
 
 private:
+    // Takes the value typed into the numeric field that has the keyboard, as
+    // Enter would.
+    void TakeTypedValue();
     void CreateChildren();
     void CreatePages();
     void CreatePanelsAndStrips();

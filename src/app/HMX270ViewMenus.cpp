@@ -356,11 +356,10 @@ void CHMX270View::OnConnectButton()
         OnConnect();
         return;
     }
-    // A value typed into a field is taken as the walk would take it. Some
-    // pages (the strips, the master panel) hand it to the view as a posted
-    // message: the close runs after those, then waits for the sends.
-    if (auto* edit = qobject_cast<CNumEdit*>(QApplication::focusWidget()); edit && window()->isAncestorOf(edit))
-        edit->TakeTyped();
+    // Some pages (the strips, the master panel) hand a typed value to the
+    // view as a posted message: the close runs after those, then waits for
+    // the sends.
+    TakeTypedValue();
     const uint32_t link = LinkSerial();
     QMetaObject::invokeMethod(
         this,
@@ -374,14 +373,25 @@ void CHMX270View::OnConnectButton()
         Qt::QueuedConnection);
 }
 
+void CHMX270View::TakeTypedValue()
+{
+    if (auto* edit = qobject_cast<CNumEdit*>(QApplication::focusWidget()); edit && window()->isAncestorOf(edit))
+        edit->TakeTyped();
+}
+
 bool CHMX270View::OnCloseButton()
 {
+    // A typed value is taken before the prompt, whose loop runs what the
+    // pages post for it: a file saved on Yes holds it, and the link sends it
+    // with every other edit before it closes.
+    TakeTypedValue();
     CSaveData_Dlg prompt(this);
     prompt.DoModal();
     if (prompt.m_nAnswer == IDCANCEL || prompt.m_nAnswer == 1)
         return false;
     if (prompt.m_nAnswer == IDYES && !SavePresetFile())
         return false; // a failed or cancelled save keeps the program open
+    SendEditsBeforeClose();
     SetExiting();
     ShutdownLinks();
     CloseMainWindow();

@@ -113,6 +113,9 @@ bool CLinkController::OpenAnyHidDevice()
         g_nConnectType = 1;
         return true;
     }
+    // The remembered path may be a unit unplugged while no link was open:
+    // the others are looked for among the units present now.
+    EnumerateHidDevices();
     for (const QString& path : devlink::HidPaths()) {
         if (!IsDevicePathFree(path))
             continue;

@@ -89,6 +89,13 @@ class BoxAnswerKeepsToItsUnitTest : public TwoUnitsFixture, public ::testing::Wi
 protected:
     void SetUp() override
     {
+        if (GetParam().during == During::WifiPauseSameUnit || GetParam().during == During::WifiPauseOtherUnit) {
+            // A reconnect pause long enough to answer the box in, set while
+            // no thread of the program reads the timing.
+            devlink::LinkTiming t = devlink::Timing();
+            t.reconnectSleepMs = uint32_t(testtime::Limit(1500));
+            devlink::SetTiming(t);
+        }
         TwoUnitsFixture::SetUp();
         SetMessageBoxAnswerSource([this](const MessageBoxLook& look) { return Answer(look); });
     }
@@ -160,12 +167,9 @@ protected:
         core.AddFault({devsim::FailureMode::Silence, unit ? -1 : 1});
     }
     // Unit A's module drops the link; the box is answered while the link
-    // pauses before it connects again.
+    // pauses before it connects again (the pause is lengthened in SetUp).
     void DropWifiUntilPause(devsim::DeviceCore* unit)
     {
-        devlink::LinkTiming t = devlink::Timing();
-        t.reconnectSleepMs = uint32_t(testtime::Limit(1500));
-        devlink::SetTiming(t);
         if (unit)
             AnswerInsteadOfA(*unit);
         server.DropClient();

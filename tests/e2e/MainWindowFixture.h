@@ -364,8 +364,11 @@ protected:
     }
     // An output block as the program writes it, at `gain`, and with `role`
     // when one is given; the record and the image keep their own values.
+    // Built under the model's lock: the link's scheduler, when one runs,
+    // never sees the borrowed gain.
     std::vector<uint8_t> ProgramBlock(int output, int gain, int role = -1)
     {
+        std::lock_guard lock(g_csSend);
         CKTV_OutData* out = app->Document()->m_data.GetOutData(output);
         const int before = out->GetGain();
         out->SetGain(gain);

@@ -1,8 +1,8 @@
 // A typed value the field shows as taken reaches the device, through the real
 // window on a used device: Tab takes what was typed as Enter does, wherever
 // the page's walk leaves the focus; a click on the connect button that closes
-// the link first takes a typed value and sends it (a ramp of the crossover
-// included); and the master level field beside the fader selects its text on
+// the link, or on the close button that ends the program, first takes a
+// typed value and sends it (a ramp of the crossover included); and the master level field beside the fader selects its text on
 // a click, so typing replaces the value.
 #include <QApplication>
 #include <QTest>
@@ -162,6 +162,43 @@ TEST_F(TypedValuesTakenTest, ClosingTheLinkFirstSendsTheTypedValue)
             connected = false;
             testing_gui::ProcessEvents();
             EXPECT_EQ(field.text(), f.shown);
+            EXPECT_EQ(f.record(), f.recorded);
+            ExpectDeviceHolds(core.Snapshot(), expected, "the device");
+        }
+    }
+}
+
+// The close button's exit, answered No, takes a value typed into the field
+// that has the focus and sends it, with every other edit, before the link
+// closes: typed alone, or tabbed in the low-pass just before, while its
+// crossover still ramps down to the value.
+TEST_F(TypedValuesTakenTest, ClosingTheProgramFirstSendsTheTypedValue)
+{
+    bool running = true;
+    for (const bool tabbed : {false, true}) {
+        for (const Field& f : Fields()) {
+            SCOPED_TRACE(std::string(f.name) + (tabbed ? ", tabbed" : ", typed"));
+            if (!running) {
+                StartProgram();
+                UseUnit();
+            }
+            CNumEdit& field = f.field();
+            ClickInto(field);
+            ClearDeviceLog();
+            const devsim::DeviceState expected = Expected(f);
+            QTest::keyClicks(&field, f.typed);
+            if (tabbed)
+                QTest::keyClick(&field, Qt::Key_Tab);
+            testing_gui::ModalScript script;
+            script.Then([](platform::Dialog& d) {
+                testing_gui::ProcessEvents(); // the prompt's loop runs before a click can come
+                QTest::mouseClick(d.GetDlgItem(IDC_SAVE_DATA_NO), Qt::LeftButton);
+                return platform::IDOK;
+            });
+            QTest::mouseClick(view->GetDlgItem(IDC_CLOSE), Qt::LeftButton);
+            ASSERT_TRUE(PumpUntil([&] { return !app->MainFrame()->isVisible(); }));
+            running = false;
+            EXPECT_EQ(script.Shown(), 1);
             EXPECT_EQ(f.record(), f.recorded);
             ExpectDeviceHolds(core.Snapshot(), expected, "the device");
         }
