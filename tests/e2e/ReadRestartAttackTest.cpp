@@ -153,6 +153,46 @@ TEST_P(ResetReadCutTest, TheResetUnitOrTheOtherIsReadWholeWithoutABox)
 INSTANTIATE_TEST_SUITE_P(Back, ResetReadCutTest, ::testing::Values(Back::A, Back::B),
                          [](const auto& info) { return BackName(info.param); });
 
+// The master code at the login; the module drops on the factory reset's own
+// write, which unit A stores, and unit A or unit B answers. B shares A's
+// identity, as every unit of the model does, but its stored names and
+// password are its own: it never gets A's reset, the cut reset is told as
+// not done, and B is read as it holds. A is read as the reset left it.
+class ResetWriteCutTest : public ReadRestartAttackTest, public ::testing::WithParamInterface<Back> {};
+
+TEST_P(ResetWriteCutTest, TheResetNeverReachesAnotherUnit)
+{
+    core.SetPassword("111111", true);
+    MakeBLikeA(false);
+    devsim::DeviceState aReset = core.Snapshot();
+    aReset.FactoryReset();
+    const devsim::DeviceState bBefore = other.Snapshot();
+    const devsim::FrameFilter resetWrite{.command = 0xA1, .type = kBlockSystem, .channel = SYS_ITEM_FACTORY_RESET};
+    testing_gui::ModalScript script;
+    script.Then([&](platform::Dialog& d) {
+        EXPECT_TRUE(PumpUntil([] { return g_bOnline == 1; }));
+        core.AddFault({devsim::FailureMode::DropConnection, 1, resetWrite});
+        AnswerAfterTheDrop(GetParam());
+        return TypePassword<CPWDlg>(kMasterCode)(d);
+    });
+    ConnectAOverWifi();
+    ASSERT_FALSE(HasFatalFailure());
+    devsim::DeviceCore& unit = Unit(GetParam());
+    ASSERT_TRUE(PumpUntil([&] { return core.CountFrames(resetWrite) > 0; }));
+    ASSERT_TRUE(SettledOn(unit)) << BoxTexts();
+    EXPECT_EQ(script.Shown(), 1);
+    EXPECT_EQ(other.CountFrames(resetWrite), 0u) << "unit B got A's factory reset";
+    ExpectKept(other.Snapshot(), bBefore, "unit B");
+    ExpectKept(core.Snapshot(), aReset, "unit A");
+    if (GetParam() == Back::B) {
+        EXPECT_TRUE(BoxShown(QStringLiteral("Connection failure!"))) << "the cut reset was not told:" << BoxTexts();
+    }
+    ExpectOnly(unit);
+}
+
+INSTANTIATE_TEST_SUITE_P(Back, ResetWriteCutTest, ::testing::Values(Back::A, Back::B),
+                         [](const auto& info) { return BackName(info.param); });
+
 // ------------------------------------------------ a login due during the read
 
 // Both units ask for their own password at the login. The module drops at the
