@@ -376,6 +376,27 @@ INSTANTIATE_TEST_SUITE_P(Drops, TwoDropsInOneReadTest, ::testing::Values(Twice::
                              return std::string(info.param == Twice::ABlockTwice ? "ABlockTwice" : "AIdentityThenBMap");
                          });
 
+// A module that drops at the same block of every read: the read starts again
+// only a few times; the link is then reported lost and closed, and the
+// window is free again (it stayed busy and disabled for ever before).
+TEST_F(ReadRestartAttackTest, AModuleThatDropsInEveryReadIsReportedLost)
+{
+    const devsim::DeviceState aBefore = core.Snapshot();
+    core.AddFault({devsim::FailureMode::DropConnection, -1, BlockRead(3)});
+    ConnectAOverWifi();
+    ASSERT_FALSE(HasFatalFailure());
+    const bool reported = PumpUntil([&] { return !view->IsConnected() && boxes.Count() > 0; }, 30000);
+    const size_t reads = core.CountFrames(BlockRead(3));
+    core.ClearFaults();
+    ASSERT_TRUE(reported) << "the read started " << reads << " times and was never reported";
+    ASSERT_TRUE(PumpUntilIdle());
+    EXPECT_LE(reads, 4u) << "reads cut at the same block";
+    EXPECT_EQ(BoxTexts(), " \"" + g_strWifiFailEn.toStdString() + "\"");
+    EXPECT_EQ(g_nConnectType, 0);
+    EXPECT_TRUE(view->isEnabled());
+    ExpectKept(core.Snapshot(), aBefore, "unit A");
+}
+
 // ------------------------------------- a hiccup once a read has ended, however
 
 // A read that ended in its own way: a connect whose data was corrupt ("File
