@@ -99,7 +99,9 @@ CLinkController::UnitCheck CLinkController::ReadBackUnit()
     // A field a queued frame writes may hold the unit's old bytes or those
     // of the write (it may have been stored with its answer lost): either
     // is the same unit, any other bytes are another unit. A factory reset
-    // queued leaves its fields open.
+    // queued carries no bytes of its fields, so they must hold the old ones:
+    // every unit of a model shares its identity, and another unit is never
+    // taken for this one (and reset) only because a reset is queued.
     const uint32_t fields = m_command.Unit().KnownFields();
     std::vector<std::pair<uint32_t, CUnitMark>> queuedWrites;
     {
@@ -145,7 +147,7 @@ CLinkController::UnitCheck CLinkController::ReadBackUnit()
         const uint32_t field = rest & ~(rest - 1);
         bool agrees = m_command.Unit().Agrees(readBack, field);
         for (const auto& [written, mark] : queuedWrites)
-            agrees = agrees || ((written & field) && mark.Agrees(readBack, field));
+            agrees = agrees || ((written & field & mark.KnownFields()) && mark.Agrees(readBack, field));
         if (!agrees)
             return kOtherUnit;
     }

@@ -282,6 +282,7 @@ bool CLinkSession::ConnectNet()
     g_nConnectType = 2;
     if (m_net.CheckSubnet() && NetConnect()) {
         g_nRetryCount = 0;
+        m_nReadRestarts = 0;
         m_command.SetNotifyWnd(m_pNotify);
         m_command.ClearQueue();
         m_command.Unit().Clear();
@@ -357,6 +358,14 @@ void CLinkSession::OnNetRelinked(uintptr_t cutWork, intptr_t)
     m_bPasswordSetPending = 0;
     if (cut)
         ShowNotConnected();
+    // A module that drops in every read (at the same point, say) would have
+    // the read start again for ever with the window busy: like a frame after
+    // its tries, a read cut once more than the limit is a lost link.
+    if (cutWork == kRelinkReadAgain && ++m_nReadRestarts > kReadRestartLimit) {
+        m_nReadRestarts = 0;
+        OnLinkFailed(0, 0);
+        return;
+    }
     ReadRelinkedUnit();
 }
 
@@ -371,8 +380,11 @@ void CLinkSession::ReadRelinkedUnit()
     // Whichever unit answers now is read as at a connect, on a connection
     // of its own, so the window shows what it holds.
     const bool polling = m_net.IsPolling();
+    const int restarts = m_nReadRestarts;
     StopAndCloseByLinkType();
-    if (ConnectNet() && !polling)
+    const bool connected = ConnectNet();
+    m_nReadRestarts = restarts; // the same read, started again
+    if (connected && !polling)
         m_net.StopPoll(true);
 }
 
@@ -633,6 +645,7 @@ void CLinkSession::OnPresetDataReady(uintptr_t wParam, intptr_t)
     ForgetImages(true, false);
     LoadDownloadedImage(int(wParam));
     m_command.Unit().EndRead();
+    m_nReadRestarts = 0;
     // A recall whose map did not change (or whose data was refused) gives
     // the switch back now.
     EndRecallHold();

@@ -294,6 +294,10 @@ private:
     bool m_bReachableHeld = false;
     bool m_bAutoConnectHeld = false;
     bool m_bRelinkReadHeld = false;
+    // Reads of the unit cut by a reconnect and started again since a read
+    // last ended; past kReadRestartLimit the link is reported lost.
+    static constexpr int kReadRestartLimit = 2;
+    int m_nReadRestarts = 0;
     // The connect the poll starts when the module comes into reach, and
     // whether a WiFi connect has failed with a box since the last link.
     bool m_bPollConnect = false;
