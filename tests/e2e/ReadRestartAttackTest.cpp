@@ -15,7 +15,7 @@
 #include <string>
 #include <tuple>
 
-#include "TwoUnitsFixture.h"
+#include "UnitLikeAFixture.h"
 
 #include "presets/LockedPageDlg.h"
 #include "presets/PWDlg.h"
@@ -24,16 +24,8 @@
 namespace e2e {
 namespace {
 
-constexpr uint16_t kVolumeB = 37;
 const char* const kMasterCode = "Qz4711";
 const QString kRestoring = QStringLiteral("Restoring factory settings, please wait\u00B7\u00B7\u00B7");
-
-std::vector<uint8_t> Bytes(const char* text, size_t size)
-{
-    std::vector<uint8_t> bytes(size, 0);
-    std::memcpy(bytes.data(), text, std::min(size, std::strlen(text)));
-    return bytes;
-}
 
 devsim::FrameFilter BlockRead(int output, int slot = 0)
 {
@@ -49,30 +41,18 @@ enum class Back { A, B };
 
 std::string BackName(Back b) { return b == Back::A ? "ThenA" : "ThenB"; }
 
-class ReadRestartAttackTest : public TwoUnitsFixture {
+class ReadRestartAttackTest : public UnitLikeAFixture {
 protected:
     void SetUp() override
     {
-        TwoUnitsFixture::SetUp();
-        const char* names[kPresetSlots] = {"Verse", "Chorus", "Bridge", "Solo", "Outro", "Talk"};
-        for (int slot = 1; slot <= kPresetSlots; ++slot)
-            core.SetImageBytes(slot, 0, Bytes(names[slot - 1], kImageNameSize));
-        core.SetPassword("111111", false);
+        UnitLikeAFixture::SetUp();
         platform::SettingsStore::SetString("Security", "MasterCode", kMasterCode);
-        // A program just started has logged in to no unit.
-        g_bLoggedIn = 0;
     }
-    // Unit B becomes an eight-output copy of A with levels 400.., its own
-    // volume and the password 222222 (`protect`: asked at the login).
-    void MakeBLikeA(bool protect)
+    // Unit B becomes a copy of A with its own levels and volume and the
+    // password 222222 (`protect`: asked at the login).
+    void MakeBLikeAWithPassword(bool protect)
     {
-        const devsim::DeviceState a = core.Snapshot();
-        other.Modify([&](devsim::DeviceState& s) {
-            s = a;
-            platform::WriteLE16(s.m_sysLevel.data(), kVolumeB);
-        });
-        for (int o = 0; o < kMaxOutputs; ++o)
-            other.SetImageBytes(0, OutAt(o), ProgramBlock(o, 400 + o, kMapA[size_t(o)]));
+        MakeBLikeA();
         other.SetPassword("222222", protect);
     }
     devsim::DeviceCore& Unit(Back b) { return b == Back::A ? core : other; }
@@ -104,6 +84,18 @@ protected:
         EXPECT_FALSE(g_pDisplayDlg->isVisible()) << "the progress window stayed up";
         EXPECT_EQ(g_bBusy, 0);
     }
+    // The login's step once the connect's read has ended: the module will
+    // drop on `cut`, `back` answers from the drop on, and the master code is
+    // typed, so the unit restores its factory settings.
+    testing_gui::ModalScript::Step MasterCodeWithADropAt(devsim::FrameFilter cut, Back back)
+    {
+        return [this, cut, back](platform::Dialog& d) {
+            EXPECT_TRUE(PumpUntil([] { return g_bOnline == 1; }));
+            core.AddFault({devsim::FailureMode::DropConnection, 1, cut});
+            AnswerAfterTheDrop(back);
+            return TypePassword<CPWDlg>(kMasterCode)(d);
+        };
+    }
     // A login step: types the password the user knows for the unit the
     // program reads (`password`() at the time of the prompt) and presses Enter.
     static testing_gui::ModalScript::Step Login(std::function<const char*()> password)
@@ -115,83 +107,55 @@ protected:
 // ------------------------------------------- the read after a factory reset
 
 // The master code at the login: the device restores its factory settings and
-// the program reads it again. The module drops in that read; unit A or B
-// answers. The reset stays done on A, B is read as it holds, no box but the
-// reset's own.
-class ResetReadCutTest : public ReadRestartAttackTest, public ::testing::WithParamInterface<Back> {};
+// the program reads it again. The module drops on the reset's own write,
+// which unit A stores, or in the read that follows; unit A or B answers.
+// B shares A's identity, as every unit of the model does, but its stored
+// names and password are its own: it never gets A's reset and is read as it
+// holds; A is read as the reset left it. A reset cut by another unit is told
+// as not done; a cut read shows no box but the reset's own.
+enum class ResetCut { OnItsWrite, InItsRead };
 
-TEST_P(ResetReadCutTest, TheResetUnitOrTheOtherIsReadWholeWithoutABox)
+class ResetCutTest : public ReadRestartAttackTest,
+                     public ::testing::WithParamInterface<std::tuple<ResetCut, Back>> {};
+
+TEST_P(ResetCutTest, TheResetStaysOnAAndTheUnitThatAnswersIsReadWhole)
 {
+    const auto [cut, back] = GetParam();
     core.SetPassword("111111", true);
-    MakeBLikeA(false);
+    MakeBLikeAWithPassword(false);
     devsim::DeviceState aReset = core.Snapshot();
     aReset.FactoryReset();
     const devsim::DeviceState bBefore = other.Snapshot();
     const size_t ended = server.ConnectionsEnded();
-    testing_gui::ModalScript script;
-    script.Then([&](platform::Dialog& d) {
-        // The connect's own read ends first: the drop comes in the reset's read.
-        EXPECT_TRUE(PumpUntil([] { return g_bOnline == 1; }));
-        core.AddFault({devsim::FailureMode::DropConnection, 1, BlockRead(3)});
-        AnswerAfterTheDrop(GetParam());
-        return TypePassword<CPWDlg>(kMasterCode)(d);
-    });
-    ConnectAOverWifi();
-    ASSERT_FALSE(HasFatalFailure());
-    devsim::DeviceCore& unit = Unit(GetParam());
-    ASSERT_TRUE(SettledOn(unit)) << BoxTexts();
-    EXPECT_EQ(script.Shown(), 1);
-    EXPECT_GT(server.ConnectionsEnded(), ended) << "the module did not drop";
-    EXPECT_TRUE(core.CountFrames({.command = 0xA1, .type = kBlockSystem, .channel = SYS_ITEM_FACTORY_RESET}) > 0);
-    EXPECT_EQ(BoxTexts(), " \"" + kRestoring.toStdString() + "\"");
-    ExpectKept(core.Snapshot(), aReset, "unit A");
-    ExpectKept(other.Snapshot(), bBefore, "unit B");
-    EXPECT_EQ(other.CountFrames({.command = 0xA1, .type = kBlockSystem, .channel = SYS_ITEM_FACTORY_RESET}), 0u);
-    ExpectOnly(unit);
-}
-
-INSTANTIATE_TEST_SUITE_P(Back, ResetReadCutTest, ::testing::Values(Back::A, Back::B),
-                         [](const auto& info) { return BackName(info.param); });
-
-// The master code at the login; the module drops on the factory reset's own
-// write, which unit A stores, and unit A or unit B answers. B shares A's
-// identity, as every unit of the model does, but its stored names and
-// password are its own: it never gets A's reset, the cut reset is told as
-// not done, and B is read as it holds. A is read as the reset left it.
-class ResetWriteCutTest : public ReadRestartAttackTest, public ::testing::WithParamInterface<Back> {};
-
-TEST_P(ResetWriteCutTest, TheResetNeverReachesAnotherUnit)
-{
-    core.SetPassword("111111", true);
-    MakeBLikeA(false);
-    devsim::DeviceState aReset = core.Snapshot();
-    aReset.FactoryReset();
-    const devsim::DeviceState bBefore = other.Snapshot();
     const devsim::FrameFilter resetWrite{.command = 0xA1, .type = kBlockSystem, .channel = SYS_ITEM_FACTORY_RESET};
     testing_gui::ModalScript script;
-    script.Then([&](platform::Dialog& d) {
-        EXPECT_TRUE(PumpUntil([] { return g_bOnline == 1; }));
-        core.AddFault({devsim::FailureMode::DropConnection, 1, resetWrite});
-        AnswerAfterTheDrop(GetParam());
-        return TypePassword<CPWDlg>(kMasterCode)(d);
-    });
+    script.Then(MasterCodeWithADropAt(cut == ResetCut::OnItsWrite ? resetWrite : BlockRead(3), back));
     ConnectAOverWifi();
     ASSERT_FALSE(HasFatalFailure());
-    devsim::DeviceCore& unit = Unit(GetParam());
+    devsim::DeviceCore& unit = Unit(back);
     ASSERT_TRUE(PumpUntil([&] { return core.CountFrames(resetWrite) > 0; }));
     ASSERT_TRUE(SettledOn(unit)) << BoxTexts();
     EXPECT_EQ(script.Shown(), 1);
+    EXPECT_GT(server.ConnectionsEnded(), ended) << "the module did not drop";
     EXPECT_EQ(other.CountFrames(resetWrite), 0u) << "unit B got A's factory reset";
-    ExpectKept(other.Snapshot(), bBefore, "unit B");
     ExpectKept(core.Snapshot(), aReset, "unit A");
-    if (GetParam() == Back::B) {
+    ExpectKept(other.Snapshot(), bBefore, "unit B");
+    if (cut == ResetCut::InItsRead) {
+        EXPECT_EQ(BoxTexts(), " \"" + kRestoring.toStdString() + "\"");
+    } else if (back == Back::B) {
         EXPECT_TRUE(BoxShown(QStringLiteral("Connection failure!"))) << "the cut reset was not told:" << BoxTexts();
     }
     ExpectOnly(unit);
 }
 
-INSTANTIATE_TEST_SUITE_P(Back, ResetWriteCutTest, ::testing::Values(Back::A, Back::B),
-                         [](const auto& info) { return BackName(info.param); });
+INSTANTIATE_TEST_SUITE_P(Reset, ResetCutTest,
+                         ::testing::Combine(::testing::Values(ResetCut::OnItsWrite, ResetCut::InItsRead),
+                                            ::testing::Values(Back::A, Back::B)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param) == ResetCut::OnItsWrite ? "OnItsWrite"
+                                                                                                 : "InItsRead")
+                                 + BackName(std::get<1>(info.param));
+                         });
 
 // ------------------------------------------------ a login due during the read
 
@@ -209,7 +173,7 @@ TEST_P(LoginDueReadCutTest, EachUnitIsLoggedInWithItsOwnPassword)
 {
     const auto [cut, back] = GetParam();
     core.SetPassword("111111", true);
-    MakeBLikeA(true);
+    MakeBLikeAWithPassword(true);
     const devsim::DeviceState aBefore = core.Snapshot();
     const devsim::DeviceState bBefore = other.Snapshot();
     core.AddFault({devsim::FailureMode::DropConnection, 1, cut == LoginCut::AtPassword ? SysRead(SYS_ITEM_PASSWORD) : BlockRead(3)});
@@ -307,7 +271,7 @@ class PollConnectReadCutTest : public ReadRestartAttackTest, public ::testing::W
 
 TEST_P(PollConnectReadCutTest, TheUnitThatAnswersIsReadAndThePollStops)
 {
-    MakeBLikeA(false);
+    MakeBLikeAWithPassword(false);
     const devsim::DeviceState aBefore = core.Snapshot();
     const devsim::DeviceState bBefore = other.Snapshot();
     core.AddFault({devsim::FailureMode::DropConnection, 1, SysRead(SYS_ITEM_LEVEL)});
@@ -344,7 +308,7 @@ class TwoDropsInOneReadTest : public ReadRestartAttackTest, public ::testing::Wi
 
 TEST_P(TwoDropsInOneReadTest, TheThirdReadEndsOnTheUnitThatAnswers)
 {
-    MakeBLikeA(false);
+    MakeBLikeAWithPassword(false);
     const devsim::DeviceState aBefore = core.Snapshot();
     const devsim::DeviceState bBefore = other.Snapshot();
     const bool toB = GetParam() == Twice::AIdentityThenBMap;
@@ -508,7 +472,7 @@ TEST_P(HiccupAfterAReadTest, TheSameUnitGoesOnAndAnotherIsToldTheStoreWasNotDone
     if (back == Back::A) {
         EXPECT_EQ(view->LinkSerial(), link) << "the hiccup was taken for a new link";
         EXPECT_EQ(boxes.Count(), 0) << BoxTexts();
-        EXPECT_EQ(core.ImageBytes(3, 0, 7), Bytes("Stage A", 7)) << "the store did not end on unit A";
+        EXPECT_EQ(core.ImageBytes(3, 0, 7), TextField("Stage A", 7)) << "the store did not end on unit A";
         const devsim::DeviceState a = core.Snapshot();
         EXPECT_EQ(Differences(a.m_images[3], a.m_images[0], kImageNameSize), "") << "preset 3 is not the setting stored";
     } else {

@@ -97,6 +97,19 @@ protected:
         field.held(expected);
         return expected;
     }
+    // Clicks into `f`'s field and types its value, then Tab when `tabbed`.
+    // Returns the device's whole state once the value has been sent.
+    devsim::DeviceState TypeInto(const Field& f, bool tabbed)
+    {
+        CNumEdit& field = f.field();
+        ClickInto(field);
+        ClearDeviceLog();
+        const devsim::DeviceState expected = Expected(f);
+        QTest::keyClicks(&field, f.typed);
+        if (tabbed)
+            QTest::keyClick(&field, Qt::Key_Tab);
+        return expected;
+    }
 };
 
 // Tab takes what was typed, as Enter does, whether the walk keeps the focus
@@ -138,25 +151,14 @@ TEST_F(TypedValuesTakenTest, TabTakesTheTypedValueWhereverTheWalkLeavesTheFocus)
 // octave per row down to the value.
 TEST_F(TypedValuesTakenTest, ClosingTheLinkFirstSendsTheTypedValue)
 {
-    struct Close {
-        const char* how;
-        std::vector<Qt::Key> keys; // after the typing
-    };
-    const Close closes[] = {{"typed, then the link closed", {}},
-                            {"typed and tabbed, the link closed at once", {Qt::Key_Tab}}};
     bool connected = true;
-    for (const Close& close : closes) {
+    for (const bool tabbed : {false, true}) {
         for (const Field& f : Fields()) {
-            SCOPED_TRACE(std::string(f.name) + ", " + close.how);
+            SCOPED_TRACE(std::string(f.name) + (tabbed ? ", tabbed" : ", typed"));
             if (!connected)
                 UseUnit();
             CNumEdit& field = f.field();
-            ClickInto(field);
-            ClearDeviceLog();
-            const devsim::DeviceState expected = Expected(f);
-            QTest::keyClicks(&field, f.typed);
-            for (Qt::Key key : close.keys)
-                QTest::keyClick(&field, key);
+            const devsim::DeviceState expected = TypeInto(f, tabbed);
             QTest::mouseClick(view->ConnectButton(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
             ASSERT_TRUE(PumpUntil([&] { return !view->IsConnected(); }));
             connected = false;
@@ -182,13 +184,7 @@ TEST_F(TypedValuesTakenTest, ClosingTheProgramFirstSendsTheTypedValue)
                 StartProgram();
                 UseUnit();
             }
-            CNumEdit& field = f.field();
-            ClickInto(field);
-            ClearDeviceLog();
-            const devsim::DeviceState expected = Expected(f);
-            QTest::keyClicks(&field, f.typed);
-            if (tabbed)
-                QTest::keyClick(&field, Qt::Key_Tab);
+            const devsim::DeviceState expected = TypeInto(f, tabbed);
             testing_gui::ModalScript script;
             script.Then([](platform::Dialog& d) {
                 testing_gui::ProcessEvents(); // the prompt's loop runs before a click can come

@@ -14,45 +14,15 @@
 #include <string>
 #include <tuple>
 
-#include "TwoUnitsFixture.h"
+#include "UnitLikeAFixture.h"
 
 #include "presets/PWDlg.h"
 
 namespace e2e {
 namespace {
 
-constexpr uint16_t kVolumeB = 37;
-
-std::vector<uint8_t> Bytes(const char* text, size_t size)
-{
-    std::vector<uint8_t> bytes(size, 0);
-    std::memcpy(bytes.data(), text, std::min(size, std::strlen(text)));
-    return bytes;
-}
-
-class UnitCheckAttackTest : public TwoUnitsFixture {
+class UnitCheckAttackTest : public UnitLikeAFixture {
 protected:
-    void SetUp() override
-    {
-        TwoUnitsFixture::SetUp();
-        const char* names[kPresetSlots] = {"Verse", "Chorus", "Bridge", "Solo", "Outro", "Talk"};
-        for (int slot = 1; slot <= kPresetSlots; ++slot)
-            core.SetImageBytes(slot, 0, Bytes(names[slot - 1], kImageNameSize));
-        core.SetPassword("111111", false);
-    }
-    // Unit B becomes an eight-output copy of A with levels 400.. and its own
-    // volume, then `differ` gives it what is its own.
-    void MakeBLikeA(const std::function<void(devsim::DeviceState&)>& differ)
-    {
-        const devsim::DeviceState a = core.Snapshot();
-        other.Modify([&](devsim::DeviceState& s) {
-            s = a;
-            platform::WriteLE16(s.m_sysLevel.data(), kVolumeB);
-        });
-        for (int o = 0; o < kMaxOutputs; ++o)
-            other.SetImageBytes(0, OutAt(o), ProgramBlock(o, 400 + o, kMapA[size_t(o)]));
-        other.Modify(differ);
-    }
     bool SettledOn(devsim::DeviceCore& unit)
     {
         if (!PumpUntil([&] {
@@ -102,7 +72,7 @@ TEST_P(AnotherUnitLikeATest, IsANewLinkReadAsItHolds)
     MakeBLikeA([](devsim::DeviceState& s) {
         switch (GetParam()) {
         case OwnField::Password: {
-            const auto p = Bytes("222222", 8);
+            const auto p = TextField("222222", 8);
             std::copy(p.begin(), p.end(), s.m_password.begin());
             break;
         }
@@ -142,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(Fields, AnotherUnitLikeATest,
 TEST_F(UnitCheckAttackTest, PasswordWriteCutByADropNeverReachesAnotherUnit)
 {
     MakeBLikeA([](devsim::DeviceState& s) {
-        const auto p = Bytes("222222", 8);
+        const auto p = TextField("222222", 8);
         std::copy(p.begin(), p.end(), s.m_password.begin());
     });
     const devsim::DeviceState bBefore = other.Snapshot();
@@ -202,7 +172,7 @@ TEST_P(SameUnitAfterWorkTest, AHiccupIsTheSameLink)
     EXPECT_EQ(boxes.Count(), 0) << BoxTexts();
     ExpectDeviceHolds(core.Snapshot(), before, "unit A", 0, 0);
     if (GetParam() == Done::PasswordSet || GetParam() == Done::PasswordSetCut) {
-        const auto typed = Bytes("654321", 8);
+        const auto typed = TextField("654321", 8);
         const auto held = core.Snapshot().m_password;
         EXPECT_TRUE(std::equal(typed.begin(), typed.end(), held.begin())) << "unit A lost its new password";
     }
@@ -309,7 +279,7 @@ TEST_P(ConnectReadCutTest, TheWindowHoldsOnlyTheUnitThatAnswersAfterTheDrop)
 {
     const auto [item, bAnswers] = GetParam();
     MakeBLikeA([](devsim::DeviceState& s) {
-        const auto p = Bytes("222222", 8);
+        const auto p = TextField("222222", 8);
         std::copy(p.begin(), p.end(), s.m_password.begin());
         std::swap(s.m_outputMap[0], s.m_outputMap[1]);
     });

@@ -17,7 +17,7 @@
 
 namespace testing_program {
 
-// No link, English, nothing locked.
+// No link, English, nothing locked, nobody logged in.
 inline void ResetProgramGlobals()
 {
     ClearLinkState();
@@ -27,6 +27,7 @@ inline void ResetProgramGlobals()
     g_bLinkOpen = 0;
     g_bDataLocked = 0;
     g_strLockPassword.clear();
+    g_bLoggedIn = 0;
 }
 
 // Settings in `dir`, with the WiFi module at the simulator's loopback port;
