@@ -172,9 +172,8 @@ protected:
     // held for the view (WM_NET_RELINKED with a RelinkCause).
     void NetReconnect();
     // After a reconnect: reads back what tells the unit from another and
-    // compares it with what the link knew (see CUnitMark). kUnitUntold: what
-    // was read agrees, but the link had not yet read all of it.
-    enum UnitCheck { kSameUnit, kOtherUnit, kUnitUntold, kUnitUnanswered, kCheckStopped };
+    // compares it with what the link knew (see CUnitMark).
+    enum UnitCheck { kSameUnit, kOtherUnit, kUnitUnanswered, kCheckStopped };
     UnitCheck ReadBackUnit();
     // Opens a TCP connection to the module; a new connection starts with an
     // empty reply collector, so bytes of a reply cut off on the old one

@@ -62,18 +62,20 @@ void CLinkController::NetReconnect()
     // about the old unit reaches it, nothing queued for the old unit goes,
     // and the view reads the unit as at a connect once the boxes are answered.
     // So is any unit found before the link has read what tells it apart.
+    const bool reading = m_command.Unit().Reading();
     switch (ReadBackUnit()) {
     case kSameUnit:
-        m_bNetReconnecting = 0;
-        return;
-    case kOtherUnit:
-    case kUnitUntold: {
+        if (!reading) {
+            m_bNetReconnecting = 0;
+            return;
+        }
+        [[fallthrough]];
+    case kOtherUnit: {
         m_bRelinkHeld = 1;
         ++m_nLinkSerial;
         // Whether work for the old unit is dropped unfinished (anything but
         // the idle status poll), so the user can be told it was not done.
         // The unit's own read is no such work: the view reads the unit anew.
-        const bool reading = m_command.Unit().Reading();
         bool cut = false;
         {
             std::lock_guard lock(g_csSend);
@@ -151,7 +153,7 @@ CLinkController::UnitCheck CLinkController::ReadBackUnit()
         if (!agrees)
             return kOtherUnit;
     }
-    return m_command.Unit().Reading() ? kUnitUntold : kSameUnit;
+    return kSameUnit;
 }
 
 bool CLinkController::NetConnect(const platform::ManualResetEvent* stop)

@@ -340,10 +340,11 @@ void CLinkSession::OnNetRelinked(uintptr_t cutWork, intptr_t)
         return; // the link has closed since
     // Another unit answers where the link had one, or a unit answers that
     // the link had not finished reading (it may be another), and the
-    // transfer thread holds the connection. Nothing meant for the old unit goes to it: no
-    // edit, name or password pending, and what a download cut short had
-    // read is put back. A batch or write cut short lets the window go and
-    // is told as not done; the unit's own read cut short is only read again.
+    // transfer thread holds the connection. Nothing meant for the old unit
+    // goes to it: no edit, name or password pending, and what a download
+    // cut short had read is put back. A batch or write cut short lets the
+    // window go and is told as not done; the unit's own read cut short is
+    // only read again.
     const bool cut = cutWork == kRelinkWorkCut || (cutWork == kRelinkNothingCut && g_bBusy != 0);
     g_bOnline = 0;
     g_bBusy = 0;
