@@ -160,6 +160,47 @@ int ShownCode(const Params& p, double x, int v)
     return v;
 }
 
+// The types whose text is read back with atoi rather than atof.
+bool ReadsInteger(int type) { return type == kFreqBare || type == kFreqHz || type == kIntUnit || type == kPercent; }
+
+// The types that have a commit parse; the others keep typed text as it is.
+bool HasCommitParse(int type)
+{
+    switch (type) {
+    case kDelayMs:
+    case kDelayMsAlt:
+    case kDelayCm:
+    case kDelayInch:
+    case kFreqBare:
+    case kFreqHz:
+    case kAttack:
+    case kIntUnit:
+    case kDbPlain:
+    case kDbLevel:
+    case kDbThreshold:
+    case kDbVolume:
+    case kDbWhole:
+    case kDbLimit:
+    case kVpp:
+    case kQ:
+    case kSeconds:
+    case kIntScaled:
+    case kPercent:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The OFF words a type reads as a value of its own.
+bool ReadsOffWord(const Params& p, const QString& text)
+{
+    double x = 0;
+    if (p.type == kFreqBare || p.type == kFreqHz)
+        return text == kOffEn;
+    return IsOffWord(text) && (p.type == kVpp || DbOffValue(p.type, &x));
+}
+
 } // namespace
 
 QString OffWord(bool chinese) { return chinese ? kOffCn : kOffEn; }
@@ -182,6 +223,23 @@ int CAtoi(const QString& text)
     if (v < std::numeric_limits<int>::min())
         return std::numeric_limits<int>::min();
     return int(v);
+}
+
+bool HoldsNumber(const Params& p, const QString& text)
+{
+    if (ReadsOffWord(p, text))
+        return true;
+    // What strtod and strtol skip and accept before the number's digits.
+    qsizetype i = 0;
+    auto isSpace = [](QChar c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    while (i < text.size() && isSpace(text.at(i)))
+        ++i;
+    if (i < text.size() && (text.at(i) == '+' || text.at(i) == '-'))
+        ++i;
+    auto isDigit = [&](qsizetype k) { return k < text.size() && text.at(k) >= '0' && text.at(k) <= '9'; };
+    if (isDigit(i))
+        return true;
+    return !ReadsInteger(p.type) && i < text.size() && text.at(i) == '.' && isDigit(i + 1);
 }
 
 QString FormatFixed(double x, int decimals)
@@ -349,6 +407,10 @@ Commit CommitParse(const Params& p, const QString& text, int current, bool modif
 {
     Commit c;
     c.value = current;
+    if (HasCommitParse(p.type) && !HoldsNumber(p, text)) {
+        c.refused = true;
+        return c;
+    }
     // The common shape: a value is stored, reformatted and sent only when the
     // user changed the text.
     auto take = [&](int v) {
@@ -485,6 +547,8 @@ Commit CommitParse(const Params& p, const QString& text, int current, bool modif
 
 int SilentParse(const Params& p, const QString& text, int current)
 {
+    if (!HoldsNumber(p, text))
+        return current;
     switch (p.type) {
     case kDelayMs:
     case kDelayMsAlt: {

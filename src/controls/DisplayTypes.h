@@ -62,16 +62,24 @@ QString FormatFixed(double x, int decimals);
 // written back to v so that the edit stores it.
 bool Format(const Params& p, int& v, QString* text);
 
+// Whether the type's parse reads a number from text: after leading white
+// space and a sign, a digit, or (for the types read with atof) a point and a
+// digit; or an OFF word the type reads. Empty text, spaces, letters, a lone
+// sign or point hold none: atof would read them as 0, a jump to the range's
+// end, so the parses below refuse them.
+bool HoldsNumber(const Params& p, const QString& text);
+
 // The commit parse run when the edit loses the focus.
 struct Commit {
-    bool store = false;  // the value below replaces the held one
+    bool store = false;   // the value below replaces the held one
     int value = 0;
-    bool notify = false; // reformat the text and send the commit WM_COMMAND
+    bool notify = false;  // reformat the text and send the commit WM_COMMAND
+    bool refused = false; // the text holds no number: the held value stays
 };
 Commit CommitParse(const Params& p, const QString& text, int current, bool modified);
 
 // The silent parse of GetValue: the new value, or `current` when the text
-// does not give one.
+// does not give one (a text that holds no number gives none).
 int SilentParse(const Params& p, const QString& text, int current);
 
 // The speed of sound in metres per second used by the distance types:

@@ -273,6 +273,15 @@ void CNumEdit::SendCommit() { SendCommandToParent(this, 0); }
 bool CNumEdit::CommitParse()
 {
     const displaytypes::Commit c = displaytypes::CommitParse(Params(), text(), m_nValue, m_bModified);
+    if (c.refused) {
+        // Typed text with no number in it: the field shows its value again
+        // and the page hears nothing.
+        if (m_bModified) {
+            m_bModified = 0;
+            UpdateText();
+        }
+        return false;
+    }
     if (c.store)
         m_nValue = c.value;
     if (c.notify) {
@@ -280,6 +289,15 @@ bool CNumEdit::CommitParse()
         SendCommit();
     }
     return c.notify;
+}
+
+void CNumEdit::TakeTypedByKey()
+{
+    TakeTyped();
+    // Typing after Enter or Tab replaces the value, as in a field the walk
+    // moves to, wherever the walk leaves the focus.
+    if (!isReadOnly())
+        selectAll();
 }
 
 void CNumEdit::TakeTyped()
@@ -426,9 +444,12 @@ void CNumEdit::keyPressEvent(QKeyEvent* event)
     }
     // The typed value is taken before the page hears of the key, so a walk
     // that keeps the focus here still leaves the value taken.
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Tab)
+    const bool takes = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Tab;
+    if (takes)
         TakeTyped();
     QLineEdit::keyPressEvent(event);
+    if (takes && !isReadOnly())
+        selectAll(); // see TakeTypedByKey
     if (!ctrl && !shift) {
         if (Wnd* parent = ParentWnd(this))
             parent->PostMessage(WM_FOCUS_NEXT, WPARAM(ControlId(this)), LPARAM(VirtualKey(event)));

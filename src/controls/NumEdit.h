@@ -3,7 +3,8 @@
 // a device code) with a range and shows it in the unit of its display type.
 // Typed text is parsed on Enter or Tab or when the field loses the focus,
 // clamped, shown again in the canonical format and committed to the page as
-// WM_COMMAND. Every key pressed without Ctrl or Shift is reported to the page
+// WM_COMMAND; text with no number in it is refused and the value shown again.
+// After Enter or Tab the text is selected, so typing replaces it. Every key pressed without Ctrl or Shift is reported to the page
 // as WM_FOCUS_NEXT so the page can move the focus. The field draws over the
 // page's artwork and paints a background only while it is highlighted.
 #include <QLineEdit>
@@ -43,6 +44,9 @@ public:
     // whose key filter takes these keys before the field sees them call it
     // themselves, and so does a close of the link.
     void TakeTyped();
+    // Enter or Tab taken by a page's key filter: TakeTyped, then the text is
+    // selected, so typing replaces it wherever the page's walk leaves the focus.
+    void TakeTypedByKey();
     void SetHighlight(int on);
     int IsHighlighted() const { return m_bHighlighted; }
     void SetBuddySlider(CBitmapSlider* slider) { m_pBuddySlider = slider; }

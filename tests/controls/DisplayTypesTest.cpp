@@ -196,7 +196,6 @@ TEST(DisplayTypes, CommitParsesEveryUnitWithClamping)
         {"inch clamps", kInch, "200", 384},
         {"inch 14", kInch, "14", 49},
         {"freq k", kFreq, "25k", 25},
-        {"freq empty", kFreq, "", 20},
         {"freq high", kXover, "30000", 20000},
         {"limit OFF", kLimit, "OFF", 420},
         {"threshold OFF", kThreshold, "OFF", 420},
@@ -274,6 +273,58 @@ TEST(DisplayTypes, TypingTheShownTextKeepsTheValue)
                 }
             }
         }
+    }
+}
+
+// A text with no number in it is refused by every type that parses typed
+// text, the commit parse and the silent one alike: the held value stays and
+// nothing is sent (read as 0 it would jump to the range's end). A text that
+// starts with a number reads as before, whatever follows it.
+TEST(DisplayTypes, ATextWithNoNumberIsRefused)
+{
+    const Params parsed[] = {kGain, kVolume, kBandGain, kFreq,   kXover, kQBw,      kMs,    kCm,    kInch,  kMix,
+                             kLevelDbu, kThreshold, kAttackT, kRelease, kWhole, kSec, kSecInt, kPort, kLimit, kVolts};
+    const char* const noNumber[] = {"", "   ", "dB", "Hz", "-", "+", ".", "-.", " - 3", "abc", "inf", "nan", "e5"};
+    for (const Params& p : parsed) {
+        const int current = p.min + 1;
+        for (const char* text : noNumber) {
+            SCOPED_TRACE(std::string("type ") + std::to_string(p.type) + " \"" + text + "\"");
+            for (const bool modified : {true, false}) {
+                const Commit r = CommitParse(p, QString::fromUtf8(text), current, modified);
+                EXPECT_TRUE(r.refused);
+                EXPECT_FALSE(r.store);
+                EXPECT_FALSE(r.notify);
+                EXPECT_EQ(r.value, current);
+            }
+            EXPECT_EQ(SilentParse(p, QString::fromUtf8(text), current), current);
+        }
+    }
+    // Only the OFF words a type reads stand for a value; elsewhere they are letters.
+    EXPECT_TRUE(Typed(kBandGain, "OFF", 100).refused);
+    EXPECT_TRUE(Typed(kQBw, "OFF", 9).refused);
+    EXPECT_TRUE(Typed(kXover, "关闭", 100).refused);
+    EXPECT_FALSE(Typed(kGain, "关闭", 100).refused);
+    // atoi reads no number from a point: the integer types refuse ".5".
+    EXPECT_TRUE(Typed(kMix, ".5", 40).refused);
+
+    const struct {
+        const char* name;
+        Params p;
+        const char* text;
+        int value;
+    } leading[] = {
+        {"whole dB with unit", kWhole, "-12dB", 108},
+        {"mix with trailing text", kMix, "12dB", 12},
+        {"spaces and sign", kBandGain, "  +3.5x", 235},
+        {"a point and a digit", kBandGain, "-.5", 195},
+        {"crossover with unit", kXover, "250Hz7", 250},
+        {"delay", kMs, " 1ms", 48},
+    };
+    for (const auto& c : leading) {
+        const Commit r = Typed(c.p, c.text, 7);
+        EXPECT_FALSE(r.refused) << c.name;
+        EXPECT_TRUE(r.store && r.notify) << c.name;
+        EXPECT_EQ(r.value, c.value) << c.name;
     }
 }
 
@@ -391,7 +442,9 @@ TEST(DisplayTypes, BadTextReadsAsZero)
     EXPECT_EQ(CAtof(QStringLiteral("  12dB")), 12.0);
     EXPECT_EQ(CAtoi(QStringLiteral("99999999999")), 2147483647);
     EXPECT_EQ(CAtoi(QStringLiteral("-99999999999")), -2147483647 - 1);
-    // Infinity lands on the range end instead of overflowing the code.
-    EXPECT_EQ(Typed(kGain, "inf").value, 600);
+    // A number too big for a double lands on the range end instead of
+    // overflowing the code; the word "inf" holds no digit and is refused.
+    EXPECT_EQ(Typed(kGain, "1e400").value, 600);
     EXPECT_EQ(Typed(kMs, "1e400").value, 384);
+    EXPECT_TRUE(Typed(kGain, "inf").refused);
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "platform/UserMessages.h"
 #include "controls/NumEdit.h"
@@ -189,6 +190,61 @@ TEST_F(NumEditTest, EnterTakesTheTypedValueOnceWhereverTheFocusGoes)
         EXPECT_EQ(edit.text(), QString::fromUtf8(c.shown));
         EXPECT_EQ(edit.GetValue(), c.value);
         page.log.clear();
+    }
+}
+
+// A field emptied or holding no number shows its value again and commits
+// nothing, whether Enter, Tab or a focus loss ends the entry, and a click on
+// the page reads the value it held.
+TEST_F(NumEditTest, ATextWithNoNumberShowsTheValueAgainAndCommitsNothing)
+{
+    for (const char* text : {"", "dB", "-", "."}) {
+        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Tab, Qt::Key_unknown}) {
+            SCOPED_TRACE(std::string("\"") + text + "\" then key " + std::to_string(key));
+            page.setFocus();
+            Focus(gain);
+            QTest::keyClick(&gain, Qt::Key_Backspace);
+            QTest::keyClicks(&gain, QString::fromLatin1(text));
+            if (key != Qt::Key_unknown)
+                QTest::keyClick(&gain, key);
+            else
+                other.setFocus(Qt::TabFocusReason);
+            EXPECT_EQ(gain.text(), QStringLiteral("-20.0dB"));
+            EXPECT_FALSE(gain.IsModified());
+            other.setFocus(Qt::TabFocusReason);
+            Events();
+            EXPECT_EQ(page.Count(WM_COMMAND, kGainId), 0);
+            EXPECT_EQ(gain.GetValue(), 400);
+        }
+    }
+    // Read by the page before the entry ends, the text gives no value either.
+    Focus(gain);
+    QTest::keyClick(&gain, Qt::Key_Backspace);
+    EXPECT_EQ(gain.GetValue(), 400);
+}
+
+// After Enter or Tab the whole text is selected, also when the text was
+// refused, so the next value typed replaces it where the focus stays.
+TEST_F(NumEditTest, EnterOrTabSelectsTheTextForTypingOver)
+{
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Tab}) {
+        for (const char* first : {"-3", ""}) {
+            SCOPED_TRACE(std::string("\"") + first + "\" then key " + std::to_string(key));
+            page.setFocus();
+            gain.SetValue(400);
+            Focus(gain);
+            QTest::keyClick(&gain, Qt::Key_Backspace);
+            QTest::keyClicks(&gain, QString::fromLatin1(first));
+            QTest::keyClick(&gain, key);
+            ASSERT_TRUE(gain.hasFocus());
+            EXPECT_EQ(gain.selectedText(), gain.text());
+            QTest::keyClicks(&gain, QStringLiteral("-6"));
+            EXPECT_EQ(gain.text(), QStringLiteral("-6"));
+            QTest::keyClick(&gain, Qt::Key_Return);
+            EXPECT_EQ(gain.text(), QStringLiteral("-6.0dB"));
+            EXPECT_EQ(gain.GetValue(), 540);
+            page.log.clear();
+        }
     }
 }
 

@@ -2,8 +2,10 @@
 // window on a used device: Tab takes what was typed as Enter does, wherever
 // the page's walk leaves the focus; a click on the connect button that closes
 // the link, or on the close button that ends the program, first takes a
-// typed value and sends it (a ramp of the crossover included); and the master level field beside the fader selects its text on
-// a click, so typing replaces the value.
+// typed value and sends it (a ramp of the crossover included); the master level field beside the fader selects its text on
+// a click, so typing replaces the value; a text with no number in it is
+// refused and sends nothing; and after Enter or Tab in a field that keeps the
+// focus, typing replaces its text.
 #include <QApplication>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -18,6 +20,9 @@
 #include "model/Filter.h"
 #include "model/KTV_OutData.h"
 #include "pages/input/GainDlg.h"
+#include "pages/input/MixInPutCom.h"
+#include "pages/input/RouteMixCom.h"
+#include "pages/output/DelayDlg.h"
 #include "pages/output/OutRoute_Dlg.h"
 #include "pages/output/OutputDlg.h"
 #include "platform/ByteOrder.h"
@@ -29,6 +34,7 @@ using namespace e2e;
 constexpr Roles kMap{0x03, 0x01, 0x09, 0x07, 0x0f, 0x12, 0x16, 0x17};
 constexpr size_t kXover = size_t(kOutRowXover) * kRowSize;
 constexpr size_t kBasic = size_t(kOutRowBasic) * kRowSize;
+constexpr size_t kMix = size_t(kOutRowMix) * kRowSize;
 
 // A field, what is typed into it and where the device holds the value.
 struct Field {
@@ -63,6 +69,32 @@ protected:
     CKTV_OutData& Out(int i) { return *app->Document()->m_data.GetOutData(i); }
     COutputDlg& OutPage() { return *view->OutputPage(); }
     CNumEdit& Master() { return view->GainPanel()->m_editMaster; }
+    // Output 1's level of mix input 2 on the mix page.
+    CNumEdit& MixLevel() { return view->MixPage()->Strip(0)->Edit(2); }
+    // Brings up the mix page (or the output page) by the delay panel's switch.
+    void ShowMixPage(bool mix)
+    {
+        CBitButton& mixer = view->DelayPanel()->m_btnMixer;
+        if ((mixer.GetCheck() != 0) != mix)
+            Click(mixer, QPoint(5, 5));
+        ASSERT_EQ(view->MixPage()->isVisible(), mix);
+        ASSERT_EQ(OutPage().isVisible(), !mix);
+    }
+    // Gives the focus to the view, off every field.
+    void LeaveFields()
+    {
+        view->setFocus();
+        testing_gui::ProcessEvents();
+        ASSERT_FALSE(qobject_cast<CNumEdit*>(QApplication::focusWidget()));
+    }
+    // The writes the device has received since its log was last cleared.
+    size_t Writes() const
+    {
+        size_t writes = 0;
+        for (const devsim::Frame& f : core.ReceivedFrames())
+            writes += f.command == 0xA1 ? 1 : 0;
+        return writes;
+    }
     void Click(QWidget& w, QPoint at)
     {
         ASSERT_TRUE(w.isVisible());
@@ -230,6 +262,122 @@ TEST_F(TypedValuesTakenTest, AClickOnTheMasterLevelSelectsItsText)
         EXPECT_EQ(master.text(), QString(c.typed) + "dB");
         EXPECT_EQ(view->GainPanel()->GetVolume(), c.volume) << "the fader follows";
         ExpectDeviceHolds(core.Snapshot(), expected, "the device");
+    }
+}
+
+// A field emptied or holding no number, left by Enter, by Tab or by giving
+// the focus elsewhere, shows its value again and sends nothing: the level of a strip,
+// the master beside the fader, a band frequency, the low-pass and a mix level
+// keep their values, in the program and on the device, byte for byte.
+TEST_F(TypedValuesTakenTest, ATextWithNoNumberShowsTheValueAgainAndSendsNothing)
+{
+    const struct {
+        const char* name;
+        std::function<CNumEdit&()> field;
+        bool mixPage;
+        std::function<int()> record;
+    } fields[] = {
+        {"output 2's level on its strip", [this]() -> CNumEdit& { return view->Strip(1)->m_editLevel; }, false,
+         [this] { return Out(1).GetGain(); }},
+        {"master level beside the fader", [this]() -> CNumEdit& { return Master(); }, false,
+         [] { return int(g_wMasterVolume); }},
+        {"output band 1's frequency", [this]() -> CNumEdit& { return OutPage().m_editFreq[0]; }, false,
+         [this] { return Out(0).GetFilter(0)->GetFreq(); }},
+        {"output low-pass", [this]() -> CNumEdit& { return OutPage().m_editLpf; }, false,
+         [this] { return Out(0).GetLPF()->GetFreq(); }},
+        {"mix level", [this]() -> CNumEdit& { return MixLevel(); }, true, [this] { return Out(0).GetMixLevel(1); }},
+    };
+    const char* const texts[] = {"", "dB", "-", " ."};
+    const struct {
+        const char* name;
+        Qt::Key key; // none: the focus goes elsewhere
+    } ends[] = {{"Enter", Qt::Key_Return}, {"Tab", Qt::Key_Tab}, {"the focus elsewhere", Qt::Key_unknown}};
+    for (const auto& f : fields) {
+        ShowMixPage(f.mixPage);
+        CNumEdit& field = f.field();
+        const QString shown = field.text();
+        const int recorded = f.record();
+        for (const char* text : texts) {
+            for (const auto& end : ends) {
+                SCOPED_TRACE(std::string(f.name) + ", \"" + text + "\", " + end.name);
+                LeaveFields();
+                ClickInto(field);
+                ClearDeviceLog();
+                const devsim::DeviceState before = core.Snapshot();
+                if (*text)
+                    QTest::keyClicks(&field, text);
+                else
+                    QTest::keyClick(&field, Qt::Key_Backspace);
+                ASSERT_EQ(field.text(), QString::fromLatin1(text));
+                if (end.key != Qt::Key_unknown)
+                    QTest::keyClick(&field, end.key);
+                else
+                    LeaveFields();
+                ASSERT_TRUE(OutputWritesSettled());
+                EXPECT_EQ(field.text(), shown);
+                EXPECT_EQ(f.record(), recorded);
+                EXPECT_EQ(Writes(), 0u) << "nothing is sent";
+                ExpectDeviceHolds(core.Snapshot(), before, "the device", 0);
+            }
+        }
+    }
+}
+
+// After Enter or Tab in a field that keeps the focus, its whole text is
+// selected, so the next value typed replaces the one taken, as in the fields
+// the walk moves to: the low-pass (whose keys the output page takes), and the
+// master level and a mix level on Tab. The device holds the second value.
+TEST_F(TypedValuesTakenTest, AfterEnterOrTabInAFieldThatKeepsTheFocusTypingReplacesItsText)
+{
+    const struct {
+        const char* name;
+        std::function<CNumEdit&()> field;
+        bool mixPage;
+        std::vector<Qt::Key> keys; // the keys after which the walk keeps the focus here
+        const char* first;
+        int firstRecorded;
+        const char* second;
+        QString shown; // the second value as the field shows it
+        std::function<int()> record;
+        int recorded;
+        std::function<void(devsim::DeviceState&)> held;
+    } fields[] = {
+        {"output low-pass", [this]() -> CNumEdit& { return OutPage().m_editLpf; }, false, {Qt::Key_Return, Qt::Key_Tab},
+         "5000", 5000, "7000", "7000Hz", [this] { return Out(0).GetLPF()->GetFreq(); }, 7000,
+         [](devsim::DeviceState& s) { platform::WriteLE16(s.m_images[0].data() + OutAt(0) + kXover + 4, 7000); }},
+        {"master level beside the fader", [this]() -> CNumEdit& { return Master(); }, false, {Qt::Key_Tab}, "-6", 54,
+         "-20", "-20dB", [] { return int(g_wMasterVolume); }, 40,
+         [](devsim::DeviceState& s) { platform::WriteLE16(s.m_sysLevel.data(), 40); }},
+        {"mix level", [this]() -> CNumEdit& { return MixLevel(); }, true, {Qt::Key_Tab}, "40", 40,
+         "20", "20", [this] { return Out(0).GetMixLevel(1); }, 20,
+         [](devsim::DeviceState& s) { s.m_images[0][OutAt(0) + kMix + 1] = 20; }},
+    };
+    for (const auto& f : fields) {
+        ShowMixPage(f.mixPage);
+        CNumEdit& field = f.field();
+        for (const Qt::Key key : f.keys) {
+            SCOPED_TRACE(std::string(f.name) + (key == Qt::Key_Tab ? ", Tab" : ", Enter"));
+            LeaveFields();
+            ClickInto(field);
+            QTest::keyClicks(&field, f.first);
+            QTest::keyClick(&field, key);
+            EXPECT_TRUE(PumpUntil([&] { return f.record() == f.firstRecorded; })) << "the first value is taken";
+            ASSERT_TRUE(OutputWritesSettled());
+            ASSERT_TRUE(field.hasFocus()) << "the walk keeps the focus here";
+            EXPECT_EQ(field.selectedText(), field.text()) << "the value taken is selected";
+            EXPECT_NE(field.text(), QString()) << "the first value was shown";
+
+            const devsim::DeviceState before = core.Snapshot();
+            devsim::DeviceState expected = before;
+            f.held(expected);
+            QTest::keyClicks(&field, f.second);
+            EXPECT_EQ(field.text(), QString::fromLatin1(f.second)) << "typing replaced the text";
+            QTest::keyClick(&field, Qt::Key_Return);
+            EXPECT_TRUE(PumpUntil([&] { return f.record() == f.recorded; }));
+            ASSERT_TRUE(OutputWritesSettled());
+            EXPECT_EQ(field.text(), f.shown);
+            ExpectDeviceHolds(core.Snapshot(), expected, "the device");
+        }
     }
 }
 

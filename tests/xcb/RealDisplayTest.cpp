@@ -2,7 +2,8 @@
 // by a click stays open and its rows reach the device, a drag on the graph,
 // a fader drag, a typed low-pass taken by Enter or Tab where the keyboard
 // walk keeps the focus, or by the click that closes the link, the master
-// level typed over after a click, a message box centred on the window and
+// level typed over after a click, the text selected after Enter or Tab where
+// the walk keeps the focus, a message box centred on the window and
 // answered by keys, the language switch from the settings menu, and no empty
 // boxes while a transfer runs.
 #include <QMenu>
@@ -15,6 +16,9 @@
 #include "model/PresetImage.h"
 #include "platform/ByteOrder.h"
 #include "pages/input/GainDlg.h"
+#include "pages/input/MixInPutCom.h"
+#include "pages/input/RouteMixCom.h"
+#include "pages/output/DelayDlg.h"
 #include "pages/output/OutRoute_Dlg.h"
 #include "pages/output/OutputDlg.h"
 #include "support/EmptyBoxes.h"
@@ -180,6 +184,80 @@ TEST_F(RealDisplayTest, AClickOnTheMasterLevelSelectsItsText)
     EXPECT_TRUE(LinkQuiet());
     EXPECT_EQ(master.text(), "-6dB");
     e2e::ExpectDeviceHolds(core.Snapshot(), expected, "the device");
+}
+
+// After Enter or Tab in a field where the walk keeps the focus (the
+// low-pass, the master level and a mix level on Tab), its text is selected: the
+// next value typed replaces it and Enter sends that value, which the device
+// then holds.
+TEST_F(RealDisplayTest, AfterEnterOrTabWhereTheFocusStaysTypingReplacesTheText)
+{
+    Connect();
+    // Where the device holds each field's value: the low-pass (16 bits), the
+    // master volume (16 bits), output 1's level of mix input 2 (8 bits).
+    const auto lpf = [](devsim::DeviceState& s) {
+        return s.m_images[0].data() + kOutBlockOffset + size_t(kOutRowXover) * kRowSize + 4;
+    };
+    const auto volume = [](devsim::DeviceState& s) { return s.m_sysLevel.data(); };
+    const auto mix = [](devsim::DeviceState& s) {
+        return s.m_images[0].data() + kOutBlockOffset + size_t(kOutRowMix) * kRowSize + 1;
+    };
+    const struct {
+        const char* name;
+        CNumEdit* field;
+        bool mixPage;
+        const char* key;
+        std::function<uint8_t*(devsim::DeviceState&)> at;
+        bool wide;
+        const char* first;
+        int firstCode;
+        const char* second;
+        int secondCode;
+        QString shown;
+    } cases[] = {
+        {"low-pass", &view->OutputPage()->m_editLpf, false, "Return", lpf, true, "5000", 5000, "7000", 7000, "7000Hz"},
+        {"low-pass", &view->OutputPage()->m_editLpf, false, "Tab", lpf, true, "6000", 6000, "4000", 4000, "4000Hz"},
+        {"master level", &view->GainPanel()->m_editMaster, false, "Tab", volume, true, "-6", 54, "-20", 40, "-20dB"},
+        {"mix level", &view->MixPage()->Strip(0)->Edit(2), true, "Tab", mix, false, "40", 40, "20", 20, "20"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + ", " + c.key);
+        const auto held = [&] {
+            devsim::DeviceState now = core.Snapshot();
+            const uint8_t* p = c.at(now);
+            return c.wide ? p[0] | p[1] << 8 : p[0];
+        };
+        CBitButton& mixer = view->DelayPanel()->m_btnMixer;
+        if ((mixer.GetCheck() != 0) != c.mixPage) {
+            ASSERT_TRUE(XClick(&mixer, QPoint(5, 5)));
+            ASSERT_TRUE(PumpUntil([&] { return c.field->isVisible(); }));
+        }
+        CNumEdit& field = *c.field;
+        view->setFocus();
+        ASSERT_TRUE(XClick(&field));
+        ASSERT_TRUE(PumpUntil([&] { return field.hasFocus() && field.selectedText() == field.text(); }, 2000));
+        ASSERT_TRUE(xcbtest::XDo({"type", "--", c.first}));
+        ASSERT_TRUE(PumpUntil([&] { return field.text() == c.first; }, 2000)) << field.text().toStdString();
+        ASSERT_TRUE(xcbtest::XKey(c.key));
+        EXPECT_TRUE(PumpUntil([&] { return held() == c.firstCode; })) << "the first value was taken";
+        ASSERT_TRUE(LinkQuiet());
+        EXPECT_TRUE(field.hasFocus()) << "the walk keeps the focus here";
+        EXPECT_EQ(field.selectedText(), field.text()) << "the value taken is selected";
+
+        devsim::DeviceState expected = core.Snapshot();
+        uint8_t* p = c.at(expected);
+        p[0] = uint8_t(c.secondCode);
+        if (c.wide)
+            p[1] = uint8_t(c.secondCode >> 8);
+        ASSERT_TRUE(xcbtest::XDo({"type", "--", c.second}));
+        EXPECT_TRUE(PumpUntil([&] { return field.text() == c.second; }, 2000))
+            << "typing replaced the text: " << field.text().toStdString();
+        ASSERT_TRUE(xcbtest::XKey("Return"));
+        EXPECT_TRUE(PumpUntil([&] { return held() == c.secondCode; })) << "the second value was sent";
+        EXPECT_TRUE(LinkQuiet());
+        EXPECT_EQ(field.text(), c.shown);
+        e2e::ExpectDeviceHolds(core.Snapshot(), expected, "the device");
+    }
 }
 
 TEST_F(RealDisplayTest, MessageBoxIsCentredOnTheWindowAndAnsweredByKeys)

@@ -466,14 +466,14 @@ bool COutputDlg::eventFilter(QObject* watched, QEvent* event)
         // The field never sees this Enter: it takes its typed value here,
         // since the walk may leave the focus where it is.
         if (edit) {
-            edit->TakeTyped();
+            edit->TakeTypedByKey();
             PostMessage(WM_EDIT_ENTER, WPARAM(ControlId(edit)), 0);
         }
         return true;
     case Qt::Key_Tab:
         // As Enter: the walk may keep the focus in the field.
         if (edit) {
-            edit->TakeTyped();
+            edit->TakeTypedByKey();
             PostMessage(WM_FOCUS_NEXT, WPARAM(ControlId(edit)), 39);
         }
         return true;
