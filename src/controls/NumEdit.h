@@ -40,12 +40,13 @@ public:
     // Adds delta within the range and commits.
     void AddValue(int delta);
     // Enter or Tab: commits the typed text now, whether or not the page then
-    // moves the focus; the focus loss that follows sends nothing again. Pages
-    // whose key filter takes these keys before the field sees them call it
-    // themselves, and so does a close of the link.
+    // moves the focus; the focus loss that follows sends nothing again. A
+    // close of the link calls it too.
     void TakeTyped();
-    // Enter or Tab taken by a page's key filter: TakeTyped, then the text is
-    // selected, so typing replaces it wherever the page's walk leaves the focus.
+    // Enter or Tab as the field handles them: TakeTyped, then the text is
+    // selected, so typing replaces it wherever the page's walk leaves the
+    // focus. Pages whose key filter takes these keys before the field sees
+    // them call it themselves.
     void TakeTypedByKey();
     void SetHighlight(int on);
     int IsHighlighted() const { return m_bHighlighted; }
