@@ -275,11 +275,10 @@ bool CNumEdit::CommitParse()
     const displaytypes::Commit c = displaytypes::CommitParse(Params(), text(), m_nValue, m_bModified);
     if (c.refused) {
         // Typed text with no number in it: the field shows its value again
-        // and the page hears nothing.
-        if (m_bModified) {
-            m_bModified = 0;
-            UpdateText();
-        }
+        // (also when a page has read the value meanwhile) and the page hears
+        // nothing.
+        m_bModified = 0;
+        UpdateText();
         return false;
     }
     if (c.store)

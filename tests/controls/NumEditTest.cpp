@@ -217,10 +217,15 @@ TEST_F(NumEditTest, ATextWithNoNumberShowsTheValueAgainAndCommitsNothing)
             EXPECT_EQ(gain.GetValue(), 400);
         }
     }
-    // Read by the page before the entry ends, the text gives no value either.
+    // Read by the page before the entry ends, the text gives no value either,
+    // and the focus loss still shows the value again.
     Focus(gain);
     QTest::keyClick(&gain, Qt::Key_Backspace);
     EXPECT_EQ(gain.GetValue(), 400);
+    other.setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(gain.text(), QStringLiteral("-20.0dB"));
+    Events();
+    EXPECT_EQ(page.Count(WM_COMMAND, kGainId), 0);
 }
 
 // After Enter or Tab the whole text is selected, also when the text was

@@ -265,8 +265,9 @@ TEST_F(TypedValuesTakenTest, AClickOnTheMasterLevelSelectsItsText)
     }
 }
 
-// A field emptied or holding no number, left by Enter, by Tab or by giving
-// the focus elsewhere, shows its value again and sends nothing: the level of a strip,
+// A field emptied or holding no number, left by Enter, by Tab, by giving the
+// focus elsewhere or by Enter after a click in it (which the page hears of
+// and reads the field), shows its value again and sends nothing: the level of a strip,
 // the master beside the fader, a band frequency, the low-pass and a mix level
 // keep their values, in the program and on the device, byte for byte.
 TEST_F(TypedValuesTakenTest, ATextWithNoNumberShowsTheValueAgainAndSendsNothing)
@@ -291,7 +292,11 @@ TEST_F(TypedValuesTakenTest, ATextWithNoNumberShowsTheValueAgainAndSendsNothing)
     const struct {
         const char* name;
         Qt::Key key; // none: the focus goes elsewhere
-    } ends[] = {{"Enter", Qt::Key_Return}, {"Tab", Qt::Key_Tab}, {"the focus elsewhere", Qt::Key_unknown}};
+        bool clickFirst; // a click in the field, which the page hears of, before the key
+    } ends[] = {{"Enter", Qt::Key_Return, false},
+                {"Tab", Qt::Key_Tab, false},
+                {"the focus elsewhere", Qt::Key_unknown, false},
+                {"a click in the field, then Enter", Qt::Key_Return, true}};
     for (const auto& f : fields) {
         ShowMixPage(f.mixPage);
         CNumEdit& field = f.field();
@@ -309,6 +314,10 @@ TEST_F(TypedValuesTakenTest, ATextWithNoNumberShowsTheValueAgainAndSendsNothing)
                 else
                     QTest::keyClick(&field, Qt::Key_Backspace);
                 ASSERT_EQ(field.text(), QString::fromLatin1(text));
+                if (end.clickFirst) {
+                    Click(field, field.rect().center());
+                    ASSERT_TRUE(field.hasFocus());
+                }
                 if (end.key != Qt::Key_unknown)
                     QTest::keyClick(&field, end.key);
                 else
