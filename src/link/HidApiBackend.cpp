@@ -51,6 +51,28 @@ private:
     hid_device* m_dev;
 };
 
+// Fills the unit's place on the bus from udev: the hidraw node's parent USB
+// device gives the port chain (its sysname, "<bus>-<port>.<port>...") and
+// the serial number.
+void FillPlace(udev* u, HidDeviceInfo& info)
+{
+    if (!u)
+        return;
+    const std::string::size_type slash = info.path.rfind('/');
+    const std::string sysname = slash == std::string::npos ? info.path : info.path.substr(slash + 1);
+    udev_device* node = udev_device_new_from_subsystem_sysname(u, "hidraw", sysname.c_str());
+    if (!node)
+        return;
+    // The parent is owned by the child and freed with it.
+    if (udev_device* usb = udev_device_get_parent_with_subsystem_devtype(node, "usb", "usb_device")) {
+        if (const char* chain = udev_device_get_sysname(usb))
+            info.portChain = chain;
+        if (const char* serial = udev_device_get_sysattr_value(usb, "serial"))
+            info.serialNumber = serial;
+    }
+    udev_device_unref(node);
+}
+
 } // namespace
 
 HidApiBackend::HidApiBackend() { m_initialised = hid_init() == 0; }
@@ -67,13 +89,18 @@ std::vector<HidDeviceInfo> HidApiBackend::Enumerate()
     std::vector<HidDeviceInfo> result;
     if (!m_initialised)
         return result;
+    udev* u = udev_new();
     hid_device_info* list = hid_enumerate(0, 0);
     for (hid_device_info* d = list; d; d = d->next) {
         if (!d->path)
             continue;
-        result.push_back({d->path, d->vendor_id, d->product_id, d->release_number});
+        HidDeviceInfo info{d->path, d->vendor_id, d->product_id, d->release_number, {}, {}};
+        FillPlace(u, info);
+        result.push_back(std::move(info));
     }
     hid_free_enumeration(list);
+    if (u)
+        udev_unref(u);
     return result;
 }
 

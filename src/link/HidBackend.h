@@ -13,11 +13,26 @@
 namespace devlink {
 
 struct HidDeviceInfo {
-    std::string path;        // device path, unique while the device is present
+    std::string path;        // device node, unique while the device is present
     uint16_t vendorId = 0;
     uint16_t productId = 0;
     uint16_t releaseNumber = 0; // the HID attributes' version number
+    // Where the unit sits on the bus: the port chain of its USB device
+    // ("1-1.4"), which stays while it restarts, and its serial number where
+    // it has one. The node does not: the kernel gives a unit that comes back
+    // the lowest free node. Empty when the backend cannot tell.
+    std::string portChain;
+    std::string serialNumber;
 };
+
+// The key that tells one unit from another whatever its node: its port chain
+// with its serial number; empty when the place is unknown.
+inline std::string UnitPlace(const HidDeviceInfo& info)
+{
+    if (info.portChain.empty())
+        return {};
+    return info.serialNumber.empty() ? info.portChain : info.portChain + "#" + info.serialNumber;
+}
 
 // One opened HID device. Reports are 65 bytes: report id 0, then 64 data bytes.
 class HidDevice {

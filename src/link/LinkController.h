@@ -106,9 +106,17 @@ public:
     bool OpenAnyHidDevice();
     // Opens the processor at `path` when it is free, and no other.
     bool OpenHidDeviceAt(const QString& path);
-    // Closes the open device and opens the unit at `path` again once it is
-    // back on the bus (after a restart); false while it is not.
-    bool ReopenUsb(const QString& path);
+    // The place on the bus (devlink::UnitPlace) of the processor at `path`;
+    // empty when none is there or its place is unknown.
+    std::string PlaceOfHidDevice(const QString& path);
+    // The node of the processor at `place` now, whatever node it had before;
+    // where the place is unknown (empty), the processor at `path`. Empty when
+    // it is not on the bus.
+    QString HidPathAtPlace(const std::string& place, const QString& path);
+    // Closes the open device and opens the unit at `place` again once it is
+    // back on the bus (after a restart), at whatever node it now has; false
+    // while it is not. `path` stands in for an unknown place.
+    bool ReopenUsb(const std::string& place, const QString& path);
     void OnUsbReopen(uintptr_t wParam, intptr_t lParam);
     // Starts watching for HID arrivals and removals; each is posted to the
     // notify target as WM_DEVICECHANGE with the path in the message's data.
@@ -193,6 +201,7 @@ protected:
     std::shared_ptr<devlink::HidBackend> m_hid;
     std::mutex m_hidMutex;
     std::shared_ptr<devlink::HidDevice> m_hidDevice; // g_hHidRead / g_hHidWrite
+    std::string m_hidPlace; // the open unit's place on the bus (guarded by m_hidMutex)
     devlink::UsbDeviceLock m_usbLock;
     platform::MessageTarget* m_pNotify = nullptr;
     std::mutex m_schedulerMutex;

@@ -12,12 +12,21 @@
 #include "platform/MessageTarget.h"
 #include "platform/ModalScope.h"
 
+namespace {
+
+bool IsProcessor(const devlink::HidDeviceInfo& info)
+{
+    return info.vendorId == uint16_t(g_nUsbVid) && info.productId == uint16_t(g_nUsbPid)
+        && info.releaseNumber == uint16_t(g_nUsbVer);
+}
+
+} // namespace
+
 bool CLinkController::EnumerateHidDevices()
 {
     QStringList found;
     for (const devlink::HidDeviceInfo& info : m_hid->Enumerate()) {
-        if (info.vendorId == uint16_t(g_nUsbVid) && info.productId == uint16_t(g_nUsbPid)
-            && info.releaseNumber == uint16_t(g_nUsbVer))
+        if (IsProcessor(info))
             found.append(QString::fromStdString(info.path));
     }
     devlink::SetHidPaths(found);
@@ -96,9 +105,11 @@ bool CLinkController::OpenHidDevice()
         return false;
     }
     dev->Purge();
+    std::string place = PlaceOfHidDevice(QString::fromStdString(path));
     {
         std::lock_guard<std::mutex> lock(m_hidMutex);
         m_hidDevice = std::move(dev);
+        m_hidPlace = std::move(place);
     }
     g_bLinkOpen = 1;
     m_bFailurePosted = 0;
@@ -137,14 +148,36 @@ bool CLinkController::OpenHidDeviceAt(const QString& path)
     return OpenHidDevice();
 }
 
-bool CLinkController::ReopenUsb(const QString& path)
+std::string CLinkController::PlaceOfHidDevice(const QString& path)
+{
+    for (const devlink::HidDeviceInfo& info : m_hid->Enumerate())
+        if (IsProcessor(info) && QString::fromStdString(info.path) == path)
+            return devlink::UnitPlace(info);
+    return {};
+}
+
+QString CLinkController::HidPathAtPlace(const std::string& place, const QString& path)
+{
+    for (const devlink::HidDeviceInfo& info : m_hid->Enumerate()) {
+        if (!IsProcessor(info))
+            continue;
+        const QString node = QString::fromStdString(info.path);
+        if (place.empty() ? node == path : devlink::UnitPlace(info) == place)
+            return node;
+    }
+    return {};
+}
+
+bool CLinkController::ReopenUsb(const std::string& place, const QString& path)
 {
     CloseHidDevice();
     m_usbLock.Unlock();
-    // The bus is read afresh: only a processor present at the path now is
-    // the unit back from its restart. Another unit is never opened instead.
+    // The bus is read afresh: only the processor at the unit's place is the
+    // unit back from its restart, at whatever node the kernel gave it. A unit
+    // at its old node is another one, and is never opened instead.
     EnumerateHidDevices();
-    if (!devlink::HidPaths().contains(path) || !OpenHidDeviceAt(path))
+    const QString node = HidPathAtPlace(place, path);
+    if (node.isEmpty() || !OpenHidDeviceAt(node))
         return false;
     g_nConnectType = 1;
     return true;
@@ -152,7 +185,12 @@ bool CLinkController::ReopenUsb(const QString& path)
 
 void CLinkController::OnUsbReopen(uintptr_t, intptr_t)
 {
-    if (ReopenUsb(devlink::HidPath()))
+    std::string place;
+    {
+        std::lock_guard<std::mutex> lock(m_hidMutex);
+        place = m_hidPlace;
+    }
+    if (ReopenUsb(place, devlink::HidPath()))
         StartComm(1);
 }
 

@@ -735,7 +735,7 @@ bool CLinkSession::ConnectForUpgrade(bool retrying)
     if (g_nConnectType == 1) {
         // The unit the user chose, and no other: a unit that stays taken is
         // never swapped for another on the bus.
-        if (!OpenHidDeviceAt(UpdatedUsbPath())) {
+        if (!OpenUpdatedUnit()) {
             if (retrying) {
                 ui.SetUpgradeStatus(g_bChinese ? QString::fromUtf8("连接Usb") : QStringLiteral("Connected Usb"));
                 UnlockDevicePath();

@@ -324,8 +324,12 @@ private:
     std::mutex m_fwStartMutex;
     bool m_bFwStartCancelled = false;
     // The USB unit the user chose to update: the only one its connects and
-    // its reopen after the restart open (empty for a WiFi update).
+    // its reopen after the restart open (empty for a WiFi update). It is
+    // known by its place on the bus; its node at the start stands in only
+    // where the place is unknown.
     QString m_strFwUsbPath;
-    QString UpdatedUsbPath();
+    std::string m_strFwUsbPlace;
+    // Opens the unit chosen for the update at whatever node it has now.
+    bool OpenUpdatedUnit();
     int m_nFwStep = 0; // code of the update frame in flight
 };

@@ -46,10 +46,12 @@ bool CLinkSession::NextUpgradePacket() { return m_firmware.NextUpgradePacket(m_c
 CLinkSession::UpdateStart CLinkSession::StartUsbUpdate(const QString& path)
 {
     g_bCommAbort = 0;
+    std::string place = PlaceOfHidDevice(path);
     {
         std::lock_guard lock(m_fwStartMutex);
         m_bFwStartCancelled = false;
         m_strFwUsbPath = path;
+        m_strFwUsbPlace = std::move(place);
     }
     g_bUpgradeTimerOn = 0;
     g_bUpgradeSucceeded = 0;
@@ -68,6 +70,7 @@ CLinkSession::UpdateStart CLinkSession::StartWifiUpdate()
         std::lock_guard lock(m_fwStartMutex);
         m_bFwStartCancelled = false;
         m_strFwUsbPath.clear();
+        m_strFwUsbPlace.clear();
     }
     g_bUpgradeTimerOn = 0;
     g_bUpgradeSucceeded = 0;
@@ -79,10 +82,17 @@ CLinkSession::UpdateStart CLinkSession::StartWifiUpdate()
     return OpenNetForUpgrade() ? kUpdateStarted : kNotOpened;
 }
 
-QString CLinkSession::UpdatedUsbPath()
+bool CLinkSession::OpenUpdatedUnit()
 {
-    std::lock_guard lock(m_fwStartMutex);
-    return m_strFwUsbPath;
+    QString path;
+    std::string place;
+    {
+        std::lock_guard lock(m_fwStartMutex);
+        path = m_strFwUsbPath;
+        place = m_strFwUsbPlace;
+    }
+    const QString node = HidPathAtPlace(place, path);
+    return !node.isEmpty() && OpenHidDeviceAt(node);
 }
 
 void CLinkSession::OnUpdateDialogClosed()
@@ -251,15 +261,25 @@ int CLinkSession::UsbUpgradeRead()
         if (n > kReportStepByte && report[kReportStepByte] == step && m_command.OnHidData(report, n)) {
             if (step != HEXApply)
                 return 1;
-            // The device restarts into its loader: give it time, then open
-            // the unit being updated again, and only that one, looking for
-            // it a while longer when it is slow to come back.
+            // The device restarts into its loader. Every handle on it closes
+            // first, so the kernel can free its node; then, after a pause,
+            // the unit being updated is opened again, and only that one:
+            // the processor at its place, at whatever node it comes back,
+            // looked for a while longer when it is slow to come back.
+            dev.reset();
+            CloseHidDevice();
+            UnlockDevicePath();
             if (Sleep(t.reopenSleepMs))
                 return 1;
-            UnlockDevicePath();
-            const QString path = UpdatedUsbPath();
+            QString path;
+            std::string place;
+            {
+                std::lock_guard lock(m_fwStartMutex);
+                path = m_strFwUsbPath;
+                place = m_strFwUsbPlace;
+            }
             const uint64_t since = clock.NowMs();
-            while (!ReopenUsb(path)) {
+            while (!ReopenUsb(place, path)) {
                 if (Stopping())
                     return 1;
                 if (clock.NowMs() - since >= t.reopenWaitMs) {

@@ -88,6 +88,36 @@ TEST_F(FakeHidTest, EnumerateReportsTheConfiguredIdentity)
     EXPECT_EQ(infos[1].releaseNumber, 0x0100);
 }
 
+// Nodes are numbered as the kernel numbers hidraw nodes: an arrival takes
+// the lowest free node, and the node of a unit that has left stays taken
+// while a handle opened on it is still open.
+TEST_F(FakeHidTest, ArrivalTakesTheLowestNodeThatNoHandleHolds)
+{
+    DeviceCore b;
+    DeviceCore c;
+    EXPECT_EQ(bus.Plug(b, "1-2"), "fake-hid-2");
+    auto held = bus.Open("fake-hid-1");
+    ASSERT_TRUE(held);
+    ASSERT_TRUE(bus.Detach("fake-hid-1"));
+    EXPECT_TRUE(bus.IsHeld("fake-hid-1"));
+    EXPECT_THROW(bus.Attach(c, "fake-hid-1"), std::logic_error);
+    EXPECT_EQ(bus.Plug(c, "1-3"), "fake-hid-3");
+    EXPECT_EQ(bus.NodeOf(c), "fake-hid-3");
+
+    held.reset();
+    EXPECT_FALSE(bus.IsHeld("fake-hid-1"));
+    ASSERT_TRUE(bus.Detach("fake-hid-3"));
+    EXPECT_EQ(bus.NodeOf(c), "");
+    EXPECT_EQ(bus.Plug(c, "1-3", "SN-0042"), "fake-hid-1");
+    const std::vector<devlink::HidDeviceInfo> infos = bus.Enumerate();
+    ASSERT_EQ(infos.size(), 2u);
+    EXPECT_EQ(infos[0].path, "fake-hid-1");
+    EXPECT_EQ(infos[0].portChain, "1-3");
+    EXPECT_EQ(infos[0].serialNumber, "SN-0042");
+    EXPECT_EQ(devlink::UnitPlace(infos[0]), "1-3#SN-0042");
+    EXPECT_EQ(devlink::UnitPlace(infos[1]), "1-2");
+}
+
 TEST_F(FakeHidTest, OpenIsExclusiveUntilTheHandleCloses)
 {
     auto first = bus.Open("fake-hid-1");
@@ -153,9 +183,10 @@ TEST_F(FakeHidTest, UnplugEndsABlockedReadAndFailsWrites)
     EXPECT_TRUE(bus.Enumerate().empty());
     EXPECT_EQ(bus.Open("fake-hid-1"), nullptr);
 
-    // Plugged in again: a fresh device at the same path, the old handle stays dead.
-    bus.Attach(core, "fake-hid-1");
-    auto again = bus.Open("fake-hid-1");
+    // Plugged in again while the old handle is open: a fresh device at
+    // another node, the old handle stays dead.
+    EXPECT_EQ(bus.Plug(core), "fake-hid-2");
+    auto again = bus.Open("fake-hid-2");
     ASSERT_TRUE(again);
     EXPECT_EQ(dev->Write(report, sizeof report), -1);
     std::lock_guard lock(changesMutex);

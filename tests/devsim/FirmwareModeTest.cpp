@@ -154,7 +154,9 @@ TEST(FirmwareMode, EraseWaitsAndDataLandsAtItsAddress)
     EXPECT_EQ(flash[0x3FFDC], 0x22);
 }
 
-TEST(FirmwareMode, FakeHidDeviceRestartsOnItsPathOrNeverComesBack)
+// The handle held across the restart keeps the old node taken, as a kernel
+// does: the unit comes back at the lowest free node, at its own place.
+TEST(FirmwareMode, FakeHidDeviceRestartsAtItsPlaceOrNeverComesBack)
 {
     for (bool never : {false, true}) {
         SCOPED_TRACE(never ? "no restart" : "restart");
@@ -170,6 +172,8 @@ TEST(FirmwareMode, FakeHidDeviceRestartsOnItsPathOrNeverComesBack)
             changes.emplace_back(c, p);
         });
         bus.Attach(core, "hid-7");
+        ASSERT_EQ(bus.Enumerate().size(), 1u);
+        const std::string place = devlink::UnitPlace(bus.Enumerate()[0]);
         auto dev = bus.Open("hid-7");
         ASSERT_TRUE(dev);
         const Bytes boot = BootReport();
@@ -182,25 +186,37 @@ TEST(FirmwareMode, FakeHidDeviceRestartsOnItsPathOrNeverComesBack)
         ASSERT_EQ(dev->Read(in.data(), in.size(), 1000), 65);
         EXPECT_EQ(in[5], dev::kReplyAck);
         EXPECT_EQ(in[9], kStepHexApply);
-        for (int i = 0; i < 100 && bus.Enumerate().empty() == false; ++i)
+        auto changeCount = [&] {
+            std::lock_guard lock(m);
+            return changes.size();
+        };
+        const size_t expected = never ? 2u : 3u;
+        for (int i = 0; i < 2000 && changeCount() < expected; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         EXPECT_LT(dev->Write(report.data(), report.size()), 0); // the old handle is gone
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
-        EXPECT_EQ(bus.Enumerate().size(), never ? 0u : 1u);
+        EXPECT_TRUE(bus.IsHeld("hid-7"));
         if (!never) {
-            auto again = bus.Open("hid-7");
+            ASSERT_EQ(bus.Enumerate().size(), 1u);
+            const devlink::HidDeviceInfo back = bus.Enumerate()[0];
+            EXPECT_EQ(back.path, "fake-hid-1");
+            EXPECT_EQ(devlink::UnitPlace(back), place);
+            auto again = bus.Open(back.path);
             ASSERT_TRUE(again);
             EXPECT_EQ(core.Mode(), DeviceCore::FirmwareMode::Loader);
         } else {
+            bus.WaitForRestarts();
+            EXPECT_TRUE(bus.Enumerate().empty());
             // Powered again, it is a normal device that answers once more.
             core.PowerCycle();
             EXPECT_EQ(OnlyReply(core.Handle(Request(kTypeSystem, kItemHandshake))).command, dev::kReplyData);
         }
+        dev.reset();
+        EXPECT_FALSE(bus.IsHeld("hid-7"));
         std::lock_guard lock(m);
         ASSERT_GE(changes.size(), 2u);
         EXPECT_EQ(changes[1].first, devlink::HidChange::Removal);
         EXPECT_EQ(changes[1].second, "hid-7");
-        EXPECT_EQ(changes.size(), never ? 2u : 3u);
+        EXPECT_EQ(changes.size(), expected);
     }
 }
 

@@ -10,6 +10,9 @@
 //   that unit and no other, waiting for a unit slow to come back, and a unit
 //   that does not come back ends the update as failed. The other unit
 //   receives nothing and keeps every byte.
+// - The unit chosen is known by its place on the bus: back from its restart
+//   at another node (alone, beside another unit, or with another unit at its
+//   old node) it is the one updated and connected, and no other.
 #include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
@@ -349,8 +352,9 @@ TEST_P(ChosenUnitUpdateTest, OnlyTheChosenUnitIsWritten)
         ASSERT_TRUE(PumpUntil([&] { return view->IsConnected(); }));
         ASSERT_TRUE(ConnectSettled());
         EXPECT_EQ(g_nConnectType, 1);
-        EXPECT_EQ(devlink::HidPath().toStdString(), kPath);
-        EXPECT_FALSE(view->IsDevicePathFree(QString::fromStdString(kPath)));
+        // The kernel gives A the lowest node free when it comes back.
+        EXPECT_EQ(devlink::HidPath().toStdString(), bus->NodeOf(core));
+        EXPECT_FALSE(view->IsDevicePathFree(devlink::HidPath()));
         ExpectWindowShows(core);
     } else {
         testing_gui::ProcessEvents();
@@ -366,6 +370,108 @@ TEST_P(ChosenUnitUpdateTest, OnlyTheChosenUnitIsWritten)
 INSTANTIATE_TEST_SUITE_P(EveryWayOfUnitA, ChosenUnitUpdateTest,
                          ::testing::Values(UnitA::BackLate, UnitA::NeverBack, UnitA::Taken, UnitA::TakenThenFree),
                          [](const ::testing::TestParamInfo<UnitA>& info) {
+                             std::ostringstream name;
+                             PrintTo(info.param, &name);
+                             return name.str();
+                         });
+
+// ------------------------------ the chosen unit, wherever it comes back
+
+// How the bus stands when unit A restarts into its loader. The node below
+// A's is free (a unit there has left) or becomes free, so A comes back at
+// another node, as a kernel numbers them.
+enum class Comeback {
+    AloneAtANewNode,         // A alone on the bus
+    BesideAnotherAtANewNode, // B plugged in beside A, chosen from the popup
+    AnotherTakesTheOldNode,  // B plugged in while A restarts takes A's old node
+};
+
+void PrintTo(Comeback c, std::ostream* os)
+{
+    static const char* names[] = {"AloneAtANewNode", "BesideAnotherAtANewNode", "AnotherTakesTheOldNode"};
+    *os << names[int(c)];
+}
+
+class UnitAtItsPlaceTest : public FirmwareUpdateLinksTest, public ::testing::WithParamInterface<Comeback> {};
+
+TEST_P(UnitAtItsPlaceTest, TheChosenUnitIsUpdatedWhateverNodeItComesBackAt)
+{
+    const Comeback c = GetParam();
+    // A used program: unit A open over USB, or unit B open and A beside it.
+    std::string aNode;
+    devsim::DeviceState bBefore = other.Snapshot();
+    if (c == Comeback::BesideAnotherAtANewNode) {
+        PlugInAndConnect(other, "fake-hid-1");
+        aNode = "fake-hid-3";
+        bus->Attach(core, aNode);
+        testing_gui::ProcessEvents();
+    } else {
+        aNode = c == Comeback::AloneAtANewNode ? "fake-hid-2" : "fake-hid-1";
+        PlugInAndConnect(core, aNode);
+    }
+    const devsim::DeviceState aBefore = core.Snapshot();
+    core.ClearLog();
+    other.ClearLog();
+    boxes.Clear();
+    bus->HoldRestarts(true);
+
+    std::string aBackAt;
+    WithUpdateDialog([&](CUpgradeDlg& dlg) {
+        std::unique_ptr<PopupChoice> choice;
+        if (c == Comeback::BesideAnotherAtANewNode)
+            choice = std::make_unique<PopupChoice>(CLinkSession::ID_USB_DEVICE_FIRST + 1, [&] { // USB2: unit A
+                bBefore = other.Snapshot();
+                other.ClearLog();
+            });
+        Click(dlg, IDC_UPGRADE_UPDATE);
+        if (choice) {
+            EXPECT_EQ(choice->offered, QStringList({"USB1", "USB2"}));
+        }
+        // A has answered HEXApply and left for its loader; the program
+        // closes its old node, so the kernel may give it to another unit.
+        ASSERT_TRUE(PumpUntil([&] { return bus->NodeOf(core).empty(); })) << BoxTexts();
+        const bool nodeFreed = PumpUntil([&] { return !bus->IsHeld(aNode); });
+        EXPECT_TRUE(nodeFreed) << "the program still holds A's old node";
+        if (c == Comeback::AnotherTakesTheOldNode) {
+            ASSERT_TRUE(nodeFreed);
+            bBefore = other.Snapshot();
+            EXPECT_EQ(bus->Plug(other), aNode);
+        }
+        bus->ReleaseRestart();
+        ASSERT_TRUE(PumpUntil([&] { return !bus->NodeOf(core).empty(); }));
+        aBackAt = bus->NodeOf(core);
+        EXPECT_NE(aBackAt, aNode);
+        ASSERT_TRUE(PumpUntil([&] { return g_bUpgradeMode == 0 && !dlg.RetryThread()->IsTimerRunning()
+                                           && (BoxShown("Update successfully") || UpdateFailedShown()); },
+                              30000))
+            << BoxTexts() << " status " << dlg.Status().GetWindowText().toStdString();
+        testing_gui::ProcessEvents();
+        EXPECT_EQ(dlg.Status().GetWindowText(), "Update successfully");
+    });
+    EXPECT_TRUE(BoxShown("Update successfully")) << BoxTexts();
+    EXPECT_FALSE(UpdateFailedShown()) << BoxTexts();
+    EXPECT_EQ(g_bUpgradeSucceeded.load(), 1);
+    EXPECT_EQ(core.UpdatesCompleted(), 1);
+    ExpectMcuImage(core);
+
+    // A restarts once more with its new firmware and is connected as it
+    // arrives, at the node it is given.
+    ASSERT_TRUE(PumpUntil([&] { return bus->NodeOf(core).empty() && !bus->IsHeld(aBackAt) && !view->IsConnected(); }));
+    bus->ReleaseRestart();
+    ASSERT_TRUE(PumpUntil([&] { return view->IsConnected(); }));
+    ASSERT_TRUE(ConnectSettled());
+    EXPECT_EQ(g_nConnectType, 1);
+    EXPECT_EQ(devlink::HidPath().toStdString(), bus->NodeOf(core));
+    EXPECT_FALSE(view->IsDevicePathFree(devlink::HidPath()));
+    ExpectWindowShows(core);
+    ExpectKept(core.Snapshot(), aBefore, "A");
+    ExpectUntouched(other, bBefore, "B");
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryBus, UnitAtItsPlaceTest,
+                         ::testing::Values(Comeback::AloneAtANewNode, Comeback::BesideAnotherAtANewNode,
+                                           Comeback::AnotherTakesTheOldNode),
+                         [](const ::testing::TestParamInfo<Comeback>& info) {
                              std::ostringstream name;
                              PrintTo(info.param, &name);
                              return name.str();

@@ -2,11 +2,18 @@
 
 #include "FakeHidHandle.h"
 
+#include <stdexcept>
+
 namespace devsim {
 
 FakeHidBackend::~FakeHidBackend()
 {
     m_stop.Set();
+    {
+        std::lock_guard hold(m_holdMutex);
+        m_stopping = true;
+    }
+    m_holdChanged.notify_all();
     {
         std::lock_guard threads(m_threadsMutex);
         for (auto& t : m_restarts)
@@ -23,6 +30,7 @@ FakeHidBackend::~FakeHidBackend()
 
 void FakeHidBackend::WaitForRestarts()
 {
+    HoldRestarts(false);
     std::vector<std::thread> running;
     {
         std::lock_guard threads(m_threadsMutex);
@@ -52,19 +60,99 @@ void FakeHidBackend::Restart(std::weak_ptr<FakeHidUnit> weak, DeviceCore* core, 
             return;
     }
     Detach(info.path);
-    if (kind == ReplyPlan::Restart::Never || platform::InterruptibleSleep(m_stop, ms))
+    if (kind == ReplyPlan::Restart::Never || platform::InterruptibleSleep(m_stop, ms) || !WaitUntilLetBack())
         return;
-    Attach(*core, info.path, info.vendorId, info.productId, info.releaseNumber);
+    // Back at the same place, at whatever node is free by then.
+    info.path.clear();
+    AttachUnit(*core, std::move(info));
+}
+
+void FakeHidBackend::HoldRestarts(bool hold)
+{
+    {
+        std::lock_guard lock(m_holdMutex);
+        m_holdRestarts = hold;
+        m_restartsLetBack = 0;
+    }
+    m_holdChanged.notify_all();
+}
+
+void FakeHidBackend::ReleaseRestart()
+{
+    {
+        std::lock_guard lock(m_holdMutex);
+        ++m_restartsLetBack;
+    }
+    m_holdChanged.notify_all();
+}
+
+bool FakeHidBackend::WaitUntilLetBack()
+{
+    std::unique_lock lock(m_holdMutex);
+    m_holdChanged.wait(lock, [this] { return m_stopping || !m_holdRestarts || m_restartsLetBack > 0; });
+    if (m_stopping)
+        return false;
+    if (m_holdRestarts)
+        --m_restartsLetBack;
+    return true;
 }
 
 void FakeHidBackend::Attach(DeviceCore& core, const std::string& path, uint16_t vendorId, uint16_t productId,
                             uint16_t releaseNumber)
 {
-    Detach(path);
-    auto unit = std::make_shared<FakeHidUnit>(core, devlink::HidDeviceInfo{path, vendorId, productId, releaseNumber});
+    if (path.empty())
+        throw std::logic_error("a fake HID node needs a name");
+    AttachUnit(core, devlink::HidDeviceInfo{path, vendorId, productId, releaseNumber, {}, {}});
+}
+
+std::string FakeHidBackend::Plug(DeviceCore& core, std::string portChain, std::string serial)
+{
+    return AttachUnit(core, devlink::HidDeviceInfo{{}, dev::kUsbVid, dev::kUsbPid, dev::kUsbVer, std::move(portChain),
+                                                   std::move(serial)});
+}
+
+std::string FakeHidBackend::LowestFreeNodeLocked() const
+{
+    for (int n = 1;; ++n) {
+        std::string node = "fake-hid-" + std::to_string(n);
+        if (!m_units.count(node) && !IsHeldLocked(node))
+            return node;
+    }
+}
+
+bool FakeHidBackend::IsHeldLocked(const std::string& path) const
+{
+    auto it = m_units.find(path);
+    if (it != m_units.end() && it->second->IsOpen())
+        return true;
+    for (const auto& weak : m_gone) {
+        std::shared_ptr<FakeHidUnit> unit = weak.lock();
+        if (unit && unit->Info().path == path && unit->IsOpen())
+            return true;
+    }
+    return false;
+}
+
+std::string FakeHidBackend::AttachUnit(DeviceCore& core, devlink::HidDeviceInfo info)
+{
+    if (!info.path.empty())
+        Detach(info.path);
+    std::shared_ptr<FakeHidUnit> unit;
+    {
+        std::lock_guard lock(m_mutex);
+        if (info.path.empty())
+            info.path = LowestFreeNodeLocked();
+        else if (IsHeldLocked(info.path))
+            throw std::logic_error("node " + info.path + " is still held open; the kernel gives it to no device");
+        if (info.portChain.empty())
+            info.portChain = "1-" + std::to_string(m_nextPort++);
+        unit = std::make_shared<FakeHidUnit>(core, info);
+        m_units[info.path] = unit;
+    }
+    const std::string path = info.path;
     std::weak_ptr<FakeHidUnit> weak = unit;
     unit->SetDropHandler([this, path, weak] {
-        // Only unplug the unit that asked; the path may hold a new one by now.
+        // Only unplug the unit that asked; the node may hold a new one by now.
         std::shared_ptr<FakeHidUnit> self = weak.lock();
         {
             std::lock_guard lock(m_mutex);
@@ -72,6 +160,7 @@ void FakeHidBackend::Attach(DeviceCore& core, const std::string& path, uint16_t 
             if (!self || it == m_units.end() || it->second != self)
                 return;
             m_units.erase(it);
+            m_gone.push_back(self);
         }
         self->Remove();
         Notify(devlink::HidChange::Removal, path);
@@ -86,11 +175,8 @@ void FakeHidBackend::Attach(DeviceCore& core, const std::string& path, uint16_t 
             return;
         m_restarts.emplace_back(&FakeHidBackend::Restart, this, weak, corePtr, self->Info(), kind, ms);
     });
-    {
-        std::lock_guard lock(m_mutex);
-        m_units[path] = std::move(unit);
-    }
     Notify(devlink::HidChange::Arrival, path);
+    return path;
 }
 
 std::shared_ptr<FakeHidUnit> FakeHidBackend::Take(const std::string& path)
@@ -101,6 +187,12 @@ std::shared_ptr<FakeHidUnit> FakeHidBackend::Take(const std::string& path)
         return nullptr;
     std::shared_ptr<FakeHidUnit> unit = std::move(it->second);
     m_units.erase(it);
+    // Forget units whose handles have all gone: their nodes are free.
+    std::erase_if(m_gone, [](const std::weak_ptr<FakeHidUnit>& w) {
+        std::shared_ptr<FakeHidUnit> u = w.lock();
+        return !u || !u->IsOpen();
+    });
+    m_gone.push_back(unit);
     return unit;
 }
 
@@ -136,6 +228,21 @@ DeviceCore* FakeHidBackend::DeviceAt(const std::string& path) const
     std::lock_guard lock(m_mutex);
     auto it = m_units.find(path);
     return it != m_units.end() ? &it->second->Core() : nullptr;
+}
+
+std::string FakeHidBackend::NodeOf(const DeviceCore& core) const
+{
+    std::lock_guard lock(m_mutex);
+    for (const auto& [path, unit] : m_units)
+        if (&unit->Core() == &core)
+            return path;
+    return {};
+}
+
+bool FakeHidBackend::IsHeld(const std::string& path) const
+{
+    std::lock_guard lock(m_mutex);
+    return IsHeldLocked(path);
 }
 
 std::vector<devlink::HidDeviceInfo> FakeHidBackend::Enumerate()
