@@ -4,8 +4,9 @@
 // window that started the task, blinks its text while g_bBusy is set and
 // hides itself (re-enabling that window) once the work has ended. While it
 // shows it holds the program up as a modal window does: it belongs to the
-// window it disabled and stays above it, no close request ends it or the
-// window it disabled (the main window, the presets dialog), and a window
+// window it disabled and stays above it, no close request ends it or a
+// window it disabled (the main window, the presets dialog and any window
+// opened over the one disabled), and a window
 // manager's minimise of it or its owner is undone (platform::MinimiseGuard).
 #include <QList>
 #include <QPointer>
