@@ -1,5 +1,8 @@
 #include "app/DisplayDlg.h"
 
+#include <algorithm>
+
+#include <QApplication>
 #include <QCloseEvent>
 #include <QWindow>
 
@@ -102,7 +105,7 @@ void CDisplayDlg::ShowProgress(int bOwnerIsDialog)
         owner->setEnabled(false);
     // Disabling the owner disables its children; this window stays usable.
     setEnabled(true);
-    HoldOpen(owner ? owner->window() : nullptr);
+    HoldOpen(owner);
 
     if (QWidget* over = m_pParent ? m_pParent->window() : nullptr)
         move(over->geometry().center() - rect().center());
@@ -129,25 +132,41 @@ void CDisplayDlg::KeepAbove(QWidget* ownerWindow)
     windowHandle()->setTransientParent(above);
 }
 
-void CDisplayDlg::HoldOpen(QWidget* window)
+void CDisplayDlg::HoldOpen(QWidget* owner)
 {
-    if (m_heldOpen == window)
-        return;
-    if (m_heldOpen)
-        m_heldOpen->removeEventFilter(this);
-    m_heldOpen = window;
-    if (window)
-        window->installEventFilter(this);
+    // Disabling the owner disables every window it owns, directly or through
+    // a child (the presets dialog opened over the view during a store): each
+    // of them is held, with the owner's own top-level window.
+    QList<QPointer<QWidget>> windows;
+    if (owner) {
+        windows.append(owner->window());
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w == this || !w->isVisible() || w == owner->window())
+                continue;
+            for (QWidget* up = w->parentWidget(); up; up = up->parentWidget())
+                if (up == owner) {
+                    windows.append(w);
+                    break;
+                }
+        }
+    }
+    for (const QPointer<QWidget>& w : m_heldOpen)
+        if (w)
+            w->removeEventFilter(this);
+    m_heldOpen = windows;
+    for (const QPointer<QWidget>& w : m_heldOpen)
+        w->installEventFilter(this);
 }
 
 bool CDisplayDlg::eventFilter(QObject* watched, QEvent* event)
 {
-    // The window the task disabled stays while the task runs, as this one
+    // The windows the task disabled stay while the task runs, as this one
     // does: a close the window manager delivers (its close button, Alt+F4)
     // would end the presets dialog under its recall, or the program in the
     // middle of an upload. The program's own closes (a signal, the refused
     // login, "No" to "File Data Error!") are not spontaneous and go through.
-    if (event->type() == QEvent::Close && event->spontaneous() && watched == m_heldOpen && isVisible()) {
+    if (event->type() == QEvent::Close && event->spontaneous() && isVisible()
+        && std::any_of(m_heldOpen.begin(), m_heldOpen.end(), [watched](const QPointer<QWidget>& w) { return w == watched; })) {
         event->ignore();
         return true;
     }

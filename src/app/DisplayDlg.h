@@ -4,9 +4,11 @@
 // window that started the task, blinks its text while g_bBusy is set and
 // hides itself (re-enabling that window) once the work has ended. While it
 // shows it holds the program up as a modal window does: it belongs to the
-// window it disabled and stays above it, no close request ends it or the
-// window it disabled (the main window, the presets dialog), and a window
+// window it disabled and stays above it, no close request ends it or a
+// window it disabled (the main window, the presets dialog and any window
+// opened over the one disabled), and a window
 // manager's minimise of it or its owner is undone (platform::MinimiseGuard).
+#include <QList>
 #include <QPointer>
 #include <QString>
 
@@ -55,8 +57,9 @@ private:
     QWidget* TaskOwner(int bOwnerIsDialog) const;
     // Shows this window as one that belongs to the given window (else to its parent's).
     void KeepAbove(QWidget* ownerWindow);
-    // Refuses the window manager's closes of `window` from now on (none when null).
-    void HoldOpen(QWidget* window);
+    // Refuses the window manager's closes of the windows that disabling
+    // `owner` disabled, from now on (none when null).
+    void HoldOpen(QWidget* owner);
 
     QWidget* m_pParent = nullptr;
     QString m_strTextCn = QStringLiteral("数据转换中,请勿中断");
@@ -66,5 +69,5 @@ private:
     int m_bResetMode = 0;
     int m_nTick = 0;
     QPointer<QWidget> m_disabled; // what ShowProgress disabled, re-enabled by HideProgress
-    QPointer<QWidget> m_heldOpen; // the top-level window of m_disabled while this one shows
+    QList<QPointer<QWidget>> m_heldOpen; // the windows m_disabled's disabling reached, while this one shows
 };

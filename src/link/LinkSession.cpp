@@ -343,9 +343,15 @@ void CLinkSession::OnNetRelinked(uintptr_t cutWork, intptr_t)
     // transfer thread holds the connection. Nothing meant for the old unit
     // goes to it: no edit, name or password pending, and what a download
     // cut short had read is put back. A batch or write cut short lets the
-    // window go and is told as not done; the unit's own read cut short is
-    // only read again.
-    const bool cut = cutWork == kRelinkWorkCut || (cutWork == kRelinkNothingCut && g_bBusy != 0);
+    // window go and is told as not done, and so is a password set for the
+    // old unit (its frame still to go, or gone and not acknowledged); the
+    // unit's own read cut short is only read again.
+    bool passwordCut = m_bPasswordSetPending != 0;
+    {
+        std::lock_guard lock(g_csSend);
+        passwordCut = passwordCut || g_bSendPassword != 0;
+    }
+    const bool cut = cutWork == kRelinkWorkCut || (cutWork == kRelinkNothingCut && (g_bBusy != 0 || passwordCut));
     g_bOnline = 0;
     g_bBusy = 0;
     devlink::Ui().HideProgress();

@@ -1,6 +1,6 @@
-// A transfer holds the window it disabled open: a window manager's close of
-// the presets dialog during its recall, or of the main window during a
-// preset-file load, is refused until the transfer ends, and the unit ends
+// A transfer holds the windows it disabled open: a window manager's close of
+// the presets dialog during its recall or its store, or of the main window
+// during a preset-file load, is refused until the transfer ends, and the unit ends
 // with the bytes the uninterrupted transfer leaves. The program's own close
 // (a signal, the quit prompt) still ends it at once (ShutdownDuringUploadTest).
 // Unit A is a used eight-output device with its own map and stored presets.
@@ -123,6 +123,75 @@ TEST_F(TransferHoldsItsWindowsTest, ThePresetsDialogStaysOpenThroughItsRecall)
     EXPECT_EQ(boxes.Count(), 0) << BoxTexts();
     ExpectDeviceHolds(core.Snapshot(), reference, "unit A", 0, 0);
     EXPECT_EQ(testing_program::StripLevels(*view), referenceLevels);
+}
+
+TEST_F(TransferHoldsItsWindowsTest, TheSaveAsDialogStaysOpenThroughItsStore)
+{
+    const devsim::DeviceState before = core.Snapshot();
+    // What storing the setting as preset 3 leaves when nothing interrupts it.
+    StoreDevicePreset(3, "Stage");
+    ASSERT_TRUE(PumpUntilIdle());
+    ASSERT_TRUE(LinkQuiet());
+    const devsim::DeviceState reference = core.Snapshot();
+    ASSERT_EQ(core.ImageBytes(3, 0, 5), std::vector<uint8_t>({'S', 't', 'a', 'g', 'e'}));
+    ConnectAfresh(before);
+
+    // The same store to a unit whose output blocks answer late, with the
+    // window manager's close of the greyed dialog while it runs; the
+    // dialog's Quit once it has ended.
+    const devsim::FrameFilter store{.command = 0xA1, .type = kBlockOut, .slot = 3};
+    core.AddFault({devsim::FailureMode::ReplyDelay, -1, store, kReplyDelayMs});
+    QPointer<CProgramDlg> presets;
+    int stage = 0;
+    bool accepted = false, goneWhileBusy = false;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (stage == 0) {
+            presets = dynamic_cast<CProgramDlg*>(modal);
+            if (presets && presets->isVisible()) {
+                stage = 1;
+                DoubleClickPresetRow(*presets, 3);
+            }
+        } else if (stage == 1) {
+            if (auto* name = dynamic_cast<CSaveDlg*>(modal); name && name->isVisible()) {
+                name->Edit()->selectAll();
+                QTest::keyClicks(name->Edit(), QStringLiteral("Stage"));
+                QTest::mouseClick(name->GetDlgItemAs<platform::Button>(platform::IDOK), Qt::LeftButton);
+                stage = 2;
+            }
+        } else if (stage == 2) {
+            if (g_bBusy && g_pDisplayDlg->isVisible() && !presets->isEnabled() && core.CountFrames(store) > 0) {
+                stage = 3;
+                accepted = WindowManagerCloses(*presets);
+            }
+        } else if (stage == 3) {
+            if (g_bBusy && (!presets || !presets->isVisible()))
+                goneWhileBusy = true;
+            timers.Fire(*g_pDisplayDlg, CDisplayDlg::kTimer);
+            if (!g_bBusy && !g_pDisplayDlg->isVisible()) {
+                stage = 4;
+                if (presets && presets->isVisible())
+                    QTest::mouseClick(presets->GetDlgItemAs<platform::Button>(platform::IDCANCEL), Qt::LeftButton);
+            }
+        }
+    });
+    tick.start(10);
+    QTimer::singleShot(testtime::Limit(40000), &tick, [] {
+        if (QWidget* modal = QApplication::activeModalWidget())
+            modal->close();
+    });
+    PresetMenu(ID_MODE_IMPORT);
+    ASSERT_GE(stage, 3) << "no store ran";
+    EXPECT_FALSE(accepted) << "the greyed Save As dialog took the close";
+    ASSERT_TRUE(PumpUntil([&] { return stage == 4; }, 20000)) << "the store did not end";
+    tick.stop();
+    EXPECT_FALSE(goneWhileBusy) << "the Save As dialog closed while its store ran";
+    ASSERT_TRUE(PumpUntilIdle());
+    ASSERT_TRUE(LinkQuiet());
+    EXPECT_TRUE(view->isEnabled());
+    EXPECT_EQ(boxes.Count(), 0) << BoxTexts();
+    ExpectDeviceHolds(core.Snapshot(), reference, "unit A", 0, 0);
 }
 
 TEST_F(TransferHoldsItsWindowsTest, TheMainWindowStaysOpenThroughAPresetFileLoad)

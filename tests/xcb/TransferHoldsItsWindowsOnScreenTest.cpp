@@ -1,6 +1,6 @@
 // On a real display, with and without a window manager: the windows a
 // transfer disables stay open while it runs. The greyed presets dialog keeps
-// through its recall whatever closes it is sent (its close button, a close
+// through its recall and its store whatever closes it is sent (its close button, a close
 // request, Alt+F4), and so does the main window through a preset-file load
 // (a close request, Alt+F4); the unit ends with the bytes the uninterrupted
 // transfer leaves. Unit A is a used eight-output device with its own map and
@@ -20,6 +20,8 @@
 #include "platform/UserMessages.h"
 #include "platform/gui/Button.h"
 #include "presets/ProgramDlg.h"
+#include "presets/SaveDlg.h"
+#include "widgets/ChEnEdit.h"
 
 namespace {
 
@@ -136,6 +138,61 @@ protected:
         // A dialog that ended under its recall returns while the recall runs.
         return goneWhileBusy || g_bBusy;
     }
+    // Stores the current setting as preset `slot`, named "Stage", through the
+    // Save As dialog and its name dialog; `whileBusy`, when given, runs once
+    // the store is under way. The dialog's Quit ends it once the store has
+    // ended. Whether the dialog went while the store ran.
+    bool StoreThroughTheDialog(int slot, const std::function<void(CProgramDlg&)>& whileBusy)
+    {
+        QPointer<CProgramDlg> presets;
+        bool goneWhileBusy = false, quit = false;
+        QObject scope; // ends the timers started here
+        QTimer::singleShot(testtime::Limit(40000), &scope, [] {
+            if (QWidget* modal = QApplication::activeModalWidget())
+                modal->close(); // so that the test ends
+        });
+        xcbtest::WhenReady start(
+            [&] {
+                presets = dynamic_cast<CProgramDlg*>(QApplication::activeModalWidget());
+                return presets && ShownNormally(xcb_window_t(presets->winId()));
+            },
+            [&] {
+                presets->m_cellSave = CCellRef(slot, 1);
+                presets->PostMessage(WM_PRESET_ROW_SAVE);
+            });
+        xcbtest::WhenReady named(
+            [&] {
+                auto* name = dynamic_cast<CSaveDlg*>(QApplication::activeModalWidget());
+                return name && ShownNormally(xcb_window_t(name->winId()));
+            },
+            [&] {
+                auto* name = dynamic_cast<CSaveDlg*>(QApplication::activeModalWidget());
+                name->Edit()->selectAll();
+                QTest::keyClicks(name->Edit(), QStringLiteral("Stage"));
+                QTest::mouseClick(name->GetDlgItemAs<platform::Button>(platform::IDOK), Qt::LeftButton);
+            });
+        xcbtest::WhenReady busy([&] { return whileBusy && presets && TransferShows() && !presets->isEnabled(); },
+                                [&] { whileBusy(*presets); });
+        auto* watch = new QTimer(&scope);
+        QObject::connect(watch, &QTimer::timeout, &scope, [&, watch] {
+            if (!named.Done())
+                return;
+            if (g_bBusy && (!presets || !presets->isVisible() || !xcbtest::Viewable(xcb_window_t(presets->winId()))))
+                goneWhileBusy = true;
+            if (g_byCurPreset == slot && g_bOnline == 1 && !g_bBusy && !g_pDisplayDlg->isVisible()) {
+                watch->stop();
+                if (presets && presets->isVisible()) {
+                    quit = true;
+                    xcbtest::XClick(presets->GetDlgItem(platform::IDCANCEL));
+                }
+            }
+        });
+        watch->start(20);
+        view->OnMenuCommand(ID_MODE_IMPORT);
+        EXPECT_TRUE(start.Done() && named.Done() && (!whileBusy || busy.Done())) << "no store ran";
+        EXPECT_TRUE(quit) << "the dialog was not there to quit";
+        return goneWhileBusy || g_bBusy;
+    }
 };
 
 TEST_F(TransferHoldsItsWindowsOnScreenTest, ThePresetsDialogStaysOpenThroughItsRecall)
@@ -169,6 +226,37 @@ TEST_F(TransferHoldsItsWindowsOnScreenTest, ThePresetsDialogStaysOpenThroughItsR
     EXPECT_TRUE(ShownNormally(xcb_window_t(frame->winId())));
     e2e::ExpectDeviceHolds(core.Snapshot(), reference, "unit A", 0, 0);
     EXPECT_EQ(testing_program::StripLevels(*view), referenceLevels);
+}
+
+TEST_F(TransferHoldsItsWindowsOnScreenTest, TheSaveAsDialogStaysOpenThroughItsStore)
+{
+    const devsim::DeviceState before = core.Snapshot();
+    EXPECT_FALSE(StoreThroughTheDialog(3, {}));
+    ASSERT_TRUE(PumpUntil([&] { return Idle(); }, 20000));
+    ASSERT_TRUE(LinkQuiet());
+    const devsim::DeviceState reference = core.Snapshot();
+    ASSERT_EQ(core.ImageBytes(3, 0, 5), std::vector<uint8_t>({'S', 't', 'a', 'g', 'e'}));
+    ConnectAgain(before);
+    ASSERT_FALSE(HasFatalFailure());
+
+    // The same store to a unit whose output blocks answer late; the greyed
+    // dialog is sent every close a user has.
+    core.AddFault({devsim::FailureMode::ReplyDelay, -1, {.command = 0xA1, .type = kBlockOut, .slot = 3}, 300});
+    bool sent = false;
+    const bool gone = StoreThroughTheDialog(3, [&](CProgramDlg& presets) {
+        const auto id = xcb_window_t(presets.winId());
+        if (const std::optional<QPoint> button = CloseButtonOf(id)) {
+            EXPECT_TRUE(xcbtest::XDo(xcbtest::At(*button) + QStringList{"click", "1"}));
+        }
+        RequestCloseAndAltF4(id);
+        sent = TransferShows();
+    });
+    EXPECT_TRUE(sent) << "the store ended before the closes were sent";
+    EXPECT_FALSE(gone) << "the Save As dialog closed while its store ran";
+    ASSERT_TRUE(PumpUntil([&] { return Idle(); }, 20000));
+    ASSERT_TRUE(LinkQuiet());
+    EXPECT_TRUE(ShownNormally(xcb_window_t(frame->winId())));
+    e2e::ExpectDeviceHolds(core.Snapshot(), reference, "unit A", 0, 0);
 }
 
 TEST_F(TransferHoldsItsWindowsOnScreenTest, TheMainWindowStaysOpenThroughAPresetFileLoad)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <vector>
 
 #include <QKeyEvent>
 #include <QMenu>
@@ -15,6 +16,7 @@
 #include "model/SendDataQueue.h"
 #include "model/SpeakerRoles.h"
 #include "pages/PageHost.h"
+#include "platform/ByteOrder.h"
 #include "platform/MessageBoxTypes.h"
 #include "platform/UserMessages.h"
 #include "platform/gui/Fonts.h"
@@ -604,11 +606,18 @@ void COutRoute_Dlg::OnPaste(bool fromMenu)
                              ? QStringLiteral("是否拷贝") + g_strChName[source] + QStringLiteral("的数据到") + g_strChName[m_nChannel]
                              : QStringLiteral("Whether copy ") + g_strChName[source] + QStringLiteral(" data to ")
                                    + g_strChName[m_nChannel];
+    // The answer is about the unit open while the box shows. The paste runs
+    // later, after a connect held for the box, so it carries that link's
+    // number and the page refuses it once another link has started.
+    const uint32_t link = m_pHost ? m_pHost->Link().LinkSerial() : 0;
     if (ModelMessageBox(text, MB_YESNO, g_bChinese ? kCaptionPromptCn : kCaptionPromptEn) != IDYES)
         return;
     if (m_pHost)
-        if (MessageTarget* page = m_pHost->OutputPageWindow())
-            page->PostMessage(WM_CHANNEL_PASTE, WPARAM(source), LPARAM(m_nChannel));
+        if (MessageTarget* page = m_pHost->OutputPageWindow()) {
+            Message paste{WM_CHANNEL_PASTE, WPARAM(source), LPARAM(m_nChannel), std::vector<uint8_t>(4)};
+            platform::WriteLE32(paste.data.data(), link);
+            page->PostMessage(paste);
+        }
     if (fromMenu && m_pNotifyWnd)
         m_pNotifyWnd->PostMessage(WM_SELECT_OUTPUT, WPARAM(m_nChannel), 0);
 }

@@ -13,6 +13,7 @@
 #include "model/KTV_OutData.h"
 #include "model/SpeakerRoles.h"
 #include "pages/output/DelayArrows.h"
+#include "platform/ByteOrder.h"
 #include "platform/MessageBoxTypes.h"
 #include "platform/UserMessages.h"
 #include "platform/gui/Fonts.h"
@@ -757,6 +758,11 @@ LRESULT COutputDlg::OnMessage(const Message& m)
         OnOutputRoleChanged(int(m.wParam), int(m.lParam));
         return 0;
     case WM_CHANNEL_PASTE:
+        // A paste answered while another unit's link has started since (a
+        // connect held for the box, the WiFi link finding another unit) is
+        // refused with the link's text: that unit keeps its own outputs.
+        if (m_pView && m.data.size() == 4 && m_pView->Link().LinkChangedSince(platform::ReadLE32(m.data.data())))
+            return 0;
         if (m_pView && int(m.wParam) >= 0 && int(m.wParam) < g_nOutChannels && int(m.lParam) >= 0
             && int(m.lParam) < g_nOutChannels) {
             m_pView->Link().CopyOutputChannel(int(m.wParam), int(m.lParam));
