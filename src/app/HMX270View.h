@@ -120,6 +120,13 @@ public:
     bool OnCloseButton();
     // Stops the link, releases the USB device and the poll (every way out).
     void ShutdownLinks();
+    // Before any close of the link or the program: takes a typed value and
+    // sends every edit already made, a ramp included, with a busy cursor and
+    // the window painted meanwhile. Edits that cannot go are told to the
+    // user, and the fields they changed show the link's values again. The
+    // caller holds the link's posted messages (platform::PostedMessageHold)
+    // until the link is closed. False when edits were left unsent.
+    bool FinishEditsBeforeClose();
     void OnHelpFile();
     void OnAbout();
     void OnDataLockButton();
