@@ -183,7 +183,10 @@ void CLinkSession::RestoreMasterBeforeClose()
 
 bool CLinkSession::SendEditsBeforeClose(const std::function<void()>& pump)
 {
-    if (!m_pData || !m_pData->HasEditsToSend() || !m_bConnected || !g_bOnline || g_bUpgradeMode)
+    // A batch under way (its transfer disables the window) is not waited for:
+    // what it leaves pending is its own, and the master switch's restore
+    // ends its hold.
+    if (!m_pData || !m_bConnected || !g_bOnline || g_bUpgradeMode || g_bBusy || !m_pData->HasEditsToSend())
         return true;
     const devlink::LinkTiming& t = devlink::Timing();
     const uint64_t replyLimit = g_nConnectType == 1 ? t.usbReplyLimitMs
