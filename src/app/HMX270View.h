@@ -189,6 +189,8 @@ public:
     using FileChooser = std::function<QString(bool save, const QString& start, const QString& filter)>;
     static void SetFileChooserForTesting(FileChooser chooser);
     // The question asked when the device's data lies outside its legal ranges.
+    // Told when a close could not send the edits already made.
+    static QString EditsNotSentText();
     static QString FileDataErrorText();
 
     // What tests and the screenshot program look at.

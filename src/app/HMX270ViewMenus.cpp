@@ -409,7 +409,7 @@ bool CHMX270View::FinishEditsBeforeClose()
     TakeTypedValue();
     // Some pages hand a typed value over in a posted message.
     QCoreApplication::sendPostedEvents();
-    if (!DataRoot() || !DataRoot()->HasEditsToSend() || !IsConnected())
+    if (!IsConnected())
         return true;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const bool sent = SendEditsBeforeClose([] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
@@ -420,11 +420,14 @@ bool CHMX270View::FinishEditsBeforeClose()
         RefreshOutputStrips();
         RefreshAllControls();
     }
-    AppMessageBox(this,
-                  Tr("The last changes did not reach the device.\nThe window shows the device's values again.",
-                     QStringLiteral("最后的修改未能发送到设备。\n窗口重新显示设备的数值。")),
-                  QString(), MB_OK, 0, 0);
+    AppMessageBox(this, EditsNotSentText(), QString(), MB_OK, 0, 0);
     return false;
+}
+
+QString CHMX270View::EditsNotSentText()
+{
+    return Tr("The last changes did not reach the device.\nThe window shows the device's values again.",
+              QStringLiteral("最后的修改未能发送到设备。\n窗口重新显示设备的数值。"));
 }
 
 void CHMX270View::ShutdownLinks()

@@ -186,7 +186,15 @@ bool CLinkSession::SendEditsBeforeClose(const std::function<void()>& pump)
     // A batch under way (its transfer disables the window) is not waited for:
     // what it leaves pending is its own, and the master switch's restore
     // ends its hold.
-    if (!m_pData || !m_bConnected || !g_bOnline || g_bUpgradeMode || g_bBusy || !m_pData->HasEditsToSend())
+    if (!m_pData || !m_bConnected || !g_bOnline || g_bUpgradeMode || g_bBusy)
+        return true;
+    // An edit the scheduler has taken is a frame in the queue until answered.
+    bool queuedEdit = false;
+    {
+        std::lock_guard lock(g_csSend);
+        m_command.VisitQueue([&](const CSendData& frame) { queuedEdit = queuedEdit || !IsStatusPoll(frame); });
+    }
+    if (!queuedEdit && !m_pData->HasEditsToSend())
         return true;
     const devlink::LinkTiming& t = devlink::Timing();
     const uint64_t replyLimit = g_nConnectType == 1 ? t.usbReplyLimitMs

@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 
 #include "DeviceImages.h"
@@ -137,6 +138,26 @@ TEST_F(EveryCloseSendsItsEditsTest, ClosingTheProgramSendsTheTypedValueAndItsWho
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
         EXPECT_EQ(boxes.Count(), 0) << BoxTexts();
     }
+}
+
+// SIGTERM on a device that answers far later than the close's budget, within
+// link limits longer still: the close sends what it can and ends within its
+// budget (a close that waited for the ramp would take minutes), the link is
+// stopped, and the device holds one step of the ramp or the old value.
+TEST_F(EveryCloseSendsItsEditsTest, SignalOnASlowDeviceEndsWithinItsBudget)
+{
+    devlink::LinkTiming t = linktest::TestTiming();
+    t.netRecvTimeoutMs = t.netReplyLimitMs = 60000;
+    devlink::SetTiming(t);
+    core.AddFault({devsim::FailureMode::ReplyDelay, -1, kXoverWrite, 20000});
+    TypeAndEnter(OutPage().m_editLpf, "400", kLowPass, 400);
+    ASSERT_TRUE(PumpUntil([&] { return DeviceFreq(kLowPass) == 4000; }));
+    const auto start = std::chrono::steady_clock::now();
+    app->CloseForSignal();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(10000));
+    EXPECT_FALSE(app->MainFrame()->isVisible());
+    EXPECT_FALSE(view->IsCommThreadAlive());
+    EXPECT_EQ(DeviceFreq(kLowPass), 4000);
 }
 
 // The connect button's close just as the WiFi module drops, with the
