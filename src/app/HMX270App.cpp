@@ -18,6 +18,7 @@
 #include "model/DataDefine.h"
 #include "model/Globals.h"
 #include "model/InitData.h"
+#include "platform/Clock.h"
 #include "platform/SettingsStore.h"
 #include "platform/gui/Fonts.h"
 
@@ -29,6 +30,10 @@ CShellLinkUi& ShellUi()
     static CShellLinkUi ui;
     return ui;
 }
+
+// What a close on SIGTERM may spend on the edits and the master switch: the
+// link's stop and the exit that follow keep the whole within 2 s.
+constexpr uint64_t kSignalCloseBudgetMs = 1500;
 
 // The program whose links are open, for the exit hook.
 std::atomic<CHMX270App*> g_runningApp{nullptr};
@@ -124,6 +129,9 @@ void CHMX270App::CloseForSignal()
     // at once.
     QCoreApplication::exit(0);
     if (m_view) {
+        // The close sends what edits it can within its budget, so the
+        // program still ends soon after the signal.
+        m_view->SetCloseDeadline(platform::GetClock().NowMs() + kSignalCloseBudgetMs);
         // A firmware update stops as Quit and Yes stop it, without the question.
         m_view->SetExiting();
         CUpgradeDlg::QuitOpenDialog();

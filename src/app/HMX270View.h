@@ -120,6 +120,13 @@ public:
     bool OnCloseButton();
     // Stops the link, releases the USB device and the poll (every way out).
     void ShutdownLinks();
+    // Before any close of the link or the program: takes a typed value and
+    // sends every edit already made, a ramp included, with a busy cursor and
+    // the window painted meanwhile. Edits that cannot go are told to the
+    // user, and the fields they changed show the link's values again. The
+    // caller holds the link's posted messages (platform::PostedMessageHold)
+    // until the link is closed. False when edits were left unsent.
+    bool FinishEditsBeforeClose();
     void OnHelpFile();
     void OnAbout();
     void OnDataLockButton();
@@ -182,6 +189,8 @@ public:
     using FileChooser = std::function<QString(bool save, const QString& start, const QString& filter)>;
     static void SetFileChooserForTesting(FileChooser chooser);
     // The question asked when the device's data lies outside its legal ranges.
+    // Told when a close could not send the edits already made.
+    static QString EditsNotSentText();
     static QString FileDataErrorText();
 
     // What tests and the screenshot program look at.

@@ -15,6 +15,7 @@
 #include "controls/Show_Link.h"
 #include "link/LinkGlobals.h"
 #include "model/Globals.h"
+#include "model/KTV_Data.h"
 #include "model/KTV_OutData.h"
 #include "model/SendScheduler.h"
 #include "platform/UserMessages.h"
@@ -366,7 +367,9 @@ void CHMX270View::OnConnectButton()
         [this, link] {
             if (!IsConnected() || LinkSerial() != link)
                 return;
-            SendEditsBeforeClose();
+            // What the link reports meanwhile acts once it is closed.
+            const platform::PostedMessageHold hold;
+            FinishEditsBeforeClose();
             if (IsConnected() && LinkSerial() == link)
                 OnConnect();
         },
@@ -391,11 +394,40 @@ bool CHMX270View::OnCloseButton()
         return false;
     if (prompt.m_nAnswer == IDYES && !SavePresetFile())
         return false; // a failed or cancelled save keeps the program open
-    SendEditsBeforeClose();
-    SetExiting();
-    ShutdownLinks();
+    {
+        const platform::PostedMessageHold hold;
+        FinishEditsBeforeClose();
+        SetExiting();
+        ShutdownLinks();
+    }
     CloseMainWindow();
     return true;
+}
+
+bool CHMX270View::FinishEditsBeforeClose()
+{
+    TakeTypedValue();
+    // Some pages hand a typed value over in a posted message.
+    QCoreApplication::sendPostedEvents();
+    if (!IsConnected())
+        return true;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool sent = SendEditsBeforeClose([] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
+    QApplication::restoreOverrideCursor();
+    if (sent)
+        return true;
+    if (DataRoot()->DropUnsentEdits(g_CurrentImage)) {
+        RefreshOutputStrips();
+        RefreshAllControls();
+    }
+    AppMessageBox(this, EditsNotSentText(), QString(), MB_OK, 0, 0);
+    return false;
+}
+
+QString CHMX270View::EditsNotSentText()
+{
+    return Tr("The last changes did not reach the device.\nThe window shows the device's values again.",
+              QStringLiteral("最后的修改未能发送到设备。\n窗口重新显示设备的数值。"));
 }
 
 void CHMX270View::ShutdownLinks()

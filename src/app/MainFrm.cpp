@@ -8,6 +8,7 @@
 #include "app/CaptionView.h"
 #include "app/HMX270View.h"
 #include "model/Globals.h"
+#include "platform/gui/Wnd.h"
 
 CMainFrame::CMainFrame() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint)
 {
@@ -94,7 +95,20 @@ void CMainFrame::changeEvent(QEvent* event)
 
 void CMainFrame::closeEvent(QCloseEvent* event)
 {
-    if (m_view)
-        m_view->ShutdownLinks();
+    // A close asked for while this one sends the edits (a second click of the
+    // window manager's close) leaves it to this one.
+    if (m_bClosing) {
+        event->ignore();
+        return;
+    }
+    if (m_view) {
+        m_bClosing = true;
+        {
+            const platform::PostedMessageHold hold;
+            m_view->FinishEditsBeforeClose();
+            m_view->ShutdownLinks();
+        }
+        m_bClosing = false;
+    }
     event->accept();
 }

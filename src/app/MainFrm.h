@@ -37,5 +37,6 @@ protected:
 
 private:
     CHMX270View* m_view = nullptr;
+    bool m_bClosing = false;
     QPointer<CCaptionView> m_pStartView;
 };

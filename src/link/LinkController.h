@@ -187,6 +187,8 @@ protected:
     // empty reply collector, so bytes of a reply cut off on the old one
     // cannot swallow the start of the next.
     bool NetConnect(const platform::ManualResetEvent* stop = nullptr);
+    // The idle status poll the scheduler sends when nothing is dirty.
+    static bool IsStatusPoll(const CSendData& frame);
     // Queues the scheduler's frame; the exchange then ends for this turn.
     void QueueNextCommand();
     // Posts WM_LINK_FAILED once per link failure.

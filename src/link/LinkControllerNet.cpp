@@ -12,16 +12,12 @@
 #include "platform/Clock.h"
 #include "model/FrameBuilders.h"
 
-namespace {
-
-bool IsStatusPoll(const CSendData& frame)
+bool CLinkController::IsStatusPoll(const CSendData& frame)
 {
     const uint8_t* f = frame.GetData();
     return f && frame.GetLen() >= int(dev::kFrameHeaderSize) && f[4] == dev::kCmdRequest && f[7] == kBlockSystem
         && f[8] == SYS_ITEM_STATUS;
 }
-
-} // namespace
 
 void CLinkController::NetTransact()
 {

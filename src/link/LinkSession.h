@@ -109,12 +109,20 @@ public:
     // (closeMasterWaitMs); every frame gets one try, and the first silence,
     // retry reply or failure ends the wait.
     void RestoreMasterBeforeClose();
-    // Before the user closes the link: waits until the send scheduler finds
-    // nothing left to send, so edits already made (a ramp included) reach the
-    // device. Each exchange gets the reply limit of the link in use; a link
-    // that fails, gives up or pauses to reconnect ends the wait, and nothing
-    // waits while a download keeps edits from being sent.
-    void SendEditsBeforeClose();
+    // Before a link closes: waits until the send scheduler finds nothing left
+    // to send, so edits already made (a ramp included) reach the device. Each
+    // exchange gets the reply limit of the link in use; a WiFi link that
+    // pauses to reconnect gets the reconnect's bound to find the same unit
+    // again, and the edits then go to it. `pump` runs between checks. True
+    // when the edits went out or none was waiting (nothing waits while no
+    // link is open or a download keeps edits from being sent); false when
+    // the link failed, gave up, reached another unit, stalled or ran past
+    // the close's deadline.
+    bool SendEditsBeforeClose(const std::function<void()>& pump = {});
+    // The program's clock time by which a close ends its waits (the edits',
+    // the master switch's); 0 for none.
+    void SetCloseDeadline(uint64_t ms) { m_closeDeadlineMs = ms; }
+    uint64_t CloseDeadline() const { return m_closeDeadlineMs; }
 
     // --- Firmware-update connects
     bool OpenUsbForUpgrade(const QString& path);
@@ -303,6 +311,7 @@ private:
     bool m_bPollConnect = false;
     bool m_bPollFailReported = false;
     int m_bExiting = 0;
+    uint64_t m_closeDeadlineMs = 0;
     int m_bSixOutputs = 0;
     uint8_t m_bySavedMasterOn = 1;
     // A recall keeps the device's master switch off until its data has been

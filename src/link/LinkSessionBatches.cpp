@@ -172,39 +172,68 @@ void CLinkSession::RestoreMasterBeforeClose()
     const uint64_t replyLimit = g_nConnectType == 1 ? t.usbReplyLimitMs
                                 : g_nConnectType == 2 ? t.netReplyLimitMs
                                                       : t.serialLastFrameWaitMs;
-    const uint64_t limit = std::min<uint64_t>(replyLimit, t.closeMasterWaitMs);
     const uint64_t start = platform::GetClock().NowMs();
+    uint64_t limit = std::min<uint64_t>(replyLimit, t.closeMasterWaitMs);
+    if (m_closeDeadlineMs)
+        limit = std::min<uint64_t>(limit, m_closeDeadlineMs > start ? m_closeDeadlineMs - start : 0);
     while (m_command.HoldsMasterRestore() && IsCommThreadAlive() && !m_bFailurePosted.load()
            && !m_command.GaveUp() && !IsNetReconnecting() && platform::GetClock().NowMs() - start < limit)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
 }
 
-void CLinkSession::SendEditsBeforeClose()
+bool CLinkSession::SendEditsBeforeClose(const std::function<void()>& pump)
 {
-    if (!m_pData || !m_bConnected || !g_bOnline || !IsCommThreadAlive() || g_bUpgradeMode || IsNetReconnecting()
-        || m_command.GaveUp())
-        return;
+    // A batch under way (its transfer disables the window) is not waited for:
+    // what it leaves pending is its own, and the master switch's restore
+    // ends its hold.
+    if (!m_pData || !m_bConnected || !g_bOnline || g_bUpgradeMode || g_bBusy)
+        return true;
+    // An edit the scheduler has taken is a frame in the queue until answered.
+    bool queuedEdit = false;
+    {
+        std::lock_guard lock(g_csSend);
+        m_command.VisitQueue([&](const CSendData& frame) { queuedEdit = queuedEdit || !IsStatusPoll(frame); });
+    }
+    if (!queuedEdit && !m_pData->HasEditsToSend())
+        return true;
     const devlink::LinkTiming& t = devlink::Timing();
     const uint64_t replyLimit = g_nConnectType == 1 ? t.usbReplyLimitMs
                                 : g_nConnectType == 2 ? t.netReplyLimitMs
                                                       : t.serialLastFrameWaitMs;
+    // The pause, the new connection and the read-back of the same unit.
+    const uint64_t reconnectLimit = uint64_t(t.reconnectSleepMs) + t.netSendTimeoutMs + t.netReplyLimitMs;
     // Read after the edits: an idle turn from now on came after them.
     const uint64_t idle = m_pData->IdleSchedulerTurns();
     uint64_t turns = m_pData->SchedulerTurns();
     int queued = m_command.GetQueueCount();
     uint64_t progress = platform::GetClock().NowMs();
-    while (m_pData->IdleSchedulerTurns() == idle && IsCommThreadAlive() && !m_bFailurePosted.load()
-           && !m_command.GaveUp() && !IsNetReconnecting()) {
+    bool reconnecting = false;
+    while (m_pData->IdleSchedulerTurns() == idle) {
+        if (!IsCommThreadAlive() || m_bFailurePosted.load() || m_command.GaveUp() || IsRelinkHeld())
+            return false;
         const uint64_t now = platform::GetClock().NowMs();
-        if (m_pData->SchedulerTurns() != turns || m_command.GetQueueCount() != queued) {
+        if (m_closeDeadlineMs && now >= m_closeDeadlineMs)
+            return false;
+        if (IsNetReconnecting() != reconnecting) {
+            // The frame cut by the drop goes again once the link is back.
+            reconnecting = !reconnecting;
+            progress = now;
+        }
+        if (reconnecting) {
+            if (now - progress >= reconnectLimit)
+                return false;
+        } else if (m_pData->SchedulerTurns() != turns || m_command.GetQueueCount() != queued) {
             turns = m_pData->SchedulerTurns();
             queued = m_command.GetQueueCount();
             progress = now;
         } else if (now - progress >= replyLimit) {
-            return;
+            return false;
         }
+        if (pump)
+            pump();
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
+    return true;
 }
 
 void CLinkSession::QueueHandshake(int phase)

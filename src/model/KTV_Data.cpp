@@ -99,6 +99,72 @@ void CKTV_Data::SetAllDirty(int flag)
     g_bSendSysInput = 0;
 }
 
+namespace {
+
+bool MusicRowsWaiting(CMusic_InData& music)
+{
+    if (music.GetBasicDirty() || music.GetGateDirty())
+        return true;
+    for (int j = 0; j < music.GetBandCount(); ++j)
+        if (CFilter* band = music.GetFilter(j); band && band->IsDirty())
+            return true;
+    return false;
+}
+
+bool OutputRowsWaiting(CKTV_OutData& out)
+{
+    if (out.GetNameDirty() || out.GetBasicDirty() || out.GetCompDirty() || out.GetLimitDirty()
+        || out.GetWholeDirty() || out.GetMixDirty())
+        return true;
+    // The bands, then the high- and low-pass, whose ramps keep them dirty.
+    for (int j = 0; j <= out.GetLPFIndex(); ++j)
+        if (CFilter* f = out.GetFilter(j); f && f->IsDirty())
+            return true;
+    return false;
+}
+
+} // namespace
+
+bool CKTV_Data::HasEditsToSend() const
+{
+    ModelLock lock(g_csSend);
+    if (g_bSendSysLevel || g_bSendSysInput || g_bSendName || g_bSendPassword)
+        return true;
+    for (int i = 0; i < kMusicInputs; ++i)
+        if (CMusic_InData* music = GetMusicData(i); music && MusicRowsWaiting(*music))
+            return true;
+    for (int i = 0; i < PresentOutputs(); ++i)
+        if (CKTV_OutData* out = GetOutData(i); out && OutputRowsWaiting(*out))
+            return true;
+    return false;
+}
+
+bool CKTV_Data::DropUnsentEdits(const PresetImage& image)
+{
+    ModelLock lock(g_csSend);
+    bool loaded = false;
+    for (int i = 0; i < kMusicInputs; ++i) {
+        CMusic_InData* music = GetMusicData(i);
+        if (!music || !MusicRowsWaiting(*music))
+            continue;
+        m_MusicRoute.SetFromBlock(image.music[i], i);
+        music->SetAllDirty(0);
+        loaded = true;
+    }
+    for (int i = 0; i < PresentOutputs(); ++i) {
+        CKTV_OutData* out = GetOutData(i);
+        if (!out || !OutputRowsWaiting(*out))
+            continue;
+        m_OutRoute.SetFromBlock(image.out[i], i);
+        out->SetAllDirty(0);
+        out->SetNameDirty(0);
+        out->SetWholeDirty(0);
+        loaded = true;
+    }
+    g_bSendSysLevel = g_bSendSysInput = g_bSendName = g_bSendPassword = 0;
+    return loaded;
+}
+
 void CKTV_Data::InitLinks()
 {
     ModelLock lock(g_csSend);

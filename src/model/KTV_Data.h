@@ -54,6 +54,14 @@ public:
     void TakeTargetsAsSent(uint8_t outputs);
     // Forgets pending row sends; g_bSendSysLevel := flag, g_bSendSysInput := 0.
     void SetAllDirty(int flag);
+    // Whether an edit waits to be sent: a system item, a row of a music input
+    // or an output, or a crossover ramp still under way.
+    bool HasEditsToSend() const;
+    // Edits that could not be sent: every music input and output with a row
+    // waiting (a ramp included) loads again from `image`, which holds what the
+    // link last sent, and its sends are forgotten. Pending system items are
+    // forgotten too; their values stay. True when a record was loaded again.
+    bool DropUnsentEdits(const PresetImage& image);
     // Link groups of the present outputs from byte 287 of their blocks; then
     // the application's link-editing state of those outputs is cleared.
     void InitLinks();

@@ -155,7 +155,12 @@ QImage MessageBoxPicture(bool chinese)
     CMessageBoxDlg dataError(CHMX270View::FileDataErrorText(), MB_YESNO, QString(), 0);
     dataError.Create(nullptr);
 
-    QImage img = DialogSheet({&yesNo, &ok, &quit, &link, &leftOut, &dataError});
+    // What a close tells when the edits it started could not be sent.
+    CMessageBoxDlg notSent(CHMX270View::EditsNotSentText(), MB_OK, QString(),
+                           chinese ? kCaptionPromptCn : kCaptionPromptEn);
+    notSent.Create(nullptr);
+
+    QImage img = DialogSheet({&yesNo, &ok, &quit, &link, &leftOut, &dataError, &notSent});
     g_bChinese = 0;
     return img;
 }

@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QThread>
 #include <QTimerEvent>
 #include <QVariant>
@@ -30,11 +31,17 @@ QEvent::Type MessageEventType()
 
 class MessageEvent : public QEvent {
 public:
-    explicit MessageEvent(const Message& message) : QEvent(MessageEventType()), m_message(message) {}
+    MessageEvent(const Message& message, bool fromWorker)
+        : QEvent(MessageEventType()), m_message(message), m_fromWorker(fromWorker)
+    {
+    }
     const Message& message() const { return m_message; }
+    // Posted by a thread other than the window's own.
+    bool fromWorker() const { return m_fromWorker; }
 
 private:
     Message m_message;
+    bool m_fromWorker;
 };
 
 } // namespace
@@ -172,7 +179,7 @@ bool Wnd::PostMessage(const Message& message)
     std::lock_guard<std::mutex> lock(m_mailbox->mutex);
     if (!m_mailbox->open || !QCoreApplication::instance())
         return false;
-    auto* event = new MessageEvent(message);
+    auto* event = new MessageEvent(message, QThread::currentThread() != thread());
     DSP_HANDED_OVER(event);
     QCoreApplication::postEvent(this, event);
     return true;
@@ -332,6 +339,37 @@ void Wnd::timerEvent(QTimerEvent* event)
         }
     }
     QWidget::timerEvent(event);
+}
+
+class PostedMessageHold::Filter : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != MessageEventType() || !static_cast<MessageEvent*>(event)->fromWorker())
+            return false;
+        held.push_back({QPointer<QObject>(watched), static_cast<MessageEvent*>(event)->message()});
+        return true;
+    }
+    std::vector<std::pair<QPointer<QObject>, Message>> held;
+};
+
+PostedMessageHold::PostedMessageHold() : m_filter(std::make_unique<Filter>())
+{
+    if (QCoreApplication* app = QCoreApplication::instance())
+        app->installEventFilter(m_filter.get());
+}
+
+PostedMessageHold::~PostedMessageHold()
+{
+    if (QCoreApplication* app = QCoreApplication::instance())
+        app->removeEventFilter(m_filter.get());
+    for (auto& [target, message] : m_filter->held) {
+        if (!target)
+            continue;
+        auto* event = new MessageEvent(message, true);
+        DSP_HANDED_OVER(event);
+        QCoreApplication::postEvent(target, event);
+    }
 }
 
 } // namespace platform

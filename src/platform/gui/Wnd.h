@@ -119,4 +119,20 @@ private:
     DWORD m_extraStyle = 0;
 };
 
+// While it lives, the private messages worker threads post to windows are
+// held back; once it goes they are posted again, in their order. A wait that
+// keeps its window painted lets nothing a worker reports act in the middle of
+// it, while the windows' own messages to each other still run.
+class PostedMessageHold {
+public:
+    PostedMessageHold();
+    ~PostedMessageHold();
+    PostedMessageHold(const PostedMessageHold&) = delete;
+    PostedMessageHold& operator=(const PostedMessageHold&) = delete;
+
+private:
+    class Filter;
+    std::unique_ptr<Filter> m_filter;
+};
+
 } // namespace platform
