@@ -257,6 +257,7 @@ bool CKTVCommand::CheckFrame()
         m_pCapture->slot = m_nSlot;
         m_pCapture->type = m_nBlockType;
         m_pCapture->item = m_nChannel;
+        m_pCapture->row = m_nItem;
         m_pCapture->payload.assign(Payload(), Payload() + m_nPayloadLen);
         RestartCollector();
         return true;
@@ -452,9 +453,11 @@ void CKTVCommand::OnDataReply()
     case kBlockEffect:
         break;
     case kBlockMusic:
+        m_unit.TakeReply(m_nBlockType, m_nChannel, m_nItem, m_nSlot, Payload(), size_t(m_nPayloadLen));
         OnMusicBlock();
         break;
     case kBlockOut:
+        m_unit.TakeReply(m_nBlockType, m_nChannel, m_nItem, m_nSlot, Payload(), size_t(m_nPayloadLen));
         OnOutputBlock();
         break;
     case kBlockSystem:
@@ -512,7 +515,7 @@ void CKTVCommand::OnSystemReply()
 {
     const uint8_t* p = Payload();
     const size_t n = size_t(m_nPayloadLen);
-    m_unit.TakeReply(m_nChannel, m_nSlot, p, n);
+    m_unit.TakeReply(kBlockSystem, m_nChannel, m_nItem, m_nSlot, p, n);
     switch (m_nChannel) {
     case SYS_ITEM_NAME: {
         PresetImage* image = ImageForSlot(m_nSlot);

@@ -102,7 +102,8 @@ public:
         int command = 0;
         int slot = 0;
         int type = 0;
-        int item = 0;
+        int item = 0; // the channel byte: a system item or a block's channel
+        int row = 0;
         std::vector<uint8_t> payload;
     };
     // While `into` is set, every valid frame the parser completes goes there

@@ -278,6 +278,8 @@ void CLinkController::ShowUpdateFailed()
 
 void CLinkController::DisconnectUsb()
 {
+    // A closed link knows nothing of a unit: the next one starts afresh.
+    m_command.Unit().Clear();
     CloseHidDevice();
     m_bConnected = 0;
     g_bBusy = 0;
@@ -292,6 +294,8 @@ void CLinkController::DisconnectUsb()
 
 void CLinkController::DisconnectNet()
 {
+    // A closed link knows nothing of a unit: the next one starts afresh.
+    m_command.Unit().Clear();
     m_net.Close();
     m_bConnected = 0;
     g_bBusy = 0;

@@ -94,28 +94,31 @@ void CLinkController::NetReconnect()
 
 CLinkController::UnitCheck CLinkController::ReadBackUnit()
 {
-    // A field a queued frame writes may hold the unit's old bytes or those
-    // of the write (it may have been stored with its answer lost): either
-    // is the same unit, any other bytes are another unit. A factory reset
-    // queued carries no bytes of its fields, so they must hold the old ones:
-    // every unit of a model shares its identity, and another unit is never
-    // taken for this one (and reset) only because a reset is queued.
+    // What the link knows of its unit is read back with the connect's own
+    // requests. A field a queued frame changes may hold the unit's old bytes
+    // or those the frame leaves (it may have been taken with its answer
+    // lost): either is the same unit, any other bytes are another unit. A
+    // factory reset queued carries no bytes of its fields, so they must hold
+    // the old ones: every unit of a model shares its identity, and another
+    // unit is never taken for this one (and reset) only because a reset is
+    // queued. Records edited but not queued have reached no unit yet.
     const uint32_t fields = m_command.Unit().KnownFields();
-    std::vector<std::pair<uint32_t, CUnitMark>> queuedWrites;
+    std::vector<CUnitMark::Change> pending;
     {
         std::lock_guard lock(g_csSend);
         m_command.VisitQueue([&](const CSendData& frame) {
-            if (const uint32_t written = CUnitMark::FieldsWrittenBy(frame) & fields) {
-                queuedWrites.emplace_back(written, CUnitMark());
-                queuedWrites.back().second.TakeWrite(frame);
-            }
+            for (CUnitMark::Change& change : CUnitMark::ChangesBy(frame))
+                if (change.field & fields)
+                    pending.push_back(std::move(change));
         });
     }
     CUnitMark readBack;
     const devlink::LinkTiming& t = devlink::Timing();
     CKTVCommand::ReplyFrame reply;
-    for (const auto& [item, slot] : CUnitMark::Requests(fields)) {
-        const std::unique_ptr<CSendData> request = BuildSysRequestFrame(item, slot);
+    for (const CUnitMark::Request& r : CUnitMark::Requests(fields)) {
+        const bool block = r.type != kBlockSystem;
+        const std::unique_ptr<CSendData> request =
+            block ? BuildRequestFrame(0, r.type, r.channel, 0) : BuildSysRequestFrame(r.channel, r.slot);
         if (!request || !m_net.Send(request->GetData(), size_t(request->GetLen())))
             return kUnitUnanswered;
         const uint64_t start = platform::GetClock().NowMs();
@@ -132,24 +135,16 @@ CLinkController::UnitCheck CLinkController::ReadBackUnit()
             // A frame that answers something else is passed over.
             for (bool taken = m_command.OnNetworkData(g_NetRxBuffer, n); taken && !answered;
                  taken = m_command.HasPendingBytes() && m_command.OnBytes(nullptr, 0))
-                answered = reply.command == REPLY_DATA && reply.type == kBlockSystem && reply.item == item
-                        && reply.slot == slot;
+                answered = reply.command == REPLY_DATA && reply.type == r.type && reply.item == r.channel
+                        && reply.slot == r.slot && (!block || reply.row == dev::kRowRequestStored);
         }
         m_command.CaptureReplies(nullptr);
         if (!answered)
             return kUnitUnanswered;
-        readBack.TakeReply(item, slot, reply.payload.data(), reply.payload.size());
+        readBack.TakeReply(reply.type, reply.item, reply.row, reply.slot, reply.payload.data(), reply.payload.size());
     }
     m_command.DropReceived();
-    for (uint32_t rest = fields; rest; rest &= rest - 1) {
-        const uint32_t field = rest & ~(rest - 1);
-        bool agrees = m_command.Unit().Agrees(readBack, field);
-        for (const auto& [written, mark] : queuedWrites)
-            agrees = agrees || ((written & field & mark.KnownFields()) && mark.Agrees(readBack, field));
-        if (!agrees)
-            return kOtherUnit;
-    }
-    return kSameUnit;
+    return m_command.Unit().Agrees(readBack, pending) ? kSameUnit : kOtherUnit;
 }
 
 bool CLinkController::NetConnect(const platform::ManualResetEvent* stop)

@@ -26,6 +26,7 @@ bool CLinkController::CloseSerial()
 {
     if (!m_serial.ClosePortHandles())
         return false;
+    m_command.Unit().Clear();
     m_bConnected = 0;
     g_bOnline = 0;
     ClearLinkDisplay();

@@ -719,6 +719,7 @@ bool CLinkSession::OpenUsbForUpgrade(const QString& path)
     if (!OpenHidDeviceAt(path))
         return false;
     m_command.ClearQueue();
+    m_command.Unit().Clear();
     g_bUpgradeMode = 1;
     StartComm(1);
     return true;
@@ -729,6 +730,9 @@ bool CLinkSession::OpenNetForUpgrade()
     if (!m_net.IsReachable() || !NetConnect())
         return false;
     m_command.ClearQueue();
+    // The update's own connection knows nothing of the unit, nor does the
+    // link that follows it.
+    m_command.Unit().Clear();
     g_bUpgradeMode = 1;
     g_NetLinkState[0] = 1;
     StartComm(1);

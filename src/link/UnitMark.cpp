@@ -1,5 +1,6 @@
 #include "link/UnitMark.h"
 
+#include <algorithm>
 #include <bit>
 
 #include "model/SendData.h"
@@ -8,15 +9,11 @@ namespace {
 
 // A name is read back as its first 15 bytes; it is written with a NUL after them.
 constexpr size_t kNameCompared = kImageNameSize - 1;
+// Item 2's bytes that the unit's panel changes: the source and the second source.
+constexpr size_t kInputSourceByte = 0;
+constexpr size_t kInputSecondSourceByte = 4;
 
-size_t LengthOf(uint32_t field)
-{
-    if (field == CUnitMark::kIdentity)
-        return kIdentitySize;
-    if (field == CUnitMark::kMap || field == CUnitMark::kPassword)
-        return kDevicePasswordField; // both are 8 bytes
-    return kNameCompared;
-}
+bool IsBlockType(int type) { return type == kBlockMusic || type == kBlockOut; }
 
 } // namespace
 
@@ -66,63 +63,159 @@ bool CUnitMark::Reading() const
     return m_reading;
 }
 
-uint32_t CUnitMark::FieldOf(int item, int slot)
+int CUnitMark::IndexOf(uint32_t field) { return std::countr_zero(field); }
+
+uint32_t CUnitMark::SystemField(int item, int slot)
 {
+    if (item == SYS_ITEM_NAME)
+        return slot >= 0 && slot <= kPresetSlots ? kNameFirst << slot : 0;
+    if (slot != 0)
+        return 0;
     switch (item) {
-    case SYS_ITEM_IDENTITY: return slot == 0 ? kIdentity : 0;
-    case SYS_ITEM_OUTPUT_MAP: return slot == 0 ? kMap : 0;
-    case SYS_ITEM_PASSWORD: return slot == 0 ? kPassword : 0;
-    case SYS_ITEM_NAME: return slot >= 1 && slot <= kPresetSlots ? kNameFirst << (slot - 1) : 0;
+    case SYS_ITEM_IDENTITY: return kIdentity;
+    case SYS_ITEM_OUTPUT_MAP: return kMap;
+    case SYS_ITEM_PASSWORD: return kPassword;
+    case SYS_ITEM_INPUT: return kInput;
+    case SYS_ITEM_LEVEL: return kLevel;
+    case SYS_ITEM_CUR_PRESET: return kCurPreset;
     default: return 0;
     }
 }
 
-std::vector<uint8_t>& CUnitMark::Bytes(uint32_t field) { return m_bytes[size_t(std::countr_zero(field))]; }
-
-const std::vector<uint8_t>& CUnitMark::Bytes(uint32_t field) const
+uint32_t CUnitMark::BlockField(int type, int channel)
 {
-    return m_bytes[size_t(std::countr_zero(field))];
+    if (type == kBlockMusic && channel >= 0 && channel < kMusicInputs)
+        return kMusicFirst << channel;
+    if (type == kBlockOut && channel >= 0 && channel < kMaxOutputs)
+        return kOutFirst << channel;
+    return 0;
 }
 
-void CUnitMark::TakeReply(int item, int slot, const uint8_t* payload, size_t length)
+size_t CUnitMark::LengthOf(uint32_t field)
 {
-    const uint32_t field = FieldOf(item, slot);
-    if (!field || !payload)
-        return;
+    if (field >= kOutFirst)
+        return kOutBlockSize;
+    if (field >= kMusicFirst)
+        return kMusicBlockSize;
+    if (field >= kNameFirst)
+        return kNameCompared;
+    switch (field) {
+    case kIdentity: return kIdentitySize;
+    case kCurPreset: return 1;
+    default: return kDevicePasswordField; // the map, the password, items 2 and 5: 8 bytes each
+    }
+}
+
+std::vector<CUnitMark::Change> CUnitMark::ChangesBy(const CSendData& frame)
+{
+    const uint8_t* f = frame.GetData();
+    const int len = frame.GetLen();
+    if (!f || len < int(dev::kFrameHeaderSize))
+        return {};
+    const int command = f[4], slot = f[6], type = f[7], channel = f[8], row = f[9];
+    const size_t n = size_t(f[12] | (f[13] << 8));
+    if (dev::kFrameHeaderSize + n > size_t(len))
+        return {};
+    const uint8_t* p = f + dev::kFrameHeaderSize;
+    const std::vector<uint8_t> payload(p, p + n);
+
+    if (command == dev::kCmdRequest) {
+        // A recall: the stored preset's block becomes the current one, and
+        // the unit plays that preset.
+        const uint32_t field = BlockField(type, channel);
+        if (!field || row != 0 || slot < 1 || slot > kPresetSlots)
+            return {};
+        return {Change{field, 0, {}, true, false}, Change{kCurPreset, 0, {uint8_t(slot)}, false, false}};
+    }
+    if (command != dev::kCmdWrite)
+        return {};
+    if (IsBlockType(type)) {
+        const uint32_t field = BlockField(type, channel);
+        if (!field || slot != 0)
+            return {}; // a stored preset's block: not what the window shows
+        const size_t length = LengthOf(field);
+        if (n == size_t(kRowSize) && size_t(row) < length / kRowSize)
+            return {Change{field, size_t(row) * kRowSize, payload, false, false}};
+        if (row == 0 && n == length)
+            return {Change{field, 0, payload, false, false}};
+        return {};
+    }
+    if (type != kBlockSystem)
+        return {};
+    if (channel == SYS_ITEM_FACTORY_RESET) {
+        std::vector<Change> changes;
+        for (uint32_t field = kMap; field & kAllFields; field <<= 1)
+            changes.push_back(Change{field, 0, {}, false, true});
+        return changes;
+    }
+    const uint32_t field = SystemField(channel, slot);
+    // The unit stores a write of its item's own size only.
+    if (!field || field == kIdentity)
+        return {};
+    const size_t written = field >= kNameFirst ? kImageNameSize : LengthOf(field);
+    if (n != written)
+        return {};
+    return {Change{field, 0, std::vector<uint8_t>(p, p + LengthOf(field)), false, false}};
+}
+
+void CUnitMark::Take(uint32_t field, const uint8_t* payload, size_t length)
+{
     // A reply of another length is kept whole: it then differs from any
     // reply of the expected length.
-    const size_t kept = length >= LengthOf(field) ? LengthOf(field) : length;
-    std::lock_guard lock(m_mutex);
-    Bytes(field).assign(payload, payload + kept);
+    const size_t kept = std::min(length, LengthOf(field));
+    m_bytes[size_t(IndexOf(field))].assign(payload, payload + kept);
     m_known |= field;
+}
+
+void CUnitMark::TakeReply(int type, int channel, int row, int slot, const uint8_t* payload, size_t length)
+{
+    if (!payload && length)
+        return;
+    std::lock_guard lock(m_mutex);
+    if (type == kBlockSystem) {
+        if (const uint32_t field = SystemField(channel, slot))
+            Take(field, payload, length);
+        return;
+    }
+    const uint32_t field = BlockField(type, channel);
+    if (!field || (row == dev::kRowRequestStored && slot != 0))
+        return; // a stored preset read as it is
+    Take(field, payload, length);
+    if (row == 0 && slot >= 1 && slot <= kPresetSlots) {
+        const uint8_t preset = uint8_t(slot);
+        Take(kCurPreset, &preset, 1);
+    }
+}
+
+void CUnitMark::Apply(const Change& change)
+{
+    std::vector<uint8_t>& mine = m_bytes[size_t(IndexOf(change.field))];
+    if (change.unknown || change.forgotten) {
+        m_known &= ~change.field;
+        mine.clear();
+        return;
+    }
+    const size_t length = LengthOf(change.field);
+    if (change.offset == 0 && change.bytes.size() >= length) {
+        mine.assign(change.bytes.begin(), change.bytes.begin() + long(length));
+        m_known |= change.field;
+        return;
+    }
+    // A row lands in a block the link holds whole; in one it never read the
+    // block stays unknown.
+    if ((m_known & change.field) && mine.size() == length && change.offset + change.bytes.size() <= length)
+        std::copy(change.bytes.begin(), change.bytes.end(), mine.begin() + long(change.offset));
 }
 
 void CUnitMark::TakeWrite(const CSendData& frame)
 {
     const uint8_t* f = frame.GetData();
-    const int len = frame.GetLen();
-    if (!f || len < int(dev::kFrameHeaderSize) || f[4] != dev::kCmdWrite || f[7] != kBlockSystem)
+    if (!f || frame.GetLen() < int(dev::kFrameHeaderSize) || f[4] != dev::kCmdWrite)
         return;
-    if (f[8] == SYS_ITEM_FACTORY_RESET) {
-        // The unit is back at its factory settings: only its identity is still known.
-        std::lock_guard lock(m_mutex);
-        m_known &= kIdentity;
-        return;
-    }
-    const size_t payload = size_t(f[12] | (f[13] << 8));
-    if (dev::kFrameHeaderSize + payload > size_t(len))
-        return;
-    TakeReply(f[8], f[6], f + dev::kFrameHeaderSize, payload);
-}
-
-uint32_t CUnitMark::FieldsWrittenBy(const CSendData& frame)
-{
-    const uint8_t* f = frame.GetData();
-    if (!f || frame.GetLen() < int(dev::kFrameHeaderSize) || f[4] != dev::kCmdWrite || f[7] != kBlockSystem)
-        return 0;
-    if (f[8] == SYS_ITEM_FACTORY_RESET)
-        return kAllFields & ~kIdentity;
-    return FieldOf(f[8], f[6]);
+    const std::vector<Change> changes = ChangesBy(frame);
+    std::lock_guard lock(m_mutex);
+    for (const Change& change : changes)
+        Apply(change);
 }
 
 uint32_t CUnitMark::KnownFields() const
@@ -131,28 +224,75 @@ uint32_t CUnitMark::KnownFields() const
     return m_known;
 }
 
-std::vector<std::pair<int, int>> CUnitMark::Requests(uint32_t fields)
+std::vector<CUnitMark::Request> CUnitMark::Requests(uint32_t fields)
 {
-    std::vector<std::pair<int, int>> requests;
-    if (fields & kIdentity)
-        requests.emplace_back(SYS_ITEM_IDENTITY, 0);
-    if (fields & kMap)
-        requests.emplace_back(SYS_ITEM_OUTPUT_MAP, 0);
-    if (fields & kPassword)
-        requests.emplace_back(SYS_ITEM_PASSWORD, 0);
+    std::vector<Request> requests;
+    auto add = [&](uint32_t field, int type, int channel, int slot) {
+        if (fields & field)
+            requests.push_back({type, channel, slot});
+    };
+    add(kIdentity, kBlockSystem, SYS_ITEM_IDENTITY, 0);
     for (int slot = 1; slot <= kPresetSlots; ++slot)
-        if (fields & (kNameFirst << (slot - 1)))
-            requests.emplace_back(SYS_ITEM_NAME, slot);
+        add(kNameFirst << slot, kBlockSystem, SYS_ITEM_NAME, slot);
+    add(kNameFirst, kBlockSystem, SYS_ITEM_NAME, 0);
+    add(kCurPreset, kBlockSystem, SYS_ITEM_CUR_PRESET, 0);
+    add(kInput, kBlockSystem, SYS_ITEM_INPUT, 0);
+    add(kLevel, kBlockSystem, SYS_ITEM_LEVEL, 0);
+    add(kMap, kBlockSystem, SYS_ITEM_OUTPUT_MAP, 0);
+    add(kPassword, kBlockSystem, SYS_ITEM_PASSWORD, 0);
+    for (int i = 0; i < kMusicInputs; ++i)
+        add(kMusicFirst << i, kBlockMusic, i, 0);
+    for (int o = 0; o < kMaxOutputs; ++o)
+        add(kOutFirst << o, kBlockOut, o, 0);
     return requests;
 }
 
-bool CUnitMark::Agrees(const CUnitMark& readBack, uint32_t fields) const
+bool CUnitMark::FieldAgrees(uint32_t field, const std::vector<uint8_t>& theirs, const std::vector<Change>& pending) const
+{
+    const std::vector<uint8_t>& mine = m_bytes[size_t(IndexOf(field))];
+    for (const Change& change : pending)
+        if (change.field == field && change.unknown)
+            return true;
+    const size_t length = LengthOf(field);
+    if (mine.size() != length || theirs.size() != length) {
+        if (mine == theirs)
+            return true;
+        for (const Change& change : pending)
+            if (change.field == field && !change.forgotten && change.offset == 0 && change.bytes == theirs)
+                return true;
+        return false;
+    }
+    // Blocks row by row: each row may have been written on its own.
+    const size_t unit = field >= kMusicFirst ? size_t(kRowSize) : length;
+    for (size_t at = 0; at < length; at += unit) {
+        const auto same = [&](const uint8_t* bytes) {
+            for (size_t k = 0; k < unit; ++k) {
+                const size_t i = at + k;
+                if (field == kInput && (i == kInputSourceByte || i == kInputSecondSourceByte))
+                    continue;
+                if (bytes[k] != theirs[i])
+                    return false;
+            }
+            return true;
+        };
+        if (same(mine.data() + at))
+            continue;
+        const bool written = std::any_of(pending.begin(), pending.end(), [&](const Change& change) {
+            return change.field == field && !change.forgotten && change.offset <= at
+                && at + unit <= change.offset + change.bytes.size() && same(change.bytes.data() + (at - change.offset));
+        });
+        if (!written)
+            return false;
+    }
+    return true;
+}
+
+bool CUnitMark::Agrees(const CUnitMark& readBack, const std::vector<Change>& pending) const
 {
     std::scoped_lock lock(m_mutex, readBack.m_mutex);
-    const uint32_t compared = fields & m_known & readBack.m_known;
-    for (uint32_t rest = compared; rest; rest &= rest - 1) {
+    for (uint32_t rest = m_known & readBack.m_known; rest; rest &= rest - 1) {
         const uint32_t field = rest & ~(rest - 1);
-        if (Bytes(field) != readBack.Bytes(field))
+        if (!FieldAgrees(field, readBack.m_bytes[size_t(IndexOf(field))], pending))
             return false;
     }
     return true;

@@ -46,11 +46,13 @@ protected:
         ASSERT_TRUE(bServer.Start("127.0.0.1", port));
         ASSERT_TRUE(PumpUntil([&] { return view->IsRelinkHeld(); })) << "the link was not held for unit B";
     }
-    // Nothing but the reads that tell one unit from another reached unit B.
+    // Nothing but the reads that tell one unit from another reached unit B:
+    // no write, and no connect's read, which begins with the handshake.
     static void ExpectOnlyRead(const devsim::DeviceCore& unit, const char* who)
     {
         EXPECT_EQ(unit.CountFrames({.command = 0xA1}), 0u) << who << " was written to";
-        EXPECT_EQ(unit.CountFrames({.command = 0xA2, .type = kBlockOut}), 0u) << who << " was read as at a connect";
+        EXPECT_EQ(unit.CountFrames({.command = 0xA2, .type = kBlockSystem, .channel = SYS_ITEM_HANDSHAKE}), 0u)
+            << who << " was read as at a connect";
     }
     void ExpectWindowFree()
     {
