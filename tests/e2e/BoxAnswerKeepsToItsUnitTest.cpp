@@ -179,8 +179,9 @@ protected:
     {
         if (!m_plugged)
             return; // the disconnect notice: the cable is out already
-        atPull = core.Snapshot();
+        // What the unit holds once it is out: the link may write to it until then.
         bus->DetachReportedFirst(kPath);
+        atPull = core.Snapshot();
         m_plugged = false;
         EXPECT_TRUE(PumpUntil([&] { return !view->IsConnected(); })) << "the pulled cable closed the link";
     }
@@ -210,9 +211,9 @@ protected:
     {
         PlugInA();
         ASSERT_TRUE(SettledOnline());
-        atPull = core.Snapshot();
         m_armed = true;
         bus->DetachReportedFirst(kPath);
+        atPull = core.Snapshot();
         m_plugged = false;
         ASSERT_TRUE(PumpUntil([&] { return Count(IsNotice) >= 1 && !m_armed; }));
     }

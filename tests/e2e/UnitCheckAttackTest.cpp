@@ -4,8 +4,9 @@
 // its own, or only a password other than the one A is being sent) is a new
 // link and gets nothing meant for A; unit A found again after finished or
 // cut work (a store, a password, a data lock) goes on as the same link; and
-// a module that drops again, retries, answers late or stays silent while it
-// is read back ends in the same link or a reported failure, never a hang.
+// a module that retries or answers late while it is read back goes on as
+// the same link, one that drops again or stays silent ends in a reported
+// failure, never a hang.
 // Unit A is a used eight-output device with named stored presets; unit B
 // starts as a copy of A with its own levels and volume (see TwoUnitsFixture).
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "UnitLikeAFixture.h"
 
@@ -221,27 +223,37 @@ TEST_P(ReadBackTroubleTest, EndsOnTheSameLinkOrAReportedFailure)
     const size_t ended = server.ConnectionsEnded();
     server.DropClient();
     ASSERT_TRUE(PumpUntil([&] { return server.ConnectionsEnded() > ended; }));
-    if (GetParam() == ReadBack::NeverAnswers) {
-        // Reported as lost once the frames have had their tries; nothing waits.
-        ASSERT_TRUE(PumpUntil([&] { return !view->IsConnected() || boxes.Count() > 0; }, 60000)) << "the link hung";
+    // A drop in the read-back is a second drop for the frame the first one
+    // cut: like a frame that went twice unanswered, the link is reported
+    // lost once and closes, whatever the machine's speed. A silent unit
+    // is reported once its requests have had their tries.
+    if (GetParam() != ReadBack::RetriesOnce && GetParam() != ReadBack::AnswersLate) {
+        ASSERT_TRUE(PumpUntil([&] { return !view->IsConnected() && boxes.Count() > 0; }, 60000))
+            << "the link hung";
         ASSERT_TRUE(PumpUntilIdle());
-        EXPECT_FALSE(view->IsRelinkHeld()) << "a silent unit A was taken for another unit";
-        EXPECT_TRUE(boxes.Count() >= 1) << "the lost link was not told";
+        EXPECT_FALSE(view->IsRelinkHeld()) << "unit A was taken for another unit";
+        EXPECT_EQ(view->LinkSerial(), link) << "unit A was taken for another unit";
+        EXPECT_EQ(BoxTexts(), " \"Connection failure!\"");
         ExpectWindowFree();
         ExpectDeviceHolds(core.Snapshot(), aBefore, "unit A", 0, 0);
+        ExpectWindowShows(core);
         return;
     }
+    // The link is back on unit A once the unit has been read back and
+    // polled after it (a poll sent before the drop was seen shows nothing).
     ASSERT_TRUE(PumpUntil([&] {
-        return server.ConnectionsEnded() > ended && !view->IsNetReconnecting()
-            && core.CountFrames({.command = 0xA2, .type = kBlockSystem, .channel = SYS_ITEM_STATUS}) > 0;
+        const std::vector<devsim::Frame> frames = core.ReceivedFrames();
+        const auto readBack = std::find_if(frames.rbegin(), frames.rend(),
+                                           [&](const devsim::Frame& f) { return identity.Matches(f); });
+        const devsim::FrameFilter poll{.command = 0xA2, .type = kBlockSystem, .channel = SYS_ITEM_STATUS};
+        return readBack != frames.rend() && !view->IsNetReconnecting()
+            && std::any_of(frames.rbegin(), readBack, [&](const devsim::Frame& f) { return poll.Matches(f); });
     }, 30000)) << "the link did not come back";
     ASSERT_TRUE(SettledOn(core)) << BoxTexts();
+    EXPECT_TRUE(view->IsConnected());
     EXPECT_FALSE(view->IsRelinkHeld());
     EXPECT_EQ(view->LinkSerial(), link) << "unit A was taken for another unit";
-    // A drop in the read-back is the frame's second drop: as a drop of the
-    // frame sent again, it is told once and the link goes on.
-    const bool dropsAgain = GetParam() == ReadBack::DropsAgain || GetParam() == ReadBack::DropsTwice;
-    EXPECT_EQ(BoxTexts(), dropsAgain ? std::string(" \"Connection failure!\"") : std::string()) << BoxTexts();
+    EXPECT_EQ(boxes.Count(), 0) << BoxTexts();
     ExpectDeviceHolds(core.Snapshot(), aBefore, "unit A", 0, 0);
     ExpectWindowShows(core);
     ExpectWindowFree();

@@ -42,6 +42,9 @@ bool FakeHidUnit::IsOpen() const
 
 void FakeHidUnit::Remove()
 {
+    // Once the unit is gone nothing more reaches its device, not even the
+    // end of a write that had begun.
+    std::lock_guard writer(m_writeMutex);
     {
         std::lock_guard lock(m_mutex);
         m_removed = true;

@@ -52,7 +52,9 @@ private:
     const devlink::HidDeviceInfo m_info;
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
-    std::mutex m_writeMutex; // one writer at a time keeps frames whole
+    // One writer at a time keeps frames whole; a removal waits for the write
+    // under way (recursive: a drop fault removes the unit from inside a write).
+    std::recursive_mutex m_writeMutex;
     FrameDecoder m_decoder;
     std::deque<Report> m_reports;
     TimePoint m_lastReady{};
