@@ -407,10 +407,12 @@ bool CHMX270View::OnCloseButton()
 bool CHMX270View::FinishEditsBeforeClose()
 {
     TakeTypedValue();
-    // Some pages hand a typed value over in a posted message.
-    QCoreApplication::sendPostedEvents();
+    // With no link there is nothing to send, and a connect held back by a box
+    // must not run now.
     if (!IsConnected())
         return true;
+    // Some pages hand a typed value over in a posted message.
+    QCoreApplication::sendPostedEvents();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const bool sent = SendEditsBeforeClose([] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
     QApplication::restoreOverrideCursor();
