@@ -186,7 +186,11 @@ bool CLinkSession::TakeBackUnsentSystemItems()
     std::lock_guard lock(g_csSend);
     // Waiting in its flag, or taken for sending and still queued.
     bool level = g_bSendSysLevel != 0, input = g_bSendSysInput != 0;
+    // A mute hold's restore sends the master switch from item 5 as the
+    // program holds it: the unit's item (the switch off) must not replace it.
+    bool restoreHeld = m_bRecallHold;
     m_command.VisitQueue([&](const CSendData& frame) {
+        restoreHeld = restoreHeld || frame.IsMasterRestore();
         const uint8_t* f = frame.GetData();
         if (!f || frame.GetLen() < int(dev::kFrameHeaderSize) || f[4] != dev::kCmdWrite || f[7] != kBlockSystem)
             return;
@@ -201,7 +205,7 @@ bool CLinkSession::TakeBackUnsentSystemItems()
         std::memcpy(item, unit.data(), size);
         changed = true;
     };
-    takeBack(level, CUnitMark::kLevel, &g_SysLevel, sizeof g_SysLevel);
+    takeBack(level && !restoreHeld, CUnitMark::kLevel, &g_SysLevel, sizeof g_SysLevel);
     takeBack(input, CUnitMark::kInput, &g_SysInput, sizeof g_SysInput);
     return changed;
 }

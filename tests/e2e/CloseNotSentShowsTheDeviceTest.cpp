@@ -56,11 +56,13 @@ TEST_F(CloseNotSentShowsTheDeviceTest, EditsMadeWhileTheModuleIsAwayShowTheUnits
 {
     const struct {
         const char* name;
+        bool locked;
         std::function<void()> edit;
     } cases[] = {
-        {"output 2's level typed", [this] { TypeAndEnter(view->Strip(1)->m_editLevel, "-10"); }},
-        {"the master volume typed", [this] { TypeAndEnter(view->GainPanel()->m_editMaster, "-10"); }},
-        {"the source clicked on the input page",
+        {"output 2's level typed", false, [this] { TypeAndEnter(view->Strip(1)->m_editLevel, "-10"); }},
+        {"output 2's level typed on a locked unit", true, [this] { TypeAndEnter(view->Strip(1)->m_editLevel, "-10"); }},
+        {"the master volume typed", false, [this] { TypeAndEnter(view->GainPanel()->m_editMaster, "-10"); }},
+        {"the source clicked on the input page", false,
          [this] {
              QTest::mouseClick(view->GetDlgItem(IDC_PAGE_INPUT), Qt::LeftButton);
              testing_gui::ProcessEvents();
@@ -91,6 +93,10 @@ TEST_F(CloseNotSentShowsTheDeviceTest, EditsMadeWhileTheModuleIsAwayShowTheUnits
         core.SetInputSource(1, 255);
         Connect();
         ASSERT_EQ(boxes.Count(), 0) << BoxTexts();
+        if (c.locked) {
+            ToggleDataLock("s3 ret");
+            ASSERT_EQ(core.Snapshot().m_images[0][OutAt(0) + kOutLockMarkerByte], kLockMarker);
+        }
         ClearDeviceLog();
         const devsim::DeviceState expected = core.Snapshot();
         const Shown before = shown();
@@ -108,6 +114,7 @@ TEST_F(CloseNotSentShowsTheDeviceTest, EditsMadeWhileTheModuleIsAwayShowTheUnits
         ExpectDeviceHolds(core.Snapshot(), expected, "the unit");
         EXPECT_EQ(shown(), before) << "the window shows a value the unit never got";
         EXPECT_EQ(view->Strip(1)->LevelPos(), 201);
+        EXPECT_EQ(app->Document()->m_data.GetOutData(1)->GetGain(), 201);
         EXPECT_EQ(std::memcmp(&g_SysLevel, expected.m_sysLevel.data(), sizeof g_SysLevel), 0) << "item 5";
         EXPECT_EQ(std::memcmp(&g_SysInput, expected.m_sysInput.data(), sizeof g_SysInput), 0) << "item 2";
     }
