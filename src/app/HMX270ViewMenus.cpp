@@ -418,7 +418,15 @@ bool CHMX270View::FinishEditsBeforeClose()
     QApplication::restoreOverrideCursor();
     if (sent)
         return true;
-    if (DataRoot()->DropUnsentEdits(g_CurrentImage)) {
+    // The master values and the source the unit holds, where their edits did not go.
+    const bool itemsTakenBack = TakeBackUnsentSystemItems();
+    if (itemsTakenBack) {
+        TakeItemSource();
+        SetSourceType(g_SysInput.source, false);
+        if (g_pAdvDlg)
+            g_pAdvDlg->RefreshFromGlobals();
+    }
+    if (DataRoot()->DropUnsentEdits(g_CurrentImage) || itemsTakenBack) {
         RefreshOutputStrips();
         RefreshAllControls();
     }

@@ -119,6 +119,10 @@ public:
     // the link failed, gave up, reached another unit, stalled or ran past
     // the close's deadline.
     bool SendEditsBeforeClose(const std::function<void()>& pump = {});
+    // Where an edit of the master volume and switch (item 5) or of the source
+    // (item 2) did not go, those items hold again what the unit last gave or
+    // took. Call before the waiting edits are dropped. True if either changed.
+    bool TakeBackUnsentSystemItems();
     // The program's clock time by which a close ends its waits (the edits',
     // the master switch's); 0 for none.
     void SetCloseDeadline(uint64_t ms) { m_closeDeadlineMs = ms; }

@@ -181,6 +181,35 @@ void CLinkSession::RestoreMasterBeforeClose()
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
 }
 
+bool CLinkSession::TakeBackUnsentSystemItems()
+{
+    std::lock_guard lock(g_csSend);
+    // Waiting in its flag, or taken for sending and still queued.
+    bool level = g_bSendSysLevel != 0, input = g_bSendSysInput != 0;
+    // A mute hold's restore sends the master switch from item 5 as the
+    // program holds it: the unit's item (the switch off) must not replace it.
+    bool restoreHeld = m_bRecallHold;
+    m_command.VisitQueue([&](const CSendData& frame) {
+        restoreHeld = restoreHeld || frame.IsMasterRestore();
+        const uint8_t* f = frame.GetData();
+        if (!f || frame.GetLen() < int(dev::kFrameHeaderSize) || f[4] != dev::kCmdWrite || f[7] != kBlockSystem)
+            return;
+        level = level || f[8] == SYS_ITEM_LEVEL;
+        input = input || f[8] == SYS_ITEM_INPUT;
+    });
+    bool changed = false;
+    auto takeBack = [&](bool pending, uint32_t field, void* item, size_t size) {
+        const std::vector<uint8_t> unit = pending ? m_command.Unit().Bytes(field) : std::vector<uint8_t>();
+        if (unit.size() != size || std::memcmp(item, unit.data(), size) == 0)
+            return;
+        std::memcpy(item, unit.data(), size);
+        changed = true;
+    };
+    takeBack(level && !restoreHeld, CUnitMark::kLevel, &g_SysLevel, sizeof g_SysLevel);
+    takeBack(input, CUnitMark::kInput, &g_SysInput, sizeof g_SysInput);
+    return changed;
+}
+
 bool CLinkSession::SendEditsBeforeClose(const std::function<void()>& pump)
 {
     // A batch under way (its transfer disables the window) is not waited for:

@@ -224,6 +224,14 @@ uint32_t CUnitMark::KnownFields() const
     return m_known;
 }
 
+std::vector<uint8_t> CUnitMark::Bytes(uint32_t field) const
+{
+    std::lock_guard lock(m_mutex);
+    if (std::popcount(field) != 1 || !(m_known & field))
+        return {};
+    return m_bytes[size_t(IndexOf(field))];
+}
+
 std::vector<CUnitMark::Request> CUnitMark::Requests(uint32_t fields)
 {
     std::vector<Request> requests;

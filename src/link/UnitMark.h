@@ -79,6 +79,8 @@ public:
     // A write the unit acknowledged: takes what it wrote, a row into its block.
     void TakeWrite(const CSendData& frame);
     uint32_t KnownFields() const;
+    // The bytes of one field as last read or written; empty when not known.
+    std::vector<uint8_t> Bytes(uint32_t field) const;
     // The requests that read `fields` back, in the connect's order.
     static std::vector<Request> Requests(uint32_t fields);
     // Whether `readBack` may be this mark's unit in every field both know:

@@ -17,6 +17,9 @@
 
 #include "UnitLikeAFixture.h"
 
+#include "pages/input/InPutDlg.h"
+#include "presets/PWDlg.h"
+
 namespace e2e {
 namespace {
 
@@ -205,7 +208,18 @@ INSTANTIATE_TEST_SUITE_P(Cases, AnotherUnitAlikeInNamesTest, ::testing::ValuesIn
 
 // ------------------------------------------------------- unit A found again
 
-enum class Work { LoadAllRenaming, RecallSendingAMap, EditCut, RampCut, PanelSourceMeanwhile };
+enum class Work {
+    LoadAllRenaming,
+    RecallSendingAMap,
+    EditCut,
+    RampCut,
+    PanelSourceMeanwhile,
+    StoreThenDrop,
+    LockedEditCut,
+    SixOutputsEditCut,
+    SourceCut,
+    PasswordCut,
+};
 
 const char* Name(Work w)
 {
@@ -215,6 +229,11 @@ const char* Name(Work w)
     case Work::EditCut: return "EditCut";
     case Work::RampCut: return "RampCut";
     case Work::PanelSourceMeanwhile: return "PanelSourceMeanwhile";
+    case Work::StoreThenDrop: return "StoreThenDrop";
+    case Work::LockedEditCut: return "LockedEditCut";
+    case Work::SixOutputsEditCut: return "SixOutputsEditCut";
+    case Work::SourceCut: return "SourceCut";
+    case Work::PasswordCut: return "PasswordCut";
     }
     return "";
 }
@@ -236,10 +255,18 @@ TEST_P(SameUnitFoundAgainTest, StaysTheSameLinkAndEndsItsWork)
 {
     // Stored preset 2 gives outputs 5 to 8 other roles than the map: its recall sends the map.
     constexpr Roles kOtherRoles{0x16, 0x17, 0x03, 0x09, 0x0f, 0x12, 0x04, 0x0a};
+    if (GetParam() == Work::SixOutputsEditCut)
+        PrepareDevice(6, kMapB, kMapB, 200, 44);
     for (int o = 0; o < kMaxOutputs; ++o)
         core.SetImageBytes(2, OutAt(o), ProgramBlock(o, 300 + o, kOtherRoles[size_t(o)]));
     ConnectAOverWifi();
     ASSERT_TRUE(ConnectSettled());
+    if (GetParam() == Work::LockedEditCut) {
+        ToggleDataLock("s3 ret");
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(SettledOn(core)) << BoxTexts();
+        ASSERT_EQ(core.ImageBytes(0, OutAt(0) + kOutLockMarkerByte, 1), std::vector<uint8_t>{kLockMarker});
+    }
     const uint32_t link = view->LinkSerial();
     const size_t ended = server.ConnectionsEnded();
     devsim::DeviceState expected;
@@ -267,13 +294,60 @@ TEST_P(SameUnitFoundAgainTest, StaysTheSameLinkAndEndsItsWork)
         expected = core.Snapshot();
         DropWifi();
         break;
-    case Work::EditCut: {
+    case Work::EditCut:
+    case Work::LockedEditCut:
+    case Work::SixOutputsEditCut: {
         // Output 2's level typed; the module drops on its write, which the unit took.
         core.AddFault({devsim::FailureMode::DropConnection, 1,
                        {.command = 0xA1, .type = kBlockOut, .channel = 1, .row = kOutRowBasic}});
         expected = core.Snapshot();
         TypeAndEnter(view->Strip(1)->m_editLevel, "-10");
-        platform::WriteLE16(expected.m_images[0].data() + OutAt(1) + size_t(kOutRowBasic) * kRowSize + 2, 500);
+        uint8_t* at = expected.m_images[0].data() + OutAt(1) + size_t(kOutRowBasic) * kRowSize + 2;
+        platform::WriteLE16(at, 500);
+        if (GetParam() == Work::LockedEditCut) {
+            at[0] ^= dev::kDataLockMask;
+            at[1] ^= dev::kDataLockMask;
+        }
+        break;
+    }
+    case Work::StoreThenDrop:
+        StoreDevicePreset(3, "Stage A");
+        ASSERT_TRUE(SettledOn(core)) << BoxTexts();
+        expected = core.Snapshot();
+        DropWifi();
+        break;
+    case Work::SourceCut: {
+        // The input page's source chosen; the module drops on item 2's write.
+        const devsim::FrameFilter write{.command = 0xA1, .type = kBlockSystem, .channel = SYS_ITEM_INPUT};
+        core.AddFault({devsim::FailureMode::DropConnection, 1, write});
+        expected = core.Snapshot();
+        view->InputPage()->OnSourceButton(expected.m_sysInput[0] == 3 ? 2 : 3);
+        ASSERT_TRUE(PumpUntil([&] { return core.CountFrames(write) > 0; }));
+        const std::vector<uint8_t> sent = core.LastFrame(write)->payload;
+        ASSERT_EQ(sent.size(), expected.m_sysInput.size());
+        std::copy(sent.begin(), sent.end(), expected.m_sysInput.begin());
+        break;
+    }
+    case Work::PasswordCut: {
+        // A new device password typed in its dialog; the module drops on its write.
+        const devsim::FrameFilter write{.command = 0xA1, .type = kBlockSystem, .channel = SYS_ITEM_PASSWORD};
+        core.AddFault({devsim::FailureMode::DropConnection, 1, write});
+        expected = core.Snapshot();
+        testing_gui::ModalScript script;
+        script.Then([&](platform::Dialog& d) {
+            QTest::keyClicks(static_cast<CPWDlg&>(d).Edit(), "123456");
+            QTest::mouseClick(d.GetDlgItemAs<platform::Button>(platform::IDOK), Qt::LeftButton);
+            return platform::IDCANCEL; // not reached: OK ended the dialog
+        });
+        ChooseFromPopup(ID_DEVICE_PASSWORD);
+        QTest::mouseClick(view->GetDlgItem(IDC_SETTINGS_BUTTON), Qt::LeftButton);
+        ASSERT_EQ(script.Shown(), 1);
+        const auto typed = TextField("123456", 8);
+        std::copy(typed.begin(), typed.end(), expected.m_password.begin());
+        expected.m_sysLevel[7] = 1; // the password switch
+        ASSERT_TRUE(PumpUntil([&] { return boxes.Count() > 0; })) << "no word on the password";
+        EXPECT_EQ(BoxTexts(), " \"Set password successfully!\"");
+        boxes.Clear();
         break;
     }
     case Work::RampCut: {
@@ -305,12 +379,16 @@ TEST_P(SameUnitFoundAgainTest, StaysTheSameLinkAndEndsItsWork)
     EXPECT_EQ(view->LinkSerial(), link) << "the hiccup was taken for a new link";
     EXPECT_EQ(boxes.Count(), 0) << BoxTexts();
     // An edit renames the setting "Custom" as well.
-    const bool edit = GetParam() == Work::EditCut || GetParam() == Work::RampCut;
+    const bool edit = GetParam() == Work::EditCut || GetParam() == Work::RampCut || GetParam() == Work::LockedEditCut
+                   || GetParam() == Work::SixOutputsEditCut;
     ExpectDeviceHolds(core.Snapshot(), expected, "unit A", edit ? kImageNameSize : 0, 0);
     if (edit) {
         EXPECT_EQ(core.ImageBytes(0, 0, 7), TextField("Custom", 7));
     }
     ExpectWindowShows(core);
+    if (GetParam() == Work::PasswordCut) {
+        EXPECT_EQ(core.Snapshot().m_password, expected.m_password) << "unit A did not take its new password";
+    }
     if (GetParam() == Work::PanelSourceMeanwhile) {
         EXPECT_TRUE(PumpUntil([] { return g_SysInput.source == 2; })) << "the panel's source was not shown";
     }
@@ -318,7 +396,9 @@ TEST_P(SameUnitFoundAgainTest, StaysTheSameLinkAndEndsItsWork)
 
 INSTANTIATE_TEST_SUITE_P(Works, SameUnitFoundAgainTest,
                          ::testing::Values(Work::LoadAllRenaming, Work::RecallSendingAMap, Work::EditCut,
-                                           Work::RampCut, Work::PanelSourceMeanwhile),
+                                           Work::RampCut, Work::PanelSourceMeanwhile, Work::StoreThenDrop,
+                                           Work::LockedEditCut, Work::SixOutputsEditCut, Work::SourceCut,
+                                           Work::PasswordCut),
                          [](const ::testing::TestParamInfo<Work>& info) { return std::string(Name(info.param)); });
 
 } // namespace
