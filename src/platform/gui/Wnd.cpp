@@ -345,6 +345,8 @@ class PostedMessageHold::Filter : public QObject {
 public:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        // It sees every event first, those that workers post included.
+        DSP_TAKEN_OVER(event);
         if (event->type() != MessageEventType() || !static_cast<MessageEvent*>(event)->fromWorker())
             return false;
         held.push_back({QPointer<QObject>(watched), static_cast<MessageEvent*>(event)->message()});
