@@ -134,7 +134,6 @@ void BM_DownloadImageTcp(benchmark::State& state)
         state.SkipWithError(error);
         return;
     }
-    devsim::DeviceCore& core = net.core;
     Done& done = net.done;
     CLinkController& link = net.link;
     link.StartComm(1);
