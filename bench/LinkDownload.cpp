@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include "devsim/FakeHidBackend.h"
@@ -95,30 +96,46 @@ void QueueDownload(CKTVCommand& cmd)
         cmd.AddCommand(Request(4, o, 0x77));
 }
 
+// The simulator on a loopback port and a link connected to it over TCP.
+struct LoopbackLink {
+    devsim::DeviceCore core;
+    devsim::TcpServer server{core};
+    Done done;
+    CLinkController link{std::make_shared<devsim::FakeHidBackend>(), std::make_shared<LoopbackProbe>()};
+
+    // Starts the server and connects the link to it; `setUp`, when given,
+    // prepares the link before it connects. Why it could not, or null.
+    const char* Connect(const std::function<void()>& setUp = {})
+    {
+        if (!server.Start("127.0.0.1", 0))
+            return "no loopback server";
+        g_strWifiIP = "127.0.0.1";
+        g_nOutChannels = 8;
+        link.SetNotifyTarget(&done);
+        if (setUp)
+            setUp();
+        link.NetSocket().SetTarget("127.0.0.1", server.Port());
+        link.NetSocket().SetReachable(1);
+        g_nConnectType = 2;
+        if (!link.NetSocket().Connect())
+            return "connect failed";
+        g_NetLinkState[0] = 1;
+        return nullptr;
+    }
+};
+
 void BM_DownloadImageTcp(benchmark::State& state)
 {
     devlink::LinkTiming timing;
     timing.turnPauseMs = uint32_t(state.range(0));
     devlink::SetTiming(timing);
-    devsim::DeviceCore core;
-    devsim::TcpServer server(core);
-    if (!server.Start("127.0.0.1", 0)) {
-        state.SkipWithError("no loopback server");
+    LoopbackLink net;
+    if (const char* error = net.Connect()) {
+        state.SkipWithError(error);
         return;
     }
-    g_strWifiIP = "127.0.0.1";
-    g_nOutChannels = 8;
-    Done done;
-    CLinkController link(std::make_shared<devsim::FakeHidBackend>(), std::make_shared<LoopbackProbe>());
-    link.SetNotifyTarget(&done);
-    link.NetSocket().SetTarget("127.0.0.1", server.Port());
-    link.NetSocket().SetReachable(1);
-    g_nConnectType = 2;
-    if (!link.NetSocket().Connect()) {
-        state.SkipWithError("connect failed");
-        return;
-    }
-    g_NetLinkState[0] = 1;
+    Done& done = net.done;
+    CLinkController& link = net.link;
     link.StartComm(1);
     for (auto _ : state) {
         done.ready.Reset();
@@ -143,25 +160,14 @@ void BM_SameUnitReconnectTcp(benchmark::State& state)
     timing.turnPauseMs = uint32_t(state.range(0));
     timing.reconnectSleepMs = 1; // the pause before the reconnect is not what is measured
     devlink::SetTiming(timing);
-    devsim::DeviceCore core;
-    devsim::TcpServer server(core);
-    if (!server.Start("127.0.0.1", 0)) {
-        state.SkipWithError("no loopback server");
+    LoopbackLink net;
+    if (const char* error = net.Connect()) {
+        state.SkipWithError(error);
         return;
     }
-    g_strWifiIP = "127.0.0.1";
-    g_nOutChannels = 8;
-    Done done;
-    CLinkController link(std::make_shared<devsim::FakeHidBackend>(), std::make_shared<LoopbackProbe>());
-    link.SetNotifyTarget(&done);
-    link.NetSocket().SetTarget("127.0.0.1", server.Port());
-    link.NetSocket().SetReachable(1);
-    g_nConnectType = 2;
-    if (!link.NetSocket().Connect()) {
-        state.SkipWithError("connect failed");
-        return;
-    }
-    g_NetLinkState[0] = 1;
+    devsim::DeviceCore& core = net.core;
+    Done& done = net.done;
+    CLinkController& link = net.link;
     link.StartComm(1);
     devsim::FrameFilter row;
     row.command = dev::kCmdWrite;
@@ -232,28 +238,16 @@ void BM_EditToWireTcp(benchmark::State& state)
     timing.turnPauseMs = uint32_t(state.range(0));
     devlink::SetTiming(timing);
     InitData();
-    g_strWifiIP = "127.0.0.1";
     g_nOutChannels = 8;
-    devsim::DeviceCore core;
-    devsim::TcpServer server(core);
-    if (!server.Start("127.0.0.1", 0)) {
-        state.SkipWithError("no loopback server");
-        return;
-    }
     CKTV_Data data;
-    Done done;
-    CLinkController link(std::make_shared<devsim::FakeHidBackend>(), std::make_shared<LoopbackProbe>());
-    link.SetNotifyTarget(&done);
+    LoopbackLink net;
     // The idle link polls the status; an edit's row goes out at the next turn.
-    link.SetScheduler([&data] { return data.GetNextCommand(); });
-    link.NetSocket().SetTarget("127.0.0.1", server.Port());
-    link.NetSocket().SetReachable(1);
-    g_nConnectType = 2;
-    if (!link.NetSocket().Connect()) {
-        state.SkipWithError("connect failed");
+    if (const char* error = net.Connect([&] { net.link.SetScheduler([&data] { return data.GetNextCommand(); }); })) {
+        state.SkipWithError(error);
         return;
     }
-    g_NetLinkState[0] = 1;
+    devsim::DeviceCore& core = net.core;
+    CLinkController& link = net.link;
     g_bOnline = 1;
     link.StartComm(1);
     devsim::FrameFilter gainRow;

@@ -27,18 +27,7 @@ constexpr Roles kMap{0x03, 0x01, 0x09, 0x07, 0x0f, 0x12, 0x16, 0x17};
 constexpr uint16_t kVolume = 52;
 const char* const kNotSentText = "The last changes did not reach the device.\nThe window shows the device's values again.";
 
-class CloseNotSentShowsTheDeviceTest : public MainWindowFixture {
-protected:
-    void TypeAndEnter(CNumEdit& field, const char* text)
-    {
-        QTest::mouseClick(&field, Qt::LeftButton, Qt::NoModifier, field.rect().center());
-        testing_gui::ProcessEvents();
-        field.selectAll();
-        QTest::keyClicks(&field, text);
-        QTest::keyClick(&field, Qt::Key_Return);
-        testing_gui::ProcessEvents();
-    }
-};
+class CloseNotSentShowsTheDeviceTest : public MainWindowFixture {};
 
 // What the window shows of output 2's level, the master volume and the source.
 struct Shown {

@@ -136,6 +136,17 @@ protected:
         ASSERT_TRUE(ConnectSettled(unit));
         ExpectWindowShows(unit);
     }
+    // The updated A, back from its last restart, has been connected over USB
+    // at the node the bus gave it.
+    void ExpectConnectedAsItArrives()
+    {
+        ASSERT_TRUE(PumpUntil([&] { return view->IsConnected(); }));
+        ASSERT_TRUE(ConnectSettled());
+        EXPECT_EQ(g_nConnectType, 1);
+        EXPECT_EQ(devlink::HidPath().toStdString(), bus->NodeOf(core));
+        EXPECT_FALSE(view->IsDevicePathFree(devlink::HidPath()));
+        ExpectWindowShows(core);
+    }
     void ExpectMcuImage(const devsim::DeviceCore& device)
     {
         const Buf image = fwtest::McuImageOf(file);
@@ -349,13 +360,9 @@ TEST_P(ChosenUnitUpdateTest, OnlyTheChosenUnitIsWritten)
     // An updated A, back from its last restart, is connected as it arrives;
     // otherwise nothing is open and no link type or lock is left.
     if (updated) {
-        ASSERT_TRUE(PumpUntil([&] { return view->IsConnected(); }));
-        ASSERT_TRUE(ConnectSettled());
-        EXPECT_EQ(g_nConnectType, 1);
         // The kernel gives A the lowest node free when it comes back.
-        EXPECT_EQ(devlink::HidPath().toStdString(), bus->NodeOf(core));
-        EXPECT_FALSE(view->IsDevicePathFree(devlink::HidPath()));
-        ExpectWindowShows(core);
+        ExpectConnectedAsItArrives();
+        ASSERT_FALSE(HasFatalFailure());
     } else {
         testing_gui::ProcessEvents();
         EXPECT_FALSE(view->IsConnected());
@@ -458,12 +465,8 @@ TEST_P(UnitAtItsPlaceTest, TheChosenUnitIsUpdatedWhateverNodeItComesBackAt)
     // arrives, at the node it is given.
     ASSERT_TRUE(PumpUntil([&] { return bus->NodeOf(core).empty() && !bus->IsHeld(aBackAt) && !view->IsConnected(); }));
     bus->ReleaseRestart();
-    ASSERT_TRUE(PumpUntil([&] { return view->IsConnected(); }));
-    ASSERT_TRUE(ConnectSettled());
-    EXPECT_EQ(g_nConnectType, 1);
-    EXPECT_EQ(devlink::HidPath().toStdString(), bus->NodeOf(core));
-    EXPECT_FALSE(view->IsDevicePathFree(devlink::HidPath()));
-    ExpectWindowShows(core);
+    ExpectConnectedAsItArrives();
+    ASSERT_FALSE(HasFatalFailure());
     ExpectKept(core.Snapshot(), aBefore, "A");
     ExpectUntouched(other, bBefore, "B");
 }

@@ -22,6 +22,7 @@
 #include "app/HMX270View.h"
 #include "app/MainFrm.h"
 #include "app/UpgradeDlg.h"
+#include "controls/NumEdit.h"
 #include "devsim/FakeHidBackend.h"
 #include "devsim/TcpServer.h"
 #include "link/LinkGlobals.h"
@@ -194,6 +195,17 @@ protected:
             return 0;
         });
     }
+    // Types `text` into `field` as a user does (a click, all selected, the
+    // keys) and takes it with Enter.
+    static void TypeAndEnter(CNumEdit& field, const char* text)
+    {
+        QTest::mouseClick(&field, Qt::LeftButton, Qt::NoModifier, field.rect().center());
+        testing_gui::ProcessEvents();
+        field.selectAll();
+        QTest::keyClicks(&field, text);
+        QTest::keyClick(&field, Qt::Key_Return);
+        testing_gui::ProcessEvents();
+    }
     // Opens the settings popup's "Firmware Update"; `step` runs in the open
     // dialog and ends it. Leaving the dialog clears the update's state.
     void RunUpdateDialog(const std::function<void(CUpgradeDlg&)>& step)
@@ -303,6 +315,22 @@ protected:
         ASSERT_EQ(script.Shown(), 1);
         ASSERT_TRUE(PumpUntilIdle());
         ASSERT_TRUE(OutputWritesSettled());
+    }
+    // The settings popup's device password: `password` typed into its dialog
+    // and OK pressed. `whileOpen`, when given, runs first, once the dialog shows.
+    void SetPasswordThroughSettings(const char* password, const std::function<void()>& whileOpen = {})
+    {
+        testing_gui::ModalScript script;
+        script.Then([&](platform::Dialog& d) {
+            if (whileOpen)
+                whileOpen();
+            QTest::keyClicks(static_cast<CPWDlg&>(d).Edit(), password);
+            QTest::mouseClick(d.GetDlgItemAs<platform::Button>(platform::IDOK), Qt::LeftButton);
+            return platform::IDCANCEL; // not reached: OK ended the dialog
+        });
+        ChooseFromPopup(ID_DEVICE_PASSWORD);
+        QTest::mouseClick(view->GetDlgItem(IDC_SETTINGS_BUTTON), Qt::LeftButton);
+        ASSERT_EQ(script.Shown(), 1);
     }
     // Saves through the preset menu's `command` (a preset file, or Save All
     // Presets, which first downloads the stored presets) as `base` in the

@@ -9,8 +9,6 @@
 
 #include "UnitLikeAFixture.h"
 
-#include "presets/PWDlg.h"
-
 namespace e2e {
 namespace {
 
@@ -46,8 +44,9 @@ TEST_P(PasswordSetInTheReconnectPauseTest, TheUnitThatAnswersHoldsItOrTheUserIsT
     core.ClearLog();
     boxes.Clear();
 
-    testing_gui::ModalScript script;
-    script.Then([&](platform::Dialog& d) {
+    // The module drops the link once the dialog shows; the password is typed
+    // in the pause before the link connects again.
+    SetPasswordThroughSettings("123456", [&] {
         if (otherAnswers)
             AnswerInsteadOfA(other);
         server.DropClient();
@@ -55,13 +54,7 @@ TEST_P(PasswordSetInTheReconnectPauseTest, TheUnitThatAnswersHoldsItOrTheUserIsT
         // Still in the pause: no unit has answered yet.
         EXPECT_FALSE(view->IsRelinkHeld());
         EXPECT_EQ(view->LinkSerial(), link);
-        QTest::keyClicks(static_cast<CPWDlg&>(d).Edit(), "123456");
-        QTest::mouseClick(d.GetDlgItemAs<platform::Button>(platform::IDOK), Qt::LeftButton);
-        return platform::IDCANCEL; // not reached: OK ended the dialog
     });
-    ChooseFromPopup(ID_DEVICE_PASSWORD);
-    QTest::mouseClick(view->GetDlgItem(IDC_SETTINGS_BUTTON), Qt::LeftButton);
-    ASSERT_EQ(script.Shown(), 1);
     ASSERT_FALSE(HasFatalFailure());
 
     devsim::DeviceCore& unit = otherAnswers ? other : core;

@@ -59,6 +59,66 @@ protected:
     }
     size_t OutputBlockWrites() const { return core.CountFrames({.command = 0xA1, .type = kBlockOut}); }
 
+    // Opens the presets dialog through `menu`, double-clicks preset `slot`'s
+    // row and, with `named`, names the preset "Stage" in the name dialog that
+    // opens. Once the transfer is under way and its `transfer` frames reach
+    // the unit, the window manager closes the greyed dialog; the dialog's
+    // Quit ends it once the transfer has ended. `what` and `dialog` name the
+    // transfer and the dialog in the failures.
+    void CloseWhileItRuns(int menu, int slot, bool named, const devsim::FrameFilter& transfer, const char* what,
+                          const char* dialog)
+    {
+        enum Stage { Opening, Naming, Running, Ending, Ended };
+        QPointer<CProgramDlg> presets;
+        Stage stage = Opening;
+        bool accepted = false, goneWhileBusy = false;
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (stage == Opening) {
+                presets = dynamic_cast<CProgramDlg*>(modal);
+                if (presets && presets->isVisible()) {
+                    stage = named ? Naming : Running;
+                    DoubleClickPresetRow(*presets, slot);
+                }
+            } else if (stage == Naming) {
+                if (auto* name = dynamic_cast<CSaveDlg*>(modal); name && name->isVisible()) {
+                    name->Edit()->selectAll();
+                    QTest::keyClicks(name->Edit(), QStringLiteral("Stage"));
+                    QTest::mouseClick(name->GetDlgItemAs<platform::Button>(platform::IDOK), Qt::LeftButton);
+                    stage = Running;
+                }
+            } else if (stage == Running) {
+                if (g_bBusy && g_pDisplayDlg->isVisible() && !presets->isEnabled() && core.CountFrames(transfer) > 0) {
+                    stage = Ending;
+                    accepted = WindowManagerCloses(*presets);
+                }
+            } else if (stage == Ending) {
+                if (g_bBusy && (!presets || !presets->isVisible()))
+                    goneWhileBusy = true;
+                // The progress window hides on its timer once the work is done.
+                timers.Fire(*g_pDisplayDlg, CDisplayDlg::kTimer);
+                if (!g_bBusy && !g_pDisplayDlg->isVisible()) {
+                    stage = Ended;
+                    if (presets && presets->isVisible())
+                        QTest::mouseClick(presets->GetDlgItemAs<platform::Button>(platform::IDCANCEL), Qt::LeftButton);
+                }
+            }
+        });
+        tick.start(10);
+        // However it goes, the dialog ends in the end, so the test ends.
+        QTimer::singleShot(testtime::Limit(40000), &tick, [] {
+            if (QWidget* modal = QApplication::activeModalWidget())
+                modal->close();
+        });
+        PresetMenu(menu);
+        ASSERT_GE(stage, Ending) << "no " << what << " ran";
+        EXPECT_FALSE(accepted) << "the greyed " << dialog << " took the close";
+        ASSERT_TRUE(PumpUntil([&] { return stage == Ended; }, 20000)) << "the " << what << " did not end";
+        tick.stop();
+        EXPECT_FALSE(goneWhileBusy) << "the " << dialog << " closed while its " << what << " ran";
+    }
+
     linktest::ScopedTiming slower{Slower()};
 };
 
@@ -78,46 +138,8 @@ TEST_F(TransferHoldsItsWindowsTest, ThePresetsDialogStaysOpenThroughItsRecall)
     // the greyed dialog while it runs; the dialog's Quit once it has ended.
     const devsim::FrameFilter recall{.command = 0xA2, .type = kBlockOut, .slot = 2, .row = 0};
     core.AddFault({devsim::FailureMode::ReplyDelay, -1, recall, kReplyDelayMs});
-    QPointer<CProgramDlg> presets;
-    int stage = 0;
-    bool accepted = false, goneWhileBusy = false;
-    QTimer tick;
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        if (stage == 0) {
-            presets = dynamic_cast<CProgramDlg*>(QApplication::activeModalWidget());
-            if (presets && presets->isVisible()) {
-                stage = 1;
-                DoubleClickPresetRow(*presets, 2);
-            }
-        } else if (stage == 1) {
-            if (g_bBusy && g_pDisplayDlg->isVisible() && !presets->isEnabled() && core.CountFrames(recall) > 0) {
-                stage = 2;
-                accepted = WindowManagerCloses(*presets);
-            }
-        } else if (stage == 2) {
-            if (g_bBusy && (!presets || !presets->isVisible()))
-                goneWhileBusy = true;
-            // The progress window hides on its timer once the work is done.
-            timers.Fire(*g_pDisplayDlg, CDisplayDlg::kTimer);
-            if (!g_bBusy && !g_pDisplayDlg->isVisible()) {
-                stage = 3;
-                if (presets && presets->isVisible())
-                    QTest::mouseClick(presets->GetDlgItemAs<platform::Button>(platform::IDCANCEL), Qt::LeftButton);
-            }
-        }
-    });
-    tick.start(10);
-    // However it goes, the dialog ends in the end, so the test ends.
-    QTimer::singleShot(testtime::Limit(40000), &tick, [] {
-        if (QWidget* modal = QApplication::activeModalWidget())
-            modal->close();
-    });
-    PresetMenu(ID_MODE_EXPORT);
-    ASSERT_GE(stage, 2) << "no recall ran";
-    EXPECT_FALSE(accepted) << "the greyed presets dialog took the close";
-    ASSERT_TRUE(PumpUntil([&] { return stage == 3; }, 20000)) << "the recall did not end";
-    tick.stop();
-    EXPECT_FALSE(goneWhileBusy) << "the presets dialog closed while its recall ran";
+    CloseWhileItRuns(ID_MODE_EXPORT, 2, false, recall, "recall", "presets dialog");
+    ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(PumpUntilIdle());
     ASSERT_TRUE(LinkQuiet());
     EXPECT_EQ(boxes.Count(), 0) << BoxTexts();
@@ -141,52 +163,8 @@ TEST_F(TransferHoldsItsWindowsTest, TheSaveAsDialogStaysOpenThroughItsStore)
     // dialog's Quit once it has ended.
     const devsim::FrameFilter store{.command = 0xA1, .type = kBlockOut, .slot = 3};
     core.AddFault({devsim::FailureMode::ReplyDelay, -1, store, kReplyDelayMs});
-    QPointer<CProgramDlg> presets;
-    int stage = 0;
-    bool accepted = false, goneWhileBusy = false;
-    QTimer tick;
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (stage == 0) {
-            presets = dynamic_cast<CProgramDlg*>(modal);
-            if (presets && presets->isVisible()) {
-                stage = 1;
-                DoubleClickPresetRow(*presets, 3);
-            }
-        } else if (stage == 1) {
-            if (auto* name = dynamic_cast<CSaveDlg*>(modal); name && name->isVisible()) {
-                name->Edit()->selectAll();
-                QTest::keyClicks(name->Edit(), QStringLiteral("Stage"));
-                QTest::mouseClick(name->GetDlgItemAs<platform::Button>(platform::IDOK), Qt::LeftButton);
-                stage = 2;
-            }
-        } else if (stage == 2) {
-            if (g_bBusy && g_pDisplayDlg->isVisible() && !presets->isEnabled() && core.CountFrames(store) > 0) {
-                stage = 3;
-                accepted = WindowManagerCloses(*presets);
-            }
-        } else if (stage == 3) {
-            if (g_bBusy && (!presets || !presets->isVisible()))
-                goneWhileBusy = true;
-            timers.Fire(*g_pDisplayDlg, CDisplayDlg::kTimer);
-            if (!g_bBusy && !g_pDisplayDlg->isVisible()) {
-                stage = 4;
-                if (presets && presets->isVisible())
-                    QTest::mouseClick(presets->GetDlgItemAs<platform::Button>(platform::IDCANCEL), Qt::LeftButton);
-            }
-        }
-    });
-    tick.start(10);
-    QTimer::singleShot(testtime::Limit(40000), &tick, [] {
-        if (QWidget* modal = QApplication::activeModalWidget())
-            modal->close();
-    });
-    PresetMenu(ID_MODE_IMPORT);
-    ASSERT_GE(stage, 3) << "no store ran";
-    EXPECT_FALSE(accepted) << "the greyed Save As dialog took the close";
-    ASSERT_TRUE(PumpUntil([&] { return stage == 4; }, 20000)) << "the store did not end";
-    tick.stop();
-    EXPECT_FALSE(goneWhileBusy) << "the Save As dialog closed while its store ran";
+    CloseWhileItRuns(ID_MODE_IMPORT, 3, true, store, "store", "Save As dialog");
+    ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(PumpUntilIdle());
     ASSERT_TRUE(LinkQuiet());
     EXPECT_TRUE(view->isEnabled());

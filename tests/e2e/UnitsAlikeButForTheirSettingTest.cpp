@@ -18,7 +18,6 @@
 #include "UnitLikeAFixture.h"
 
 #include "pages/input/InPutDlg.h"
-#include "presets/PWDlg.h"
 
 namespace e2e {
 namespace {
@@ -238,18 +237,7 @@ const char* Name(Work w)
     return "";
 }
 
-class SameUnitFoundAgainTest : public UnitsAlikeTest, public ::testing::WithParamInterface<Work> {
-protected:
-    // Types `text` into `field` and takes it with Enter.
-    void TypeAndEnter(CNumEdit& field, const char* text)
-    {
-        QTest::mouseClick(&field, Qt::LeftButton, Qt::NoModifier, field.rect().center());
-        testing_gui::ProcessEvents();
-        field.selectAll();
-        QTest::keyClicks(&field, text);
-        QTest::keyClick(&field, Qt::Key_Return);
-    }
-};
+class SameUnitFoundAgainTest : public UnitsAlikeTest, public ::testing::WithParamInterface<Work> {};
 
 TEST_P(SameUnitFoundAgainTest, StaysTheSameLinkAndEndsItsWork)
 {
@@ -333,15 +321,8 @@ TEST_P(SameUnitFoundAgainTest, StaysTheSameLinkAndEndsItsWork)
         const devsim::FrameFilter write{.command = 0xA1, .type = kBlockSystem, .channel = SYS_ITEM_PASSWORD};
         core.AddFault({devsim::FailureMode::DropConnection, 1, write});
         expected = core.Snapshot();
-        testing_gui::ModalScript script;
-        script.Then([&](platform::Dialog& d) {
-            QTest::keyClicks(static_cast<CPWDlg&>(d).Edit(), "123456");
-            QTest::mouseClick(d.GetDlgItemAs<platform::Button>(platform::IDOK), Qt::LeftButton);
-            return platform::IDCANCEL; // not reached: OK ended the dialog
-        });
-        ChooseFromPopup(ID_DEVICE_PASSWORD);
-        QTest::mouseClick(view->GetDlgItem(IDC_SETTINGS_BUTTON), Qt::LeftButton);
-        ASSERT_EQ(script.Shown(), 1);
+        SetPasswordThroughSettings("123456");
+        ASSERT_FALSE(HasFatalFailure());
         const auto typed = TextField("123456", 8);
         std::copy(typed.begin(), typed.end(), expected.m_password.begin());
         expected.m_sysLevel[7] = 1; // the password switch

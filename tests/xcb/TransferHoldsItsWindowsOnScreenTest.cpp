@@ -99,50 +99,35 @@ protected:
     // ran.
     bool RecallThroughTheDialog(int slot, const std::function<void(CProgramDlg&)>& whileBusy)
     {
-        QPointer<CProgramDlg> presets;
-        bool goneWhileBusy = false, quit = false;
-        QObject scope; // ends the timers started here
-        QTimer::singleShot(testtime::Limit(40000), &scope, [] {
-            if (QWidget* modal = QApplication::activeModalWidget())
-                modal->close(); // so that the test ends
-        });
-        xcbtest::WhenReady start(
-            [&] {
-                presets = dynamic_cast<CProgramDlg*>(QApplication::activeModalWidget());
-                return presets && ShownNormally(xcb_window_t(presets->winId()));
+        return TransferThroughTheDialog(
+            ID_MODE_EXPORT, slot,
+            [slot](CProgramDlg& presets) {
+                presets.m_cellLoad = CCellRef(slot, 1);
+                presets.PostMessage(WM_PRESET_ROW_LOAD);
             },
-            [&] {
-                presets->m_cellLoad = CCellRef(slot, 1);
-                presets->PostMessage(WM_PRESET_ROW_LOAD);
-            });
-        xcbtest::WhenReady busy([&] { return whileBusy && presets && TransferShows() && !presets->isEnabled(); },
-                                [&] { whileBusy(*presets); });
-        auto* watch = new QTimer(&scope);
-        QObject::connect(watch, &QTimer::timeout, &scope, [&, watch] {
-            if (!start.Done())
-                return;
-            if (g_bBusy && (!presets || !presets->isVisible() || !xcbtest::Viewable(xcb_window_t(presets->winId()))))
-                goneWhileBusy = true;
-            if (g_byCurPreset == slot && g_bOnline == 1 && !g_bBusy && !g_pDisplayDlg->isVisible()) {
-                watch->stop();
-                if (presets && presets->isVisible()) {
-                    quit = true;
-                    xcbtest::XClick(presets->GetDlgItem(platform::IDCANCEL));
-                }
-            }
-        });
-        watch->start(20);
-        view->OnMenuCommand(ID_MODE_EXPORT);
-        EXPECT_TRUE(start.Done() && (!whileBusy || busy.Done())) << "no recall ran";
-        EXPECT_TRUE(quit) << "the dialog was not there to quit";
-        // A dialog that ended under its recall returns while the recall runs.
-        return goneWhileBusy || g_bBusy;
+            false, whileBusy, "no recall ran");
     }
     // Stores the current setting as preset `slot`, named "Stage", through the
     // Save As dialog and its name dialog; `whileBusy`, when given, runs once
     // the store is under way. The dialog's Quit ends it once the store has
     // ended. Whether the dialog went while the store ran.
     bool StoreThroughTheDialog(int slot, const std::function<void(CProgramDlg&)>& whileBusy)
+    {
+        return TransferThroughTheDialog(
+            ID_MODE_IMPORT, slot,
+            [slot](CProgramDlg& presets) {
+                presets.m_cellSave = CCellRef(slot, 1);
+                presets.PostMessage(WM_PRESET_ROW_SAVE);
+            },
+            true, whileBusy, "no store ran");
+    }
+    // Opens the presets dialog through `menu`, runs `begin` on it once it
+    // shows and, with `named`, names the preset "Stage" in the name dialog
+    // that opens; `whileBusy`, when given, runs once the transfer is under
+    // way. The dialog's Quit ends it once the transfer has ended and preset
+    // `slot` is current. Whether the dialog went while the transfer ran.
+    bool TransferThroughTheDialog(int menu, int slot, const std::function<void(CProgramDlg&)>& begin, bool named,
+                                  const std::function<void(CProgramDlg&)>& whileBusy, const char* noTransfer)
     {
         QPointer<CProgramDlg> presets;
         bool goneWhileBusy = false, quit = false;
@@ -156,26 +141,26 @@ protected:
                 presets = dynamic_cast<CProgramDlg*>(QApplication::activeModalWidget());
                 return presets && ShownNormally(xcb_window_t(presets->winId()));
             },
-            [&] {
-                presets->m_cellSave = CCellRef(slot, 1);
-                presets->PostMessage(WM_PRESET_ROW_SAVE);
-            });
-        xcbtest::WhenReady named(
-            [&] {
-                auto* name = dynamic_cast<CSaveDlg*>(QApplication::activeModalWidget());
-                return name && ShownNormally(xcb_window_t(name->winId()));
-            },
-            [&] {
-                auto* name = dynamic_cast<CSaveDlg*>(QApplication::activeModalWidget());
-                name->Edit()->selectAll();
-                QTest::keyClicks(name->Edit(), QStringLiteral("Stage"));
-                QTest::mouseClick(name->GetDlgItemAs<platform::Button>(platform::IDOK), Qt::LeftButton);
-            });
+            [&] { begin(*presets); });
+        std::optional<xcbtest::WhenReady> name;
+        if (named)
+            name.emplace(
+                [&] {
+                    auto* dialog = dynamic_cast<CSaveDlg*>(QApplication::activeModalWidget());
+                    return dialog && ShownNormally(xcb_window_t(dialog->winId()));
+                },
+                [&] {
+                    auto* dialog = dynamic_cast<CSaveDlg*>(QApplication::activeModalWidget());
+                    dialog->Edit()->selectAll();
+                    QTest::keyClicks(dialog->Edit(), QStringLiteral("Stage"));
+                    QTest::mouseClick(dialog->GetDlgItemAs<platform::Button>(platform::IDOK), Qt::LeftButton);
+                });
+        const auto begun = [&] { return start.Done() && (!name || name->Done()); };
         xcbtest::WhenReady busy([&] { return whileBusy && presets && TransferShows() && !presets->isEnabled(); },
                                 [&] { whileBusy(*presets); });
         auto* watch = new QTimer(&scope);
         QObject::connect(watch, &QTimer::timeout, &scope, [&, watch] {
-            if (!named.Done())
+            if (!begun())
                 return;
             if (g_bBusy && (!presets || !presets->isVisible() || !xcbtest::Viewable(xcb_window_t(presets->winId()))))
                 goneWhileBusy = true;
@@ -188,10 +173,23 @@ protected:
             }
         });
         watch->start(20);
-        view->OnMenuCommand(ID_MODE_IMPORT);
-        EXPECT_TRUE(start.Done() && named.Done() && (!whileBusy || busy.Done())) << "no store ran";
+        view->OnMenuCommand(menu);
+        EXPECT_TRUE(begun() && (!whileBusy || busy.Done())) << noTransfer;
         EXPECT_TRUE(quit) << "the dialog was not there to quit";
+        // A dialog that ended under its transfer returns while the transfer runs.
         return goneWhileBusy || g_bBusy;
+    }
+    // Sends the greyed presets dialog every close a user has: its close
+    // button, a close request and Alt+F4. Whether the transfer still ran
+    // once they were sent.
+    bool SendEveryClose(CProgramDlg& presets)
+    {
+        const auto id = xcb_window_t(presets.winId());
+        if (const std::optional<QPoint> button = CloseButtonOf(id)) {
+            EXPECT_TRUE(xcbtest::XDo(xcbtest::At(*button) + QStringList{"click", "1"}));
+        }
+        RequestCloseAndAltF4(id);
+        return TransferShows();
     }
 };
 
@@ -211,14 +209,7 @@ TEST_F(TransferHoldsItsWindowsOnScreenTest, ThePresetsDialogStaysOpenThroughItsR
     // a user has.
     core.AddFault({devsim::FailureMode::ReplyDelay, -1, {.command = 0xA2, .type = kBlockOut, .slot = 2, .row = 0}, 300});
     bool sent = false;
-    const bool gone = RecallThroughTheDialog(2, [&](CProgramDlg& presets) {
-        const auto id = xcb_window_t(presets.winId());
-        if (const std::optional<QPoint> button = CloseButtonOf(id)) {
-            EXPECT_TRUE(xcbtest::XDo(xcbtest::At(*button) + QStringList{"click", "1"}));
-        }
-        RequestCloseAndAltF4(id);
-        sent = TransferShows();
-    });
+    const bool gone = RecallThroughTheDialog(2, [&](CProgramDlg& presets) { sent = SendEveryClose(presets); });
     EXPECT_TRUE(sent) << "the recall ended before the closes were sent";
     EXPECT_FALSE(gone) << "the presets dialog closed while its recall ran";
     ASSERT_TRUE(PumpUntil([&] { return Idle(); }, 20000));
@@ -243,14 +234,7 @@ TEST_F(TransferHoldsItsWindowsOnScreenTest, TheSaveAsDialogStaysOpenThroughItsSt
     // dialog is sent every close a user has.
     core.AddFault({devsim::FailureMode::ReplyDelay, -1, {.command = 0xA1, .type = kBlockOut, .slot = 3}, 300});
     bool sent = false;
-    const bool gone = StoreThroughTheDialog(3, [&](CProgramDlg& presets) {
-        const auto id = xcb_window_t(presets.winId());
-        if (const std::optional<QPoint> button = CloseButtonOf(id)) {
-            EXPECT_TRUE(xcbtest::XDo(xcbtest::At(*button) + QStringList{"click", "1"}));
-        }
-        RequestCloseAndAltF4(id);
-        sent = TransferShows();
-    });
+    const bool gone = StoreThroughTheDialog(3, [&](CProgramDlg& presets) { sent = SendEveryClose(presets); });
     EXPECT_TRUE(sent) << "the store ended before the closes were sent";
     EXPECT_FALSE(gone) << "the Save As dialog closed while its store ran";
     ASSERT_TRUE(PumpUntil([&] { return Idle(); }, 20000));
