@@ -179,10 +179,11 @@ TEST_P(AnotherUnitAlikeInNamesTest, IsANewLinkThatGetsNothingMeantForA)
     }
     // Work cut short or refused is told; a unit found while idle is no news.
     const int failures = int(std::count_if(boxes.Shown().begin(), boxes.Shown().end(), IsLinkFailure));
-    if (when == When::Idle)
+    if (when == When::Idle) {
         EXPECT_EQ(boxes.Count(), 0) << BoxTexts();
-    else if (when != When::FileDataErrorYes)
+    } else if (when != When::FileDataErrorYes) {
         EXPECT_TRUE(failures >= 1 || BoxShown("No connection can be opened")) << BoxTexts();
+    }
     ExpectWindowShows(other);
     ExpectVolumeOf(other);
     ExpectWindowFree();
