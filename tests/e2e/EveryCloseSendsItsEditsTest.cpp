@@ -144,11 +144,19 @@ TEST_F(EveryCloseSendsItsEditsTest, ClosingTheProgramSendsTheTypedValueAndItsWho
 // link limits longer still: the close sends what it can and ends within its
 // budget (a close that waited for the ramp would take minutes), the link is
 // stopped, and the device holds one step of the ramp or the old value.
-TEST_F(EveryCloseSendsItsEditsTest, SignalOnASlowDeviceEndsWithinItsBudget)
+class SlowDeviceCloseTest : public EveryCloseSendsItsEditsTest {
+protected:
+    // Set before the program starts: the link's thread reads the table.
+    SlowDeviceCloseTest()
+    {
+        devlink::LinkTiming t = linktest::TestTiming();
+        t.netRecvTimeoutMs = t.netReplyLimitMs = 60000;
+        devlink::SetTiming(t);
+    }
+};
+
+TEST_F(SlowDeviceCloseTest, SignalOnASlowDeviceEndsWithinItsBudget)
 {
-    devlink::LinkTiming t = linktest::TestTiming();
-    t.netRecvTimeoutMs = t.netReplyLimitMs = 60000;
-    devlink::SetTiming(t);
     core.AddFault({devsim::FailureMode::ReplyDelay, -1, kXoverWrite, 20000});
     TypeAndEnter(OutPage().m_editLpf, "400", kLowPass, 400);
     ASSERT_TRUE(PumpUntil([&] { return DeviceFreq(kLowPass) == 4000; }));
