@@ -95,22 +95,27 @@ void CLinkController::NetReconnect()
 CLinkController::UnitCheck CLinkController::ReadBackUnit()
 {
     // What the link knows of its unit is read back with the connect's own
-    // requests. A field a queued frame changes may hold the unit's old bytes
-    // or those the frame leaves (it may have been taken with its answer
-    // lost): either is the same unit, any other bytes are another unit. A
-    // factory reset queued carries no bytes of its fields, so they must hold
-    // the old ones: every unit of a model shares its identity, and another
-    // unit is never taken for this one (and reset) only because a reset is
-    // queued. Records edited but not queued have reached no unit yet.
+    // requests. A link sends one frame at a time, so only the frame in
+    // flight when the link dropped (the head, once it has gone out) may have
+    // changed the unit, its answer lost: a field it changes may hold the
+    // unit's old bytes or those the frame leaves, and either is the same
+    // unit. Every other field must hold the old bytes: the frames behind the
+    // head, those queued during the pause included, never left the program
+    // (a recall's requests behind its first leave their blocks as they
+    // were). A factory reset in flight carries no bytes of its fields, so
+    // they must hold the old ones: every unit of a model shares its
+    // identity, and another unit is never taken for this one (and reset)
+    // only because a reset was on its way. Records edited but not queued
+    // have reached no unit yet.
     const uint32_t fields = m_command.Unit().KnownFields();
-    std::vector<CUnitMark::Change> pending;
+    std::vector<CUnitMark::Change> inFlight;
     {
         std::lock_guard lock(g_csSend);
-        m_command.VisitQueue([&](const CSendData& frame) {
-            for (CUnitMark::Change& change : CUnitMark::ChangesBy(frame))
+        const CSendData* head = m_command.GetHeadCommand();
+        if (head && head->GetTry() > 0)
+            for (CUnitMark::Change& change : CUnitMark::ChangesBy(*head))
                 if (change.field & fields)
-                    pending.push_back(std::move(change));
-        });
+                    inFlight.push_back(std::move(change));
     }
     CUnitMark readBack;
     const devlink::LinkTiming& t = devlink::Timing();
@@ -144,7 +149,7 @@ CLinkController::UnitCheck CLinkController::ReadBackUnit()
         readBack.TakeReply(reply.type, reply.item, reply.row, reply.slot, reply.payload.data(), reply.payload.size());
     }
     m_command.DropReceived();
-    return m_command.Unit().Agrees(readBack, pending) ? kSameUnit : kOtherUnit;
+    return m_command.Unit().Agrees(readBack, inFlight) ? kSameUnit : kOtherUnit;
 }
 
 bool CLinkController::NetConnect(const platform::ManualResetEvent* stop)

@@ -255,17 +255,17 @@ std::vector<CUnitMark::Request> CUnitMark::Requests(uint32_t fields)
     return requests;
 }
 
-bool CUnitMark::FieldAgrees(uint32_t field, const std::vector<uint8_t>& theirs, const std::vector<Change>& pending) const
+bool CUnitMark::FieldAgrees(uint32_t field, const std::vector<uint8_t>& theirs, const std::vector<Change>& inFlight) const
 {
     const std::vector<uint8_t>& mine = m_bytes[size_t(IndexOf(field))];
-    for (const Change& change : pending)
+    for (const Change& change : inFlight)
         if (change.field == field && change.unknown)
             return true;
     const size_t length = LengthOf(field);
     if (mine.size() != length || theirs.size() != length) {
         if (mine == theirs)
             return true;
-        for (const Change& change : pending)
+        for (const Change& change : inFlight)
             if (change.field == field && !change.forgotten && change.offset == 0 && change.bytes == theirs)
                 return true;
         return false;
@@ -285,7 +285,7 @@ bool CUnitMark::FieldAgrees(uint32_t field, const std::vector<uint8_t>& theirs, 
         };
         if (same(mine.data() + at))
             continue;
-        const bool written = std::any_of(pending.begin(), pending.end(), [&](const Change& change) {
+        const bool written = std::any_of(inFlight.begin(), inFlight.end(), [&](const Change& change) {
             return change.field == field && !change.forgotten && change.offset <= at
                 && at + unit <= change.offset + change.bytes.size() && same(change.bytes.data() + (at - change.offset));
         });
@@ -295,12 +295,12 @@ bool CUnitMark::FieldAgrees(uint32_t field, const std::vector<uint8_t>& theirs, 
     return true;
 }
 
-bool CUnitMark::Agrees(const CUnitMark& readBack, const std::vector<Change>& pending) const
+bool CUnitMark::Agrees(const CUnitMark& readBack, const std::vector<Change>& inFlight) const
 {
     std::scoped_lock lock(m_mutex, readBack.m_mutex);
     for (uint32_t rest = m_known & readBack.m_known; rest; rest &= rest - 1) {
         const uint32_t field = rest & ~(rest - 1);
-        if (!FieldAgrees(field, readBack.m_bytes[size_t(IndexOf(field))], pending))
+        if (!FieldAgrees(field, readBack.m_bytes[size_t(IndexOf(field))], inFlight))
             return false;
     }
     return true;

@@ -8,7 +8,9 @@
 // (a locked setting's outputs stay scrambled). After the link's own
 // reconnect the transfer thread reads the same items back and compares:
 // every module answers at the same address, so a unit that differs in any
-// of it is another unit, whatever it shares with the old one.
+// of it is another unit, whatever it shares with the old one. Only the
+// frame in flight at the drop may have changed the unit meanwhile: the link
+// sends one frame at a time, and those behind it never left the program.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -37,7 +39,7 @@ public:
     static constexpr uint32_t kAllFields = (1u << kFieldCount) - 1;
 
     // What a frame may change on the unit, should it have gone out with its
-    // answer lost.
+    // answer lost (the frame in flight when the link dropped).
     struct Change {
         uint32_t field = 0;
         size_t offset = 0;          // where `bytes` stand in the field
@@ -85,10 +87,13 @@ public:
     static std::vector<Request> Requests(uint32_t fields);
     // Whether `readBack` may be this mark's unit in every field both know:
     // each of its rows (a system item as a whole) holds this mark's bytes or
-    // those one of the `pending` changes leaves there. The input source and
-    // the second source are left out: the unit's panel changes them, and the
-    // status report brings them to the window.
-    bool Agrees(const CUnitMark& readBack, const std::vector<Change>& pending) const;
+    // those one of the `inFlight` changes leaves there. `inFlight` holds
+    // what the frame in flight at the drop may have changed, and nothing
+    // of the frames queued behind it: a field only they would change holds
+    // the old bytes on the same unit. The input source and the second source
+    // are left out: the unit's panel changes them, and the status report
+    // brings them to the window.
+    bool Agrees(const CUnitMark& readBack, const std::vector<Change>& inFlight) const;
 
 private:
     static int IndexOf(uint32_t field);
@@ -97,7 +102,7 @@ private:
     static size_t LengthOf(uint32_t field);
     void Take(uint32_t field, const uint8_t* payload, size_t length);
     void Apply(const Change& change);
-    bool FieldAgrees(uint32_t field, const std::vector<uint8_t>& theirs, const std::vector<Change>& pending) const;
+    bool FieldAgrees(uint32_t field, const std::vector<uint8_t>& theirs, const std::vector<Change>& inFlight) const;
 
     mutable std::mutex m_mutex;
     uint32_t m_known = 0;

@@ -1,8 +1,10 @@
 // What the link knows of its unit and how a unit read back after a reconnect
 // is judged against it: each row of a block and each system item holds the
-// bytes the link last read or wrote, or those a frame still queued leaves;
-// the panel's source is left out; a recall queued leaves its block open; a
-// factory reset queued gives no bytes of its own.
+// bytes the link last read or wrote, or those the frame in flight at the
+// drop leaves (a link sends one frame at a time: the frames queued behind it
+// never left, so they give nothing); the panel's source is left out; a
+// recall in flight leaves its block open and nothing else; a factory reset
+// in flight gives no bytes of its own.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -37,8 +39,8 @@ std::unique_ptr<CSendData> RowWrite(int output, int row, uint8_t value)
     return Frame(0xA1, kBlockOut, uint8_t(output), uint8_t(row), 0, Bytes(8, value));
 }
 
-// What `frame`, still queued, may have changed on the unit.
-std::vector<CUnitMark::Change> Queued(const std::unique_ptr<CSendData>& frame) { return CUnitMark::ChangesBy(*frame); }
+// What `frame`, in flight when the link dropped, may have changed on the unit.
+std::vector<CUnitMark::Change> InFlight(const std::unique_ptr<CSendData>& frame) { return CUnitMark::ChangesBy(*frame); }
 
 // A unit as the link read it: output 0's block, item 2 and the name of preset 3.
 struct Unit {
@@ -59,35 +61,39 @@ struct Unit {
 struct Case {
     const char* what;
     std::function<void(Unit&)> unitNow;       // what the unit holds when read back
-    std::vector<CUnitMark::Change> queued;    // what the frames still queued at the reconnect may change
+    std::vector<CUnitMark::Change> inFlight;  // what the frame in flight at the drop may change
     bool same;
 };
 
-TEST(UnitMarkTest, AUnitReadBackIsTheSameUnitOnlyWhereEveryRowHoldsKnownOrQueuedBytes)
+TEST(UnitMarkTest, AUnitReadBackIsTheSameUnitOnlyWhereEveryRowHoldsKnownBytesOrThoseOfTheFrameInFlight)
 {
     const Case cases[] = {
         {"the same bytes", [](Unit&) {}, {}, true},
         {"one row of a block differs", [](Unit& u) { u.out0[31 * 8 + 2] = 0x90; }, {}, false},
         {"a stored name differs", [](Unit& u) { u.name3[0] = 'b'; }, {}, false},
-        {"the row a queued write leaves", [](Unit& u) { std::fill_n(u.out0.begin() + 31 * 8, 8, 0x22); },
-         Queued(RowWrite(0, 31, 0x22)), true},
-        {"the old row with its write queued", [](Unit&) {},
-         Queued(RowWrite(0, 31, 0x22)), true},
-        {"another row than the one queued", [](Unit& u) { std::fill_n(u.out0.begin() + 30 * 8, 8, 0x22); },
-         Queued(RowWrite(0, 31, 0x22)), false},
+        {"the row the write in flight leaves", [](Unit& u) { std::fill_n(u.out0.begin() + 31 * 8, 8, 0x22); },
+         InFlight(RowWrite(0, 31, 0x22)), true},
+        {"the old row with its write in flight", [](Unit&) {},
+         InFlight(RowWrite(0, 31, 0x22)), true},
+        {"another row than the one in flight", [](Unit& u) { std::fill_n(u.out0.begin() + 30 * 8, 8, 0x22); },
+         InFlight(RowWrite(0, 31, 0x22)), false},
         {"the panel's source and second source", [](Unit& u) { u.input[0] = 4; u.input[4] = 2; }, {}, true},
         {"item 2's layout", [](Unit& u) { u.input[1] = 2; }, {}, false},
-        {"any block with a recall of it queued", [](Unit& u) { u.out0.assign(kOutBlockSize, 0x33); },
-         Queued(Frame(0xA2, kBlockOut, 0, 0, 2, Bytes(8, 0))), true},
-        {"a reset unit with the reset queued", [](Unit& u) { u.name3.assign(15, ' '); },
-         Queued(Frame(0xA1, kBlockSystem, SYS_ITEM_FACTORY_RESET, 0, 0, Bytes(8, 0))), false},
+        {"any block with its recall in flight", [](Unit& u) { u.out0.assign(kOutBlockSize, 0x33); },
+         InFlight(Frame(0xA2, kBlockOut, 0, 0, 2, Bytes(8, 0))), true},
+        {"another field than the recall in flight", [](Unit& u) { u.name3[0] = 'b'; },
+         InFlight(Frame(0xA2, kBlockOut, 0, 0, 2, Bytes(8, 0))), false},
+        {"a block whose recall is only queued", [](Unit& u) { u.out0.assign(kOutBlockSize, 0x33); },
+         InFlight(Frame(0xA2, kBlockMusic, 0, 0, 2, Bytes(8, 0))), false},
+        {"a reset unit with the reset in flight", [](Unit& u) { u.name3.assign(15, ' '); },
+         InFlight(Frame(0xA1, kBlockSystem, SYS_ITEM_FACTORY_RESET, 0, 0, Bytes(8, 0))), false},
     };
     const CUnitMark mark = Unit().Read();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Unit now;
         c.unitNow(now);
-        EXPECT_EQ(mark.Agrees(now.Read(), c.queued), c.same);
+        EXPECT_EQ(mark.Agrees(now.Read(), c.inFlight), c.same);
     }
 }
 
