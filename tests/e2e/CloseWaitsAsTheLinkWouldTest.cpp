@@ -11,13 +11,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <string>
+#include <vector>
 
 #include "DeviceImages.h"
 #include "MainWindowFixture.h"
 #include "controls/NumEdit.h"
-#include "model/Filter.h"
-#include "model/KTV_OutData.h"
 #include "pages/output/OutputDlg.h"
 #include "platform/ByteOrder.h"
 #include "resources/ResourceIds.h"
