@@ -86,6 +86,9 @@ public:
     // unit as at a connect: no frame can go meanwhile.
     bool IsNetReconnecting() const { return m_bNetReconnecting.load() != 0 || m_bRelinkHeld.load() != 0; }
     bool IsRelinkHeld() const { return m_bRelinkHeld.load() != 0; }
+    // Counts every request the read-back after a reconnect has had answered:
+    // a close that waits through the reconnect sees the read-back go on.
+    uint32_t ReadBackAnswers() const { return m_nReadBackAnswers.load(); }
     platform::ManualResetEvent& CommEvent(int index) { return m_hCommEvent[index]; }
 
     // Handler of WM_LINK_FAILED.
@@ -223,5 +226,6 @@ protected:
     std::atomic<int> m_bFailurePosted{0};
     std::atomic<int> m_bNetReconnecting{0};
     std::atomic<int> m_bRelinkHeld{0};
+    std::atomic<uint32_t> m_nReadBackAnswers{0};
     std::atomic<uint64_t> m_liTxStart{0};
 };

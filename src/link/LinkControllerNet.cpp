@@ -147,6 +147,7 @@ CLinkController::UnitCheck CLinkController::ReadBackUnit()
         if (!answered)
             return kUnitUnanswered;
         readBack.TakeReply(reply.type, reply.item, reply.row, reply.slot, reply.payload.data(), reply.payload.size());
+        ++m_nReadBackAnswers;
     }
     m_command.DropReceived();
     return m_command.Unit().Agrees(readBack, inFlight) ? kSameUnit : kOtherUnit;

@@ -106,16 +106,22 @@ public:
     // have left the device's master switch off, drops the rest of the batch
     // and sends the switch's own state. Waits for the answer at most one
     // reply limit of the link in use and never past the close's budget
-    // (closeMasterWaitMs); every frame gets one try, and the first silence,
-    // retry reply or failure ends the wait.
+    // (closeMasterWaitMs, and the deadline); every frame gets one try, and
+    // the first silence, retry reply or failure ends the wait. A WiFi link
+    // that pauses to reconnect is waited for within the same budget, as
+    // long as its reconnect goes on: the same unit found again gets the
+    // frame the drop cut, then the switch; another unit gets nothing.
     void RestoreMasterBeforeClose();
     // Before a link closes: waits until the send scheduler finds nothing left
     // to send, so edits already made (a ramp included) reach the device. Each
     // exchange gets the reply limit of the link in use; a WiFi link that
-    // pauses to reconnect gets the reconnect's bound to find the same unit
-    // again, and the edits then go to it. `pump` runs between checks. True
-    // when the edits went out or none was waiting (nothing waits while no
-    // link is open or a download keeps edits from being sent); false when
+    // pauses to reconnect is waited for as long as its own reconnect goes on
+    // (the pause, the connection, then each answer of the unit's read-back
+    // within the reply limit), and the edits then go to the same unit. A
+    // close with a deadline whose ramps would not reach their targets in
+    // time sends the targets at once instead. `pump` runs between checks.
+    // True when the edits went out or none was waiting (nothing waits while
+    // no link is open or a download keeps edits from being sent); false when
     // the link failed, gave up, reached another unit, stalled or ran past
     // the close's deadline.
     bool SendEditsBeforeClose(const std::function<void()>& pump = {});
@@ -284,6 +290,10 @@ private:
     void ForgetImages(bool current, bool stored);
     void RestoreImages();
     bool UiSleep(uint32_t ms);
+    // A close with a deadline: where the ramps under way would not reach
+    // their targets before it, at `frameMs` a frame, queues each ramp's
+    // target at once. True once it has.
+    bool FinishRampsIfLate(uint64_t now, uint64_t frameMs);
     // Firmware transactions of the transfer thread.
     void UsbFirmwareTransact() override;
     void NetFirmwareTransact() override;

@@ -44,6 +44,42 @@ void AddFrame(std::vector<std::unique_ptr<CSendData>>& frames, std::unique_ptr<C
         frames.push_back(std::move(frame));
 }
 
+// The reply limit of the link in use.
+uint64_t ReplyLimitMs()
+{
+    const devlink::LinkTiming& t = devlink::Timing();
+    return g_nConnectType == 1 ? t.usbReplyLimitMs : g_nConnectType == 2 ? t.netReplyLimitMs : t.serialLastFrameWaitMs;
+}
+
+// A close's wait through the WiFi link's own reconnect, as long as the link
+// itself waits for the same unit: the pause, the new connection and the
+// read-back's first answer, then one reply limit from each answer on.
+class ReconnectWait {
+public:
+    void Start(uint64_t now, uint32_t answers)
+    {
+        const devlink::LinkTiming& t = devlink::Timing();
+        m_since = now;
+        m_answers = answers;
+        m_window = uint64_t(t.reconnectSleepMs) + t.netSendTimeoutMs + t.netReplyLimitMs;
+    }
+    // False once the reconnect has gone a whole window without progress.
+    bool Going(uint64_t now, uint32_t answers)
+    {
+        if (answers != m_answers) {
+            m_answers = answers;
+            m_since = now;
+            m_window = devlink::Timing().netReplyLimitMs;
+        }
+        return now - m_since < m_window;
+    }
+
+private:
+    uint64_t m_since = 0;
+    uint32_t m_answers = 0;
+    uint64_t m_window = 0;
+};
+
 } // namespace
 
 CSendData* CLinkSession::Queue(std::unique_ptr<CSendData> frame, bool numbered)
@@ -147,10 +183,16 @@ void CLinkSession::MuteHold(int restore)
 
 void CLinkSession::RestoreMasterBeforeClose()
 {
-    // A link pausing to reconnect, or one that has given up, cannot carry
-    // the frame: the close does not wait for it.
-    if (!m_bConnected || !IsCommThreadAlive() || g_bUpgradeMode || IsNetReconnecting() || m_command.GaveUp())
+    // A link that has given up, or found another unit, cannot carry the
+    // frame to this unit: the close does not wait for it.
+    if (!m_bConnected || !IsCommThreadAlive() || g_bUpgradeMode || IsRelinkHeld() || m_command.GaveUp())
         return;
+    const uint64_t start = platform::GetClock().NowMs();
+    // The whole wait, a reconnect's included, stays within the close's budget.
+    uint64_t budget = devlink::Timing().closeMasterWaitMs;
+    if (m_closeDeadlineMs)
+        budget = std::min<uint64_t>(budget, m_closeDeadlineMs > start ? m_closeDeadlineMs - start : 0);
+    bool reconnecting = false;
     {
         std::lock_guard lock(g_csSend);
         // Until its restore frame has been answered, a mute hold may have
@@ -159,26 +201,51 @@ void CLinkSession::RestoreMasterBeforeClose()
             return;
         m_bRecallHold = false;
         // One try: the frame on the wire and ours each go out once, and the
-        // first silence, retry reply or failure ends the wait.
-        m_command.SetOneTry(true);
+        // first silence, retry reply or failure ends the wait. A link pausing
+        // to reconnect first sends the frame the drop cut to the same unit
+        // again, as its reconnect does: the one try starts with ours.
+        reconnecting = IsNetReconnecting();
+        if (!reconnecting)
+            m_command.SetOneTry(true);
         // The rest of the batch dies with the link; the head may be on the wire.
         m_command.ClearBehindHead();
         if (CSendData* frame = Queue(BuildSysFrame(SYS_ITEM_LEVEL, 0), false))
             frame->SetMasterRestore(1);
     }
     // Both exchanges together get one reply limit of the link in use, from
-    // now, and never longer than the close's own budget.
-    const devlink::LinkTiming& t = devlink::Timing();
-    const uint64_t replyLimit = g_nConnectType == 1 ? t.usbReplyLimitMs
-                                : g_nConnectType == 2 ? t.netReplyLimitMs
-                                                      : t.serialLastFrameWaitMs;
-    const uint64_t start = platform::GetClock().NowMs();
-    uint64_t limit = std::min<uint64_t>(replyLimit, t.closeMasterWaitMs);
-    if (m_closeDeadlineMs)
-        limit = std::min<uint64_t>(limit, m_closeDeadlineMs > start ? m_closeDeadlineMs - start : 0);
-    while (m_command.HoldsMasterRestore() && IsCommThreadAlive() && !m_bFailurePosted.load()
-           && !m_command.GaveUp() && !IsNetReconnecting() && platform::GetClock().NowMs() - start < limit)
+    // now or from the end of the reconnect.
+    const uint64_t replyLimit = ReplyLimitMs();
+    uint64_t exchanges = start;
+    ReconnectWait reconnect;
+    reconnect.Start(start, ReadBackAnswers());
+    while (m_command.HoldsMasterRestore() && IsCommThreadAlive() && !m_bFailurePosted.load() && !m_command.GaveUp()
+           && !IsRelinkHeld()) {
+        const uint64_t now = platform::GetClock().NowMs();
+        if (now - start >= budget)
+            return;
+        if (IsNetReconnecting()) {
+            if (!reconnecting) {
+                reconnecting = true;
+                reconnect.Start(now, ReadBackAnswers());
+            }
+            if (!reconnect.Going(now, ReadBackAnswers()))
+                return;
+        } else {
+            if (reconnecting) {
+                reconnecting = false;
+                exchanges = now;
+            }
+            if (now - exchanges >= replyLimit)
+                return;
+            if (!m_command.OneTry()) {
+                std::lock_guard lock(g_csSend);
+                const CSendData* head = m_command.GetHeadCommand();
+                if (!head || head->IsMasterRestore())
+                    m_command.SetOneTry(true);
+            }
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
 }
 
 bool CLinkSession::TakeBackUnsentSystemItems()
@@ -225,43 +292,74 @@ bool CLinkSession::SendEditsBeforeClose(const std::function<void()>& pump)
     }
     if (!queuedEdit && !m_pData->HasEditsToSend())
         return true;
-    const devlink::LinkTiming& t = devlink::Timing();
-    const uint64_t replyLimit = g_nConnectType == 1 ? t.usbReplyLimitMs
-                                : g_nConnectType == 2 ? t.netReplyLimitMs
-                                                      : t.serialLastFrameWaitMs;
-    // The pause, the new connection and the read-back of the same unit.
-    const uint64_t reconnectLimit = uint64_t(t.reconnectSleepMs) + t.netSendTimeoutMs + t.netReplyLimitMs;
+    const uint64_t replyLimit = ReplyLimitMs();
     // Read after the edits: an idle turn from now on came after them.
     const uint64_t idle = m_pData->IdleSchedulerTurns();
     uint64_t turns = m_pData->SchedulerTurns();
     int queued = m_command.GetQueueCount();
     uint64_t progress = platform::GetClock().NowMs();
     bool reconnecting = false;
+    ReconnectWait reconnect;
+    // What one frame takes, as this close sees it: the longest time between
+    // two scheduler turns, and at least the time since the last one.
+    uint64_t lastTurn = progress;
+    uint64_t longestTurn = 0;
+    bool rampsFinished = false;
     while (m_pData->IdleSchedulerTurns() == idle) {
         if (!IsCommThreadAlive() || m_bFailurePosted.load() || m_command.GaveUp() || IsRelinkHeld())
             return false;
         const uint64_t now = platform::GetClock().NowMs();
         if (m_closeDeadlineMs && now >= m_closeDeadlineMs)
             return false;
+        const uint64_t turnsNow = m_pData->SchedulerTurns();
+        const int queuedNow = m_command.GetQueueCount();
+        if (turnsNow != turns) {
+            longestTurn = std::max(longestTurn, now - lastTurn);
+            lastTurn = now;
+        }
         if (IsNetReconnecting() != reconnecting) {
             // The frame cut by the drop goes again once the link is back.
             reconnecting = !reconnecting;
             progress = now;
+            if (reconnecting)
+                reconnect.Start(now, ReadBackAnswers());
         }
         if (reconnecting) {
-            if (now - progress >= reconnectLimit)
+            // The link reads the unit back after the pause: while that goes
+            // on, each answer within the reply limit, the close waits.
+            if (!reconnect.Going(now, ReadBackAnswers()))
                 return false;
-        } else if (m_pData->SchedulerTurns() != turns || m_command.GetQueueCount() != queued) {
-            turns = m_pData->SchedulerTurns();
-            queued = m_command.GetQueueCount();
+        } else if (turnsNow != turns || queuedNow != queued) {
             progress = now;
         } else if (now - progress >= replyLimit) {
             return false;
         }
+        turns = turnsNow;
+        queued = queuedNow;
+        if (m_closeDeadlineMs && !rampsFinished)
+            rampsFinished = FinishRampsIfLate(now, std::max(longestTurn, now - lastTurn));
         if (pump)
             pump();
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
+    return true;
+}
+
+bool CLinkSession::FinishRampsIfLate(uint64_t now, uint64_t frameMs)
+{
+    std::lock_guard lock(g_csSend);
+    const int rows = m_pData->RampRowsLeft();
+    if (rows == 0)
+        return false;
+    // Judged on the safe side: the frames queued now, then every row of the
+    // ramps, each as long as the longest frame this close has seen (and the
+    // one under way). Where they would not all go before the deadline, each
+    // ramp's target goes next, ahead of whatever the scheduler would send.
+    const uint64_t left = m_closeDeadlineMs > now ? m_closeDeadlineMs - now : 0;
+    if (uint64_t(m_command.GetQueueCount() + rows) * frameMs < left)
+        return false;
+    for (std::unique_ptr<CSendData>& frame : m_pData->FinishRampsAtTargets())
+        Queue(std::move(frame), false);
     return true;
 }
 

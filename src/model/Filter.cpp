@@ -149,6 +149,20 @@ QString Pick(const char* en, const char* cn)
     return g_bChinese ? QString::fromUtf8(cn) : QString::fromUtf8(en);
 }
 
+// The ramp's next step from `sent` toward `target`: double or halve while
+// the target is an octave or more away, else the target itself. A sent
+// frequency of 0 (a row that held 0) ramps from 20 Hz.
+int NextRampStep(int sent, int target)
+{
+    if (sent == 0)
+        sent = 20;
+    if (target / sent >= 2)
+        return sent * 2;
+    if (double(target) / sent <= 0.5)
+        return sent / 2;
+    return target;
+}
+
 } // namespace
 
 CFilter::CFilter()
@@ -212,15 +226,20 @@ void CFilter::StepSendFreq(int flag)
         m_bDirty = flag;
         return;
     }
-    // A sent frequency of 0 (a row that held 0) ramps from 20 Hz.
-    const int sent = m_nSendFreq == 0 ? 20 : m_nSendFreq;
-    if (m_nFreq / sent >= 2)
-        m_nSendFreq = sent * 2;
-    else if (double(m_nFreq) / sent <= 0.5)
-        m_nSendFreq = sent / 2;
-    else
-        m_nSendFreq = m_nFreq;
+    m_nSendFreq = NextRampStep(m_nSendFreq, m_nFreq);
     m_bDirty = 1;
+}
+
+int CFilter::RowsLeftToSend() const
+{
+    if (!m_bDirty)
+        return 0;
+    // One row per step; a filter dirty at its target still sends one row.
+    // The count stops at 32, far beyond any ramp between 1 Hz and 32 kHz.
+    int rows = 0;
+    for (int sent = m_nSendFreq; sent != m_nFreq && rows < 32; ++rows)
+        sent = NextRampStep(sent, m_nFreq);
+    return std::max(rows, 1);
 }
 
 void CFilter::SetGainCode(int code)

@@ -55,6 +55,9 @@ public:
     void SetFreq(int freq, bool fromUser);
     void SetSendFreq(int freq) { m_nSendFreq = freq; }
     void StepSendFreq(int flag);
+    // How many rows the send scheduler still sends for this filter: one per
+    // step of a ramp toward the target, one for any other edit, 0 when clean.
+    int RowsLeftToSend() const;
     void SetGainCode(int code);
     void SetBwCode(int code);
     void SetBwCodeFromDrag(int code) { SetBwCode(code); }

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include <QString>
 
@@ -85,6 +86,14 @@ public:
     // means the edit and everything queued before it has gone out.
     uint64_t SchedulerTurns() const { return m_nTurns.load(); }
     uint64_t IdleSchedulerTurns() const { return m_nIdleTurns.load(); }
+    // The rows the scheduler still sends for filters whose frequency ramps
+    // toward its target (a crossover row steps both of its filters): 0 when
+    // no ramp is under way.
+    int RampRowsLeft() const;
+    // Ends every ramp at once: each ramping filter's row, carrying the
+    // target, in the scheduler's order; the filters are then clean. For a
+    // close that cannot wait for the steps: the device never keeps one.
+    std::vector<std::unique_ptr<CSendData>> FinishRampsAtTargets();
 
 private:
     int PresentOutputs() const;

@@ -1,5 +1,8 @@
 #include "model/SendScheduler.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "model/DataDefine.h"
 #include "model/FrameBuilders.h"
 #include "model/KTV_Data.h"
@@ -142,4 +145,76 @@ std::unique_ptr<CSendData> CKTV_Data::GetNextCommand()
 
     ++m_nIdleTurns;
     return BuildParamFrame(kBlockStatusPoll, 0, 0);
+}
+
+namespace {
+
+// A filter whose ramp has not reached its target.
+bool Ramps(const CFilter* f) { return f && f->IsDirty() && f->GetSendFreq() != f->GetFreq(); }
+
+} // namespace
+
+int CKTV_Data::RampRowsLeft() const
+{
+    ModelLock lock(g_csSend);
+    int rows = 0;
+    for (int i = 0; i < kMusicInputs; ++i) {
+        CMusic_InData* music = GetMusicData(i);
+        for (int j = 0; music && j < music->GetBandCount(); ++j)
+            if (CFilter* band = music->GetFilter(j); Ramps(band))
+                rows += band->RowsLeftToSend();
+    }
+    for (int i = 0; i < PresentOutputs(); ++i) {
+        CKTV_OutData* out = GetOutData(i);
+        if (!out)
+            continue;
+        for (int j = 0; j < CKTV_OutData::kBands; ++j)
+            if (CFilter* band = out->GetFilter(j); Ramps(band))
+                rows += band->RowsLeftToSend();
+        // One crossover row steps the high-pass and the low-pass together.
+        CFilter* hpf = out->GetHPF();
+        CFilter* lpf = out->GetLPF();
+        if (Ramps(hpf) || Ramps(lpf))
+            rows += std::max(hpf ? hpf->RowsLeftToSend() : 0, lpf ? lpf->RowsLeftToSend() : 0);
+    }
+    return rows;
+}
+
+std::vector<std::unique_ptr<CSendData>> CKTV_Data::FinishRampsAtTargets()
+{
+    ModelLock lock(g_csSend);
+    std::vector<std::unique_ptr<CSendData>> frames;
+    auto add = [&](std::unique_ptr<CSendData> frame) {
+        if (frame)
+            frames.push_back(std::move(frame));
+    };
+    // A band's row carries its target at once; the filter is then clean.
+    auto atTarget = [](CFilter& band) {
+        band.SetSendFreq(band.GetFreq());
+        band.SetDirty(0);
+    };
+    for (int i = 0; i < kMusicInputs; ++i) {
+        CMusic_InData* music = GetMusicData(i);
+        for (int j = 0; music && j < music->GetBandCount(); ++j)
+            if (CFilter* band = music->GetFilter(j); Ramps(band)) {
+                atTarget(*band);
+                add(music->SendBand(j, band->GetIndex()));
+            }
+    }
+    for (int i = 0; i < PresentOutputs(); ++i) {
+        CKTV_OutData* out = GetOutData(i);
+        if (!out)
+            continue;
+        for (int j = 0; j < CKTV_OutData::kBands; ++j)
+            if (CFilter* band = out->GetFilter(j); Ramps(band)) {
+                atTarget(*band);
+                add(out->SendBand(j, band->GetIndex()));
+            }
+        if (Ramps(out->GetHPF()) || Ramps(out->GetLPF()))
+            add(out->WriteXoverTarget());
+    }
+    // Channel rows: the setting is no longer the loaded preset.
+    if (!frames.empty())
+        g_bEditedSinceLoad = 1;
+    return frames;
 }

@@ -191,32 +191,44 @@ TEST_F(ShutdownDuringUploadTest, TheCloseWaitsItsOwnBudgetWhateverTheLinksLimits
 }
 
 // A WiFi module that falls silent while an upload holds the master off: the
-// link closes its connection and pauses before connecting again, so the
-// master frame cannot go. The close neither waits for it nor connects again;
-// its budget and the link's reply limit are long, so a close that waited
-// would take them whole.
-TEST_F(ShutdownDuringUploadTest, CloseWhileTheLinkPausesToReconnectDoesNotWait)
+// link closes its connection and pauses before connecting again. The close
+// waits for the same unit within its own budget only (the window manager's
+// close its master wait, a signal its deadline): with a pause far longer than
+// either, the close ends within it, and the link neither connects again nor
+// sends anything.
+TEST_F(ShutdownDuringUploadTest, CloseWhileTheLinkPausesToReconnectWaitsNoLongerThanItsBudget)
 {
     devlink::LinkTiming t = Slower();
-    t.reconnectSleepMs = t.netReplyLimitMs = t.closeMasterWaitMs = 60000;
+    t.reconnectSleepMs = t.netReplyLimitMs = 60000;
+    t.closeMasterWaitMs = uint32_t(testtime::Limit(500));
     devlink::SetTiming(t);
-    HoldMasterOffInAnUpload();
-    if (HasFatalFailure())
-        return;
-    core.AddFault({devsim::FailureMode::Silence});
-    ASSERT_TRUE(PumpUntil([&] { return view->IsNetReconnecting(); }, testtime::Limit(8000)));
-    const size_t connections = server.Connections();
-    const size_t frames = core.ReceivedFrames().size();
+    for (const bool signal : {false, true}) {
+        SCOPED_TRACE(signal ? "SIGTERM" : "the window manager's close");
+        if (signal) {
+            core.ClearFaults();
+            StartProgram(); // the last case closed it
+        }
+        HoldMasterOffInAnUpload();
+        if (HasFatalFailure())
+            return;
+        core.AddFault({devsim::FailureMode::Silence});
+        ASSERT_TRUE(PumpUntil([&] { return view->IsNetReconnecting(); }, testtime::Limit(8000)));
+        const size_t connections = server.Connections();
+        const size_t frames = core.ReceivedFrames().size();
 
-    const auto start = std::chrono::steady_clock::now();
-    app->MainFrame()->close();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(t.closeMasterWaitMs / 2));
-    EXPECT_FALSE(view->IsCommThreadAlive());
-    testing_gui::ProcessEvents();
-    EXPECT_EQ(boxes.Count(), 0);
-    app->ExitInstance();
-    EXPECT_EQ(server.Connections(), connections); // no reconnect
-    EXPECT_EQ(core.ReceivedFrames().size(), frames);
+        const auto start = std::chrono::steady_clock::now();
+        if (signal)
+            app->CloseForSignal();
+        else
+            app->MainFrame()->close();
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(t.reconnectSleepMs / 2));
+        EXPECT_FALSE(view->IsCommThreadAlive());
+        testing_gui::ProcessEvents();
+        EXPECT_EQ(boxes.Count(), 0);
+        app->ExitInstance();
+        EXPECT_EQ(server.Connections(), connections); // no reconnect
+        EXPECT_EQ(core.ReceivedFrames().size(), frames);
+    }
 }
 
 } // namespace

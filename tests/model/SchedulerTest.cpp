@@ -167,6 +167,40 @@ TEST_F(SchedulerTest, HigherPriorityRowsGoFirstWhileABandRamps)
     EXPECT_EQ(PayloadFreq(*data->GetNextCommand()), 400);
 }
 
+// A close that cannot wait for the ramps' steps counts the rows they still
+// take (a crossover row steps both of its filters) and ends each at once:
+// one row per ramp, carrying the target, and nothing left to step. An edit
+// that is no ramp is neither counted nor sent there.
+TEST_F(SchedulerTest, RampsCountTheirRowsLeftAndEndAtTheirTargetsAtOnce)
+{
+    CFilter* music = data->GetMusicData(1)->GetFilter(3);
+    music->SetFreq(100, false);
+    music->SetFreq(25, true); // 50, 25
+    CFilter* band = data->GetOutData(2)->GetFilter(4);
+    band->SetFreq(100, false);
+    band->SetFreq(1600, true); // 200, 400, 800, 1600
+    CKTV_OutData* out0 = data->GetOutData(0);
+    out0->GetHPF()->SetFreq(20, false);
+    out0->GetHPF()->SetFreq(2000, true); // 40 .. 1280, 2000: 7 rows
+    out0->GetLPF()->SetFreq(20000, false);
+    out0->GetLPF()->SetFreq(400, true); // 10000 .. 625, 400: 6 rows, in the same rows
+    data->GetOutData(1)->SetGain(500);
+    EXPECT_EQ(data->RampRowsLeft(), 2 + 4 + 7);
+
+    const std::vector<std::unique_ptr<CSendData>> frames = data->FinishRampsAtTargets();
+    ASSERT_EQ(frames.size(), 3u);
+    EXPECT_EQ(AddressOf(*frames[0]), Address(3, 1, 3));
+    EXPECT_EQ(PayloadFreq(*frames[0]), 25);
+    EXPECT_EQ(AddressOf(*frames[1]), Address(4, 0, 32));
+    EXPECT_EQ(PayloadFreq(*frames[1]), 2000);
+    EXPECT_EQ(PayloadFreq(*frames[1], 4), 400);
+    EXPECT_EQ(AddressOf(*frames[2]), Address(4, 2, 4));
+    EXPECT_EQ(PayloadFreq(*frames[2]), 1600);
+    EXPECT_EQ(g_bEditedSinceLoad, 1);
+    EXPECT_EQ(data->RampRowsLeft(), 0);
+    EXPECT_EQ(Drain(), (std::vector<Address>{{4, 1, 31}}));
+}
+
 TEST_F(SchedulerTest, FirstEditAfterALoadRenamesThePresetCustom)
 {
     SetCurrentName("Rock");
