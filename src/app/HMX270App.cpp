@@ -130,8 +130,10 @@ void CHMX270App::CloseForSignal()
     QCoreApplication::exit(0);
     if (m_view) {
         // The close sends what edits it can within its budget, so the
-        // program still ends soon after the signal.
-        m_view->SetCloseDeadline(platform::GetClock().NowMs() + kSignalCloseBudgetMs);
+        // program still ends soon after the signal; a second signal keeps
+        // the first one's budget.
+        if (!m_view->CloseDeadline())
+            m_view->SetCloseDeadline(platform::GetClock().NowMs() + kSignalCloseBudgetMs);
         // A firmware update stops as Quit and Yes stop it, without the question.
         m_view->SetExiting();
         CUpgradeDlg::QuitOpenDialog();
