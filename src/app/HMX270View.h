@@ -127,6 +127,10 @@ public:
     // caller holds the link's posted messages (platform::PostedMessageHold)
     // until the link is closed. False when edits were left unsent.
     bool FinishEditsBeforeClose();
+    // The same when the display has gone and the program ends in exit():
+    // the edits go within the close's deadline, and nothing paints, shows a
+    // box or runs the event loop, which would read the broken display.
+    void FinishEditsWithoutDisplay();
     // While the close button's or the connect button's close sends the
     // edits, a close of the main window (the window manager's, a signal's)
     // is left to it: true, and the window closes once that close has ended.

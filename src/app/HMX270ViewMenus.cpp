@@ -456,6 +456,19 @@ bool CHMX270View::FinishEditsBeforeClose()
     return false;
 }
 
+void CHMX270View::FinishEditsWithoutDisplay()
+{
+    // Nothing paints from now on, a synchronous repaint included.
+    for (QWidget* w : QApplication::topLevelWidgets())
+        w->setUpdatesEnabled(false);
+    const platform::PostedMessageHold hold;
+    TakeTypedValue();
+    // The pages' hand-over of a typed value, without the event loop.
+    platform::SendPostedMessages();
+    // Edits that do not go are told to nobody: no one sees the window now.
+    SendEditsBeforeClose();
+}
+
 QString CHMX270View::EditsNotSentText()
 {
     return Tr("The last changes did not reach the device.\nThe window shows the device's values again.",

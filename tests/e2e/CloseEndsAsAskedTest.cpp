@@ -176,6 +176,53 @@ TEST_F(ConnectButtonCloseTest, TheCloseEndsClosedWhicheverUnitAnswersWhileItWait
     }
 }
 
+// ------------------------------------------------------ the display's loss
+
+// The display goes right after a high-pass is typed 80 -> 2000 Hz, on a
+// device that answers 60 ms late: Qt's exit() runs the exit hook, which sends
+// the typed value and its whole ramp; the window neither repaints nor runs
+// its event loop (both would use the broken display) and no box shows.
+TEST_F(CloseEndsAsAskedTest, DisplayLossSendsTheTypedValueAndItsWholeRamp)
+{
+    const struct {
+        const char* name;
+        bool enter;
+    } cases[] = {
+        {"taken with Enter", true},
+        {"typed and not yet taken", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (&c != &cases[0]) {
+            core.ClearFaults();
+            StartProgram();
+            UseUnit();
+            if (HasFatalFailure())
+                return;
+        }
+        core.AddFault({devsim::FailureMode::ReplyDelay, -1, {}, 60});
+        const devsim::DeviceState expected = Type(OutPage().m_editHpf, "2000", c.enter, kHighPass, 2000);
+        int turns = 0;
+        QTimer loopProbe;
+        loopProbe.setInterval(0);
+        QObject::connect(&loopProbe, &QTimer::timeout, [&] { ++turns; });
+        loopProbe.start();
+        testing_gui::PaintCounter paints(view);
+        view->update();
+
+        CHMX270App::StopLinksAtExit();
+        loopProbe.stop();
+
+        EXPECT_EQ(DeviceFreq(core, kHighPass), 2000);
+        ExpectDeviceHolds(core.Snapshot(), expected, "the device");
+        EXPECT_FALSE(view->IsCommThreadAlive());
+        EXPECT_EQ(turns, 0) << "the event loop ran";
+        EXPECT_EQ(paints.count, 0) << "the window painted";
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(boxes.Count(), 0) << BoxTexts();
+    }
+}
+
 // ------------------------------------------------------------------ signals
 
 // A device that answers the crossover's write far later than a signal's
