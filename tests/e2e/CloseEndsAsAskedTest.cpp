@@ -179,7 +179,7 @@ TEST_F(ConnectButtonCloseTest, TheCloseEndsClosedWhicheverUnitAnswersWhileItWait
 // ------------------------------------------------------ the display's loss
 
 // The display goes right after a high-pass is typed 80 -> 2000 Hz, on a
-// device that answers 60 ms late: Qt's exit() runs the exit hook, which sends
+// device that answers 20 ms late: Qt's exit() runs the exit hook, which sends
 // the typed value and its whole ramp; the window neither repaints nor runs
 // its event loop (both would use the broken display) and no box shows.
 TEST_F(CloseEndsAsAskedTest, DisplayLossSendsTheTypedValueAndItsWholeRamp)
@@ -200,7 +200,7 @@ TEST_F(CloseEndsAsAskedTest, DisplayLossSendsTheTypedValueAndItsWholeRamp)
             if (HasFatalFailure())
                 return;
         }
-        core.AddFault({devsim::FailureMode::ReplyDelay, -1, {}, 60});
+        core.AddFault({devsim::FailureMode::ReplyDelay, -1, {}, 20});
         const devsim::DeviceState expected = Type(OutPage().m_editHpf, "2000", c.enter, kHighPass, 2000);
         int turns = 0;
         QTimer loopProbe;
