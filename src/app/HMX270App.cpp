@@ -130,8 +130,10 @@ void CHMX270App::CloseForSignal()
     QCoreApplication::exit(0);
     if (m_view) {
         // The close sends what edits it can within its budget, so the
-        // program still ends soon after the signal.
-        m_view->SetCloseDeadline(platform::GetClock().NowMs() + kSignalCloseBudgetMs);
+        // program still ends soon after the signal; a second signal keeps
+        // the first one's budget.
+        if (!m_view->CloseDeadline())
+            m_view->SetCloseDeadline(platform::GetClock().NowMs() + kSignalCloseBudgetMs);
         // A firmware update stops as Quit and Yes stop it, without the question.
         m_view->SetExiting();
         CUpgradeDlg::QuitOpenDialog();
@@ -142,8 +144,18 @@ void CHMX270App::CloseForSignal()
 
 void CHMX270App::StopLinksAtExit()
 {
-    if (CHMX270App* app = g_runningApp.exchange(nullptr); app && app->m_view)
-        app->m_view->ShutdownLinks();
+    CHMX270App* app = g_runningApp.exchange(nullptr);
+    if (!app || !app->m_view)
+        return;
+    // exit() while the program runs: Qt ends it so when its display goes.
+    // The edits end as on SIGTERM, within the same budget (or what is left
+    // of a signal's), without the display.
+    CHMX270View& view = *app->m_view;
+    if (!view.CloseDeadline())
+        view.SetCloseDeadline(platform::GetClock().NowMs() + kSignalCloseBudgetMs);
+    view.SetExiting();
+    view.FinishEditsWithoutDisplay();
+    view.ShutdownLinks();
 }
 
 int CHMX270App::ExitInstance()

@@ -38,10 +38,12 @@ public:
     // no question.
     void CloseForSignal();
     // For an exit() that bypasses the event loop (Qt ends the program so when
-    // its display goes): stops the links of the running program as its close
-    // does, before the static objects that their threads use are destroyed.
-    // Touches no widget. main() registers it with std::atexit once the
-    // program is built; after ExitInstance it does nothing.
+    // its display goes): sends the edits already made within a signal's
+    // budget and stops the links of the running program as its close does,
+    // before the static objects that their threads use are destroyed.
+    // Nothing paints, shows a box or runs the event loop. main() registers it
+    // with std::atexit once the program is built; after ExitInstance it does
+    // nothing.
     static void StopLinksAtExit();
 
     CMainFrame* MainFrame() const { return m_frame.get(); }

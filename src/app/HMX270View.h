@@ -127,6 +127,14 @@ public:
     // caller holds the link's posted messages (platform::PostedMessageHold)
     // until the link is closed. False when edits were left unsent.
     bool FinishEditsBeforeClose();
+    // The same when the display has gone and the program ends in exit():
+    // the edits go within the close's deadline, and nothing paints, shows a
+    // box or runs the event loop, which would read the broken display.
+    void FinishEditsWithoutDisplay();
+    // While the close button's or the connect button's close sends the
+    // edits, a close of the main window (the window manager's, a signal's)
+    // is left to it: true, and the window closes once that close has ended.
+    bool HoldWindowClose();
     void OnHelpFile();
     void OnAbout();
     void OnDataLockButton();
@@ -317,4 +325,8 @@ private:
     // the link whose serial is m_nFileErrorLink.
     bool m_bFileErrorQueued = false;
     uint32_t m_nFileErrorLink = 0;
+    // A close by the close or the connect button is sending the edits; the
+    // main window's close waits for it.
+    bool m_bClosingLink = false;
+    bool m_bWindowCloseHeld = false;
 };

@@ -7,6 +7,8 @@
 #include <QMenu>
 #include <QUrl>
 
+#include <utility>
+
 #include "app/HMX270View.h"
 #include "app/MessageBox.h"
 #include "app/SaveData_Dlg.h"
@@ -361,19 +363,36 @@ void CHMX270View::OnConnectButton()
     // view as a posted message: the close runs after those, then waits for
     // the sends.
     TakeTypedValue();
-    const uint32_t link = LinkSerial();
     QMetaObject::invokeMethod(
         this,
-        [this, link] {
-            if (!IsConnected() || LinkSerial() != link)
+        [this] {
+            // A link gone meanwhile leaves nothing to close, and nothing opens.
+            if (!IsConnected())
                 return;
-            // What the link reports meanwhile acts once it is closed.
-            const platform::PostedMessageHold hold;
-            FinishEditsBeforeClose();
-            if (IsConnected() && LinkSerial() == link)
-                OnConnect();
+            {
+                // What the link reports meanwhile acts once it is closed: a
+                // relink held then finds no link and opens nothing.
+                const platform::PostedMessageHold hold;
+                m_bClosingLink = true;
+                FinishEditsBeforeClose();
+                // The click closes the link whichever unit answered during
+                // the wait; nothing meant for the old unit went to another.
+                if (IsConnected())
+                    OnConnect();
+                m_bClosingLink = false;
+            }
+            if (std::exchange(m_bWindowCloseHeld, false))
+                CloseMainWindow();
         },
         Qt::QueuedConnection);
+}
+
+bool CHMX270View::HoldWindowClose()
+{
+    if (!m_bClosingLink)
+        return false;
+    m_bWindowCloseHeld = true;
+    return true;
 }
 
 void CHMX270View::TakeTypedValue()
@@ -396,10 +415,13 @@ bool CHMX270View::OnCloseButton()
         return false; // a failed or cancelled save keeps the program open
     {
         const platform::PostedMessageHold hold;
+        m_bClosingLink = true;
         FinishEditsBeforeClose();
         SetExiting();
         ShutdownLinks();
+        m_bClosingLink = false;
     }
+    m_bWindowCloseHeld = false;
     CloseMainWindow();
     return true;
 }
@@ -432,6 +454,19 @@ bool CHMX270View::FinishEditsBeforeClose()
     }
     AppMessageBox(this, EditsNotSentText(), QString(), MB_OK, 0, 0);
     return false;
+}
+
+void CHMX270View::FinishEditsWithoutDisplay()
+{
+    // Nothing paints from now on, a synchronous repaint included.
+    for (QWidget* w : QApplication::topLevelWidgets())
+        w->setUpdatesEnabled(false);
+    const platform::PostedMessageHold hold;
+    TakeTypedValue();
+    // The pages' hand-over of a typed value, without the event loop.
+    platform::SendPostedMessages();
+    // Edits that do not go are told to nobody: no one sees the window now.
+    SendEditsBeforeClose();
 }
 
 QString CHMX270View::EditsNotSentText()

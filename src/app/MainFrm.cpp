@@ -96,8 +96,10 @@ void CMainFrame::changeEvent(QEvent* event)
 void CMainFrame::closeEvent(QCloseEvent* event)
 {
     // A close asked for while this one sends the edits (a second click of the
-    // window manager's close) leaves it to this one.
-    if (m_bClosing) {
+    // window manager's close) leaves it to this one; one asked for while the
+    // close or connect button's close sends them (a signal) leaves it to that
+    // one, which keeps the signal's deadline and tells the user once.
+    if (m_bClosing || (m_view && m_view->HoldWindowClose())) {
         event->ignore();
         return;
     }

@@ -341,6 +341,8 @@ void Wnd::timerEvent(QTimerEvent* event)
     QWidget::timerEvent(event);
 }
 
+void SendPostedMessages() { QCoreApplication::sendPostedEvents(nullptr, MessageEventType()); }
+
 class PostedMessageHold::Filter : public QObject {
 public:
     bool eventFilter(QObject* watched, QEvent* event) override

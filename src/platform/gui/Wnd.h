@@ -119,6 +119,11 @@ private:
     DWORD m_extraStyle = 0;
 };
 
+// Delivers the private messages already posted to windows (those workers
+// post pass through a PostedMessageHold), and no other event: nothing paints
+// and the window system is not read.
+void SendPostedMessages();
+
 // While it lives, the private messages worker threads post to windows are
 // held back; once it goes they are posted again, in their order. A wait that
 // keeps its window painted lets nothing a worker reports act in the middle of
