@@ -4,7 +4,8 @@
 // shows what the unit holds: the records written out give the unit's whole
 // current setting, and the strips, the level page, the mix page and the
 // output page show its values, on an eight- and a six-output unit, plain or
-// locked. Nothing is left to send.
+// locked; each output keeps the role its map gives it. Nothing is left to
+// send.
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -30,6 +31,8 @@ namespace {
 using namespace e2e;
 
 constexpr Roles kMap{0x03, 0x01, 0x09, 0x07, 0x0f, 0x12, 0x16, 0x17};
+// Blocks that still carry the roles of outputs 1 and 2 before their swap in the map.
+constexpr Roles kSwappedBlockRoles{0x01, 0x03, 0x09, 0x07, 0x0f, 0x12, 0x16, 0x17};
 constexpr size_t kXover = size_t(kOutRowXover) * kRowSize;
 constexpr size_t kLevel = size_t(kOutRowBasic) * kRowSize + 2;
 constexpr size_t kMix = size_t(kOutRowMix) * kRowSize;
@@ -49,12 +52,12 @@ protected:
         devlink::SetTiming(t);
     }
 
-    // A used unit with `outputs` outputs at levels 200.., its own map, stored
-    // presets and master volume, mix levels of its own; output 1 plays from
-    // 80 Hz to 8 kHz. Locked on request.
-    void UseUnit(int outputs, bool locked)
+    // A used unit with `outputs` outputs at levels 200.., its own map, its
+    // blocks carrying `blockRoles`, stored presets and master volume, mix
+    // levels of its own; output 1 plays from 80 Hz to 8 kHz. Locked on request.
+    void UseUnit(int outputs, bool locked, const Roles& blockRoles)
     {
-        PrepareDevice(outputs, kMap, kMap, 200, 52);
+        PrepareDevice(outputs, kMap, blockRoles, 200, 52);
         core.SetImageBytes(0, OutAt(0) + kXover, {0x50, 0x00, 0x00, 0x01, 0x40, 0x1f, 0x00, 0x01});
         for (int o = 0; o < outputs; ++o)
             core.SetImageBytes(0, OutAt(o) + kMix, {uint8_t(90 + o), 0, uint8_t(30 + o), 0, 0, 0});
@@ -82,10 +85,13 @@ protected:
     }
 
     // Where the records, written out as a file would take them, differ from
-    // the unit's music inputs and output settings; empty when they agree.
+    // the unit's music inputs and output settings, each output playing the
+    // role the map gives it; empty when they agree.
     std::string RecordsAgainst(const devsim::DeviceState& unit)
     {
-        const Image held = Plain(unit);
+        Image held = Plain(unit);
+        for (int o = 0; o < unit.m_outputs; ++o)
+            held[OutAt(o) + kOutRoleByte] = kMap[size_t(o)];
         std::lock_guard lock(g_csSend);
         const PresetImage kept = g_CurrentImage;
         app->Document()->m_data.WriteAllToImage();
@@ -148,6 +154,7 @@ TEST_F(CloseShowsWhatTheUnitHoldsTest, EditsThatDidNotReachTheUnitShowTheUnitsVa
         const char* name;
         int outputs;
         bool locked;
+        Roles blockRoles;
         Cut cut;
         devsim::FrameFilter frame;
         std::function<void()> edit;
@@ -160,16 +167,20 @@ TEST_F(CloseShowsWhatTheUnitHoldsTest, EditsThatDidNotReachTheUnitShowTheUnitsVa
         EXPECT_EQ(platform::ReadLE16(held.data() + OutAt(0) + kXover + 4), 8000);
     };
     const Case cases[] = {
-        {"output 2's level refused on every try", 8, false, Cut::Refused, kLevelWrite, typeLevel, levelKept},
-        {"output 2's level refused by a locked unit", 8, true, Cut::Refused, kLevelWrite, typeLevel, levelKept},
-        {"output 2's level refused by a six-output unit", 6, false, Cut::Refused, kLevelWrite, typeLevel, levelKept},
-        {"output 1's low-pass ramp, its first step refused", 8, false, Cut::Refused, kXoverWrite, typeLowPass,
+        {"output 2's level refused on every try", 8, false, kMap, Cut::Refused, kLevelWrite, typeLevel, levelKept},
+        {"output 2's level refused by a locked unit", 8, true, kMap, Cut::Refused, kLevelWrite, typeLevel, levelKept},
+        {"output 2's level refused by a six-output unit", 6, false, kMap, Cut::Refused, kLevelWrite, typeLevel,
+         levelKept},
+        // The roles stay the map's: a block's old role is no value to take back.
+        {"output 2's level refused by a unit whose blocks disagree with its map", 8, false, kSwappedBlockRoles,
+         Cut::Refused, kLevelWrite, typeLevel, levelKept},
+        {"output 1's low-pass ramp, its first step refused", 8, false, kMap, Cut::Refused, kXoverWrite, typeLowPass,
          lowPassKept},
-        {"output 1's low-pass ramp refused by a locked six-output unit", 6, true, Cut::Refused, kXoverWrite,
+        {"output 1's low-pass ramp refused by a locked six-output unit", 6, true, kMap, Cut::Refused, kXoverWrite,
          typeLowPass, lowPassKept},
         // The frame in flight may have been taken: the unit here took it.
-        {"output 2's level cut by a drop, the module staying away", 8, false, Cut::Drop, kLevelWrite, typeLevel,
-         {}},
+        {"output 2's level cut by a drop, the module staying away", 8, false, kMap, Cut::Drop, kLevelWrite,
+         typeLevel, {}},
     };
     const uint16_t port = server.Port();
     bool moduleAway = false;
@@ -177,12 +188,13 @@ TEST_F(CloseShowsWhatTheUnitHoldsTest, EditsThatDidNotReachTheUnitShowTheUnitsVa
         SCOPED_TRACE(c.name);
         if (&c != &cases[0]) {
             core.ClearFaults();
-            if (moduleAway)
+            if (moduleAway) {
                 ASSERT_TRUE(server.Start("127.0.0.1", port));
+            }
             moduleAway = false;
             StartProgram();
         }
-        UseUnit(c.outputs, c.locked);
+        UseUnit(c.outputs, c.locked, c.blockRoles);
         if (HasFatalFailure())
             return;
         ASSERT_EQ(RecordsAgainst(core.Snapshot()), "");
