@@ -448,7 +448,8 @@ bool CHMX270View::FinishEditsBeforeClose()
         if (g_pAdvDlg)
             g_pAdvDlg->RefreshFromGlobals();
     }
-    if (DataRoot()->DropUnsentEdits(g_CurrentImage) || itemsTakenBack) {
+    // The records, where their rows did not go, as the unit holds them.
+    if (DataRoot()->DropUnsentEdits(UnitSetting()) || itemsTakenBack) {
         RefreshOutputStrips();
         RefreshAllControls();
     }

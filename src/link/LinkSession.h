@@ -129,6 +129,16 @@ public:
     // (item 2) did not go, those items hold again what the unit last gave or
     // took. Call before the waiting edits are dropped. True if either changed.
     bool TakeBackUnsentSystemItems();
+    // The current setting as the unit holds it, for the records to take back
+    // where edits did not go: g_CurrentImage with each music input and
+    // present output block the link last read or had acknowledged,
+    // unscrambled as a download does. The frame at the queue's head may be
+    // in flight with its answer lost: unless a retry reply refused it, the
+    // unit may have taken it, and its bytes stay as it wrote them; frames
+    // behind it never left. A block the link does not know stays as the
+    // program last sent it, and so do each output's role byte (the map
+    // gives it) and name row.
+    PresetImage UnitSetting();
     // The program's clock time by which a close ends its waits (the edits',
     // the master switch's); 0 for none.
     void SetCloseDeadline(uint64_t ms) { m_closeDeadlineMs = ms; }

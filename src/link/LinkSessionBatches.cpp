@@ -13,6 +13,7 @@
 #include "link/LinkSession.h"
 #include "link/LinkTiming.h"
 #include "link/LinkUi.h"
+#include "model/DeviceConstants.h"
 #include "model/FrameBuilders.h"
 #include "model/Globals.h"
 #include "model/InitData.h"
@@ -275,6 +276,38 @@ bool CLinkSession::TakeBackUnsentSystemItems()
     takeBack(level && !restoreHeld, CUnitMark::kLevel, &g_SysLevel, sizeof g_SysLevel);
     takeBack(input, CUnitMark::kInput, &g_SysInput, sizeof g_SysInput);
     return changed;
+}
+
+PresetImage CLinkSession::UnitSetting()
+{
+    std::lock_guard lock(g_csSend);
+    CUnitMark unit = m_command.Unit();
+    // Only the head may be on the wire; a retry reply refused it.
+    if (const CSendData* head = m_command.GetHeadCommand(); head && !head->GetRetry())
+        unit.TakeWrite(*head);
+    PresetImage image = g_CurrentImage;
+    for (int i = 0; i < kMusicInputs; ++i) {
+        const std::vector<uint8_t> bytes = unit.Bytes(CUnitMark::kMusicFirst << i);
+        if (bytes.size() == kMusicBlockSize)
+            std::memcpy(image.music[i].bytes, bytes.data(), kMusicBlockSize);
+    }
+    // A locked unit's outputs travel scrambled; output 0's marker says so, as
+    // it does to a download.
+    const std::vector<uint8_t> first = unit.Bytes(CUnitMark::kOutFirst);
+    const bool locked = first.size() == kOutBlockSize ? first[kOutLockMarkerByte] == kLockMarker : m_bDeviceOutputsLocked;
+    constexpr size_t kSettingBytes = size_t(kOutRowName) * kRowSize;
+    for (int o = 0; o < PresentOutputs(); ++o) {
+        std::vector<uint8_t> bytes = unit.Bytes(CUnitMark::kOutFirst << o);
+        if (bytes.size() != kOutBlockSize)
+            continue;
+        if (locked)
+            for (size_t k = 0; k < kSettingBytes; ++k)
+                bytes[k] ^= dev::kDataLockMask;
+        const uint8_t role = image.out[o].bytes[kOutRoleByte];
+        std::memcpy(image.out[o].bytes, bytes.data(), kSettingBytes);
+        image.out[o].bytes[kOutRoleByte] = role;
+    }
+    return image;
 }
 
 bool CLinkSession::SendEditsBeforeClose(const std::function<void()>& pump)

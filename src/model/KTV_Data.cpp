@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 
 #include "model/LegalRanges.h"
 #include "model/SendScheduler.h"
@@ -139,23 +140,28 @@ bool CKTV_Data::HasEditsToSend() const
     return false;
 }
 
-bool CKTV_Data::DropUnsentEdits(const PresetImage& image)
+bool CKTV_Data::DropUnsentEdits(const PresetImage& unit)
 {
     ModelLock lock(g_csSend);
+    // A block that differs from what the program last sent holds a row the
+    // unit never took (refused, or never sent).
+    const auto differs = [](const auto& a, const auto& b) { return std::memcmp(a.bytes, b.bytes, sizeof a.bytes) != 0; };
     bool loaded = false;
     for (int i = 0; i < kMusicInputs; ++i) {
         CMusic_InData* music = GetMusicData(i);
-        if (!music || !MusicRowsWaiting(*music))
+        if (!music || (!MusicRowsWaiting(*music) && !differs(unit.music[i], g_CurrentImage.music[i])))
             continue;
-        m_MusicRoute.SetFromBlock(image.music[i], i);
+        g_CurrentImage.music[i] = unit.music[i];
+        m_MusicRoute.SetFromBlock(unit.music[i], i);
         music->SetAllDirty(0);
         loaded = true;
     }
     for (int i = 0; i < PresentOutputs(); ++i) {
         CKTV_OutData* out = GetOutData(i);
-        if (!out || !OutputRowsWaiting(*out))
+        if (!out || (!OutputRowsWaiting(*out) && !differs(unit.out[i], g_CurrentImage.out[i])))
             continue;
-        m_OutRoute.SetFromBlock(image.out[i], i);
+        g_CurrentImage.out[i] = unit.out[i];
+        m_OutRoute.SetFromBlock(unit.out[i], i);
         out->SetAllDirty(0);
         out->SetNameDirty(0);
         out->SetWholeDirty(0);

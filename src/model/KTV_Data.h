@@ -58,11 +58,13 @@ public:
     // Whether an edit waits to be sent: a system item, a row of a music input
     // or an output, or a crossover ramp still under way.
     bool HasEditsToSend() const;
-    // Edits that could not be sent: every music input and output with a row
-    // waiting (a ramp included) loads again from `image`, which holds what the
-    // link last sent, and its sends are forgotten. Pending system items are
+    // Edits that could not be sent: every music input and present output
+    // with a row waiting (a ramp included) or whose block in `unit` differs
+    // from g_CurrentImage (a row sent that the unit did not take) loads again
+    // from `unit`, which holds what the unit holds; g_CurrentImage takes
+    // those blocks, and their sends are forgotten. Pending system items are
     // forgotten too; their values stay. True when a record was loaded again.
-    bool DropUnsentEdits(const PresetImage& image);
+    bool DropUnsentEdits(const PresetImage& unit);
     // Link groups of the present outputs from byte 287 of their blocks; then
     // the application's link-editing state of those outputs is cleared.
     void InitLinks();

@@ -1,0 +1,231 @@
+// The connect button's close where edits already sent did not reach the unit:
+// a row the unit refused on every try, a ramp whose step it refused, a row
+// the module's drop cut. The user is told once, and every field and record
+// shows what the unit holds: the records written out give the unit's whole
+// current setting, and the strips, the level page, the mix page and the
+// output page show its values, on an eight- and a six-output unit, plain or
+// locked; each output keeps the role its map gives it. Nothing is left to
+// send.
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <sstream>
+#include <string>
+
+#include "DeviceImages.h"
+#include "MainWindowFixture.h"
+#include "controls/NumEdit.h"
+#include "model/Filter.h"
+#include "model/KTV_OutData.h"
+#include "pages/input/MixInPutCom.h"
+#include "pages/input/RouteMixCom.h"
+#include "pages/output/Level_Delay_Dlg.h"
+#include "pages/output/OutRoute_Dlg.h"
+#include "pages/output/OutputDlg.h"
+#include "platform/ByteOrder.h"
+
+namespace {
+
+using namespace e2e;
+
+constexpr Roles kMap{0x03, 0x01, 0x09, 0x07, 0x0f, 0x12, 0x16, 0x17};
+// Blocks that still carry the roles of outputs 1 and 2 before their swap in the map.
+constexpr Roles kSwappedBlockRoles{0x01, 0x03, 0x09, 0x07, 0x0f, 0x12, 0x16, 0x17};
+constexpr size_t kXover = size_t(kOutRowXover) * kRowSize;
+constexpr size_t kLevel = size_t(kOutRowBasic) * kRowSize + 2;
+constexpr size_t kMix = size_t(kOutRowMix) * kRowSize;
+constexpr size_t kSettingRows = size_t(kOutRowName) * kRowSize; // the name row is no record's
+const devsim::FrameFilter kLevelWrite{.command = 0xA1, .type = kBlockOut, .channel = 1, .row = kOutRowBasic};
+const devsim::FrameFilter kXoverWrite{.command = 0xA1, .type = kBlockOut, .channel = 0, .row = kOutRowXover};
+const char* const kNotSentText = "The last changes did not reach the device.\nThe window shows the device's values again.";
+
+class CloseShowsWhatTheUnitHoldsTest : public MainWindowFixture {
+protected:
+    // A pause long enough that a module gone stays gone through the close's
+    // wait; set before the program starts, as the link's thread reads it.
+    CloseShowsWhatTheUnitHoldsTest()
+    {
+        devlink::LinkTiming t = linktest::TestTiming();
+        t.reconnectSleepMs = uint32_t(testtime::Limit(1000));
+        devlink::SetTiming(t);
+    }
+
+    // A used unit with `outputs` outputs at levels 200.., its own map, its
+    // blocks carrying `blockRoles`, stored presets and master volume, mix
+    // levels of its own; output 1 plays from 80 Hz to 8 kHz. Locked on request.
+    void UseUnit(int outputs, bool locked, const Roles& blockRoles)
+    {
+        PrepareDevice(outputs, kMap, blockRoles, 200, 52);
+        core.SetImageBytes(0, OutAt(0) + kXover, {0x50, 0x00, 0x00, 0x01, 0x40, 0x1f, 0x00, 0x01});
+        for (int o = 0; o < outputs; ++o)
+            core.SetImageBytes(0, OutAt(o) + kMix, {uint8_t(90 + o), 0, uint8_t(30 + o), 0, 0, 0});
+        Connect();
+        ASSERT_EQ(boxes.Count(), 0) << BoxTexts();
+        ASSERT_EQ(g_nOutChannels, outputs);
+        ASSERT_EQ(g_nCurOutput, 0);
+        if (locked) {
+            ToggleDataLock("s3 ret");
+            ASSERT_EQ(core.Snapshot().m_images[0][OutAt(0) + kOutLockMarkerByte], kLockMarker);
+        }
+        ClearDeviceLog();
+    }
+
+    // The unit's current setting as its owner sees it: locked outputs
+    // unscrambled (their name rows are left out of every comparison).
+    static Image Plain(const devsim::DeviceState& s)
+    {
+        Image image = s.m_images[0];
+        if (image[OutAt(0) + kOutLockMarkerByte] == kLockMarker)
+            for (int o = 0; o < s.m_outputs; ++o)
+                for (size_t k = 0; k < kSettingRows; ++k)
+                    image[OutAt(o) + k] ^= dev::kDataLockMask;
+        return image;
+    }
+
+    // Where the records, written out as a file would take them, differ from
+    // the unit's music inputs and output settings, each output playing the
+    // role the map gives it; empty when they agree.
+    std::string RecordsAgainst(const devsim::DeviceState& unit)
+    {
+        Image held = Plain(unit);
+        for (int o = 0; o < unit.m_outputs; ++o)
+            held[OutAt(o) + kOutRoleByte] = kMap[size_t(o)];
+        std::lock_guard lock(g_csSend);
+        const PresetImage kept = g_CurrentImage;
+        app->Document()->m_data.WriteAllToImage();
+        const PresetImage records = g_CurrentImage;
+        g_CurrentImage = kept;
+        std::ostringstream f;
+        const auto compare = [&](const char* what, int i, const uint8_t* mine, size_t at, size_t n) {
+            for (size_t k = 0; k < n; ++k)
+                if (mine[k] != held[at + k]) {
+                    f << what << ' ' << i + 1 << " byte " << k << ": records " << int(mine[k]) << ", unit "
+                      << int(held[at + k]) << "\n";
+                    return;
+                }
+        };
+        for (int i = 0; i < kMusicInputs; ++i)
+            compare("music input", i, records.music[i].bytes, kMusicBlockOffset + size_t(i) * kMusicBlockSize,
+                    kMusicBlockSize);
+        for (int o = 0; o < unit.m_outputs; ++o)
+            compare("output", o, records.out[o].bytes, OutAt(o), kSettingRows);
+        return f.str();
+    }
+
+    // Where a control disagrees with the unit: each strip's level, the level
+    // page's fader and text, the mix page's faders, the output page's
+    // crossover of output 1; empty when they agree.
+    std::string FieldsAgainst(const devsim::DeviceState& unit)
+    {
+        const Image held = Plain(unit);
+        std::ostringstream f;
+        for (int o = 0; o < unit.m_outputs; ++o) {
+            const int level = platform::ReadLE16(held.data() + OutAt(o) + kLevel);
+            COutRoute_Dlg& strip = *view->Strip(o);
+            if (strip.LevelPos() != level || view->LevelPage()->OutputFader(o).GetPos() != level
+                || view->LevelPage()->OutputEdit(o).text() != strip.m_editLevel.text())
+                f << "output " << o + 1 << ": unit " << level << ", strip " << strip.LevelPos() << " "
+                  << strip.m_editLevel.text().toStdString() << ", level page "
+                  << view->LevelPage()->OutputFader(o).GetPos() << " "
+                  << view->LevelPage()->OutputEdit(o).text().toStdString() << "\n";
+            for (int k = 1; k <= 4; ++k)
+                if (const int mix = held[OutAt(o) + kMix + size_t(k - 1)];
+                    view->MixPage()->Strip(o)->Fader(k).GetPos() != mix)
+                    f << "output " << o + 1 << " mix " << k << ": unit " << mix << ", mix page "
+                      << view->MixPage()->Strip(o)->Fader(k).GetPos() << "\n";
+        }
+        const auto hz = [&](size_t at) {
+            return QStringLiteral("%1Hz").arg(platform::ReadLE16(held.data() + OutAt(0) + kXover + at));
+        };
+        if (view->OutputPage()->m_editHpf.text() != hz(0) || view->OutputPage()->m_editLpf.text() != hz(4))
+            f << "output 1's crossover: unit " << hz(0).toStdString() << "-" << hz(4).toStdString()
+              << ", output page " << view->OutputPage()->m_editHpf.text().toStdString() << "-"
+              << view->OutputPage()->m_editLpf.text().toStdString() << "\n";
+        return f.str();
+    }
+};
+
+TEST_F(CloseShowsWhatTheUnitHoldsTest, EditsThatDidNotReachTheUnitShowTheUnitsValuesAgain)
+{
+    enum class Cut { Refused, Drop };
+    struct Case {
+        const char* name;
+        int outputs;
+        bool locked;
+        Roles blockRoles;
+        Cut cut;
+        devsim::FrameFilter frame;
+        std::function<void()> edit;
+        std::function<void(const Image&)> unitKept; // what the unit must still hold
+    };
+    const auto typeLevel = [this] { TypeAndEnter(view->Strip(1)->m_editLevel, "-10"); };
+    const auto typeLowPass = [this] { TypeAndEnter(view->OutputPage()->m_editLpf, "400"); };
+    const auto levelKept = [](const Image& held) { EXPECT_EQ(platform::ReadLE16(held.data() + OutAt(1) + kLevel), 201); };
+    const auto lowPassKept = [](const Image& held) {
+        EXPECT_EQ(platform::ReadLE16(held.data() + OutAt(0) + kXover + 4), 8000);
+    };
+    const Case cases[] = {
+        {"output 2's level refused on every try", 8, false, kMap, Cut::Refused, kLevelWrite, typeLevel, levelKept},
+        {"output 2's level refused by a locked unit", 8, true, kMap, Cut::Refused, kLevelWrite, typeLevel, levelKept},
+        {"output 2's level refused by a six-output unit", 6, false, kMap, Cut::Refused, kLevelWrite, typeLevel,
+         levelKept},
+        // The roles stay the map's: a block's old role is no value to take back.
+        {"output 2's level refused by a unit whose blocks disagree with its map", 8, false, kSwappedBlockRoles,
+         Cut::Refused, kLevelWrite, typeLevel, levelKept},
+        {"output 1's low-pass ramp, its first step refused", 8, false, kMap, Cut::Refused, kXoverWrite, typeLowPass,
+         lowPassKept},
+        {"output 1's low-pass ramp refused by a locked six-output unit", 6, true, kMap, Cut::Refused, kXoverWrite,
+         typeLowPass, lowPassKept},
+        // The frame in flight may have been taken: the unit here took it.
+        {"output 2's level cut by a drop, the module staying away", 8, false, kMap, Cut::Drop, kLevelWrite,
+         typeLevel, {}},
+    };
+    const uint16_t port = server.Port();
+    bool moduleAway = false;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (&c != &cases[0]) {
+            core.ClearFaults();
+            if (moduleAway) {
+                ASSERT_TRUE(server.Start("127.0.0.1", port));
+            }
+            moduleAway = false;
+            StartProgram();
+        }
+        UseUnit(c.outputs, c.locked, c.blockRoles);
+        if (HasFatalFailure())
+            return;
+        ASSERT_EQ(RecordsAgainst(core.Snapshot()), "");
+        ASSERT_EQ(FieldsAgainst(core.Snapshot()), "");
+
+        core.AddFault({c.cut == Cut::Drop ? devsim::FailureMode::DropConnection : devsim::FailureMode::RetryAlways,
+                       c.cut == Cut::Drop ? 1 : -1, c.frame});
+        c.edit();
+        ASSERT_TRUE(PumpUntil([&] { return DeviceGot(0xA1, kBlockOut, c.frame.channel, c.frame.row); }));
+        if (c.cut == Cut::Drop) {
+            ASSERT_TRUE(PumpUntil([&] { return view->IsNetReconnecting(); }));
+            server.Stop();
+            moduleAway = true;
+        }
+        Disconnect();
+
+        ASSERT_EQ(boxes.Count(), 1) << BoxTexts();
+        EXPECT_EQ(boxes.Last().text.toStdString(), kNotSentText);
+        boxes.Clear();
+        const devsim::DeviceState unit = core.Snapshot();
+        if (c.unitKept)
+            c.unitKept(Plain(unit));
+        EXPECT_EQ(RecordsAgainst(unit), "") << "the records hold what the unit does not";
+        EXPECT_EQ(FieldsAgainst(unit), "") << "the window shows what the unit does not";
+        EXPECT_FALSE(app->Document()->m_data.HasEditsToSend());
+        EXPECT_EQ(app->Document()->m_data.GetOutData(0)->GetLPF()->GetFreq(),
+                  platform::ReadLE16(Plain(unit).data() + OutAt(0) + kXover + 4))
+            << "the ramp's target is not what the unit holds";
+        EXPECT_EQ(std::memcmp(&g_SysLevel, unit.m_sysLevel.data(), sizeof g_SysLevel), 0) << "item 5";
+        EXPECT_EQ(std::memcmp(&g_SysInput, unit.m_sysInput.data(), sizeof g_SysInput), 0) << "item 2";
+    }
+}
+
+} // namespace
