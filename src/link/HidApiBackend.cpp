@@ -52,8 +52,8 @@ private:
 };
 
 // Fills the unit's place on the bus from udev: the hidraw node's parent USB
-// device gives the port chain (its sysname, "<bus>-<port>.<port>...") and
-// the serial number.
+// device gives the port chain (its sysname, "<bus>-<port>.<port>..."). Its
+// serial string is recorded too, though it is no part of the place.
 void FillPlace(udev* u, HidDeviceInfo& info)
 {
     if (!u)

@@ -18,21 +18,19 @@ struct HidDeviceInfo {
     uint16_t productId = 0;
     uint16_t releaseNumber = 0; // the HID attributes' version number
     // Where the unit sits on the bus: the port chain of its USB device
-    // ("1-1.4"), which stays while it restarts, and its serial number where
-    // it has one. The node does not: the kernel gives a unit that comes back
-    // the lowest free node. Empty when the backend cannot tell.
+    // ("1-1.4"), which stays while it restarts. The node does not: the kernel
+    // gives a unit that comes back the lowest free node. Empty when the
+    // backend cannot tell.
     std::string portChain;
+    // The serial string its USB device reports, where it has one. A firmware
+    // loader or new firmware may report another, so it says nothing about
+    // which unit this is.
     std::string serialNumber;
 };
 
 // The key that tells one unit from another whatever its node: its port chain
-// with its serial number; empty when the place is unknown.
-inline std::string UnitPlace(const HidDeviceInfo& info)
-{
-    if (info.portChain.empty())
-        return {};
-    return info.serialNumber.empty() ? info.portChain : info.portChain + "#" + info.serialNumber;
-}
+// alone (two units never share a port); empty when the place is unknown.
+inline std::string UnitPlace(const HidDeviceInfo& info) { return info.portChain; }
 
 // One opened HID device. Reports are 65 bytes: report id 0, then 64 data bytes.
 class HidDevice {

@@ -108,13 +108,14 @@ TEST_F(FakeHidTest, ArrivalTakesTheLowestNodeThatNoHandleHolds)
     EXPECT_FALSE(bus.IsHeld("fake-hid-1"));
     ASSERT_TRUE(bus.Detach("fake-hid-3"));
     EXPECT_EQ(bus.NodeOf(c), "");
-    EXPECT_EQ(bus.Plug(c, "1-3", "SN-0042"), "fake-hid-1");
+    bus.SetSerialNumber(c, "SN-0042");
+    EXPECT_EQ(bus.Plug(c, "1-3"), "fake-hid-1");
     const std::vector<devlink::HidDeviceInfo> infos = bus.Enumerate();
     ASSERT_EQ(infos.size(), 2u);
     EXPECT_EQ(infos[0].path, "fake-hid-1");
     EXPECT_EQ(infos[0].portChain, "1-3");
     EXPECT_EQ(infos[0].serialNumber, "SN-0042");
-    EXPECT_EQ(devlink::UnitPlace(infos[0]), "1-3#SN-0042");
+    EXPECT_EQ(devlink::UnitPlace(infos[0]), "1-3"); // the port chain alone
     EXPECT_EQ(devlink::UnitPlace(infos[1]), "1-2");
 }
 

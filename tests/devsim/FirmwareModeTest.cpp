@@ -155,7 +155,8 @@ TEST(FirmwareMode, EraseWaitsAndDataLandsAtItsAddress)
 }
 
 // The handle held across the restart keeps the old node taken, as a kernel
-// does: the unit comes back at the lowest free node, at its own place.
+// does: the unit comes back at the lowest free node, at its own place, though
+// its loader reports another serial string.
 TEST(FirmwareMode, FakeHidDeviceRestartsAtItsPlaceOrNeverComesBack)
 {
     for (bool never : {false, true}) {
@@ -171,9 +172,11 @@ TEST(FirmwareMode, FakeHidDeviceRestartsAtItsPlaceOrNeverComesBack)
             std::lock_guard lock(m);
             changes.emplace_back(c, p);
         });
+        bus.SetSerialNumber(core, "SN-0042");
         bus.Attach(core, "hid-7");
         ASSERT_EQ(bus.Enumerate().size(), 1u);
         const std::string place = devlink::UnitPlace(bus.Enumerate()[0]);
+        bus.SetSerialNumber(core, "LOADER");
         auto dev = bus.Open("hid-7");
         ASSERT_TRUE(dev);
         const Bytes boot = BootReport();
@@ -199,6 +202,7 @@ TEST(FirmwareMode, FakeHidDeviceRestartsAtItsPlaceOrNeverComesBack)
             ASSERT_EQ(bus.Enumerate().size(), 1u);
             const devlink::HidDeviceInfo back = bus.Enumerate()[0];
             EXPECT_EQ(back.path, "fake-hid-1");
+            EXPECT_EQ(back.serialNumber, "LOADER");
             EXPECT_EQ(devlink::UnitPlace(back), place);
             auto again = bus.Open(back.path);
             ASSERT_TRUE(again);

@@ -188,12 +188,20 @@ TEST_F(EveryCloseSendsItsEditsTest, ClosingTheLinkAsTheModuleDropsSendsTheRestTo
 // The same close when the module does not come back: the user is told before
 // the link closes, and the field and the record show the ramp's step that
 // the device holds, not the typed value it never got.
-TEST_F(EveryCloseSendsItsEditsTest, ClosingTheLinkWhenTheModuleStaysAwaySaysSoAndShowsTheDevicesValue)
+class ModuleStaysAwayCloseTest : public EveryCloseSendsItsEditsTest {
+protected:
+    // Long enough a pause that the module is gone before the link tries
+    // again; set before the program starts: the link's thread reads the table.
+    ModuleStaysAwayCloseTest()
+    {
+        devlink::LinkTiming t = linktest::TestTiming();
+        t.reconnectSleepMs = uint32_t(testtime::Limit(1000));
+        devlink::SetTiming(t);
+    }
+};
+
+TEST_F(ModuleStaysAwayCloseTest, ClosingTheLinkWhenTheModuleStaysAwaySaysSoAndShowsTheDevicesValue)
 {
-    // Long enough a pause that the module is gone before the link tries again.
-    devlink::LinkTiming t = linktest::TestTiming();
-    t.reconnectSleepMs = uint32_t(testtime::Limit(1000));
-    devlink::SetTiming(t);
     core.AddFault({devsim::FailureMode::DropConnection, 1, kXoverWrite});
     const devsim::DeviceState expected = TypeAndEnter(OutPage().m_editLpf, "400", kLowPass, 4000);
     ASSERT_TRUE(PumpUntil([&] { return view->IsNetReconnecting(); }));

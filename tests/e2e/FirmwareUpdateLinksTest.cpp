@@ -12,7 +12,8 @@
 //   receives nothing and keeps every byte.
 // - The unit chosen is known by its place on the bus: back from its restart
 //   at another node (alone, beside another unit, or with another unit at its
-//   old node) it is the one updated and connected, and no other.
+//   old node), and whether or not its loader and its new firmware report
+//   another serial string, it is the one updated and connected, and no other.
 #include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
@@ -393,17 +394,29 @@ enum class Comeback {
     AnotherTakesTheOldNode,  // B plugged in while A restarts takes A's old node
 };
 
-void PrintTo(Comeback c, std::ostream* os)
+struct PlaceCase {
+    Comeback comeback;
+    // A reports one serial string, its loader another and its new firmware a
+    // third; B reports the one A had first, as units of one make may.
+    bool serialChanges;
+};
+
+void PrintTo(const PlaceCase& c, std::ostream* os)
 {
     static const char* names[] = {"AloneAtANewNode", "BesideAnotherAtANewNode", "AnotherTakesTheOldNode"};
-    *os << names[int(c)];
+    *os << names[int(c.comeback)] << (c.serialChanges ? "WithAnotherSerial" : "");
 }
 
-class UnitAtItsPlaceTest : public FirmwareUpdateLinksTest, public ::testing::WithParamInterface<Comeback> {};
+class UnitAtItsPlaceTest : public FirmwareUpdateLinksTest, public ::testing::WithParamInterface<PlaceCase> {};
 
 TEST_P(UnitAtItsPlaceTest, TheChosenUnitIsUpdatedWhateverNodeItComesBackAt)
 {
-    const Comeback c = GetParam();
+    const Comeback c = GetParam().comeback;
+    const bool serialChanges = GetParam().serialChanges;
+    if (serialChanges) {
+        bus->SetSerialNumber(core, "DSP-0001");
+        bus->SetSerialNumber(other, "DSP-0001");
+    }
     // A used program: unit A open over USB, or unit B open and A beside it.
     std::string aNode;
     devsim::DeviceState bBefore = other.Snapshot();
@@ -421,6 +434,8 @@ TEST_P(UnitAtItsPlaceTest, TheChosenUnitIsUpdatedWhateverNodeItComesBackAt)
     other.ClearLog();
     boxes.Clear();
     bus->HoldRestarts(true);
+    if (serialChanges)
+        bus->SetSerialNumber(core, "LOADER");
 
     std::string aBackAt;
     WithUpdateDialog([&](CUpgradeDlg& dlg) {
@@ -463,6 +478,8 @@ TEST_P(UnitAtItsPlaceTest, TheChosenUnitIsUpdatedWhateverNodeItComesBackAt)
 
     // A restarts once more with its new firmware and is connected as it
     // arrives, at the node it is given.
+    if (serialChanges)
+        bus->SetSerialNumber(core, "DSP-0002");
     ASSERT_TRUE(PumpUntil([&] { return bus->NodeOf(core).empty() && !bus->IsHeld(aBackAt) && !view->IsConnected(); }));
     bus->ReleaseRestart();
     ExpectConnectedAsItArrives();
@@ -472,9 +489,13 @@ TEST_P(UnitAtItsPlaceTest, TheChosenUnitIsUpdatedWhateverNodeItComesBackAt)
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryBus, UnitAtItsPlaceTest,
-                         ::testing::Values(Comeback::AloneAtANewNode, Comeback::BesideAnotherAtANewNode,
-                                           Comeback::AnotherTakesTheOldNode),
-                         [](const ::testing::TestParamInfo<Comeback>& info) {
+                         ::testing::Values(PlaceCase{Comeback::AloneAtANewNode, false},
+                                           PlaceCase{Comeback::BesideAnotherAtANewNode, false},
+                                           PlaceCase{Comeback::AnotherTakesTheOldNode, false},
+                                           PlaceCase{Comeback::AloneAtANewNode, true},
+                                           PlaceCase{Comeback::BesideAnotherAtANewNode, true},
+                                           PlaceCase{Comeback::AnotherTakesTheOldNode, true}),
+                         [](const ::testing::TestParamInfo<PlaceCase>& info) {
                              std::ostringstream name;
                              PrintTo(info.param, &name);
                              return name.str();

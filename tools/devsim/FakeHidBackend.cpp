@@ -62,7 +62,8 @@ void FakeHidBackend::Restart(std::weak_ptr<FakeHidUnit> weak, DeviceCore* core, 
     Detach(info.path);
     if (kind == ReplyPlan::Restart::Never || platform::InterruptibleSleep(m_stop, ms) || !WaitUntilLetBack())
         return;
-    // Back at the same place, at whatever node is free by then.
+    // Back at the same place, at whatever node is free by then, with the
+    // serial string it reports now.
     info.path.clear();
     AttachUnit(*core, std::move(info));
 }
@@ -105,10 +106,16 @@ void FakeHidBackend::Attach(DeviceCore& core, const std::string& path, uint16_t 
     AttachUnit(core, devlink::HidDeviceInfo{path, vendorId, productId, releaseNumber, {}, {}});
 }
 
-std::string FakeHidBackend::Plug(DeviceCore& core, std::string portChain, std::string serial)
+std::string FakeHidBackend::Plug(DeviceCore& core, std::string portChain)
 {
-    return AttachUnit(core, devlink::HidDeviceInfo{{}, dev::kUsbVid, dev::kUsbPid, dev::kUsbVer, std::move(portChain),
-                                                   std::move(serial)});
+    return AttachUnit(core,
+                      devlink::HidDeviceInfo{{}, dev::kUsbVid, dev::kUsbPid, dev::kUsbVer, std::move(portChain), {}});
+}
+
+void FakeHidBackend::SetSerialNumber(const DeviceCore& core, std::string serial)
+{
+    std::lock_guard lock(m_mutex);
+    m_serials[&core] = std::move(serial);
 }
 
 std::string FakeHidBackend::LowestFreeNodeLocked() const
@@ -146,6 +153,9 @@ std::string FakeHidBackend::AttachUnit(DeviceCore& core, devlink::HidDeviceInfo 
             throw std::logic_error("node " + info.path + " is still held open; the kernel gives it to no device");
         if (info.portChain.empty())
             info.portChain = "1-" + std::to_string(m_nextPort++);
+        // The unit reports its serial string anew at each arrival.
+        if (auto serial = m_serials.find(&core); serial != m_serials.end())
+            info.serialNumber = serial->second;
         unit = std::make_shared<FakeHidUnit>(core, info);
         m_units[info.path] = unit;
     }

@@ -8,6 +8,7 @@
 //   bus.Attach(core, "fake-hid-1");                 // 0483:5750 release 0x0200
 //   bus.Attach(oldCore, "fake-hid-2", dev::kUsbVid, dev::kUsbPid, 0x0100); // wrong version
 //   std::string node = bus.Plug(core3, "1-4");      // lowest free node, port 1-4
+//   bus.SetSerialNumber(core3, "LDR-1");            // reported from its next arrival
 //   auto dev = bus.Open("fake-hid-1");              // a second Open returns nullptr
 //   bus.Detach("fake-hid-1");                       // unplug: Read/Write return -1
 //
@@ -16,8 +17,9 @@
 // "fake-hid-N", N from 1: a unit that arrives gets the lowest free one, and a
 // node stays taken while a handle opened on it is still open, even after its
 // unit has left (naming such a node in Attach is refused). Each unit has a
-// place on the bus (a port chain, with a serial number where it has one) that
-// stays across its restarts.
+// place on the bus (a port chain) that stays across its restarts. The serial
+// string it reports is read at each arrival, so a unit may come back from a
+// restart with another one, as a firmware loader or new firmware may report.
 //
 // Attach, Plug and Detach report Arrival and Removal to the change callback
 // (on the caller's thread). A DropConnection fault unplugs the device the
@@ -52,9 +54,11 @@ public:
     void Attach(DeviceCore& core, const std::string& path, uint16_t vendorId = dev::kUsbVid,
                 uint16_t productId = dev::kUsbPid, uint16_t releaseNumber = dev::kUsbVer);
     // Plugs a processor in at port `portChain` (a port of its own when
-    // empty), with serial number `serial`; it gets the lowest free node,
-    // which is returned.
-    std::string Plug(DeviceCore& core, std::string portChain = {}, std::string serial = {});
+    // empty); it gets the lowest free node, which is returned.
+    std::string Plug(DeviceCore& core, std::string portChain = {});
+    // The serial string the unit of `core` reports from its next arrival on
+    // (an Attach, a Plug or its return from a restart); none until set.
+    void SetSerialNumber(const DeviceCore& core, std::string serial);
     // Unplugs it; open handles fail from now on. False when nothing was there.
     // The handles fail before the removal is reported, so a program reading
     // from the device may see the failed read first, as on a real bus.
@@ -97,6 +101,7 @@ private:
     std::map<std::string, std::shared_ptr<FakeHidUnit>> m_units;
     // Units that have left the bus; their nodes stay taken while opened.
     std::vector<std::weak_ptr<FakeHidUnit>> m_gone;
+    std::map<const DeviceCore*, std::string> m_serials;
     int m_nextPort = 1;
     std::mutex m_holdMutex;
     std::condition_variable m_holdChanged;

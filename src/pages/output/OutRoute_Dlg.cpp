@@ -711,7 +711,13 @@ bool COutRoute_Dlg::eventFilter(QObject* watched, QEvent* event)
     auto* key = static_cast<QKeyEvent*>(event);
     if (event->type() == QEvent::ShortcutOverride)
         return false;
-    if (key->modifiers() & Qt::ControlModifier) {
+    // A key goes to the focused control and then up through its parents while
+    // none takes it, so the filter may meet one press at a control and again
+    // at the strip: only its first stop copies or pastes.
+    auto* at = qobject_cast<QWidget*>(watched);
+    QWidget* focus = at ? at->window()->focusWidget() : nullptr;
+    const bool passedUp = focus && focus != at && at->isAncestorOf(focus);
+    if ((key->modifiers() & Qt::ControlModifier) && !passedUp) {
         if (key->key() == Qt::Key_C)
             PostMessage(WM_CHANNEL_COPY, 0, 0);
         else if (key->key() == Qt::Key_V)
