@@ -58,6 +58,15 @@ protected:
         ASSERT_EQ(Out().GetHPF()->GetFreq(), 80);
         ClearDeviceLog();
     }
+    // A new program on the same unit for the next row of a table, its faults
+    // cleared. False where it could not be set up.
+    bool NextRow()
+    {
+        core.ClearFaults();
+        StartProgram();
+        UseUnit();
+        return !HasFatalFailure();
+    }
     CKTV_OutData& Out() { return *app->Document()->m_data.GetOutData(0); }
     COutputDlg& OutPage() { return *view->OutputPage(); }
     int DeviceFreq(const devsim::DeviceCore& unit, size_t at) const
@@ -126,13 +135,8 @@ TEST_F(ConnectButtonCloseTest, TheCloseEndsClosedWhicheverUnitAnswersWhileItWait
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        if (&c != &cases[0]) {
-            core.ClearFaults();
-            StartProgram();
-            UseUnit();
-            if (HasFatalFailure())
-                return;
-        }
+        if (&c != &cases[0] && !NextRow())
+            return;
         core.AddFault({devsim::FailureMode::DropConnection, 1, kXoverWrite});
         devsim::DeviceState expectedA = Type(OutPage().m_editLpf, "400", true, kLowPass, 400);
         ASSERT_TRUE(PumpUntil([&] { return view->IsNetReconnecting(); }));
@@ -193,13 +197,8 @@ TEST_F(CloseEndsAsAskedTest, DisplayLossSendsTheTypedValueAndItsWholeRamp)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        if (&c != &cases[0]) {
-            core.ClearFaults();
-            StartProgram();
-            UseUnit();
-            if (HasFatalFailure())
-                return;
-        }
+        if (&c != &cases[0] && !NextRow())
+            return;
         core.AddFault({devsim::FailureMode::ReplyDelay, -1, {}, 20});
         const devsim::DeviceState expected = Type(OutPage().m_editHpf, "2000", c.enter, kHighPass, 2000);
         int turns = 0;

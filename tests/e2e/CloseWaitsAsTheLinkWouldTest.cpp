@@ -55,12 +55,18 @@ protected:
         ClearDeviceLog();
     }
     // Starts the program afresh on a fresh unit for the next row of a table.
-    void NextRow(int highPass, int lowPass)
+    // The used unit for a row of a table: the program already started for
+    // the first row, a new one on the same unit, its faults cleared, for
+    // every later row. False where it could not be set up.
+    bool StartRow(bool first, int highPass, int lowPass)
     {
-        core.ClearFaults();
-        boxes.Clear();
-        StartProgram();
+        if (!first) {
+            core.ClearFaults();
+            boxes.Clear();
+            StartProgram();
+        }
         UseUnit(highPass, lowPass);
+        return !HasFatalFailure();
     }
     COutputDlg& OutPage() { return *view->OutputPage(); }
     int DeviceFreq(size_t at) const
@@ -123,11 +129,7 @@ TEST_F(CloseThroughAReconnectTest, ALateUnitBackAtOnceGetsTheTypedValueWhichever
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        if (&c == &cases[0])
-            UseUnit(80, 8000);
-        else
-            NextRow(80, 8000);
-        if (HasFatalFailure())
+        if (!StartRow(&c == &cases[0], 80, 8000))
             return;
         core.AddFault({devsim::FailureMode::ReplyDelay, -1, {}, kLateMs});
         core.AddFault({devsim::FailureMode::DropConnection, 1, kXoverWrite});
@@ -193,11 +195,7 @@ TEST_F(SignalOnALateUnitTest, TheUnitHoldsTheTypedFrequencyNotAStepOfItsRamp)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        if (&c == &cases[0])
-            UseUnit(20, 20000);
-        else
-            NextRow(20, 20000);
-        if (HasFatalFailure())
+        if (!StartRow(&c == &cases[0], 20, 20000))
             return;
         core.AddFault({devsim::FailureMode::ReplyDelay, -1, {}, 300});
         const devsim::DeviceState expected = TypeFrequency(c.highPass, c.typed, c.value);
@@ -245,11 +243,7 @@ TEST_F(ShutdownInTheReconnectPauseTest, TheSameUnitGetsItsMasterSwitchBack)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        if (&c == &cases[0])
-            UseUnit(80, 8000);
-        else
-            NextRow(80, 8000);
-        if (HasFatalFailure())
+        if (!StartRow(&c == &cases[0], 80, 8000))
             return;
         const QString file = dir.filePath("Song.qzds");
         AnswerFileDialogs(file);
