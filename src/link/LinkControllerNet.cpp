@@ -185,6 +185,12 @@ int CLinkController::NetSend()
         return 0;
     }
     head->Rewind();
+    // A retry reply refused the try before; this one may be taken, so the
+    // frame counts as refused again only if its own answer is a retry.
+    {
+        std::lock_guard lock(g_csSend);
+        head->SetRetry(0);
+    }
     if (!m_net.Send(head->GetData(), size_t(head->GetLen()))) {
         NetReconnect();
         return 0;

@@ -1,6 +1,7 @@
 // The connect button's close where edits already sent did not reach the unit:
 // a row the unit refused on every try, a ramp whose step it refused, a row
-// the module's drop cut. The user is told once, and every field and record
+// the module's drop cut, a row the unit refused once and then took on its
+// next try, whose answer a drop cut. The user is told once, and every field and record
 // shows what the unit holds: the records written out give the unit's whole
 // current setting, and the strips, the level page, the mix page and the
 // output page show its values, on an eight- and a six-output unit, plain or
@@ -149,7 +150,7 @@ protected:
 
 TEST_F(CloseShowsWhatTheUnitHoldsTest, EditsThatDidNotReachTheUnitShowTheUnitsValuesAgain)
 {
-    enum class Cut { Refused, Drop };
+    enum class Cut { Refused, Drop, RefusedThenDrop };
     struct Case {
         const char* name;
         int outputs;
@@ -181,6 +182,10 @@ TEST_F(CloseShowsWhatTheUnitHoldsTest, EditsThatDidNotReachTheUnitShowTheUnitsVa
         // The frame in flight may have been taken: the unit here took it.
         {"output 2's level cut by a drop, the module staying away", 8, false, kMap, Cut::Drop, kLevelWrite,
          typeLevel, {}},
+        // A retry reply refused the first try only: the next try, after the
+        // link's reconnect, may have been taken, and the unit here took it.
+        {"output 2's level refused once, its next try cut by a drop", 8, false, kMap, Cut::RefusedThenDrop,
+         kLevelWrite, typeLevel, {}},
     };
     const uint16_t port = server.Port();
     bool moduleAway = false;
@@ -201,10 +206,16 @@ TEST_F(CloseShowsWhatTheUnitHoldsTest, EditsThatDidNotReachTheUnitShowTheUnitsVa
         ASSERT_EQ(FieldsAgainst(core.Snapshot()), "");
 
         core.AddFault({c.cut == Cut::Drop ? devsim::FailureMode::DropConnection : devsim::FailureMode::RetryAlways,
-                       c.cut == Cut::Drop ? 1 : -1, c.frame});
+                       c.cut == Cut::Refused ? -1 : 1, c.frame});
         c.edit();
         ASSERT_TRUE(PumpUntil([&] { return DeviceGot(0xA1, kBlockOut, c.frame.channel, c.frame.row); }));
-        if (c.cut == Cut::Drop) {
+        if (c.cut == Cut::RefusedThenDrop) {
+            // The refused try's answer never comes: the link reconnects to
+            // the same unit and sends the row again, and the drop cuts it.
+            core.AddFault({devsim::FailureMode::DropConnection, 1, c.frame});
+            ASSERT_TRUE(PumpUntil([&] { return core.CountFrames(c.frame) >= 2; }));
+        }
+        if (c.cut != Cut::Refused) {
             ASSERT_TRUE(PumpUntil([&] { return view->IsNetReconnecting(); }));
             server.Stop();
             moduleAway = true;
