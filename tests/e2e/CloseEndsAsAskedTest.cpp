@@ -14,6 +14,7 @@
 #include <functional>
 #include <string>
 
+#include "CloseTerms.h"
 #include "DeviceImages.h"
 #include "MainWindowFixture.h"
 #include "controls/NumEdit.h"
@@ -29,13 +30,8 @@ namespace {
 using namespace e2e;
 
 constexpr Roles kMap{0x03, 0x01, 0x09, 0x07, 0x0f, 0x12, 0x16, 0x17};
-constexpr size_t kXover = size_t(kOutRowXover) * kRowSize;
-constexpr size_t kHighPass = 0; // of the crossover row
-constexpr size_t kLowPass = 4;
 // Output 1 plays from 80 Hz to 8 kHz.
 const std::vector<uint8_t> kXoverBytes{0x50, 0x00, 0x00, 0x01, 0x40, 0x1f, 0x00, 0x01};
-const devsim::FrameFilter kXoverWrite{.command = 0xA1, .type = kBlockOut, .channel = 0, .row = kOutRowXover};
-const char* const kNotSentText = "The last changes did not reach the device.\nThe window shows the device's values again.";
 // What a signal gives the close (the program's own figure).
 constexpr uint64_t kSignalBudgetMs = 1500;
 

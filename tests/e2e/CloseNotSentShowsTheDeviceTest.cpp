@@ -10,6 +10,7 @@
 #include <ostream>
 #include <string>
 
+#include "CloseTerms.h"
 #include "DeviceImages.h"
 #include "MainWindowFixture.h"
 #include "controls/NumEdit.h"
@@ -25,7 +26,6 @@ using namespace e2e;
 
 constexpr Roles kMap{0x03, 0x01, 0x09, 0x07, 0x0f, 0x12, 0x16, 0x17};
 constexpr uint16_t kVolume = 52;
-const char* const kNotSentText = "The last changes did not reach the device.\nThe window shows the device's values again.";
 
 class CloseNotSentShowsTheDeviceTest : public MainWindowFixture {};
 

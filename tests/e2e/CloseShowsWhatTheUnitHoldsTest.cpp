@@ -15,6 +15,7 @@
 #include <sstream>
 #include <string>
 
+#include "CloseTerms.h"
 #include "DeviceImages.h"
 #include "MainWindowFixture.h"
 #include "controls/NumEdit.h"
@@ -34,13 +35,10 @@ using namespace e2e;
 constexpr Roles kMap{0x03, 0x01, 0x09, 0x07, 0x0f, 0x12, 0x16, 0x17};
 // Blocks that still carry the roles of outputs 1 and 2 before their swap in the map.
 constexpr Roles kSwappedBlockRoles{0x01, 0x03, 0x09, 0x07, 0x0f, 0x12, 0x16, 0x17};
-constexpr size_t kXover = size_t(kOutRowXover) * kRowSize;
 constexpr size_t kLevel = size_t(kOutRowBasic) * kRowSize + 2;
 constexpr size_t kMix = size_t(kOutRowMix) * kRowSize;
 constexpr size_t kSettingRows = size_t(kOutRowName) * kRowSize; // the name row is no record's
 const devsim::FrameFilter kLevelWrite{.command = 0xA1, .type = kBlockOut, .channel = 1, .row = kOutRowBasic};
-const devsim::FrameFilter kXoverWrite{.command = 0xA1, .type = kBlockOut, .channel = 0, .row = kOutRowXover};
-const char* const kNotSentText = "The last changes did not reach the device.\nThe window shows the device's values again.";
 
 class CloseShowsWhatTheUnitHoldsTest : public MainWindowFixture {
 protected:

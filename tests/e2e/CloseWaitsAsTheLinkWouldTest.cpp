@@ -13,6 +13,7 @@
 #include <chrono>
 #include <vector>
 
+#include "CloseTerms.h"
 #include "DeviceImages.h"
 #include "MainWindowFixture.h"
 #include "controls/NumEdit.h"
@@ -25,11 +26,7 @@ namespace {
 using namespace e2e;
 
 constexpr Roles kMap{0x03, 0x01, 0x09, 0x07, 0x0f, 0x12, 0x16, 0x17};
-constexpr size_t kXover = size_t(kOutRowXover) * kRowSize;
-constexpr size_t kHighPass = 0; // of the crossover row
-constexpr size_t kLowPass = 4;
 constexpr size_t kMasterOnByte = 6; // of the device's level item
-const devsim::FrameFilter kXoverWrite{.command = 0xA1, .type = kBlockOut, .channel = 0, .row = kOutRowXover};
 
 // The program against a used unit: eight outputs at levels 200..207, its own
 // map, stored presets and master volume, the master switch on, and output 1

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <string>
 
+#include "CloseTerms.h"
 #include "DeviceImages.h"
 #include "MainWindowFixture.h"
 #include "controls/NumEdit.h"
@@ -29,11 +30,6 @@ namespace {
 using namespace e2e;
 
 constexpr Roles kMap{0x03, 0x01, 0x09, 0x07, 0x0f, 0x12, 0x16, 0x17};
-constexpr size_t kXover = size_t(kOutRowXover) * kRowSize;
-constexpr size_t kHighPass = 0; // of the crossover row
-constexpr size_t kLowPass = 4;
-const devsim::FrameFilter kXoverWrite{.command = 0xA1, .type = kBlockOut, .channel = 0, .row = kOutRowXover};
-const char* const kNotSentText = "The last changes did not reach the device.\nThe window shows the device's values again.";
 
 class EveryCloseSendsItsEditsTest : public MainWindowFixture {
 protected:

@@ -1,0 +1,18 @@
+#pragma once
+// What the close tests share: output 1's crossover row and its write, and
+// the message a close shows when its edits did not reach the device.
+#include <cstddef>
+
+#include "DeviceImages.h"
+#include "devsim/FailureMode.h"
+
+namespace e2e {
+
+inline constexpr size_t kXover = size_t(kOutRowXover) * kRowSize;
+inline constexpr size_t kHighPass = 0; // of the crossover row
+inline constexpr size_t kLowPass = 4;
+inline const devsim::FrameFilter kXoverWrite{.command = 0xA1, .type = kBlockOut, .channel = 0, .row = kOutRowXover};
+inline const char* const kNotSentText =
+    "The last changes did not reach the device.\nThe window shows the device's values again.";
+
+} // namespace e2e
