@@ -124,13 +124,22 @@ public:
     // sends every edit already made, a ramp included, with a busy cursor and
     // the window painted meanwhile. Edits that cannot go are told to the
     // user, and the fields they changed show the link's values again. The
-    // caller holds the link's posted messages (platform::PostedMessageHold)
-    // until the link is closed. False when edits were left unsent.
+    // caller holds what the link posts (platform::PostedMessageHold with
+    // ActsDuringClose) until the link is closed. False when edits were left
+    // unsent.
     bool FinishEditsBeforeClose();
     // The same when the display has gone and the program ends in exit():
     // the edits go within the close's deadline, and nothing paints, shows a
     // box or runs the event loop, which would read the broken display.
     void FinishEditsWithoutDisplay();
+    // What acts while a close waits for the edits (the rest is held until
+    // the link is closed): the windows' own messages and the model's notice
+    // of the rename to "Custom", so the rename ends as in use; not what the
+    // link reports, which would open, switch or read a link or show a box.
+    static bool ActsDuringClose(const platform::Message& message, bool fromWorker);
+    // Once the display has gone, only the pages' hand-over of a typed value
+    // and the rename's notice act: nothing shows a box.
+    static bool ActsWithoutDisplay(const platform::Message& message, bool fromWorker);
     // While the close button's or the connect button's close sends the
     // edits, a close of the main window (the window manager's, a signal's)
     // is left to it: true, and the window closes once that close has ended.

@@ -178,6 +178,10 @@ void CHMX270View::RefreshPresetName()
 
 void CHMX270View::OnPresetModified()
 {
+    // A notice the scheduler posted before its link closed: the closed link
+    // shows no name, and nothing is sent.
+    if (!IsConnected())
+        return;
     m_btnPresetName->SetCheck(1);
     m_btnPresetName->SetWindowText(Tr(g_strCustomName, QStringLiteral("自定义")));
     std::lock_guard lock(g_csSend); // the scheduler takes the flag on the transfer thread

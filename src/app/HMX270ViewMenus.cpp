@@ -372,7 +372,7 @@ void CHMX270View::OnConnectButton()
             {
                 // What the link reports meanwhile acts once it is closed: a
                 // relink held then finds no link and opens nothing.
-                const platform::PostedMessageHold hold;
+                const platform::PostedMessageHold hold(ActsDuringClose);
                 m_bClosingLink = true;
                 FinishEditsBeforeClose();
                 // The click closes the link whichever unit answered during
@@ -414,7 +414,7 @@ bool CHMX270View::OnCloseButton()
     if (prompt.m_nAnswer == IDYES && !SavePresetFile())
         return false; // a failed or cancelled save keeps the program open
     {
-        const platform::PostedMessageHold hold;
+        const platform::PostedMessageHold hold(ActsDuringClose);
         m_bClosingLink = true;
         FinishEditsBeforeClose();
         SetExiting();
@@ -457,17 +457,35 @@ bool CHMX270View::FinishEditsBeforeClose()
     return false;
 }
 
+bool CHMX270View::ActsDuringClose(const platform::Message& message, bool fromWorker)
+{
+    return !fromWorker || message.msg == WM_PRESET_MODIFIED;
+}
+
+bool CHMX270View::ActsWithoutDisplay(const platform::Message& message, bool)
+{
+    switch (message.msg) {
+    case WM_STRIP_LEVEL_CHANGED:
+    case WM_STRIP_VALUE_CHANGED:
+    case WM_MASTER_LEVEL_CHANGED:
+    case WM_PRESET_MODIFIED:
+        return true;
+    default:
+        return false;
+    }
+}
+
 void CHMX270View::FinishEditsWithoutDisplay()
 {
     // Nothing paints from now on, a synchronous repaint included.
     for (QWidget* w : QApplication::topLevelWidgets())
         w->setUpdatesEnabled(false);
-    const platform::PostedMessageHold hold;
+    const platform::PostedMessageHold hold(ActsWithoutDisplay);
     TakeTypedValue();
-    // The pages' hand-over of a typed value, without the event loop.
-    platform::SendPostedMessages();
     // Edits that do not go are told to nobody: no one sees the window now.
-    SendEditsBeforeClose();
+    // The messages that act are delivered without the event loop.
+    platform::SendPostedMessages();
+    SendEditsBeforeClose(&platform::SendPostedMessages);
 }
 
 QString CHMX270View::EditsNotSentText()

@@ -106,7 +106,7 @@ void CMainFrame::closeEvent(QCloseEvent* event)
     if (m_view) {
         m_bClosing = true;
         {
-            const platform::PostedMessageHold hold;
+            const platform::PostedMessageHold hold(CHMX270View::ActsDuringClose);
             m_view->FinishEditsBeforeClose();
             m_view->ShutdownLinks();
         }

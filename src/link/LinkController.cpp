@@ -195,13 +195,14 @@ void CLinkController::CommThreadProc()
 
 void CLinkController::QueueNextCommand()
 {
-    std::unique_ptr<CSendData> frame;
-    {
-        std::lock_guard<std::mutex> lock(m_schedulerMutex);
-        if (m_scheduler)
-            frame = m_scheduler();
-    }
-    if (frame)
+    std::lock_guard<std::mutex> lock(m_schedulerMutex);
+    if (!m_scheduler)
+        return;
+    // Built and queued in one hold of the model's lock: a frame queued from
+    // the user-interface thread meanwhile (a close's ramp targets) never
+    // goes before a row the scheduler built earlier.
+    std::lock_guard model(g_csSend);
+    if (std::unique_ptr<CSendData> frame = m_scheduler())
         m_command.AddCommand(std::move(frame));
 }
 

@@ -114,7 +114,8 @@ public:
     void RestoreMasterBeforeClose();
     // Before a link closes: waits until the send scheduler finds nothing left
     // to send, so edits already made (a ramp included) reach the device. Each
-    // exchange gets the reply limit of the link in use; a WiFi link that
+    // exchange gets the reply limit of the link in use, and a frame the
+    // scheduler repeats is no progress (see QueuedChanges); a WiFi link that
     // pauses to reconnect is waited for as long as its own reconnect goes on
     // (the pause, the connection, then each answer of the unit's read-back
     // within the reply limit), and the edits then go to the same unit. A
@@ -304,6 +305,9 @@ private:
     // their targets before it, at `frameMs` a frame, queues each ramp's
     // target at once. True once it has.
     bool FinishRampsIfLate(uint64_t now, uint64_t frameMs);
+    // The queued frames that change the unit: neither the status poll nor a
+    // frame the scheduler repeats.
+    int QueuedChanges();
     // Firmware transactions of the transfer thread.
     void UsbFirmwareTransact() override;
     void NetFirmwareTransact() override;

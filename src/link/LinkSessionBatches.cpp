@@ -318,18 +318,17 @@ bool CLinkSession::SendEditsBeforeClose(const std::function<void()>& pump)
     if (!m_pData || !m_bConnected || !g_bOnline || g_bUpgradeMode || g_bBusy)
         return true;
     // An edit the scheduler has taken is a frame in the queue until answered.
-    bool queuedEdit = false;
-    {
-        std::lock_guard lock(g_csSend);
-        m_command.VisitQueue([&](const CSendData& frame) { queuedEdit = queuedEdit || !IsStatusPoll(frame); });
-    }
-    if (!queuedEdit && !m_pData->HasEditsToSend())
+    if (QueuedChanges() == 0 && !m_pData->HasEditsToSend() && !m_pData->RenamePending())
         return true;
     const uint64_t replyLimit = ReplyLimitMs();
     // Read after the edits: an idle turn from now on came after them.
     const uint64_t idle = m_pData->IdleSchedulerTurns();
     uint64_t turns = m_pData->SchedulerTurns();
-    int queued = m_command.GetQueueCount();
+    // Progress is a frame that changes the unit, built or answered: a frame
+    // the scheduler repeats (the rename's name write before the view takes
+    // its notice) never keeps the close waiting.
+    uint64_t fresh = turns - m_pData->RepeatedSchedulerTurns();
+    int queued = QueuedChanges();
     uint64_t progress = platform::GetClock().NowMs();
     bool reconnecting = false;
     ReconnectWait reconnect;
@@ -345,7 +344,8 @@ bool CLinkSession::SendEditsBeforeClose(const std::function<void()>& pump)
         if (m_closeDeadlineMs && now >= m_closeDeadlineMs)
             return false;
         const uint64_t turnsNow = m_pData->SchedulerTurns();
-        const int queuedNow = m_command.GetQueueCount();
+        const uint64_t freshNow = turnsNow - m_pData->RepeatedSchedulerTurns();
+        const int queuedNow = QueuedChanges();
         if (turnsNow != turns) {
             longestTurn = std::max(longestTurn, now - lastTurn);
             lastTurn = now;
@@ -362,12 +362,13 @@ bool CLinkSession::SendEditsBeforeClose(const std::function<void()>& pump)
             // on, each answer within the reply limit, the close waits.
             if (!reconnect.Going(now, ReadBackAnswers()))
                 return false;
-        } else if (turnsNow != turns || queuedNow != queued) {
+        } else if (freshNow != fresh || queuedNow != queued) {
             progress = now;
         } else if (now - progress >= replyLimit) {
             return false;
         }
         turns = turnsNow;
+        fresh = freshNow;
         queued = queuedNow;
         if (m_closeDeadlineMs && !rampsFinished)
             rampsFinished = FinishRampsIfLate(now, std::max(longestTurn, now - lastTurn));
@@ -376,6 +377,14 @@ bool CLinkSession::SendEditsBeforeClose(const std::function<void()>& pump)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return true;
+}
+
+int CLinkSession::QueuedChanges()
+{
+    std::lock_guard lock(g_csSend);
+    int frames = 0;
+    m_command.VisitQueue([&](const CSendData& frame) { frames += !IsStatusPoll(frame) && !frame.IsRepeat(); });
+    return frames;
 }
 
 bool CLinkSession::FinishRampsIfLate(uint64_t now, uint64_t frameMs)

@@ -88,6 +88,13 @@ public:
     // means the edit and everything queued before it has gone out.
     uint64_t SchedulerTurns() const { return m_nTurns.load(); }
     uint64_t IdleSchedulerTurns() const { return m_nIdleTurns.load(); }
+    // How many turns built the same bytes as the turn before (each marked
+    // CSendData::IsRepeat): the rename to "Custom" repeats its name write
+    // until the view has taken the notice, and such a turn changes nothing.
+    uint64_t RepeatedSchedulerTurns() const { return m_nRepeatTurns.load(); }
+    // The scheduler still renames the current setting "Custom" (and tells
+    // the device) after a row has gone out since the last load.
+    bool RenamePending() const;
     // The rows the scheduler still sends for filters whose frequency ramps
     // toward its target (a crossover row steps both of its filters): 0 when
     // no ramp is under way.
@@ -99,6 +106,7 @@ public:
 
 private:
     int PresentOutputs() const;
+    std::unique_ptr<CSendData> BuildNextCommand();
 
     CEffect_Data m_Effect;
     CKTV_MicRoute m_MicRoute;
@@ -107,4 +115,6 @@ private:
     QString m_strName;
     std::atomic<uint64_t> m_nTurns{0};
     std::atomic<uint64_t> m_nIdleTurns{0};
+    std::atomic<uint64_t> m_nRepeatTurns{0};
+    std::vector<uint8_t> m_lastFrame; // the bytes the last turn built
 };

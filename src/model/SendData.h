@@ -47,6 +47,10 @@ public:
     // The frame gives the master switch back its state after a mute hold.
     void SetMasterRestore(int flag) { m_bMasterRestore = flag; }
     int IsMasterRestore() const { return m_bMasterRestore; }
+    // The scheduler built the same bytes on its turn before: the frame
+    // changes nothing on the device.
+    void SetRepeat(int flag) { m_bRepeat = flag; }
+    int IsRepeat() const { return m_bRepeat; }
     // The source-change count when the frame was queued (see CKTVCommand::AddCommand).
     void SetSourceStamp(uint32_t stamp) { m_nSourceStamp = stamp; }
     uint32_t GetSourceStamp() const { return m_nSourceStamp; }
@@ -66,10 +70,10 @@ public:
     // Starts the frame over at its first byte.
     void Rewind() { m_nReadPos = 0; }
 
-private:
     // Bytes that may be written: the length, but never past the buffer.
     int WritableLen() const;
 
+private:
     std::vector<uint8_t> m_data;
     int m_nLen = 0;
     int m_nTry = 0;
@@ -86,5 +90,6 @@ private:
     int m_bLongOp = 0;
     int m_bRetry = 0;
     int m_bMasterRestore = 0;
+    int m_bRepeat = 0;
     uint32_t m_nSourceStamp = 0;
 };

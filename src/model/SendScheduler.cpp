@@ -42,6 +42,21 @@ std::unique_ptr<CSendData> CKTV_Data::GetNextCommand()
 {
     ModelLock lock(g_csSend);
     ++m_nTurns;
+    std::unique_ptr<CSendData> frame = BuildNextCommand();
+    if (!frame)
+        return frame;
+    const uint8_t* bytes = frame->GetData();
+    std::vector<uint8_t> built(bytes, bytes + frame->WritableLen());
+    if (built == m_lastFrame) {
+        frame->SetRepeat(1);
+        ++m_nRepeatTurns;
+    }
+    m_lastFrame = std::move(built);
+    return frame;
+}
+
+std::unique_ptr<CSendData> CKTV_Data::BuildNextCommand()
+{
 
     if (Take(g_bSendSysLevel))
         return BuildSysFrame(SYS_ITEM_LEVEL, 0);
@@ -145,6 +160,14 @@ std::unique_ptr<CSendData> CKTV_Data::GetNextCommand()
 
     ++m_nIdleTurns;
     return BuildParamFrame(kBlockStatusPoll, 0, 0);
+}
+
+bool CKTV_Data::RenamePending() const
+{
+    ModelLock lock(g_csSend);
+    return g_bEditedSinceLoad
+        && (g_byCurPreset != 0 || g_strSentName != g_strCustomName
+            || FixedToCString(reinterpret_cast<const char*>(g_CurrentImage.name), int(kImageNameSize)) != g_strCustomName);
 }
 
 namespace {

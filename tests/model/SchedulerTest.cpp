@@ -208,18 +208,25 @@ TEST_F(SchedulerTest, FirstEditAfterALoadRenamesThePresetCustom)
     g_strSentName.clear();
 
     data->GetMusicData(1)->GetFilter(7)->SetGainCode(260);
+    EXPECT_FALSE(data->RenamePending());
     EXPECT_EQ(AddressOf(*data->GetNextCommand()), Address(3, 1, 7));
     EXPECT_EQ(notifier.count, 0);
+    EXPECT_TRUE(data->RenamePending()) << "a close must wait for the rename";
 
     auto name = data->GetNextCommand();
     EXPECT_EQ(AddressOf(*name), Address(9, 0, 0));
+    EXPECT_FALSE(name->IsRepeat());
     ASSERT_EQ(name->GetLen(), 32);
     EXPECT_EQ(0, std::memcmp(name->GetData() + 14, "Custom\0\0\0\0\0\0\0\0\0\0", 16));
     EXPECT_EQ(FixedToCString(reinterpret_cast<const char*>(g_CurrentImage.name), 16), "Custom");
     EXPECT_EQ(notifier.count, 1);
 
-    // While the device still reports preset 3 the name goes out on every call.
-    EXPECT_EQ(AddressOf(*data->GetNextCommand()), Address(9, 0, 0));
+    // While the device still reports preset 3 the name goes out on every
+    // call: the same bytes, marked as a repeat that changes nothing.
+    auto again = data->GetNextCommand();
+    EXPECT_EQ(AddressOf(*again), Address(9, 0, 0));
+    EXPECT_TRUE(again->IsRepeat());
+    EXPECT_EQ(data->RepeatedSchedulerTurns(), 1u);
     EXPECT_EQ(notifier.count, 2);
 
     // The view answers by scheduling the name, which clears the preset number.
@@ -229,6 +236,7 @@ TEST_F(SchedulerTest, FirstEditAfterALoadRenamesThePresetCustom)
     EXPECT_EQ(AddressOf(*data->GetNextCommand()), Address(9, 0, 0));
     EXPECT_EQ(g_strSentName, "Custom");
     EXPECT_EQ(notifier.count, 3);
+    EXPECT_FALSE(data->RenamePending());
     EXPECT_EQ(AddressOf(*data->GetNextCommand()), kPoll);
     EXPECT_EQ(data->GetName(), "Custom");
 }

@@ -345,19 +345,34 @@ void SendPostedMessages() { QCoreApplication::sendPostedEvents(nullptr, MessageE
 
 class PostedMessageHold::Filter : public QObject {
 public:
+    explicit Filter(MessagePasses passes) : passes(std::move(passes)) {}
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         // It sees every event first, those that workers post included.
         DSP_TAKEN_OVER(event);
-        if (event->type() != MessageEventType() || !static_cast<MessageEvent*>(event)->fromWorker())
+        if (event->type() != MessageEventType())
             return false;
-        held.push_back({QPointer<QObject>(watched), static_cast<MessageEvent*>(event)->message()});
+        const auto* posted = static_cast<MessageEvent*>(event);
+        if (passes(posted->message(), posted->fromWorker()))
+            return false;
+        held.push_back({QPointer<QObject>(watched), posted->message(), posted->fromWorker()});
         return true;
     }
-    std::vector<std::pair<QPointer<QObject>, Message>> held;
+    struct Held {
+        QPointer<QObject> target;
+        Message message;
+        bool fromWorker;
+    };
+    MessagePasses passes;
+    std::vector<Held> held;
 };
 
-PostedMessageHold::PostedMessageHold() : m_filter(std::make_unique<Filter>())
+PostedMessageHold::PostedMessageHold()
+    : PostedMessageHold([](const Message&, bool fromWorker) { return !fromWorker; })
+{
+}
+
+PostedMessageHold::PostedMessageHold(MessagePasses passes) : m_filter(std::make_unique<Filter>(std::move(passes)))
 {
     if (QCoreApplication* app = QCoreApplication::instance())
         app->installEventFilter(m_filter.get());
@@ -367,12 +382,12 @@ PostedMessageHold::~PostedMessageHold()
 {
     if (QCoreApplication* app = QCoreApplication::instance())
         app->removeEventFilter(m_filter.get());
-    for (auto& [target, message] : m_filter->held) {
-        if (!target)
+    for (Filter::Held& h : m_filter->held) {
+        if (!h.target)
             continue;
-        auto* event = new MessageEvent(message, true);
+        auto* event = new MessageEvent(h.message, h.fromWorker);
         DSP_HANDED_OVER(event);
-        QCoreApplication::postEvent(target, event);
+        QCoreApplication::postEvent(h.target, event);
     }
 }
 

@@ -3,6 +3,7 @@
 // control id that takes private messages (posted from any thread, sent on the
 // UI thread or as a blocking call from another), keeps timers by id and
 // speaks the small show/enable/move vocabulary the pages are written in.
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -124,13 +125,19 @@ private:
 // and the window system is not read.
 void SendPostedMessages();
 
-// While it lives, the private messages worker threads post to windows are
-// held back; once it goes they are posted again, in their order. A wait that
-// keeps its window painted lets nothing a worker reports act in the middle of
-// it, while the windows' own messages to each other still run.
+// Whether a posted private message acts while a PostedMessageHold lives:
+// the message, and whether a worker thread posted it.
+using MessagePasses = std::function<bool(const Message& message, bool fromWorker)>;
+
+// While it lives, the private messages that `passes` does not let through
+// are held back; once it goes they are posted again, in their order. A wait
+// that keeps its window painted lets nothing a worker reports act in the
+// middle of it, while the windows' own messages to each other still run.
 class PostedMessageHold {
 public:
+    // Holds what worker threads post.
     PostedMessageHold();
+    explicit PostedMessageHold(MessagePasses passes);
     ~PostedMessageHold();
     PostedMessageHold(const PostedMessageHold&) = delete;
     PostedMessageHold& operator=(const PostedMessageHold&) = delete;
