@@ -337,12 +337,18 @@ bool CLinkSession::SendEditsBeforeClose(const std::function<void()>& pump)
     uint64_t lastTurn = progress;
     uint64_t longestTurn = 0;
     bool rampsFinished = false;
+    // A close that stops waiting reports the edits sent when every row has
+    // been answered and only the rename's bookkeeping is left.
+    const auto everyRowWent = [this] {
+        std::lock_guard lock(g_csSend);
+        return QueuedChanges() == 0 && !m_pData->HasEditsToSend();
+    };
     while (m_pData->IdleSchedulerTurns() == idle) {
         if (!IsCommThreadAlive() || m_bFailurePosted.load() || m_command.GaveUp() || IsRelinkHeld())
             return false;
         const uint64_t now = platform::GetClock().NowMs();
         if (m_closeDeadlineMs && now >= m_closeDeadlineMs)
-            return false;
+            return everyRowWent();
         const uint64_t turnsNow = m_pData->SchedulerTurns();
         const uint64_t freshNow = turnsNow - m_pData->RepeatedSchedulerTurns();
         const int queuedNow = QueuedChanges();
@@ -365,7 +371,7 @@ bool CLinkSession::SendEditsBeforeClose(const std::function<void()>& pump)
         } else if (freshNow != fresh || queuedNow != queued) {
             progress = now;
         } else if (now - progress >= replyLimit) {
-            return false;
+            return everyRowWent();
         }
         turns = turnsNow;
         fresh = freshNow;
@@ -410,6 +416,9 @@ void CLinkSession::QueueHandshake(int phase)
     std::lock_guard lock(g_csSend);
     if (phase == 0) {
         m_command.Unit().BeginRead();
+        // Edits belong to the setting they were made on: a new link renames
+        // nothing before the user edits what it reads.
+        g_bEditedSinceLoad = 0;
         g_bHandshakePending = 1;
         Queue(BuildSysRequestFrame(SYS_ITEM_HANDSHAKE, 0), false);
         Queue(BuildSysRequestFrame(SYS_ITEM_IDENTITY, 0), false);

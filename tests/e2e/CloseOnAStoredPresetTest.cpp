@@ -82,10 +82,13 @@ protected:
                 s.m_images[0] = s.m_images[kStored];
                 s.m_curPreset = kStored;
             });
+        const devsim::Image before = core.Snapshot().m_images[0];
         Connect();
         QApplication::setActiveWindow(app->MainFrame());
         ASSERT_EQ(boxes.Count(), 0) << BoxTexts();
+        // What an earlier link edited renames nothing of this unit.
         ASSERT_EQ(int(g_byCurPreset), GetParam().stored ? kStored : 0);
+        ASSERT_EQ(Differences(core.Snapshot().m_images[0], before), "");
         ClearDeviceLog();
     }
     static std::vector<uint8_t> NameBytes(const char* name)
