@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QWindow>
 
+#include "app/MainFrm.h"
 #include "model/Globals.h"
 #include "platform/gui/MinimiseGuard.h"
 #include "resources/DialogTemplates.h"
@@ -165,9 +166,12 @@ bool CDisplayDlg::eventFilter(QObject* watched, QEvent* event)
     // would end the presets dialog under its recall, or the program in the
     // middle of an upload. The program's own closes (a signal, the refused
     // login, "No" to "File Data Error!") are not spontaneous and go through.
+    // The main window's close is carried out once the task has ended.
     if (event->type() == QEvent::Close && event->spontaneous() && isVisible()
         && std::any_of(m_heldOpen.begin(), m_heldOpen.end(), [watched](const QPointer<QWidget>& w) { return w == watched; })) {
         event->ignore();
+        if (CMainFrame* frame = MainFrame(); frame && watched == frame)
+            frame->CloseWhenFree();
         return true;
     }
     return Dialog::eventFilter(watched, event);
@@ -191,7 +195,11 @@ void CDisplayDlg::HideProgress()
     m_bOwnerIsDialog = 0;
     m_bResetMode = 0;
     hide();
+    if (CMainFrame* frame = MainFrame())
+        frame->ResumeAskedClose();
 }
+
+CMainFrame* CDisplayDlg::MainFrame() const { return m_pParent ? qobject_cast<CMainFrame*>(m_pParent->window()) : nullptr; }
 
 void CDisplayDlg::OnTimer(UINT id)
 {
@@ -232,6 +240,8 @@ void CDisplayDlg::Close()
     KillTimer(kTimer);
     HoldOpen(nullptr);
     hide();
+    if (CMainFrame* frame = MainFrame())
+        frame->ResumeAskedClose();
 }
 
 void CDisplayDlg::closeEvent(QCloseEvent* event)

@@ -6,8 +6,9 @@
 // shows it holds the program up as a modal window does: it belongs to the
 // window it disabled and stays above it, no close request ends it or a
 // window it disabled (the main window, the presets dialog and any window
-// opened over the one disabled), and a window
-// manager's minimise of it or its owner is undone (platform::MinimiseGuard).
+// opened over the one disabled) while it shows, and a window manager's
+// minimise of it or its owner is undone (platform::MinimiseGuard). A close
+// of the main window asked for meanwhile is carried out once it hides.
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -16,6 +17,8 @@
 #include "controls/GradientProgressCtrl.h"
 #include "platform/gui/Dialog.h"
 #include "resources/ResourceIds.h"
+
+class CMainFrame;
 
 class CDisplayDlg : public platform::Dialog {
     Q_OBJECT
@@ -60,6 +63,8 @@ private:
     // Refuses the window manager's closes of the windows that disabling
     // `owner` disabled, from now on (none when null).
     void HoldOpen(QWidget* owner);
+    // The program's main window, when this one belongs to it.
+    CMainFrame* MainFrame() const;
 
     QWidget* m_pParent = nullptr;
     QString m_strTextCn = QStringLiteral("数据转换中,请勿中断");

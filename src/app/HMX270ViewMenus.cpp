@@ -377,8 +377,12 @@ void CHMX270View::OnConnectButton()
                 FinishEditsBeforeClose();
                 // The click closes the link whichever unit answered during
                 // the wait; nothing meant for the old unit went to another.
-                if (IsConnected())
+                // A master switch the program's own hold turned off goes
+                // back first, as at the shutdown.
+                if (IsConnected()) {
+                    RestoreMasterBeforeClose();
                     OnConnect();
+                }
                 m_bClosingLink = false;
             }
             if (std::exchange(m_bWindowCloseHeld, false))

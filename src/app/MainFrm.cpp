@@ -6,14 +6,57 @@
 #include <QScreen>
 
 #include "app/CaptionView.h"
+#include "app/DisplayDlg.h"
 #include "app/HMX270View.h"
 #include "model/Globals.h"
+#include "platform/ModalScope.h"
+#include "platform/gui/DroppedCloseWatch.h"
 #include "platform/gui/Wnd.h"
 
 CMainFrame::CMainFrame() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint)
 {
     setFixedSize(kWidth, kHeight);
     setWindowTitle(g_strProductName);
+    // The window manager's close while a box blocks the window never reaches
+    // closeEvent: it is carried out once the box is answered.
+    platform::WatchDroppedCloses(this, [this] { CloseWhenFree(); });
+}
+
+void CMainFrame::CloseWhenFree()
+{
+    m_bCloseAsked = true;
+    if (m_bCloseTryQueued)
+        return;
+    m_bCloseTryQueued = true;
+    platform::RunAfterModals(this, [this] {
+        m_bCloseTryQueued = false;
+        CarryOutAskedClose();
+    });
+}
+
+void CMainFrame::ResumeAskedClose()
+{
+    if (m_bCloseAsked)
+        CloseWhenFree();
+}
+
+void CMainFrame::CarryOutAskedClose()
+{
+    if (!m_bCloseAsked)
+        return;
+    if (!isVisible()) {
+        m_bCloseAsked = false; // closed meanwhile
+        return;
+    }
+    // A box opened since: after it. A transfer under way: once it ends.
+    if (platform::ModalDepth() > 0) {
+        CloseWhenFree();
+        return;
+    }
+    if (g_pDisplayDlg && g_pDisplayDlg->isVisible())
+        return;
+    m_bCloseAsked = false;
+    close();
 }
 
 void CMainFrame::SetView(CHMX270View* view)

@@ -1,8 +1,8 @@
 #pragma once
 // The borderless main window of fixed size that holds the view. Every way it
 // closes (the view's close button, the window manager, a termination signal)
-// runs the view's shutdown sequence first. While a transfer has disabled the
-// view, the window manager's close is refused (CDisplayDlg).
+// runs the view's shutdown sequence first. A close the user asks for while a
+// box or a transfer holds the window is carried out once that ends.
 #include <QPointer>
 #include <QWidget>
 
@@ -30,13 +30,23 @@ public:
     // Set to have the main view connect once a start variant is chosen.
     bool m_bConnectPending = false;
 
+    // A close the user asked for (the window manager's) that a box or a
+    // transfer holds back: carried out once no box shows and no transfer
+    // runs. ResumeAskedClose tells the window a transfer has ended.
+    void CloseWhenFree();
+    void ResumeAskedClose();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
+    void CarryOutAskedClose();
+
     CHMX270View* m_view = nullptr;
     bool m_bClosing = false;
+    bool m_bCloseAsked = false;
+    bool m_bCloseTryQueued = false;
     QPointer<CCaptionView> m_pStartView;
 };

@@ -4,6 +4,7 @@
 #include "link/LinkSession.h"
 #include "platform/ModalScope.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/UserMessages.h"
@@ -14,6 +15,7 @@
 #include "model/Globals.h"
 #include "model/KTV_Data.h"
 #include "model/SendScheduler.h"
+#include "platform/Clock.h"
 #include "platform/MessageTarget.h"
 
 namespace {
@@ -178,7 +180,13 @@ void CLinkSession::CloseByLinkType()
 void CLinkSession::StopAndCloseByLinkType()
 {
     StopComm(true);
-    UiSleep(devlink::Timing().disconnectPauseMs);
+    // A close with a deadline (a signal's) pauses only within what is left of it.
+    uint64_t pause = devlink::Timing().disconnectPauseMs;
+    if (m_closeDeadlineMs) {
+        const uint64_t now = platform::GetClock().NowMs();
+        pause = std::min<uint64_t>(pause, m_closeDeadlineMs > now ? m_closeDeadlineMs - now : 0);
+    }
+    UiSleep(uint32_t(pause));
     CloseByLinkType();
 }
 

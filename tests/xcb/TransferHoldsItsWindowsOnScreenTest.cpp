@@ -2,8 +2,8 @@
 // transfer disables stay open while it runs. The greyed presets dialog keeps
 // through its recall and its store whatever closes it is sent (its close button, a close
 // request, Alt+F4), and so does the main window through a preset-file load
-// (a close request, Alt+F4); the unit ends with the bytes the uninterrupted
-// transfer leaves. Unit A is a used eight-output device with its own map and
+// (a close request, Alt+F4), which closes it once the load is done; the unit
+// ends with the bytes the uninterrupted transfer leaves. Unit A is a used eight-output device with its own map and
 // stored presets.
 #include <QFile>
 #include <QPointer>
@@ -266,7 +266,7 @@ TEST_F(TransferHoldsItsWindowsOnScreenTest, TheMainWindowStaysOpenThroughAPreset
     ASSERT_FALSE(HasFatalFailure());
 
     // The same load to a slow unit; the main window is sent a close request
-    // and Alt+F4 half-way.
+    // and Alt+F4 half-way, and closes once the load is done.
     core.AddFault({devsim::FailureMode::ReplyDelay, -1, {.command = 0xA1, .type = kBlockOut}, 300});
     const auto main = xcb_window_t(frame->winId());
     bool gone = false, sent = false;
@@ -288,8 +288,10 @@ TEST_F(TransferHoldsItsWindowsOnScreenTest, TheMainWindowStaysOpenThroughAPreset
     EXPECT_TRUE(sent) << "the load ended before the closes were sent";
     ASSERT_TRUE(PumpUntil([&] { return Idle() || gone; }, 20000)) << "the load did not end";
     EXPECT_FALSE(gone) << "the main window closed while the load ran";
-    ASSERT_TRUE(LinkQuiet());
-    EXPECT_TRUE(ShownNormally(main));
+    // The close asked for is carried out once the load is done.
+    EXPECT_TRUE(PumpUntil([&] { return !frame->isVisible() && !xcbtest::Viewable(main); }, 20000))
+        << "the close asked for during the load was lost";
+    EXPECT_FALSE(view->IsCommThreadAlive());
     e2e::ExpectDeviceHolds(core.Snapshot(), reference, "unit A", 0, 0);
     EXPECT_EQ(testing_program::StripLevels(*view), referenceLevels);
 }

@@ -1,0 +1,198 @@
+// A close the user asks for is never lost, through the real window against
+// the simulator on a used unit (its own map, levels and stored presets). The
+// window manager's close given while the connect button's close waits is
+// carried out once the box that wait ends in is answered; one given while
+// the connect's download runs, once the download is done. A signal during
+// the connect button's close ends it within the signal's budget, the link's
+// pause before it closes included.
+#include <QApplication>
+#include <QCursor>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <qpa/qwindowsysteminterface.h>
+
+#include <string>
+#include <vector>
+
+#include "CloseTerms.h"
+#include "DeviceImages.h"
+#include "MainWindowFixture.h"
+#include "app/MessageBox.h"
+#include "controls/NumEdit.h"
+#include "pages/output/OutputDlg.h"
+#include "platform/Clock.h"
+#include "platform/gui/Static.h"
+
+namespace {
+
+using namespace e2e;
+
+constexpr Roles kMap{0x03, 0x01, 0x09, 0x07, 0x0f, 0x12, 0x16, 0x17};
+// Output 1 plays from 80 Hz to 8 kHz.
+const std::vector<uint8_t> kXoverBytes{0x50, 0x00, 0x00, 0x01, 0x40, 0x1f, 0x00, 0x01};
+constexpr size_t kMasterOnByte = 6; // of the device's level item
+
+// Asks the main window to close as the window manager does (its close
+// button, Alt+F4): through the window system, so Qt's own rules for such a
+// close apply.
+void WindowManagerClose(QWidget& frame) { QWindowSystemInterface::handleCloseEvent(frame.windowHandle()); }
+
+class NoCloseAskedIsLostTest : public MainWindowFixture {
+protected:
+    // A used unit: eight outputs at levels 200..207, its own map, stored
+    // presets and master volume, the master switch on and output 1's
+    // crossover set. `connect` connects to it.
+    void UseUnit(bool connect = true)
+    {
+        PrepareDevice(8, kMap, kMap, 200, 52);
+        core.Modify([](devsim::DeviceState& s) { s.m_sysLevel[kMasterOnByte] = 1; });
+        core.SetImageBytes(0, OutAt(0) + kXover, kXoverBytes);
+        if (!connect)
+            return;
+        Connect();
+        QApplication::setActiveWindow(app->MainFrame());
+        ASSERT_EQ(boxes.Count(), 0) << BoxTexts();
+        ASSERT_EQ(g_byMasterOn, 1);
+        ClearDeviceLog();
+    }
+    QWidget& Frame() { return *app->MainFrame(); }
+    COutputDlg& OutPage() { return *view->OutputPage(); }
+    // Runs `act` once, as soon as the close shows its busy cursor.
+    static void WhenTheCloseWaits(QTimer& probe, std::function<void()> act)
+    {
+        probe.setInterval(2);
+        QObject::connect(&probe, &QTimer::timeout, [&probe, act] {
+            const QCursor* cursor = QApplication::overrideCursor();
+            if (!cursor || cursor->shape() != Qt::WaitCursor)
+                return;
+            probe.stop();
+            act();
+        });
+        probe.start();
+    }
+};
+
+// The connect button clicked after a low-pass was typed 8000 -> 400 Hz on a
+// unit that refuses the crossover's writes; the window manager's close comes
+// while the close waits. The wait ends in the box that says the edits did not
+// go; the box runs its own loop, which meets the window manager's close while
+// the box blocks the window. Once the box is answered the close is carried
+// out: the window closes, the link with it, and the unit holds what it held.
+TEST_F(NoCloseAskedIsLostTest, AWindowManagersCloseDuringTheConnectButtonsWaitIsCarriedOutAfterTheBox)
+{
+    UseUnit();
+    const devsim::DeviceState before = core.Snapshot();
+    core.AddFault({devsim::FailureMode::RetryAlways, -1, kXoverWrite});
+    CNumEdit& field = OutPage().m_editLpf;
+    QTest::mouseClick(&field, Qt::LeftButton, Qt::NoModifier, field.rect().center());
+    field.selectAll();
+    QTest::keyClicks(&field, "400");
+
+    // The box shows as the program shows it, blocking the main window, and
+    // runs its loop before it is answered.
+    SetMessageBoxAnswerSource({});
+    std::vector<QString> shown;
+    testing_gui::ModalScript script;
+    script.Then([&](platform::Dialog& d) {
+        if (auto* text = d.GetDlgItemAs<platform::Static>(CMessageBoxDlg::IDC_TEXT))
+            shown.push_back(text->GetWindowText());
+        testing_gui::ProcessEvents();
+        return platform::IDOK;
+    });
+    QTimer probe;
+    bool asked = false;
+    WhenTheCloseWaits(probe, [&] {
+        asked = true;
+        WindowManagerClose(Frame());
+    });
+    QTest::mouseClick(view->ConnectButton(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    ASSERT_TRUE(PumpUntil([&] { return !view->IsConnected(); }));
+    ASSERT_TRUE(asked) << "the close never waited";
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].toStdString(), kNotSentText);
+
+    EXPECT_TRUE(PumpUntil([&] { return !Frame().isVisible(); }, 3000)) << "the window manager's close was lost";
+    EXPECT_FALSE(view->IsCommThreadAlive());
+    ExpectDeviceHolds(core.Snapshot(), before, "the unit");
+}
+
+// The window manager's close while the connect's download runs from a slow
+// unit (its progress window up, the main window disabled): the window stays
+// until the download is done, then closes; the unit holds what it held.
+TEST_F(NoCloseAskedIsLostTest, AWindowManagersCloseDuringTheConnectsDownloadIsCarriedOutOnceItIsDone)
+{
+    // The unit plays its stored preset 2.
+    UseUnit(false);
+    core.Modify([](devsim::DeviceState& s) {
+        s.m_images[0] = s.m_images[2];
+        s.m_curPreset = 2;
+    });
+    const devsim::DeviceState before = core.Snapshot();
+    core.AddFault({devsim::FailureMode::ReplyDelay, -1, {.command = 0xA2, .type = kBlockOut}, 60});
+    view->NetSocket().SetReachable(1);
+    ASSERT_TRUE(view->ConnectNet());
+    ASSERT_TRUE(PumpUntil([&] { return g_bBusy && g_pDisplayDlg->isVisible() && !view->isEnabled(); }));
+    WindowManagerClose(Frame());
+    testing_gui::ProcessEvents();
+    EXPECT_TRUE(Frame().isVisible()) << "the window closed under its download";
+    EXPECT_TRUE(g_bBusy) << "the download ended before the close was asked";
+
+    ASSERT_TRUE(PumpUntil([&] {
+        timers.Fire(*g_pDisplayDlg, CDisplayDlg::kTimer);
+        return !Frame().isVisible();
+    })) << "the window manager's close was lost";
+    EXPECT_EQ(g_bOnline, 1) << "the close did not wait for the download";
+    EXPECT_FALSE(view->IsCommThreadAlive());
+    EXPECT_EQ(boxes.Count(), 0) << BoxTexts();
+    ExpectDeviceHolds(core.Snapshot(), before, "the unit");
+}
+
+// SIGTERM while the connect button's close waits for a unit that answers
+// far later than the signal's budget: the close ends at the budget, and the
+// link's pause before it closes is not slept past it. The link's own pause
+// is the program's.
+class SignalDuringTheConnectButtonsCloseTest : public NoCloseAskedIsLostTest {
+protected:
+    SignalDuringTheConnectButtonsCloseTest()
+    {
+        devlink::LinkTiming t = linktest::TestTiming();
+        t.netRecvTimeoutMs = t.netReplyLimitMs = 60000;
+        t.disconnectPauseMs = devlink::LinkTiming{}.disconnectPauseMs;
+        devlink::SetTiming(t);
+    }
+};
+
+TEST_F(SignalDuringTheConnectButtonsCloseTest, EndsWithinTheSignalsBudget)
+{
+    constexpr uint64_t kSignalBudgetMs = 1500; // the program's own figure
+    UseUnit();
+    core.AddFault({devsim::FailureMode::ReplyDelay, -1, kXoverWrite, 20000});
+    CNumEdit& field = OutPage().m_editLpf;
+    QTest::mouseClick(&field, Qt::LeftButton, Qt::NoModifier, field.rect().center());
+    field.selectAll();
+    QTest::keyClicks(&field, "400");
+    QTest::keyClick(&field, Qt::Key_Return);
+    ASSERT_TRUE(PumpUntil([&] { return core.CountFrames(kXoverWrite) > 0; }));
+
+    uint64_t signalled = 0;
+    QTimer probe;
+    WhenTheCloseWaits(probe, [&] {
+        signalled = platform::GetClock().NowMs();
+        app->CloseForSignal();
+    });
+    QTest::mouseClick(view->ConnectButton(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    ASSERT_TRUE(PumpUntil([&] { return !view->IsConnected() && !Frame().isVisible(); }));
+    const uint64_t end = platform::GetClock().NowMs();
+
+    ASSERT_NE(signalled, 0u) << "the close never waited";
+    EXPECT_GE(end, signalled + kSignalBudgetMs - 100) << "the close did not wait out the signal's budget";
+    // The program's bound is 2 s from the signal; the margin below it is the
+    // time a loaded machine may take to stop the link.
+    EXPECT_LT(end, signalled + kSignalBudgetMs + 400) << "the close ran past the signal's budget";
+    EXPECT_FALSE(view->IsCommThreadAlive());
+    ASSERT_EQ(boxes.Count(), 1) << BoxTexts();
+    EXPECT_EQ(boxes.Last().text.toStdString(), kNotSentText);
+}
+
+} // namespace
