@@ -380,7 +380,7 @@ void CHMX270View::OnConnectButton()
                 // A master switch the program's own hold turned off goes
                 // back first, as at the shutdown.
                 if (IsConnected()) {
-                    RestoreMasterBeforeClose();
+                    RestoreMasterBeforeClose(false);
                     OnConnect();
                 }
                 m_bClosingLink = false;

@@ -106,6 +106,8 @@ bool CLinkController::StopComm(bool flag)
     if (!flag)
         return false;
     m_pCommThread.reset();
+    // A close's one try ends with its thread: the next link tries as usual.
+    m_command.SetOneTry(false);
     m_bThreadAlive = 0;
     m_bThreadRunning = 1;
     for (auto& e : m_hCommEvent)

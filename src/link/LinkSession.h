@@ -102,16 +102,18 @@ public:
     void DisconnectUsb() override;
     void DisconnectNet() override;
     bool CloseSerial() override;
-    // Before the program closes the link: when a mute hold of a batch may
-    // have left the device's master switch off, drops the rest of the batch
-    // and sends the switch's own state. Waits for the answer at most one
-    // reply limit of the link in use and never past the close's budget
+    // Before a close ends the link: when a mute hold of a batch may have left
+    // the device's master switch off, sends the switch's own state. At the
+    // program's end the rest of the batch is dropped first; a close that
+    // leaves the program running (`programEnds` false) sends the frames the
+    // hold covers, then the hold's own restore. Waits for the answer at most
+    // one reply limit of the link in use and never past the close's budget
     // (closeMasterWaitMs, and the deadline); every frame gets one try, and
     // the first silence, retry reply or failure ends the wait. A WiFi link
     // that pauses to reconnect is waited for within the same budget, as
     // long as its reconnect goes on: the same unit found again gets the
     // frame the drop cut, then the switch; another unit gets nothing.
-    void RestoreMasterBeforeClose();
+    void RestoreMasterBeforeClose(bool programEnds = true);
     // Before a link closes: waits until the send scheduler finds nothing left
     // to send, so edits already made (a ramp included) reach the device. Each
     // exchange gets the reply limit of the link in use, and a frame the

@@ -182,7 +182,7 @@ void CLinkSession::MuteHold(int restore)
         frame->SetMasterRestore(restore);
 }
 
-void CLinkSession::RestoreMasterBeforeClose()
+void CLinkSession::RestoreMasterBeforeClose(bool programEnds)
 {
     // A link that has given up, or found another unit, cannot carry the
     // frame to this unit: the close does not wait for it.
@@ -198,20 +198,26 @@ void CLinkSession::RestoreMasterBeforeClose()
         std::lock_guard lock(g_csSend);
         // Until its restore frame has been answered, a mute hold may have
         // left the device's master switch off.
-        if (!m_command.HoldsMasterRestore() && !m_bRecallHold)
+        const bool restoreQueued = m_command.HoldsMasterRestore();
+        if (!restoreQueued && !m_bRecallHold)
             return;
         m_bRecallHold = false;
-        // One try: the frame on the wire and ours each go out once, and the
-        // first silence, retry reply or failure ends the wait. A link pausing
-        // to reconnect first sends the frame the drop cut to the same unit
-        // again, as its reconnect does: the one try starts with ours.
+        // One try: each frame goes out once, and the first silence, retry
+        // reply or failure ends the wait. A link pausing to reconnect first
+        // sends the frame the drop cut to the same unit again, as its
+        // reconnect does: the one try starts with the switch.
         reconnecting = IsNetReconnecting();
         if (!reconnecting)
             m_command.SetOneTry(true);
-        // The rest of the batch dies with the link; the head may be on the wire.
-        m_command.ClearBehindHead();
-        if (CSendData* frame = Queue(BuildSysFrame(SYS_ITEM_LEVEL, 0), false))
-            frame->SetMasterRestore(1);
+        // A close that leaves the program running sends the frames the hold
+        // covers before its own restore: a new tweeter role never plays
+        // without its high-pass. At the program's end the rest of the batch
+        // dies with the link; the head may be on the wire.
+        if (programEnds || !restoreQueued) {
+            m_command.ClearBehindHead();
+            if (CSendData* frame = Queue(BuildSysFrame(SYS_ITEM_LEVEL, 0), false))
+                frame->SetMasterRestore(1);
+        }
     }
     // Both exchanges together get one reply limit of the link in use, from
     // now or from the end of the reconnect.

@@ -1,0 +1,155 @@
+// The connect button's close puts the unit back to playing, through the real
+// window against the simulator on a used unit (its own map, levels and stored
+// presets, one of them current). A role chosen on the output page holds the
+// master switch off while the map and the output's crossover go; the close
+// sends the crossover, then gives the switch back (a new tweeter role never
+// plays without its high-pass), and sends nothing the hold did not need. The
+// next link tries its frames as a link does.
+#include <QApplication>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "CloseTerms.h"
+#include "DeviceImages.h"
+#include "MainWindowFixture.h"
+
+namespace e2e {
+namespace {
+
+constexpr Roles kMap{0x03, 0x01, 0x09, 0x07, 0x0f, 0x12, 0x16, 0x17};
+// Output 3 becomes the centre tweeter, a role no output plays.
+constexpr int kOutput = 2;
+constexpr int kNewRole = 0x13;
+// Output 3 plays from 80 Hz to 8 kHz.
+const std::vector<uint8_t> kXoverBytes{0x50, 0x00, 0x00, 0x01, 0x40, 0x1f, 0x00, 0x01};
+constexpr int kCurrent = 2; // the stored preset the unit plays
+constexpr size_t kMasterOnByte = 6; // of the device's level item
+const devsim::FrameFilter kMapWrite{.command = 0xA1, .type = kBlockSystem, .channel = SYS_ITEM_OUTPUT_MAP};
+const devsim::FrameFilter kLevelWrite{.command = 0xA1, .type = kBlockSystem, .channel = SYS_ITEM_LEVEL};
+const devsim::FrameFilter kOutputXover{.command = 0xA1, .type = kBlockOut, .channel = kOutput, .row = kOutRowXover};
+
+enum class Close { ConnectButton, WindowManager };
+
+struct Row {
+    const char* name;
+    Close close;
+    bool mapRefused;   // the unit answers every try of the map with a retry
+    bool xoverGoes;    // the output's crossover reaches the unit
+};
+
+void PrintTo(const Row& row, std::ostream* os) { *os << row.name; }
+
+const Row kRows[] = {
+    {"ConnectButtonMapTaken", Close::ConnectButton, false, true},
+};
+
+class EveryCloseUnmutesTest : public MainWindowFixture, public ::testing::WithParamInterface<Row> {
+protected:
+    // The close waits for the switch as long as the program's own close does:
+    // a refusal read just before it is taken as the map's answer once the
+    // link's receive after it ends, well within that budget.
+    EveryCloseUnmutesTest()
+    {
+        devlink::LinkTiming t = linktest::TestTiming();
+        t.closeMasterWaitMs = std::max(t.closeMasterWaitMs, devlink::LinkTiming{}.closeMasterWaitMs);
+        devlink::SetTiming(t);
+    }
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        PrepareDevice(8, kMap, kMap, 200, 52);
+        for (int slot : {0, kCurrent})
+            core.SetImageBytes(slot, OutAt(kOutput) + kXover, kXoverBytes);
+        core.Modify([](devsim::DeviceState& s) {
+            s.m_sysLevel[kMasterOnByte] = 1;
+            s.m_images[0] = s.m_images[kCurrent];
+            s.m_curPreset = kCurrent;
+        });
+        Connect();
+        QApplication::setActiveWindow(app->MainFrame());
+        ASSERT_EQ(boxes.Count(), 0) << BoxTexts();
+        ASSERT_EQ(int(g_byCurPreset), kCurrent);
+        ASSERT_EQ(g_byMasterOn, 1);
+        ClearDeviceLog();
+    }
+    void CloseAsTheRowSays()
+    {
+        if (GetParam().close == Close::WindowManager) {
+            app->MainFrame()->close();
+            return;
+        }
+        QTest::mouseClick(view->ConnectButton(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+        ASSERT_TRUE(PumpUntil([&] { return !view->IsConnected(); }));
+    }
+};
+
+TEST_P(EveryCloseUnmutesTest, TheSwitchComesBackAfterTheFramesItsHoldCovers)
+{
+    const Row& row = GetParam();
+    const devsim::DeviceState before = core.Snapshot();
+    if (row.mapRefused)
+        core.AddFault({devsim::FailureMode::RetryAlways, -1, kMapWrite});
+    view->OutputPage()->PostMessage(WM_OUTPUT_ROLE_CHANGED, platform::WPARAM(kOutput), platform::LPARAM(kNewRole));
+    testing_gui::ProcessEvents();
+    // The hold has turned the switch off and the map has reached the unit.
+    ASSERT_TRUE(PumpUntil([&] { return core.Snapshot().m_sysLevel[kMasterOnByte] == 0 && core.CountFrames(kMapWrite) > 0; }));
+
+    CloseAsTheRowSays();
+    EXPECT_FALSE(view->IsCommThreadAlive());
+    for (int i = 0; i < 5; ++i)
+        testing_gui::ProcessEvents();
+
+    // What reached the unit: the switch as the last item 5 set it when each
+    // crossover arrived, and the crossover's bytes.
+    uint8_t master = before.m_sysLevel[kMasterOnByte];
+    std::optional<std::vector<uint8_t>> xover;
+    for (const devsim::Frame& f : core.ReceivedFrames()) {
+        if (kLevelWrite.Matches(f) && f.payload.size() > kMasterOnByte)
+            master = f.payload[kMasterOnByte];
+        if (kOutputXover.Matches(f)) {
+            EXPECT_EQ(master, 0) << "the crossover arrived with the switch on";
+            xover = f.payload;
+        }
+    }
+    EXPECT_EQ(xover.has_value(), row.xoverGoes) << "the crossover " << (xover ? "went" : "did not go");
+
+    devsim::DeviceState expected = before;
+    if (!row.mapRefused)
+        expected.m_outputMap[kOutput] = kNewRole;
+    if (xover && xover->size() == kRowSize)
+        std::copy(xover->begin(), xover->end(), expected.m_images[0].begin() + std::ptrdiff_t(OutAt(kOutput) + kXover));
+    const devsim::DeviceState now = core.Snapshot();
+    EXPECT_EQ(int(now.m_sysLevel[kMasterOnByte]), 1) << "the unit stays muted";
+    ExpectDeviceHolds(now, expected, "the unit", 0, 0);
+    EXPECT_EQ(int(now.m_curPreset), int(expected.m_curPreset));
+    EXPECT_EQ(now.m_password, expected.m_password);
+    // The hold's own two writes of the switch, and no more.
+    EXPECT_EQ(core.CountFrames(kLevelWrite), 2u);
+    if (row.close != Close::ConnectButton)
+        return;
+
+    // The next link tries as a link does: a map the unit refuses once is
+    // taken on the next try.
+    core.ClearFaults();
+    Connect();
+    ClearDeviceLog();
+    core.AddFault({devsim::FailureMode::RetryOnce, 1, kMapWrite});
+    view->OutputPage()->PostMessage(WM_OUTPUT_ROLE_CHANGED, platform::WPARAM(kOutput), platform::LPARAM(kMap[kOutput]));
+    testing_gui::ProcessEvents();
+    EXPECT_TRUE(PumpUntil([&] {
+        const devsim::DeviceState s = core.Snapshot();
+        return s.m_outputMap[kOutput] == kMap[kOutput] && s.m_sysLevel[kMasterOnByte] == 1;
+    })) << "the next link gave up on a refused map";
+}
+
+INSTANTIATE_TEST_SUITE_P(Closes, EveryCloseUnmutesTest, ::testing::ValuesIn(kRows),
+                         [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace e2e
