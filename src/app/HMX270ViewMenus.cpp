@@ -20,6 +20,7 @@
 #include "model/KTV_Data.h"
 #include "model/KTV_OutData.h"
 #include "model/SendScheduler.h"
+#include "model/SpeakerRoles.h"
 #include "platform/UserMessages.h"
 #include "platform/gui/QtTranslations.h"
 #include "platform/gui/Static.h"
@@ -444,13 +445,24 @@ bool CHMX270View::FinishEditsBeforeClose()
     QApplication::restoreOverrideCursor();
     if (sent)
         return true;
-    // The master values and the source the unit holds, where their edits did not go.
-    const bool itemsTakenBack = TakeBackUnsentSystemItems();
-    if (itemsTakenBack) {
+    // The master values, the source and the map the unit holds, where their
+    // edits did not go.
+    const unsigned itemsTakenBack = TakeBackUnsentSystemItems();
+    if (itemsTakenBack & (kLevelTakenBack | kInputTakenBack)) {
         TakeItemSource();
         SetSourceType(g_SysInput.source, false);
         if (g_pAdvDlg)
             g_pAdvDlg->RefreshFromGlobals();
+    }
+    if (itemsTakenBack & kMapTakenBack) {
+        // Every output plays the role the unit's map gives it: the role
+        // menus, the records and the image's role bytes, before the records
+        // below take the unit's blocks with them.
+        std::lock_guard lock(g_csSend);
+        TakeOutputMap(g_byOutputMap);
+        ApplyOutputRoles();
+        WriteRolesIntoImage();
+        RefreshRoleState();
     }
     // The records, where their rows did not go, as the unit holds them.
     if (DataRoot()->DropUnsentEdits(UnitSetting()) || itemsTakenBack) {

@@ -622,6 +622,11 @@ void CKTVCommand::OnStatusReport()
         for (int k = 0; k < m_nPayloadLen; ++k)
             g_nDevStatus[k] = Payload()[k];
     }
+    // The source the unit plays now, its panel's choice included: the link
+    // has read it, whatever the view makes of a report that answers a poll
+    // sent before the program's own change.
+    if (m_nPayloadLen == int(kDevStatusSize))
+        m_unit.TakeReportedSource(Payload()[14], Payload()[15]);
     // Stamped with the source-change count its poll was queued with, so the
     // view can drop a report that answers a poll sent before the program
     // changed the source (a user's choice, a load, a write of item 2).

@@ -128,19 +128,23 @@ public:
     // the link failed, gave up, reached another unit, stalled or ran past
     // the close's deadline.
     bool SendEditsBeforeClose(const std::function<void()>& pump = {});
-    // Where an edit of the master volume and switch (item 5) or of the source
-    // (item 2) did not go, those items hold again what the unit last gave or
-    // took. Call before the waiting edits are dropped. True if either changed.
-    bool TakeBackUnsentSystemItems();
+    // Where an edit of the master volume and switch (item 5), of the source
+    // (item 2) or of the output map (item 6) did not go, those items hold
+    // again what the unit last gave or took: the source as its last status
+    // report gave it, the map as g_byOutputMap (the caller lays the roles
+    // out). Call before the waiting edits are dropped. Returns the items
+    // that changed, as TakenBack bits.
+    enum TakenBack : unsigned { kLevelTakenBack = 1u, kInputTakenBack = 2u, kMapTakenBack = 4u };
+    unsigned TakeBackUnsentSystemItems();
     // The current setting as the unit holds it, for the records to take back
     // where edits did not go: g_CurrentImage with each music input and
     // present output block the link last read or had acknowledged,
-    // unscrambled as a download does. The frame at the queue's head may be
-    // in flight with its answer lost: unless a retry reply refused it, the
-    // unit may have taken it, and its bytes stay as it wrote them; frames
-    // behind it never left. A block the link does not know stays as the
-    // program last sent it, and so do each output's role byte (the map
-    // gives it) and name row.
+    // unscrambled as a download does. A frame whose answer never came is not
+    // laid over, whether or not the unit took it (the next connect reads it):
+    // a ramp's step in flight shows as the last step acknowledged, or the
+    // old value. A block the link does not know stays as the program last
+    // sent it, and so do each output's role byte (the map gives it) and name
+    // row.
     PresetImage UnitSetting();
     // The program's clock time by which a close ends its waits (the edits',
     // the master switch's); 0 for none.

@@ -255,11 +255,11 @@ void CLinkSession::RestoreMasterBeforeClose(bool programEnds)
     }
 }
 
-bool CLinkSession::TakeBackUnsentSystemItems()
+unsigned CLinkSession::TakeBackUnsentSystemItems()
 {
     std::lock_guard lock(g_csSend);
     // Waiting in its flag, or taken for sending and still queued.
-    bool level = g_bSendSysLevel != 0, input = g_bSendSysInput != 0;
+    bool level = g_bSendSysLevel != 0, input = g_bSendSysInput != 0, map = false;
     // A mute hold's restore sends the master switch from item 5 as the
     // program holds it: the unit's item (the switch off) must not replace it.
     bool restoreHeld = m_bRecallHold;
@@ -270,27 +270,27 @@ bool CLinkSession::TakeBackUnsentSystemItems()
             return;
         level = level || f[8] == SYS_ITEM_LEVEL;
         input = input || f[8] == SYS_ITEM_INPUT;
+        map = map || f[8] == SYS_ITEM_OUTPUT_MAP;
     });
-    bool changed = false;
-    auto takeBack = [&](bool pending, uint32_t field, void* item, size_t size) {
+    unsigned changed = 0;
+    auto takeBack = [&](bool pending, uint32_t field, void* item, size_t size, TakenBack bit) {
         const std::vector<uint8_t> unit = pending ? m_command.Unit().Bytes(field) : std::vector<uint8_t>();
         if (unit.size() != size || std::memcmp(item, unit.data(), size) == 0)
             return;
         std::memcpy(item, unit.data(), size);
-        changed = true;
+        changed |= bit;
     };
-    takeBack(level && !restoreHeld, CUnitMark::kLevel, &g_SysLevel, sizeof g_SysLevel);
-    takeBack(input, CUnitMark::kInput, &g_SysInput, sizeof g_SysInput);
+    takeBack(level && !restoreHeld, CUnitMark::kLevel, &g_SysLevel, sizeof g_SysLevel, kLevelTakenBack);
+    takeBack(input, CUnitMark::kInput, &g_SysInput, sizeof g_SysInput, kInputTakenBack);
+    takeBack(map, CUnitMark::kMap, g_byOutputMap, sizeof g_byOutputMap, kMapTakenBack);
     return changed;
 }
 
 PresetImage CLinkSession::UnitSetting()
 {
     std::lock_guard lock(g_csSend);
-    CUnitMark unit = m_command.Unit();
-    // Only the head may be on the wire; a retry reply refused it.
-    if (const CSendData* head = m_command.GetHeadCommand(); head && !head->GetRetry())
-        unit.TakeWrite(*head);
+    // What the link last read or had acknowledged, and nothing in flight.
+    const CUnitMark& unit = m_command.Unit();
     PresetImage image = g_CurrentImage;
     for (int i = 0; i < kMusicInputs; ++i) {
         const std::vector<uint8_t> bytes = unit.Bytes(CUnitMark::kMusicFirst << i);

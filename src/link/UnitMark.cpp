@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <bit>
 
+#include "model/Globals.h"
+#include "model/LegalRanges.h"
 #include "model/SendData.h"
 
 namespace {
@@ -216,6 +218,20 @@ void CUnitMark::TakeWrite(const CSendData& frame)
     std::lock_guard lock(m_mutex);
     for (const Change& change : changes)
         Apply(change);
+}
+
+void CUnitMark::TakeReportedSource(int source, int second)
+{
+    constexpr int kSources = 7; // the six music inputs and off
+    if (source < 0 || source >= kSources)
+        return;
+    std::lock_guard lock(m_mutex);
+    std::vector<uint8_t>& input = m_bytes[size_t(IndexOf(kInput))];
+    if (!(m_known & kInput) || input.size() != LengthOf(kInput))
+        return;
+    input[kInputSourceByte] = uint8_t(source);
+    input[kInputSecondSourceByte] =
+        uint8_t(SecondSourceOfItem(second) == kSecondSourceNone ? legal::kSecondSourceNone : second);
 }
 
 uint32_t CUnitMark::KnownFields() const

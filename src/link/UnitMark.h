@@ -3,14 +3,15 @@
 // it (the current setting's music input and output blocks, the input and
 // level items, the output map, the password, the current preset and the
 // names of the setting and of the stored presets) plus its identity, as the
-// link last read or wrote them. The reply parser keeps it from data replies
-// and from the writes the unit acknowledged, with the bytes as they travel
-// (a locked setting's outputs stay scrambled). After the link's own
-// reconnect the transfer thread reads the same items back and compares:
-// every module answers at the same address, so a unit that differs in any
-// of it is another unit, whatever it shares with the old one. Only the
-// frame in flight at the drop may have changed the unit meanwhile: the link
-// sends one frame at a time, and those behind it never left the program.
+// link last read or wrote them. The reply parser keeps it from data replies,
+// from the writes the unit acknowledged and from the source each status
+// report gives, with the bytes as they travel (a locked setting's outputs
+// stay scrambled). After the link's own reconnect the transfer thread reads
+// the same items back and compares: every module answers at the same
+// address, so a unit that differs in any of it is another unit, whatever it
+// shares with the old one. Only the frame in flight at the drop may have
+// changed the unit meanwhile: the link sends one frame at a time, and those
+// behind it never left the program.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -80,6 +81,11 @@ public:
     void TakeReply(int type, int channel, int row, int slot, const uint8_t* payload, size_t length);
     // A write the unit acknowledged: takes what it wrote, a row into its block.
     void TakeWrite(const CSendData& frame);
+    // A status report: the source (0..6) and the second source the unit plays
+    // now, whatever its panel chose, go into item 2 as the link knows it; a
+    // second source the item does not know (6..254) is none. A source
+    // outside 0..6 changes nothing, nor does a report before item 2 is read.
+    void TakeReportedSource(int source, int second);
     uint32_t KnownFields() const;
     // The bytes of one field as last read or written; empty when not known.
     std::vector<uint8_t> Bytes(uint32_t field) const;

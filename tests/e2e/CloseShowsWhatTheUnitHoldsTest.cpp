@@ -1,15 +1,18 @@
 // The connect button's close where edits already sent did not reach the unit:
 // a row the unit refused on every try, a ramp whose step it refused, a row
-// the module's drop cut, a row the unit refused once and then took on its
-// next try, whose answer a drop cut. The user is told once, and every field and record
-// shows what the unit holds: the records written out give the unit's whole
-// current setting, and the strips, the level page, the mix page and the
-// output page show its values, on an eight- and a six-output unit, plain or
-// locked; each output keeps the role its map gives it. Nothing is left to
-// send.
+// the module's drop cut before or after the unit took it, a ramp whose later
+// step the drop cut, a row the unit refused once and then took on its next
+// try, whose answer a drop cut. The user is told once, and every field and
+// record shows what the link last read or had acknowledged, never a frame
+// whose answer never came: the records written out give that whole current
+// setting, and the strips, the level page, the mix page and the output page
+// show its values, on an eight- and a six-output unit, plain or locked; each
+// output keeps the role its map gives it. Nothing is left to send.
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <functional>
 #include <sstream>
@@ -26,7 +29,9 @@
 #include "pages/output/Level_Delay_Dlg.h"
 #include "pages/output/OutRoute_Dlg.h"
 #include "pages/output/OutputDlg.h"
+#include "pages/output/ReMap_Dlg.h"
 #include "platform/ByteOrder.h"
+#include "support/GuiTestHooks.h"
 
 namespace {
 
@@ -54,9 +59,10 @@ protected:
     // A used unit with `outputs` outputs at levels 200.., its own map, its
     // blocks carrying `blockRoles`, stored presets and master volume, mix
     // levels of its own; output 1 plays from 80 Hz to 8 kHz. Locked on request.
-    void UseUnit(int outputs, bool locked, const Roles& blockRoles)
+    void UseUnit(int outputs, bool locked, const Roles& blockRoles, uint8_t curPreset = 0)
     {
         PrepareDevice(outputs, kMap, blockRoles, 200, 52);
+        core.Modify([&](devsim::DeviceState& s) { s.m_curPreset = curPreset; });
         core.SetImageBytes(0, OutAt(0) + kXover, {0x50, 0x00, 0x00, 0x01, 0x40, 0x1f, 0x00, 0x01});
         for (int o = 0; o < outputs; ++o)
             core.SetImageBytes(0, OutAt(o) + kMix, {uint8_t(90 + o), 0, uint8_t(30 + o), 0, 0, 0});
@@ -69,6 +75,14 @@ protected:
             ASSERT_EQ(core.Snapshot().m_images[0][OutAt(0) + kOutLockMarkerByte], kLockMarker);
         }
         ClearDeviceLog();
+    }
+
+    // Chooses `role` for output `output` on the output page, as a role menu
+    // reports a choice to it.
+    void ChooseRole(int output, int role)
+    {
+        view->OutputPage()->PostMessage(WM_OUTPUT_ROLE_CHANGED, platform::WPARAM(output), platform::LPARAM(role));
+        testing_gui::ProcessEvents();
     }
 
     // The unit's current setting as its owner sees it: locked outputs
@@ -148,7 +162,13 @@ protected:
 
 TEST_F(CloseShowsWhatTheUnitHoldsTest, EditsThatDidNotReachTheUnitShowTheUnitsValuesAgain)
 {
-    enum class Cut { Refused, Drop, RefusedThenDrop };
+    enum class Cut {
+        Refused,         // a retry reply on every try
+        Drop,            // the unit takes the frame and the module drops before the answer
+        DropUntaken,     // the module drops with the frame, which the unit never took
+        LaterStepUntaken, // a ramp's first step answered, a later one cut as DropUntaken
+        RefusedThenDrop, // a retry reply, then the next try taken and cut as Drop
+    };
     struct Case {
         const char* name;
         int outputs;
@@ -157,13 +177,18 @@ TEST_F(CloseShowsWhatTheUnitHoldsTest, EditsThatDidNotReachTheUnitShowTheUnitsVa
         Cut cut;
         devsim::FrameFilter frame;
         std::function<void()> edit;
-        std::function<void(const Image&)> unitKept; // what the unit must still hold
+        std::function<void(const Image&)> unitHolds; // what the unit holds after the close
     };
     const auto typeLevel = [this] { TypeAndEnter(view->Strip(1)->m_editLevel, "-10"); };
     const auto typeLowPass = [this] { TypeAndEnter(view->OutputPage()->m_editLpf, "400"); };
-    const auto levelKept = [](const Image& held) { EXPECT_EQ(platform::ReadLE16(held.data() + OutAt(1) + kLevel), 201); };
-    const auto lowPassKept = [](const Image& held) {
-        EXPECT_EQ(platform::ReadLE16(held.data() + OutAt(0) + kXover + 4), 8000);
+    const auto level = [](const Image& held) { return platform::ReadLE16(held.data() + OutAt(1) + kLevel); };
+    const auto lowPass = [](const Image& held) { return platform::ReadLE16(held.data() + OutAt(0) + kXover + 4); };
+    const auto levelKept = [&](const Image& held) { EXPECT_EQ(level(held), 201); };
+    const auto levelTaken = [&](const Image& held) { EXPECT_NE(level(held), 201) << "the unit did not take the row"; };
+    const auto lowPassKept = [&](const Image& held) { EXPECT_EQ(lowPass(held), 8000); };
+    const auto lowPassOnAStep = [&](const Image& held) {
+        EXPECT_NE(lowPass(held), 8000);
+        EXPECT_NE(lowPass(held), 400);
     };
     const Case cases[] = {
         {"output 2's level refused on every try", 8, false, kMap, Cut::Refused, kLevelWrite, typeLevel, levelKept},
@@ -177,13 +202,24 @@ TEST_F(CloseShowsWhatTheUnitHoldsTest, EditsThatDidNotReachTheUnitShowTheUnitsVa
          lowPassKept},
         {"output 1's low-pass ramp refused by a locked six-output unit", 6, true, kMap, Cut::Refused, kXoverWrite,
          typeLowPass, lowPassKept},
-        // The frame in flight may have been taken: the unit here took it.
-        {"output 2's level cut by a drop, the module staying away", 8, false, kMap, Cut::Drop, kLevelWrite,
-         typeLevel, {}},
+        // The module goes with the row on its way and stays away: the unit
+        // never got it, and the strip shows -39.9 dB as the unit does.
+        {"output 2's level cut by a drop before the unit took it", 8, false, kMap, Cut::DropUntaken, kLevelWrite,
+         typeLevel, levelKept},
+        {"output 2's level cut by a drop before a locked six-output unit took it", 6, true, kMap, Cut::DropUntaken,
+         kLevelWrite, typeLevel, levelKept},
+        // The ramp's first step was answered: the window shows that step.
+        {"output 1's low-pass ramp, a later step cut by a drop before the unit took it", 8, false, kMap,
+         Cut::LaterStepUntaken, kXoverWrite, typeLowPass, lowPassOnAStep},
+        // The unit took the frame in flight, but its answer never came: the
+        // window shows what the link last read, and the next connect reads
+        // what the unit took.
+        {"output 2's level cut by a drop after the unit took it", 8, false, kMap, Cut::Drop, kLevelWrite, typeLevel,
+         levelTaken},
         // A retry reply refused the first try only: the next try, after the
-        // link's reconnect, may have been taken, and the unit here took it.
+        // link's reconnect, was taken, and its answer never came.
         {"output 2's level refused once, its next try cut by a drop", 8, false, kMap, Cut::RefusedThenDrop,
-         kLevelWrite, typeLevel, {}},
+         kLevelWrite, typeLevel, levelTaken},
     };
     const uint16_t port = server.Port();
     bool moduleAway = false;
@@ -200,13 +236,30 @@ TEST_F(CloseShowsWhatTheUnitHoldsTest, EditsThatDidNotReachTheUnitShowTheUnitsVa
         UseUnit(c.outputs, c.locked, c.blockRoles);
         if (HasFatalFailure())
             return;
-        ASSERT_EQ(RecordsAgainst(core.Snapshot()), "");
-        ASSERT_EQ(FieldsAgainst(core.Snapshot()), "");
+        const devsim::DeviceState before = core.Snapshot();
+        ASSERT_EQ(RecordsAgainst(before), "");
+        ASSERT_EQ(FieldsAgainst(before), "");
 
-        core.AddFault({c.cut == Cut::Drop ? devsim::FailureMode::DropConnection : devsim::FailureMode::RetryAlways,
-                       c.cut == Cut::Refused ? -1 : 1, c.frame});
+        const auto cutUntaken = [&] {
+            core.AddFault({devsim::FailureMode::RetryAlways, 1, c.frame});
+            core.AddFault({devsim::FailureMode::DropConnection, 1, c.frame});
+        };
+        switch (c.cut) {
+        case Cut::Refused: core.AddFault({devsim::FailureMode::RetryAlways, -1, c.frame}); break;
+        case Cut::Drop: core.AddFault({devsim::FailureMode::DropConnection, 1, c.frame}); break;
+        case Cut::DropUntaken: cutUntaken(); break;
+        case Cut::LaterStepUntaken:
+            // Each step answered late, so the next one waits while the cut is set.
+            core.AddFault({devsim::FailureMode::ReplyDelay, -1, c.frame, uint32_t(testtime::Limit(300))});
+            break;
+        case Cut::RefusedThenDrop: core.AddFault({devsim::FailureMode::RetryAlways, 1, c.frame}); break;
+        }
         c.edit();
         ASSERT_TRUE(PumpUntil([&] { return DeviceGot(0xA1, kBlockOut, c.frame.channel, c.frame.row); }));
+        if (c.cut == Cut::LaterStepUntaken) {
+            ASSERT_TRUE(PumpUntil([&] { return lowPass(Plain(core.Snapshot())) != 8000; }));
+            cutUntaken();
+        }
         if (c.cut == Cut::RefusedThenDrop) {
             // The refused try's answer never comes: the link reconnects to
             // the same unit and sends the row again, and the drop cuts it.
@@ -224,16 +277,97 @@ TEST_F(CloseShowsWhatTheUnitHoldsTest, EditsThatDidNotReachTheUnitShowTheUnitsVa
         EXPECT_EQ(boxes.Last().text.toStdString(), kNotSentText);
         boxes.Clear();
         const devsim::DeviceState unit = core.Snapshot();
-        if (c.unitKept)
-            c.unitKept(Plain(unit));
+        c.unitHolds(Plain(unit));
+        // What the link last read or had acknowledged: the unit's bytes,
+        // but where it took a frame whose answer never came.
+        const bool tookUnanswered = c.cut == Cut::Drop || c.cut == Cut::RefusedThenDrop;
+        const devsim::DeviceState& acknowledged = tookUnanswered ? before : unit;
+        EXPECT_EQ(RecordsAgainst(acknowledged), "") << "the records hold what the unit never acknowledged";
+        EXPECT_EQ(FieldsAgainst(acknowledged), "") << "the window shows what the unit never acknowledged";
+        EXPECT_FALSE(app->Document()->m_data.HasEditsToSend());
+        EXPECT_EQ(app->Document()->m_data.GetOutData(0)->GetLPF()->GetFreq(), lowPass(Plain(acknowledged)))
+            << "the ramp's target is not what the unit acknowledged";
+        EXPECT_EQ(std::memcmp(&g_SysLevel, unit.m_sysLevel.data(), sizeof g_SysLevel), 0) << "item 5";
+        EXPECT_EQ(std::memcmp(&g_SysInput, unit.m_sysInput.data(), sizeof g_SysInput), 0) << "item 2";
+    }
+}
+
+// A role change on the output page whose map write the unit refused on
+// every try, the connect button's close waiting meanwhile: the window takes
+// the map back with the rest. Every output plays the role the unit's map
+// gives it in the program's map, the role menus, the records, the image's
+// role bytes, the output page and the level page, and the records hold the
+// unit's crossovers, not the ones the new role would have brought.
+TEST_F(CloseShowsWhatTheUnitHoldsTest, ARoleChangeTheUnitRefusedShowsTheUnitsMapAgain)
+{
+    const devsim::FrameFilter mapWrite{.command = 0xA1, .type = kBlockSystem, .channel = SYS_ITEM_OUTPUT_MAP};
+    const auto tweeterOnOutput3 = [this] { ChooseRole(2, kRoleCTweeter); };
+    const auto mapEmptied = [this] {
+        testing_gui::ModalScript script;
+        script.Then([](platform::Dialog& dlg) {
+            EXPECT_NE(dynamic_cast<CReMap_Dlg*>(&dlg), nullptr);
+            QTest::mouseClick(dlg.GetDlgItem(platform::IDOK), Qt::LeftButton); // "Emptied"
+            return platform::IDOK;
+        });
+        view->OutputPage()->SendMessage(platform::WM_COMMAND, platform::WPARAM(COutputDlg::IDC_MAP_RESET), 0);
+        EXPECT_EQ(script.Shown(), 1);
+    };
+    const struct {
+        const char* name;
+        int outputs;
+        bool locked;
+        uint8_t curPreset; // item 52
+        std::function<void()> change;
+        int changedOutput;
+        int changedRole;
+        // The reset's own crossover edits go as edits do, ahead of the map.
+        bool crossoversGo;
+    } cases[] = {
+        {"a tweeter's role chosen for output 3", 8, false, 0, tweeterOnOutput3, 2, kRoleCTweeter, false},
+        {"a tweeter's role chosen for output 3 of a locked unit", 8, true, 0, tweeterOnOutput3, 2, kRoleCTweeter,
+         false},
+        {"a tweeter's role chosen for output 3 of a six-output unit on a stored preset", 6, false, 2,
+         tweeterOnOutput3, 2, kRoleCTweeter, false},
+        {"the map emptied", 8, false, 0, mapEmptied, 0, 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (&c != &cases[0]) {
+            core.ClearFaults();
+            StartProgram();
+        }
+        UseUnit(c.outputs, c.locked, kMap, c.curPreset);
+        if (HasFatalFailure())
+            return;
+        ASSERT_EQ(g_byCurPreset, c.curPreset);
+        ASSERT_EQ(ProgramRoleFaults(kMap), "");
+        const devsim::DeviceState before = core.Snapshot();
+
+        // Each refusal comes late, so the close starts before the tries end.
+        core.AddFault({devsim::FailureMode::ReplyDelay, -1, mapWrite, uint32_t(testtime::Limit(300))});
+        core.AddFault({devsim::FailureMode::RetryAlways, -1, mapWrite});
+        c.change();
+        ASSERT_EQ(OutputRole(c.changedOutput), c.changedRole) << "the window did not take the new role";
+        ASSERT_TRUE(PumpUntil([&] { return core.CountFrames(mapWrite) >= 1; }));
+        Disconnect();
+
+        ASSERT_EQ(boxes.Count(), 1) << BoxTexts();
+        EXPECT_EQ(boxes.Last().text.toStdString(), kNotSentText);
+        boxes.Clear();
+        const devsim::DeviceState unit = core.Snapshot();
+        // The unit's whole bytes, its map as it was: the switch the mute
+        // hold turned off is not this test's.
+        devsim::DeviceState expected = before;
+        if (c.crossoversGo)
+            for (int o = 0; o < c.outputs; ++o)
+                std::copy_n(unit.m_images[0].begin() + long(OutAt(o) + kXover), kRowSize,
+                            expected.m_images[0].begin() + long(OutAt(o) + kXover));
+        expected.m_sysLevel[offsetof(SysLevelBlock, byMasterOn)] = unit.m_sysLevel[offsetof(SysLevelBlock, byMasterOn)];
+        ExpectDeviceHolds(unit, expected, "the unit");
+        EXPECT_EQ(ProgramRoleFaults(kMap), "") << "the window keeps a role the unit's map does not give";
         EXPECT_EQ(RecordsAgainst(unit), "") << "the records hold what the unit does not";
         EXPECT_EQ(FieldsAgainst(unit), "") << "the window shows what the unit does not";
         EXPECT_FALSE(app->Document()->m_data.HasEditsToSend());
-        EXPECT_EQ(app->Document()->m_data.GetOutData(0)->GetLPF()->GetFreq(),
-                  platform::ReadLE16(Plain(unit).data() + OutAt(0) + kXover + 4))
-            << "the ramp's target is not what the unit holds";
-        EXPECT_EQ(std::memcmp(&g_SysLevel, unit.m_sysLevel.data(), sizeof g_SysLevel), 0) << "item 5";
-        EXPECT_EQ(std::memcmp(&g_SysInput, unit.m_sysInput.data(), sizeof g_SysInput), 0) << "item 2";
     }
 }
 

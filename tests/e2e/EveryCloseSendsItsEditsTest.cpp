@@ -5,7 +5,7 @@
 // window painted while they wait. The connect button's close as the WiFi
 // module drops waits for the module, and the same unit gets the rest of the
 // ramp; where the module does not come back the user is told before the link
-// closes, and the field shows what the device holds.
+// closes, and the field shows what the device last acknowledged.
 #include <QApplication>
 #include <QCursor>
 #include <QTest>
@@ -182,8 +182,10 @@ TEST_F(EveryCloseSendsItsEditsTest, ClosingTheLinkAsTheModuleDropsSendsTheRestTo
 }
 
 // The same close when the module does not come back: the user is told before
-// the link closes, and the field and the record show the ramp's step that
-// the device holds, not the typed value it never got.
+// the link closes, and the field and the record show the value the device
+// last acknowledged, not the typed value it never got nor the ramp's first
+// step, which the device took but whose answer the drop cut (the next
+// connect reads it).
 class ModuleStaysAwayCloseTest : public EveryCloseSendsItsEditsTest {
 protected:
     // Long enough a pause that the module is gone before the link tries
@@ -196,7 +198,7 @@ protected:
     }
 };
 
-TEST_F(ModuleStaysAwayCloseTest, ClosingTheLinkWhenTheModuleStaysAwaySaysSoAndShowsTheDevicesValue)
+TEST_F(ModuleStaysAwayCloseTest, ClosingTheLinkWhenTheModuleStaysAwaySaysSoAndShowsWhatTheDeviceAcknowledged)
 {
     core.AddFault({devsim::FailureMode::DropConnection, 1, kXoverWrite});
     const devsim::DeviceState expected = TypeAndEnter(OutPage().m_editLpf, "400", kLowPass, 4000);
@@ -212,8 +214,8 @@ TEST_F(ModuleStaysAwayCloseTest, ClosingTheLinkWhenTheModuleStaysAwaySaysSoAndSh
     EXPECT_TRUE(openWhenTold) << "the user was told only after the link closed";
     testing_gui::ProcessEvents();
     EXPECT_EQ(boxes.Count(), 1) << BoxTexts();
-    EXPECT_EQ(Out().GetLPF()->GetFreq(), 4000);
-    EXPECT_EQ(OutPage().m_editLpf.text(), "4000Hz");
+    EXPECT_EQ(Out().GetLPF()->GetFreq(), 8000);
+    EXPECT_EQ(OutPage().m_editLpf.text(), "8000Hz");
     ExpectDeviceHolds(core.Snapshot(), expected, "the device");
 }
 

@@ -125,6 +125,32 @@ TEST(UnitMarkTest, AcknowledgedWritesAndRecallsChangeTheMarkAsTheUnitDoes)
     EXPECT_EQ(CUnitMark::Requests(mark.KnownFields()).size(), 0u);
 }
 
+// A status report gives the source the unit plays, its panel's choice
+// included: item 2 as the link knows it takes it, as a code the item knows.
+TEST(UnitMarkTest, AStatusReportGivesItem2TheSourceTheUnitPlays)
+{
+    const struct {
+        const char* what;
+        int source, second;
+        Bytes input; // item 2 as the mark holds it after the report
+    } cases[] = {
+        {"a source and a second source", 2, 4, {2, 0, 3, 0, 4, 0, 0, 2}},
+        {"off, with no second source", 6, 255, {6, 0, 3, 0, 255, 0, 0, 2}},
+        {"a second source the item does not know is none", 3, 6, {3, 0, 3, 0, 255, 0, 0, 2}},
+        {"a source outside the item's codes changes nothing", 7, 2, Unit().input},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CUnitMark mark = Unit().Read();
+        mark.TakeReportedSource(c.source, c.second);
+        EXPECT_EQ(mark.Bytes(CUnitMark::kInput), c.input);
+    }
+    // Before the connect has read item 2 there is nothing to change.
+    CUnitMark unread;
+    unread.TakeReportedSource(2, 4);
+    EXPECT_FALSE(unread.KnownFields() & CUnitMark::kInput);
+}
+
 TEST(UnitMarkTest, TheReadBackAsksForWhatTheMarkKnowsWithTheConnectsOwnRequests)
 {
     const CUnitMark mark = Unit().Read();
