@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -131,17 +132,9 @@ protected:
         case Close::WindowManager:
             app->MainFrame()->close();
             break;
-        case Close::CloseButton: {
-            testing_gui::ModalScript quitPrompt;
-            quitPrompt.Then([](platform::Dialog& d) {
-                QTest::mouseClick(d.GetDlgItemAs<platform::Button>(IDC_SAVE_DATA_NO), Qt::LeftButton);
-                return platform::IDCANCEL;
-            });
-            QTest::mouseClick(view->GetDlgItem(IDC_CLOSE), Qt::LeftButton);
-            EXPECT_EQ(quitPrompt.Shown(), 1);
-            EXPECT_TRUE(PumpUntil([&] { return !app->MainFrame()->isVisible(); }));
+        case Close::CloseButton:
+            CloseByTheCloseButton();
             break;
-        }
         case Close::ConnectButton:
             QTest::mouseClick(view->ConnectButton(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
             EXPECT_TRUE(PumpUntil([&] { return !view->IsConnected(); }));
@@ -153,6 +146,23 @@ protected:
             CHMX270App::StopLinksAtExit();
             break;
         }
+    }
+    // Runs `close`; where it has not ended by itself within `limitMs` a
+    // signal ends it, so the test reports it instead of hanging. True when
+    // it ended by itself.
+    bool EndsByItself(const std::function<void()>& close, int limitMs)
+    {
+        bool endedBySignal = false;
+        QTimer watchdog;
+        watchdog.setSingleShot(true);
+        QObject::connect(&watchdog, &QTimer::timeout, [&] {
+            endedBySignal = true;
+            app->CloseForSignal();
+        });
+        watchdog.start(testtime::Limit(limitMs));
+        close();
+        watchdog.stop();
+        return !endedBySignal;
     }
     // The low-pass values of output 1's crossover writes, in the order the unit got them.
     std::vector<int> LowPassWrites() const
@@ -169,21 +179,8 @@ TEST_P(CloseOnAStoredPresetTest, EndsByItselfWithTheTypedValueTheRenameAndTheWho
 {
     const Row& row = GetParam();
     const devsim::DeviceState expected = Edit();
-    // A close that does not end by itself is ended as a signal ends it, so
-    // the test reports it instead of hanging.
-    bool endedBySignal = false;
-    QTimer watchdog;
-    watchdog.setSingleShot(true);
-    QObject::connect(&watchdog, &QTimer::timeout, [&] {
-        endedBySignal = true;
-        app->CloseForSignal();
-    });
-    watchdog.start(testtime::Limit(6000));
 
-    CloseAsTheRowSays();
-    watchdog.stop();
-
-    EXPECT_FALSE(endedBySignal) << "the close did not end by itself";
+    EXPECT_TRUE(EndsByItself([&] { CloseAsTheRowSays(); }, 6000)) << "the close did not end by itself";
     EXPECT_FALSE(view->IsCommThreadAlive());
     if (row.close == Close::ConnectButton) {
         EXPECT_FALSE(view->IsConnected());
@@ -227,19 +224,10 @@ TEST_P(StoredPresetUnitTest, ANameWriteRepeatedForEverDoesNotKeepTheCloseWaiting
     ModelNotifier* previous = SetModelNotifier(&swallow);
     Edit();
     ASSERT_TRUE(PumpUntil([&] { return core.CountFrames(kNameWrite) > 2; }));
-    bool endedBySignal = false;
-    QTimer watchdog;
-    watchdog.setSingleShot(true);
-    QObject::connect(&watchdog, &QTimer::timeout, [&] {
-        endedBySignal = true;
-        app->CloseForSignal();
-    });
-    watchdog.start(testtime::Limit(20000));
-    app->MainFrame()->close();
-    watchdog.stop();
+    const bool endedByItself = EndsByItself([&] { app->MainFrame()->close(); }, 20000);
     SetModelNotifier(previous);
 
-    EXPECT_FALSE(endedBySignal) << "the close did not end by itself";
+    EXPECT_TRUE(endedByItself) << "the close did not end by itself";
     EXPECT_FALSE(app->MainFrame()->isVisible());
     EXPECT_FALSE(view->IsCommThreadAlive());
     ASSERT_EQ(boxes.Count(), 1) << BoxTexts();

@@ -135,17 +135,9 @@ TEST_F(CloseThroughAReconnectTest, ALateUnitBackAtOnceGetsTheTypedValueWhichever
         ASSERT_EQ(DeviceFreq(c.highPass ? kHighPass : kLowPass), c.step) << "the drop came with the ramp's first step";
 
         switch (c.close) {
-        case Close::Button: {
-            testing_gui::ModalScript quitPrompt;
-            quitPrompt.Then([](platform::Dialog& d) {
-                QTest::mouseClick(d.GetDlgItemAs<platform::Button>(IDC_SAVE_DATA_NO), Qt::LeftButton);
-                return platform::IDCANCEL;
-            });
-            QTest::mouseClick(view->GetDlgItem(IDC_CLOSE), Qt::LeftButton);
-            EXPECT_EQ(quitPrompt.Shown(), 1);
-            EXPECT_TRUE(PumpUntil([&] { return !app->MainFrame()->isVisible(); }));
+        case Close::Button:
+            CloseByTheCloseButton();
             break;
-        }
         case Close::WindowManager:
             app->MainFrame()->close();
             break;

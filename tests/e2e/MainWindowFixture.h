@@ -170,6 +170,18 @@ protected:
         QTest::mouseClick(view->ConnectButton(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
         ASSERT_TRUE(PumpUntil([&] { return !view->IsConnected(); }));
     }
+    // The close button, answered "No" to the prompt to save: the program ends.
+    void CloseByTheCloseButton()
+    {
+        testing_gui::ModalScript quitPrompt;
+        quitPrompt.Then([](platform::Dialog& d) {
+            QTest::mouseClick(d.GetDlgItemAs<platform::Button>(IDC_SAVE_DATA_NO), Qt::LeftButton);
+            return platform::IDCANCEL;
+        });
+        QTest::mouseClick(view->GetDlgItem(IDC_CLOSE), Qt::LeftButton);
+        EXPECT_EQ(quitPrompt.Shown(), 1);
+        EXPECT_TRUE(PumpUntil([&] { return !app->MainFrame()->isVisible(); }));
+    }
     // A device used with its own settings: the map `map`, the current
     // setting's blocks carrying `blockRoles`, each stored preset its own
     // levels and the map's roles; `gains` tells the devices apart.

@@ -1,7 +1,8 @@
 // A transfer holds the windows it disabled open: a window manager's close of
 // the presets dialog during its recall or its store, or of the main window
-// during a preset-file load, is refused until the transfer ends, and the unit ends
-// with the bytes the uninterrupted transfer leaves. The program's own close
+// during a preset-file load, is refused until the transfer ends (the main
+// window's is then carried out), and the unit ends with the bytes the
+// uninterrupted transfer leaves. The program's own close
 // (a signal, the quit prompt) still ends it at once (ShutdownDuringUploadTest).
 // Unit A is a used eight-output device with its own map and stored presets.
 #include <QCloseEvent>
@@ -200,15 +201,13 @@ TEST_F(TransferHoldsItsWindowsTest, TheMainWindowStaysOpenThroughAPresetFileLoad
     EXPECT_FALSE(WindowManagerCloses(*app->MainFrame())) << "the main window took the close";
     EXPECT_TRUE(app->MainFrame()->isVisible());
     EXPECT_TRUE(view->IsCommThreadAlive());
-    ASSERT_TRUE(PumpUntilIdle());
-    ASSERT_TRUE(OutputWritesSettled());
+
+    // The close asked for is carried out once the load is done, which the
+    // unit holds whole.
+    ASSERT_TRUE(PumpUntil([&] { return !app->MainFrame()->isVisible(); }));
+    EXPECT_FALSE(view->IsCommThreadAlive());
     EXPECT_EQ(boxes.Count(), 0) << BoxTexts();
     ExpectDeviceHolds(core.Snapshot(), reference, "unit A", 0, 0);
-    EXPECT_EQ(testing_program::StripLevels(*view), referenceLevels);
-
-    // With the transfer over, the same close ends the program as before.
-    EXPECT_TRUE(WindowManagerCloses(*app->MainFrame()));
-    EXPECT_FALSE(view->IsCommThreadAlive());
 }
 
 } // namespace
