@@ -1,5 +1,6 @@
 #include "controls/NumEdit.h"
 
+#include <QCoreApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -402,6 +403,18 @@ void CNumEdit::mousePressEvent(QMouseEvent* event)
 
 void CNumEdit::mouseDoubleClickEvent(QMouseEvent* event)
 {
+    // Qt hands a widget the second press of a double click as this event
+    // alone. Where the field lacks the focus by then (it went elsewhere
+    // after the first press, or that press reached no control), that press
+    // is the click that takes it: it goes to the field, and the filters of
+    // its page and strip, as a press.
+    if (event->button() == Qt::LeftButton && !hasFocus()) {
+        QMouseEvent press(QEvent::MouseButtonPress, event->position(), event->scenePosition(), event->globalPosition(),
+                          event->button(), event->buttons(), event->modifiers(), event->pointingDevice());
+        QCoreApplication::sendEvent(this, &press);
+        event->setAccepted(press.isAccepted());
+        return;
+    }
     QLineEdit::mouseDoubleClickEvent(event);
     QTimer::singleShot(0, this, [this] { OnSetFocus(); });
 }

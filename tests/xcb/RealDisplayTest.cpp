@@ -4,9 +4,11 @@
 // walk keeps the focus, or by the click that closes the link, the master
 // level typed over after a click, the text selected after Enter or Tab where
 // the walk keeps the focus, a message box centred on the window and
-// answered by keys, the language switch from the settings menu, and no empty
-// boxes while a transfer runs.
+// answered by keys, the language switch from the settings menu, no empty
+// boxes while a transfer runs, and a click that ends a double click taking
+// the focus.
 #include <QMenu>
+#include <QStyleHints>
 
 #include "RealDisplayFixture.h"
 #include "e2e/DeviceImages.h"
@@ -254,6 +256,79 @@ TEST_F(RealDisplayTest, AfterEnterOrTabWhereTheFocusStaysTypingReplacesTheText)
             << "typing replaced the text: " << field.text().toStdString();
         ASSERT_TRUE(xcbtest::XKey("Return"));
         EXPECT_TRUE(PumpUntil([&] { return held() == c.secondCode; })) << "the second value was sent";
+        EXPECT_TRUE(LinkQuiet());
+        EXPECT_EQ(field.text(), c.shown);
+        e2e::ExpectDeviceHolds(core.Snapshot(), expected, "the device");
+    }
+}
+
+// Counts the double clicks a widget gets.
+class DoubleClicks : public QObject {
+public:
+    explicit DoubleClicks(QWidget* w) { w->installEventFilter(this); }
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonDblClick)
+            ++count;
+        return false;
+    }
+};
+
+// A click on a field takes the focus even where it is the second press of a
+// double click, which Qt hands the field as a double click alone: clicked,
+// left by Escape and clicked again, the field has the focus and its text
+// selected, so typing replaces it and Enter sends it; the device then holds
+// that value and nothing else changes.
+TEST_F(RealDisplayTest, AClickThatEndsADoubleClickTakesTheFocus)
+{
+    Connect();
+    // Both presses count as one double click, however slow the machine.
+    struct LongDoubleClick {
+        int was = QGuiApplication::styleHints()->mouseDoubleClickInterval();
+        LongDoubleClick() { QGuiApplication::styleHints()->setMouseDoubleClickInterval(5000); }
+        ~LongDoubleClick() { QGuiApplication::styleHints()->setMouseDoubleClickInterval(was); }
+    } longDoubleClick;
+    const struct {
+        const char* name;
+        CNumEdit* field;
+        const char* typed;
+        size_t at; // the 16-bit value in the device's image, or npos: the master volume
+        int code;
+        QString shown;
+    } cases[] = {
+        {"the low-pass", &view->OutputPage()->m_editLpf, "6000",
+         kOutBlockOffset + size_t(kOutRowXover) * kRowSize + 4, 6000, "6000Hz"},
+        {"the master level", &view->GainPanel()->m_editMaster, "-20", std::string::npos, 40, "-20dB"},
+        {"output 2's level", &view->Strip(1)->m_editLevel, "-10",
+         e2e::OutAt(1) + size_t(kOutRowBasic) * kRowSize + 2, 500, "-10.0dB"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CNumEdit& field = *c.field;
+        ASSERT_TRUE(field.isVisible());
+        ASSERT_TRUE(LinkQuiet());
+        devsim::DeviceState expected = core.Snapshot();
+        const auto held = [&](devsim::DeviceState& s) {
+            return c.at == std::string::npos ? s.m_sysLevel.data() : s.m_images[0].data() + c.at;
+        };
+        ASSERT_NE(platform::ReadLE16(held(expected)), c.code);
+        platform::WriteLE16(held(expected), uint16_t(c.code));
+
+        view->setFocus();
+        DoubleClicks doubles(&field);
+        ASSERT_TRUE(xcbtest::XDo(xcbtest::At(field.mapToGlobal(field.rect().center()))
+                                 + QStringList{"click", "1", "key", "Escape", "click", "1"}));
+        EXPECT_TRUE(PumpUntil([&] { return doubles.count == 1; }, 2000)) << "the second press came as a double click";
+        ASSERT_TRUE(PumpUntil([&] { return field.hasFocus() && field.selectedText() == field.text(); }, 2000))
+            << "the field has the focus and its text selected";
+        ASSERT_TRUE(xcbtest::XDo({"type", "--", c.typed}));
+        ASSERT_TRUE(PumpUntil([&] { return field.text() == c.typed; }, 2000)) << field.text().toStdString();
+        ASSERT_TRUE(xcbtest::XKey("Return"));
+        EXPECT_TRUE(PumpUntil([&] {
+            devsim::DeviceState now = core.Snapshot();
+            return platform::ReadLE16(held(now)) == c.code;
+        })) << "the device did not get the typed value";
         EXPECT_TRUE(LinkQuiet());
         EXPECT_EQ(field.text(), c.shown);
         e2e::ExpectDeviceHolds(core.Snapshot(), expected, "the device");
