@@ -202,9 +202,12 @@ TEST_F(TransferHoldsItsWindowsTest, TheMainWindowStaysOpenThroughAPresetFileLoad
     EXPECT_TRUE(app->MainFrame()->isVisible());
     EXPECT_TRUE(view->IsCommThreadAlive());
 
-    // The close asked for is carried out once the load is done, which the
-    // unit holds whole.
-    ASSERT_TRUE(PumpUntil([&] { return !app->MainFrame()->isVisible(); }));
+    // The close asked for is carried out once the load is done (the
+    // progress window gone), and the unit holds the whole load.
+    ASSERT_TRUE(PumpUntil([&] {
+        timers.Fire(*g_pDisplayDlg, CDisplayDlg::kTimer);
+        return !app->MainFrame()->isVisible();
+    }));
     EXPECT_FALSE(view->IsCommThreadAlive());
     EXPECT_EQ(boxes.Count(), 0) << BoxTexts();
     ExpectDeviceHolds(core.Snapshot(), reference, "unit A", 0, 0);
