@@ -453,5 +453,46 @@ TEST_F(SignalDuringARecallTest, TheProgramEndsAndTheUnitPlays)
     EXPECT_EQ(int(core.Snapshot().m_sysLevel[kMasterOnByte]), 1) << "the unit stays muted";
 }
 
+// The level reaches a unit on its stored preset, which refuses the rename's
+// name write on every try; the connect button's close tells the user, and
+// under the box the name field and the level show what the unit holds.
+class NameRefusedTest : public ClosingFixture {};
+
+TEST_F(NameRefusedTest, UnderTheBoxTheFieldsShowWhatTheUnitHolds)
+{
+    PrepareDevice(8, kMap, kMap, 200, 52);
+    std::vector<uint8_t> rock(devsim::kNameBytes, 0);
+    CStringToFixed(reinterpret_cast<char*>(rock.data()), int(rock.size()), QStringLiteral("Rock"));
+    core.SetImageBytes(kCurrent, devsim::kNameOffset, rock);
+    core.Modify([](devsim::DeviceState& s) {
+        s.m_images[0] = s.m_images[kCurrent];
+        s.m_curPreset = kCurrent;
+    });
+    Connect();
+    QApplication::setActiveWindow(app->MainFrame());
+    ClearDeviceLog();
+    ASSERT_EQ(view->PresetNameButton()->GetWindowText().toStdString(), "Rock");
+    core.AddFault({devsim::FailureMode::RetryAlways, -1, kNameWrite});
+    CNumEdit& field = view->Strip(1)->m_editLevel;
+    QTest::mouseClick(&field, Qt::LeftButton, Qt::NoModifier, field.rect().center());
+    testing_gui::ProcessEvents();
+    field.selectAll();
+    QTest::keyClicks(&field, "-10");
+    std::string nameUnderBox, levelUnderBox;
+    boxes.OnShown([&] {
+        nameUnderBox = view->PresetNameButton()->GetWindowText().toStdString();
+        levelUnderBox = view->Strip(1)->m_editLevel.text().toStdString();
+    });
+    QTest::mouseClick(view->ConnectButton(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    ASSERT_TRUE(PumpUntil([&] { return !view->IsConnected(); }));
+    const devsim::DeviceState now = core.Snapshot();
+    ASSERT_EQ(boxes.Count(), 1) << BoxTexts();
+    EXPECT_EQ(boxes.Last().text.toStdString(), kNotSentText);
+    EXPECT_EQ(std::vector<uint8_t>(now.m_images[0].begin() + devsim::kNameOffset,
+                                   now.m_images[0].begin() + devsim::kNameOffset + devsim::kNameBytes), rock);
+    EXPECT_EQ(nameUnderBox, "Rock") << "the name field shows a name the unit does not hold";
+    EXPECT_EQ(levelUnderBox, "-10.0dB") << "the level the unit took is not shown";
+}
+
 } // namespace
 } // namespace e2e
