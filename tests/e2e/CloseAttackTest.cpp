@@ -456,9 +456,9 @@ TEST_F(SignalDuringARecallTest, TheProgramEndsAndTheUnitPlays)
 // The level reaches a unit on its stored preset, which refuses the rename's
 // name write on every try; the connect button's close tells the user, and
 // under the box the name field and the level show what the unit holds.
-class NameRefusedTest : public ClosingFixture {};
+class StoredPresetCloseTest : public ClosingFixture {};
 
-TEST_F(NameRefusedTest, UnderTheBoxTheFieldsShowWhatTheUnitHolds)
+TEST_F(StoredPresetCloseTest, UnderTheBoxTheFieldsShowWhatTheUnitHolds)
 {
     PrepareDevice(8, kMap, kMap, 200, 52);
     std::vector<uint8_t> rock(devsim::kNameBytes, 0);
@@ -492,6 +492,116 @@ TEST_F(NameRefusedTest, UnderTheBoxTheFieldsShowWhatTheUnitHolds)
                                    now.m_images[0].begin() + devsim::kNameOffset + devsim::kNameBytes), rock);
     EXPECT_EQ(nameUnderBox, "Rock") << "the name field shows a name the unit does not hold";
     EXPECT_EQ(levelUnderBox, "-10.0dB") << "the level the unit took is not shown";
+}
+
+// A signal while the connect button's close shows that the edits did not go
+// (the unit refused the level on every try): the window closes once the box
+// is gone, no second box shows, and the unit keeps its level.
+TEST_F(StoredPresetCloseTest, ASignalUnderTheBoxClosesTheWindow)
+{
+    PrepareDevice(8, kMap, kMap, 200, 52);
+    core.Modify([](devsim::DeviceState& s) {
+        s.m_images[0] = s.m_images[kCurrent];
+        s.m_curPreset = kCurrent;
+    });
+    Connect();
+    QApplication::setActiveWindow(app->MainFrame());
+    ClearDeviceLog();
+    const devsim::DeviceState before = core.Snapshot();
+    core.AddFault({devsim::FailureMode::RetryAlways, -1, {.command = 0xA1, .type = kBlockOut, .channel = 1}});
+    CNumEdit& field = view->Strip(1)->m_editLevel;
+    QTest::mouseClick(&field, Qt::LeftButton, Qt::NoModifier, field.rect().center());
+    testing_gui::ProcessEvents();
+    field.selectAll();
+    QTest::keyClicks(&field, "-10");
+    boxes.OnShown([&] { app->CloseForSignal(); });
+    QTest::mouseClick(view->ConnectButton(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    EXPECT_TRUE(PumpUntil([&] { return !view->IsConnected() && !app->MainFrame()->isVisible(); })) << "the signal was lost";
+    EXPECT_FALSE(view->IsCommThreadAlive());
+    for (int i = 0; i < 5; ++i)
+        testing_gui::ProcessEvents();
+    ASSERT_EQ(boxes.Count(), 1) << BoxTexts();
+    EXPECT_EQ(boxes.Last().text.toStdString(), kNotSentText);
+    ExpectDeviceHolds(core.Snapshot(), before, "the unit", 0, 0);
+    EXPECT_EQ(int(core.Snapshot().m_curPreset), kCurrent);
+}
+
+// The display goes while the close button's prompt shows, a level typed and
+// taken before it on a unit playing its stored preset: the level and the
+// rename reach the unit within the budget and no box opens.
+TEST_F(StoredPresetCloseTest, TheDisplaysLossUnderThePromptSendsTheLevelAndTheRename)
+{
+    PrepareDevice(8, kMap, kMap, 200, 52);
+    core.Modify([](devsim::DeviceState& s) {
+        s.m_images[0] = s.m_images[kCurrent];
+        s.m_curPreset = kCurrent;
+    });
+    Connect();
+    QApplication::setActiveWindow(app->MainFrame());
+    ClearDeviceLog();
+    devsim::DeviceState expected = core.Snapshot();
+    const std::vector<uint8_t> block = ProgramBlock(1, kLevelMinus10);
+    std::copy(block.begin(), block.end(), expected.m_images[0].begin() + std::ptrdiff_t(OutAt(1)));
+    std::vector<uint8_t> custom(devsim::kNameBytes, 0);
+    CStringToFixed(reinterpret_cast<char*>(custom.data()), int(custom.size()), QStringLiteral("Custom"));
+    std::copy(custom.begin(), custom.end(), expected.m_images[0].begin() + devsim::kNameOffset);
+    CNumEdit& field = view->Strip(1)->m_editLevel;
+    QTest::mouseClick(&field, Qt::LeftButton, Qt::NoModifier, field.rect().center());
+    testing_gui::ProcessEvents();
+    field.selectAll();
+    QTest::keyClicks(&field, "-10");
+    testing_gui::ModalScript quitPrompt;
+    quitPrompt.Then([&](platform::Dialog&) {
+        CHMX270App::StopLinksAtExit();
+        return platform::IDCANCEL;
+    });
+    QTest::mouseClick(view->GetDlgItem(IDC_CLOSE), Qt::LeftButton);
+    ASSERT_EQ(quitPrompt.Shown(), 1);
+    EXPECT_FALSE(view->IsCommThreadAlive());
+    EXPECT_EQ(boxes.Count(), 0) << BoxTexts();
+    ExpectDeviceHolds(core.Snapshot(), expected, "the unit", 0, 0);
+    EXPECT_LE(core.CountFrames(kNameWrite), 4u) << "the name write was repeated";
+}
+
+// The window manager's close the moment the connect's progress window has
+// gone, a level typed: the connect's last reads and the level go, the rename
+// follows, and the close ends by itself with no box.
+TEST_F(StoredPresetCloseTest, ACloseAsTheConnectEndsSendsTheLevelAndTheRename)
+{
+    PrepareDevice(8, kMap, kMap, 200, 52);
+    core.Modify([](devsim::DeviceState& s) {
+        s.m_images[0] = s.m_images[kCurrent];
+        s.m_curPreset = kCurrent;
+    });
+    devsim::DeviceState expected = core.Snapshot();
+    std::vector<uint8_t> custom(devsim::kNameBytes, 0);
+    CStringToFixed(reinterpret_cast<char*>(custom.data()), int(custom.size()), QStringLiteral("Custom"));
+    std::copy(custom.begin(), custom.end(), expected.m_images[0].begin() + devsim::kNameOffset);
+    view->NetSocket().SetReachable(1);
+    ASSERT_TRUE(view->ConnectNet());
+    ASSERT_TRUE(PumpUntil([] { return g_bOnline == 1; }));
+    ASSERT_TRUE(PumpUntilIdle());
+    const std::vector<uint8_t> block = ProgramBlock(1, kLevelMinus10);
+    std::copy(block.begin(), block.end(), expected.m_images[0].begin() + std::ptrdiff_t(OutAt(1)));
+    QApplication::setActiveWindow(app->MainFrame());
+    CNumEdit& field = view->Strip(1)->m_editLevel;
+    QTest::mouseClick(&field, Qt::LeftButton, Qt::NoModifier, field.rect().center());
+    field.selectAll();
+    QTest::keyClicks(&field, "-10");
+    app->MainFrame()->close();
+    EXPECT_FALSE(app->MainFrame()->isVisible());
+    EXPECT_FALSE(view->IsCommThreadAlive());
+    EXPECT_EQ(boxes.Count(), 0) << BoxTexts();
+    const devsim::DeviceState now = core.Snapshot();
+    ExpectDeviceHolds(now, expected, "the unit", 0, 0);
+    EXPECT_EQ(int(now.m_curPreset), kCurrent);
+    // The rename's writes; the connect's own name write is not one.
+    size_t renames = 0;
+    for (const devsim::Frame& f : core.ReceivedFrames())
+        renames += kNameWrite.Matches(f) && f.payload.size() >= custom.size()
+                   && std::equal(custom.begin(), custom.begin() + 7, f.payload.begin());
+    EXPECT_GE(renames, 1u);
+    EXPECT_LE(renames, 4u) << "the name write was repeated";
 }
 
 } // namespace
