@@ -1,9 +1,12 @@
 // Closes from used states, through the real window against the simulator: a
-// unit on a stored preset with its own map, levels and stored presets. A role
-// chosen on the output page holds the master switch off while the map and the
-// output's crossover go; whichever way the program closes the link, and
-// whatever the unit made of the map, the unit plays again afterwards and the
-// window shows the map the unit holds.
+// unit with its own map, levels and stored presets, one of them current. A
+// role chosen on the output page holds the master switch off while the map
+// and the output's crossover go, and the unit plays again after the close. A
+// level typed without Enter goes with the rename to "Custom" whatever the
+// program did just before (a recall, a file load, a reconnect, another unit,
+// a data lock on six outputs) and whichever closes meet (the window
+// manager's, a signal, the display's loss, a box under way). A close whose
+// rename did not go shows the name the unit holds.
 #include <QApplication>
 #include <QTest>
 #include <QTimer>
