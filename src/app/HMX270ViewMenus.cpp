@@ -464,6 +464,8 @@ bool CHMX270View::FinishEditsBeforeClose()
         WriteRolesIntoImage();
         RefreshRoleState();
     }
+    if (itemsTakenBack & kNameTakenBack)
+        RefreshPresetName();
     // The records, where their rows did not go, as the unit holds them.
     if (DataRoot()->DropUnsentEdits(UnitSetting()) || itemsTakenBack) {
         RefreshOutputStrips();

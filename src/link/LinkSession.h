@@ -134,7 +134,9 @@ public:
     // report gave it, the map as g_byOutputMap (the caller lays the roles
     // out). Call before the waiting edits are dropped. Returns the items
     // that changed, as TakenBack bits.
-    enum TakenBack : unsigned { kLevelTakenBack = 1u, kInputTakenBack = 2u, kMapTakenBack = 4u };
+    // The setting's name and preset number (kNameTakenBack) go back too
+    // where the rename to "Custom" did not go.
+    enum TakenBack : unsigned { kLevelTakenBack = 1u, kInputTakenBack = 2u, kMapTakenBack = 4u, kNameTakenBack = 8u };
     unsigned TakeBackUnsentSystemItems();
     // The current setting as the unit holds it, for the records to take back
     // where edits did not go: g_CurrentImage with each music input and

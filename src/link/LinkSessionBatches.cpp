@@ -260,6 +260,8 @@ unsigned CLinkSession::TakeBackUnsentSystemItems()
     std::lock_guard lock(g_csSend);
     // Waiting in its flag, or taken for sending and still queued.
     bool level = g_bSendSysLevel != 0, input = g_bSendSysInput != 0, map = false;
+    // The rename to "Custom" of the current setting, asked or under way.
+    bool name = g_bSendName != 0 || (m_pData && m_pData->RenamePending());
     // A mute hold's restore sends the master switch from item 5 as the
     // program holds it: the unit's item (the switch off) must not replace it.
     bool restoreHeld = m_bRecallHold;
@@ -271,6 +273,7 @@ unsigned CLinkSession::TakeBackUnsentSystemItems()
         level = level || f[8] == SYS_ITEM_LEVEL;
         input = input || f[8] == SYS_ITEM_INPUT;
         map = map || f[8] == SYS_ITEM_OUTPUT_MAP;
+        name = name || (f[8] == SYS_ITEM_NAME && f[6] == 0);
     });
     unsigned changed = 0;
     auto takeBack = [&](bool pending, uint32_t field, void* item, size_t size, TakenBack bit) {
@@ -283,6 +286,23 @@ unsigned CLinkSession::TakeBackUnsentSystemItems()
     takeBack(level && !restoreHeld, CUnitMark::kLevel, &g_SysLevel, sizeof g_SysLevel, kLevelTakenBack);
     takeBack(input, CUnitMark::kInput, &g_SysInput, sizeof g_SysInput, kInputTakenBack);
     takeBack(map, CUnitMark::kMap, g_byOutputMap, sizeof g_byOutputMap, kMapTakenBack);
+    if (name) {
+        // The setting's name and preset number as the unit holds them; the
+        // rename goes with the other edits that did not go.
+        const std::vector<uint8_t> unitName = m_command.Unit().Bytes(CUnitMark::kNameFirst);
+        const std::vector<uint8_t> unitPreset = m_command.Unit().Bytes(CUnitMark::kCurPreset);
+        if (unitName.size() == kImageNameSize - 1 && unitPreset.size() == 1) {
+            uint8_t held[kImageNameSize] = {};
+            std::memcpy(held, unitName.data(), unitName.size());
+            // Told even when unchanged: the name field may show a rename
+            // the unit has not taken.
+            std::memcpy(g_CurrentImage.name, held, kImageNameSize);
+            g_byCurPreset = unitPreset[0];
+            changed |= kNameTakenBack;
+            g_bSendName = 0;
+            g_bEditedSinceLoad = 0;
+        }
+    }
     return changed;
 }
 
