@@ -36,7 +36,7 @@ constexpr int kCurrent = 2; // the stored preset the unit plays
 constexpr size_t kMasterOnByte = 6; // of the device's level item
 const devsim::FrameFilter kMapWrite{.command = 0xA1, .type = kBlockSystem, .channel = SYS_ITEM_OUTPUT_MAP};
 
-enum class Close { ConnectButton, WindowManager, CloseButton, Signal };
+using Close = MainWindowFixture::Close;
 
 struct Row {
     const char* name;
@@ -59,34 +59,7 @@ const Row kRefusedRows[] = {
 };
 
 // Closes the link as `close` says, through the window.
-class ClosingFixture : public MainWindowFixture {
-protected:
-    void CloseBy(Close close)
-    {
-        switch (close) {
-        case Close::WindowManager:
-            app->MainFrame()->close();
-            break;
-        case Close::CloseButton: {
-            testing_gui::ModalScript quitPrompt;
-            quitPrompt.Then([](platform::Dialog& d) {
-                QTest::mouseClick(d.GetDlgItemAs<platform::Button>(IDC_SAVE_DATA_NO), Qt::LeftButton);
-                return platform::IDCANCEL;
-            });
-            QTest::mouseClick(view->GetDlgItem(IDC_CLOSE), Qt::LeftButton);
-            EXPECT_TRUE(PumpUntil([&] { return !app->MainFrame()->isVisible(); }));
-            break;
-        }
-        case Close::Signal:
-            app->CloseForSignal();
-            break;
-        case Close::ConnectButton:
-            QTest::mouseClick(view->ConnectButton(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
-            EXPECT_TRUE(PumpUntil([&] { return !view->IsConnected(); }));
-            break;
-        }
-    }
-};
+using ClosingFixture = MainWindowFixture;
 
 class CloseAttackTest : public ClosingFixture, public ::testing::WithParamInterface<Row> {
 protected:
@@ -270,17 +243,7 @@ TEST_P(UsedStateCloseTest, EndsByItselfWithTheLevelAndTheRename)
     field.selectAll();
     QTest::keyClicks(&field, "-10");
 
-    bool endedBySignal = false;
-    QTimer watchdog;
-    watchdog.setSingleShot(true);
-    QObject::connect(&watchdog, &QTimer::timeout, [&] {
-        endedBySignal = true;
-        app->CloseForSignal();
-    });
-    watchdog.start(testtime::Limit(6000));
-    CloseAsTheRowSays();
-    watchdog.stop();
-    EXPECT_FALSE(endedBySignal) << "the close did not end by itself";
+    EXPECT_TRUE(EndsByItself([&] { CloseAsTheRowSays(); }, 6000)) << "the close did not end by itself";
     EXPECT_FALSE(view->IsCommThreadAlive());
     for (int i = 0; i < 5; ++i)
         testing_gui::ProcessEvents();

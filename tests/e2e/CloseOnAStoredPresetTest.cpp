@@ -40,7 +40,7 @@ constexpr int kLevelMinus10 = 500; // an output level code is dB x 10 + 600
 // notice, and the one the notice asks for.
 constexpr size_t kRenameWritesAtMost = 4;
 
-enum class Close { WindowManager, CloseButton, ConnectButton, Signal, DisplayLoss };
+using Close = MainWindowFixture::Close;
 enum class Edit { LevelTyped, LowPassEntered };
 
 struct Row {
@@ -126,44 +126,6 @@ protected:
             QTest::keyClick(field, Qt::Key_Return);
         return expected;
     }
-    void CloseAsTheRowSays()
-    {
-        switch (GetParam().close) {
-        case Close::WindowManager:
-            app->MainFrame()->close();
-            break;
-        case Close::CloseButton:
-            CloseByTheCloseButton();
-            break;
-        case Close::ConnectButton:
-            QTest::mouseClick(view->ConnectButton(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
-            EXPECT_TRUE(PumpUntil([&] { return !view->IsConnected(); }));
-            break;
-        case Close::Signal:
-            app->CloseForSignal();
-            break;
-        case Close::DisplayLoss:
-            CHMX270App::StopLinksAtExit();
-            break;
-        }
-    }
-    // Runs `close`; where it has not ended by itself within `limitMs` a
-    // signal ends it, so the test reports it instead of hanging. True when
-    // it ended by itself.
-    bool EndsByItself(const std::function<void()>& close, int limitMs)
-    {
-        bool endedBySignal = false;
-        QTimer watchdog;
-        watchdog.setSingleShot(true);
-        QObject::connect(&watchdog, &QTimer::timeout, [&] {
-            endedBySignal = true;
-            app->CloseForSignal();
-        });
-        watchdog.start(testtime::Limit(limitMs));
-        close();
-        watchdog.stop();
-        return !endedBySignal;
-    }
     // The low-pass values of output 1's crossover writes, in the order the unit got them.
     std::vector<int> LowPassWrites() const
     {
@@ -180,7 +142,7 @@ TEST_P(CloseOnAStoredPresetTest, EndsByItselfWithTheTypedValueTheRenameAndTheWho
     const Row& row = GetParam();
     const devsim::DeviceState expected = Edit();
 
-    EXPECT_TRUE(EndsByItself([&] { CloseAsTheRowSays(); }, 6000)) << "the close did not end by itself";
+    EXPECT_TRUE(EndsByItself([&] { CloseBy(row.close); }, 6000)) << "the close did not end by itself";
     EXPECT_FALSE(view->IsCommThreadAlive());
     if (row.close == Close::ConnectButton) {
         EXPECT_FALSE(view->IsConnected());

@@ -34,7 +34,7 @@ const devsim::FrameFilter kMapWrite{.command = 0xA1, .type = kBlockSystem, .chan
 const devsim::FrameFilter kLevelWrite{.command = 0xA1, .type = kBlockSystem, .channel = SYS_ITEM_LEVEL};
 const devsim::FrameFilter kOutputXover{.command = 0xA1, .type = kBlockOut, .channel = kOutput, .row = kOutRowXover};
 
-enum class Close { ConnectButton, WindowManager };
+using Close = MainWindowFixture::Close;
 
 struct Row {
     const char* name;
@@ -78,15 +78,7 @@ protected:
         ASSERT_EQ(g_byMasterOn, 1);
         ClearDeviceLog();
     }
-    void CloseAsTheRowSays()
-    {
-        if (GetParam().close == Close::WindowManager) {
-            app->MainFrame()->close();
-            return;
-        }
-        QTest::mouseClick(view->ConnectButton(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
-        ASSERT_TRUE(PumpUntil([&] { return !view->IsConnected(); }));
-    }
+    void CloseAsTheRowSays() { CloseBy(GetParam().close); }
 };
 
 TEST_P(EveryCloseUnmutesTest, TheSwitchComesBackAfterTheFramesItsHoldCovers)

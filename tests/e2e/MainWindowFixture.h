@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -62,6 +63,10 @@
 namespace e2e {
 
 class MainWindowFixture : public ::testing::Test {
+public:
+    // The ways a user or the system ends the link or the program.
+    enum class Close { WindowManager, CloseButton, ConnectButton, Signal, DisplayLoss };
+
 protected:
     void SetUp() override
     {
@@ -169,6 +174,44 @@ protected:
     {
         QTest::mouseClick(view->ConnectButton(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
         ASSERT_TRUE(PumpUntil([&] { return !view->IsConnected(); }));
+    }
+    void CloseBy(Close close)
+    {
+        switch (close) {
+        case Close::WindowManager:
+            app->MainFrame()->close();
+            break;
+        case Close::CloseButton:
+            CloseByTheCloseButton();
+            break;
+        case Close::ConnectButton:
+            QTest::mouseClick(view->ConnectButton(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+            EXPECT_TRUE(PumpUntil([&] { return !view->IsConnected(); }));
+            break;
+        case Close::Signal:
+            app->CloseForSignal();
+            break;
+        case Close::DisplayLoss:
+            CHMX270App::StopLinksAtExit();
+            break;
+        }
+    }
+    // Runs `close`; where it has not ended by itself within `limitMs` a
+    // signal ends it, so the test reports it instead of hanging. True when
+    // it ended by itself.
+    bool EndsByItself(const std::function<void()>& close, int limitMs)
+    {
+        bool endedBySignal = false;
+        QTimer watchdog;
+        watchdog.setSingleShot(true);
+        QObject::connect(&watchdog, &QTimer::timeout, [&] {
+            endedBySignal = true;
+            app->CloseForSignal();
+        });
+        watchdog.start(testtime::Limit(limitMs));
+        close();
+        watchdog.stop();
+        return !endedBySignal;
     }
     // The close button, answered "No" to the prompt to save: the program ends.
     void CloseByTheCloseButton()
