@@ -238,10 +238,7 @@ TEST_P(UsedStateCloseTest, EndsByItselfWithTheLevelAndTheRename)
         std::copy(custom.begin(), custom.end(), expected.m_images[0].begin() + devsim::kNameOffset);
 
     CNumEdit& field = view->Strip(1)->m_editLevel;
-    QTest::mouseClick(&field, Qt::LeftButton, Qt::NoModifier, field.rect().center());
-    testing_gui::ProcessEvents();
-    field.selectAll();
-    QTest::keyClicks(&field, "-10");
+    TypeWithoutEnter(field, "-10");
 
     EXPECT_TRUE(EndsByItself([&] { CloseAsTheRowSays(); }, 6000)) << "the close did not end by itself";
     EXPECT_FALSE(view->IsCommThreadAlive());
@@ -326,19 +323,8 @@ TEST_P(TwoClosesTest, EndsByItselfWithTheLevelAndTheRename)
     std::copy(custom.begin(), custom.end(), expected.m_images[0].begin() + devsim::kNameOffset);
 
     CNumEdit& field = view->Strip(1)->m_editLevel;
-    QTest::mouseClick(&field, Qt::LeftButton, Qt::NoModifier, field.rect().center());
-    testing_gui::ProcessEvents();
-    field.selectAll();
-    QTest::keyClicks(&field, "-10");
+    TypeWithoutEnter(field, "-10");
 
-    bool endedBySignal = false;
-    QTimer watchdog;
-    watchdog.setSingleShot(true);
-    QObject::connect(&watchdog, &QTimer::timeout, [&] {
-        endedBySignal = true;
-        app->CloseForSignal();
-    });
-    watchdog.start(testtime::Limit(8000));
     bool asked = false;
     QTimer probe;
     if (row.second == Second::WindowManagerDuringWait || row.second == Second::SignalDuringWait) {
@@ -353,27 +339,28 @@ TEST_P(TwoClosesTest, EndsByItselfWithTheLevelAndTheRename)
         });
         probe.start();
     }
-    if (row.first == Close::CloseButton) {
-        testing_gui::ModalScript quitPrompt;
-        quitPrompt.Then([&](platform::Dialog& d) {
-            if (row.second == Second::WindowManagerDuringPrompt || row.second == Second::SignalDuringPrompt) {
-                asked = true;
-                SecondClose();
-                if (row.second == Second::SignalDuringPrompt)
-                    return 0; // the signal ended the prompt's loop
-            }
-            QTest::mouseClick(d.GetDlgItemAs<platform::Button>(IDC_SAVE_DATA_NO), Qt::LeftButton);
-            return platform::IDCANCEL;
-        });
-        QTest::mouseClick(view->GetDlgItem(IDC_CLOSE), Qt::LeftButton);
-    } else {
-        QTest::mouseClick(view->ConnectButton(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
-    }
-    EXPECT_TRUE(PumpUntil([&] { return !app->MainFrame()->isVisible(); })) << "a close was lost";
-    watchdog.stop();
+    const bool endedByItself = EndsByItself([&] {
+        if (row.first == Close::CloseButton) {
+            testing_gui::ModalScript quitPrompt;
+            quitPrompt.Then([&](platform::Dialog& d) {
+                if (row.second == Second::WindowManagerDuringPrompt || row.second == Second::SignalDuringPrompt) {
+                    asked = true;
+                    SecondClose();
+                    if (row.second == Second::SignalDuringPrompt)
+                        return 0; // the signal ended the prompt's loop
+                }
+                QTest::mouseClick(d.GetDlgItemAs<platform::Button>(IDC_SAVE_DATA_NO), Qt::LeftButton);
+                return platform::IDCANCEL;
+            });
+            QTest::mouseClick(view->GetDlgItem(IDC_CLOSE), Qt::LeftButton);
+        } else {
+            QTest::mouseClick(view->ConnectButton(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+        }
+        EXPECT_TRUE(PumpUntil([&] { return !app->MainFrame()->isVisible(); })) << "a close was lost";
+    }, 8000);
     probe.stop();
     ASSERT_TRUE(asked) << "the second close was never asked";
-    EXPECT_FALSE(endedBySignal) << "the close did not end by itself";
+    EXPECT_TRUE(endedByItself) << "the close did not end by itself";
     EXPECT_FALSE(view->IsCommThreadAlive());
     for (int i = 0; i < 5; ++i)
         testing_gui::ProcessEvents();
@@ -440,10 +427,7 @@ TEST_F(StoredPresetCloseTest, UnderTheBoxTheFieldsShowWhatTheUnitHolds)
     ASSERT_EQ(view->PresetNameButton()->GetWindowText().toStdString(), "Rock");
     core.AddFault({devsim::FailureMode::RetryAlways, -1, kNameWrite});
     CNumEdit& field = view->Strip(1)->m_editLevel;
-    QTest::mouseClick(&field, Qt::LeftButton, Qt::NoModifier, field.rect().center());
-    testing_gui::ProcessEvents();
-    field.selectAll();
-    QTest::keyClicks(&field, "-10");
+    TypeWithoutEnter(field, "-10");
     std::string nameUnderBox, levelUnderBox;
     boxes.OnShown([&] {
         nameUnderBox = view->PresetNameButton()->GetWindowText().toStdString();
@@ -476,10 +460,7 @@ TEST_F(StoredPresetCloseTest, ASignalUnderTheBoxClosesTheWindow)
     const devsim::DeviceState before = core.Snapshot();
     core.AddFault({devsim::FailureMode::RetryAlways, -1, {.command = 0xA1, .type = kBlockOut, .channel = 1}});
     CNumEdit& field = view->Strip(1)->m_editLevel;
-    QTest::mouseClick(&field, Qt::LeftButton, Qt::NoModifier, field.rect().center());
-    testing_gui::ProcessEvents();
-    field.selectAll();
-    QTest::keyClicks(&field, "-10");
+    TypeWithoutEnter(field, "-10");
     boxes.OnShown([&] { app->CloseForSignal(); });
     QTest::mouseClick(view->ConnectButton(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
     EXPECT_TRUE(PumpUntil([&] { return !view->IsConnected() && !app->MainFrame()->isVisible(); })) << "the signal was lost";
@@ -512,10 +493,7 @@ TEST_F(StoredPresetCloseTest, TheDisplaysLossUnderThePromptSendsTheLevelAndTheRe
     CStringToFixed(reinterpret_cast<char*>(custom.data()), int(custom.size()), QStringLiteral("Custom"));
     std::copy(custom.begin(), custom.end(), expected.m_images[0].begin() + devsim::kNameOffset);
     CNumEdit& field = view->Strip(1)->m_editLevel;
-    QTest::mouseClick(&field, Qt::LeftButton, Qt::NoModifier, field.rect().center());
-    testing_gui::ProcessEvents();
-    field.selectAll();
-    QTest::keyClicks(&field, "-10");
+    TypeWithoutEnter(field, "-10");
     testing_gui::ModalScript quitPrompt;
     quitPrompt.Then([&](platform::Dialog&) {
         CHMX270App::StopLinksAtExit();

@@ -261,6 +261,15 @@ protected:
         QTest::keyClick(&field, Qt::Key_Return);
         testing_gui::ProcessEvents();
     }
+    // Types `text` into `field` as a user does (a click, all selected, the
+    // keys) and leaves it there without Enter.
+    static void TypeWithoutEnter(CNumEdit& field, const char* text)
+    {
+        QTest::mouseClick(&field, Qt::LeftButton, Qt::NoModifier, field.rect().center());
+        testing_gui::ProcessEvents();
+        field.selectAll();
+        QTest::keyClicks(&field, text);
+    }
     // Opens the settings popup's "Firmware Update"; `step` runs in the open
     // dialog and ends it. Leaving the dialog clears the update's state.
     void RunUpdateDialog(const std::function<void(CUpgradeDlg&)>& step)
