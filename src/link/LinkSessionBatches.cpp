@@ -353,7 +353,7 @@ bool CLinkSession::SendEditsBeforeClose(const std::function<void()>& pump)
     // Progress is a frame that changes the unit, built or answered: a frame
     // the scheduler repeats (the rename's name write before the view takes
     // its notice) never keeps the close waiting.
-    uint64_t fresh = turns - m_pData->RepeatedSchedulerTurns();
+    uint64_t fresh = m_pData->FreshSchedulerTurns();
     int queued = QueuedChanges();
     uint64_t progress = platform::GetClock().NowMs();
     bool reconnecting = false;
@@ -376,7 +376,7 @@ bool CLinkSession::SendEditsBeforeClose(const std::function<void()>& pump)
         if (m_closeDeadlineMs && now >= m_closeDeadlineMs)
             return everyRowWent();
         const uint64_t turnsNow = m_pData->SchedulerTurns();
-        const uint64_t freshNow = turnsNow - m_pData->RepeatedSchedulerTurns();
+        const uint64_t freshNow = m_pData->FreshSchedulerTurns();
         const int queuedNow = QueuedChanges();
         if (turnsNow != turns) {
             longestTurn = std::max(longestTurn, now - lastTurn);

@@ -88,10 +88,12 @@ public:
     // means the edit and everything queued before it has gone out.
     uint64_t SchedulerTurns() const { return m_nTurns.load(); }
     uint64_t IdleSchedulerTurns() const { return m_nIdleTurns.load(); }
-    // How many turns built the same bytes as the turn before (each marked
-    // CSendData::IsRepeat): the rename to "Custom" repeats its name write
-    // until the view has taken the notice, and such a turn changes nothing.
-    uint64_t RepeatedSchedulerTurns() const { return m_nRepeatTurns.load(); }
+    // How many turns did not build the same bytes as the turn before. A
+    // repeat (marked CSendData::IsRepeat) changes nothing: the rename to
+    // "Custom" repeats its name write until the view has taken the notice.
+    // One count of its own, so that a reader never sees a turn begun and
+    // not yet judged as a fresh one.
+    uint64_t FreshSchedulerTurns() const { return m_nFreshTurns.load(); }
     // The scheduler still renames the current setting "Custom" (and tells
     // the device) after a row has gone out since the last load.
     bool RenamePending() const;
@@ -115,6 +117,6 @@ private:
     QString m_strName;
     std::atomic<uint64_t> m_nTurns{0};
     std::atomic<uint64_t> m_nIdleTurns{0};
-    std::atomic<uint64_t> m_nRepeatTurns{0};
+    std::atomic<uint64_t> m_nFreshTurns{0};
     std::vector<uint8_t> m_lastFrame; // the bytes the last turn built
 };

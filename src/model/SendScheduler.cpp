@@ -43,14 +43,16 @@ std::unique_ptr<CSendData> CKTV_Data::GetNextCommand()
     ModelLock lock(g_csSend);
     ++m_nTurns;
     std::unique_ptr<CSendData> frame = BuildNextCommand();
-    if (!frame)
+    if (!frame) {
+        ++m_nFreshTurns;
         return frame;
+    }
     const uint8_t* bytes = frame->GetData();
     std::vector<uint8_t> built(bytes, bytes + frame->WritableLen());
-    if (built == m_lastFrame) {
+    if (built == m_lastFrame)
         frame->SetRepeat(1);
-        ++m_nRepeatTurns;
-    }
+    else
+        ++m_nFreshTurns;
     m_lastFrame = std::move(built);
     return frame;
 }

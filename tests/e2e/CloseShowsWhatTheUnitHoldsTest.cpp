@@ -249,8 +249,9 @@ TEST_F(CloseShowsWhatTheUnitHoldsTest, EditsThatDidNotReachTheUnitShowTheUnitsVa
         case Cut::Drop: core.AddFault({devsim::FailureMode::DropConnection, 1, c.frame}); break;
         case Cut::DropUntaken: cutUntaken(); break;
         case Cut::LaterStepUntaken:
-            // Each step answered late, so the next one waits while the cut is set.
-            core.AddFault({devsim::FailureMode::ReplyDelay, -1, c.frame, uint32_t(testtime::Limit(300))});
+            // Each step answered late, so the next one waits while the cut
+            // is set, but within the link's receive limit, so it is answered.
+            core.AddFault({devsim::FailureMode::ReplyDelay, -1, c.frame, devlink::Timing().netRecvTimeoutMs / 2});
             break;
         case Cut::RefusedThenDrop: core.AddFault({devsim::FailureMode::RetryAlways, 1, c.frame}); break;
         }
@@ -343,8 +344,9 @@ TEST_F(CloseShowsWhatTheUnitHoldsTest, ARoleChangeTheUnitRefusedShowsTheUnitsMap
         ASSERT_EQ(ProgramRoleFaults(kMap), "");
         const devsim::DeviceState before = core.Snapshot();
 
-        // Each refusal comes late, so the close starts before the tries end.
-        core.AddFault({devsim::FailureMode::ReplyDelay, -1, mapWrite, uint32_t(testtime::Limit(300))});
+        // Each refusal comes late, so the close starts before the tries
+        // end, but within the link's receive limit.
+        core.AddFault({devsim::FailureMode::ReplyDelay, -1, mapWrite, devlink::Timing().netRecvTimeoutMs / 2});
         core.AddFault({devsim::FailureMode::RetryAlways, -1, mapWrite});
         c.change();
         ASSERT_EQ(OutputRole(c.changedOutput), c.changedRole) << "the window did not take the new role";

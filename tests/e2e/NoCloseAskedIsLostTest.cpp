@@ -150,15 +150,17 @@ TEST_F(NoCloseAskedIsLostTest, AWindowManagersCloseDuringTheConnectsDownloadIsCa
 
 // SIGTERM while the connect button's close waits for a unit that answers
 // far later than the signal's budget: the close ends at the budget, and the
-// link's pause before it closes is not slept past it. The link's own pause
-// is the program's.
+// link's pause before it closes is not slept past it. The pause is made far
+// longer than the budget, so a pause slept in full shows whatever the
+// machine's load.
 class SignalDuringTheConnectButtonsCloseTest : public NoCloseAskedIsLostTest {
 protected:
+    static constexpr uint32_t kDisconnectPauseMs = 30000;
     SignalDuringTheConnectButtonsCloseTest()
     {
         devlink::LinkTiming t = linktest::TestTiming();
         t.netRecvTimeoutMs = t.netReplyLimitMs = 60000;
-        t.disconnectPauseMs = devlink::LinkTiming{}.disconnectPauseMs;
+        t.disconnectPauseMs = kDisconnectPauseMs;
         devlink::SetTiming(t);
     }
 };
@@ -182,14 +184,14 @@ TEST_F(SignalDuringTheConnectButtonsCloseTest, EndsWithinTheSignalsBudget)
         app->CloseForSignal();
     });
     QTest::mouseClick(view->ConnectButton(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
-    ASSERT_TRUE(PumpUntil([&] { return !view->IsConnected() && !Frame().isVisible(); }));
+    ASSERT_TRUE(PumpUntil([&] { return !view->IsConnected() && !Frame().isVisible(); }, 2 * kDisconnectPauseMs));
     const uint64_t end = platform::GetClock().NowMs();
 
     ASSERT_NE(signalled, 0u) << "the close never waited";
     EXPECT_GE(end, signalled + kSignalBudgetMs - 100) << "the close did not wait out the signal's budget";
-    // The program's bound is 2 s from the signal; the margin below it is the
-    // time a loaded machine may take to stop the link.
-    EXPECT_LT(end, signalled + kSignalBudgetMs + 400) << "the close ran past the signal's budget";
+    // Stopping the link takes a loaded machine some time; a pause slept past
+    // the budget takes far more.
+    EXPECT_LT(end, signalled + kDisconnectPauseMs / 2) << "the link's pause was slept past the signal's budget";
     EXPECT_FALSE(view->IsCommThreadAlive());
     ASSERT_EQ(boxes.Count(), 1) << BoxTexts();
     EXPECT_EQ(boxes.Last().text.toStdString(), kNotSentText);

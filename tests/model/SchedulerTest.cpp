@@ -223,10 +223,11 @@ TEST_F(SchedulerTest, FirstEditAfterALoadRenamesThePresetCustom)
 
     // While the device still reports preset 3 the name goes out on every
     // call: the same bytes, marked as a repeat that changes nothing.
+    const uint64_t fresh = data->FreshSchedulerTurns();
     auto again = data->GetNextCommand();
     EXPECT_EQ(AddressOf(*again), Address(9, 0, 0));
     EXPECT_TRUE(again->IsRepeat());
-    EXPECT_EQ(data->RepeatedSchedulerTurns(), 1u);
+    EXPECT_EQ(data->FreshSchedulerTurns(), fresh) << "a repeat counted as a turn that changes the unit";
     EXPECT_EQ(notifier.count, 2);
 
     // The view answers by scheduling the name, which clears the preset number.
