@@ -97,6 +97,41 @@ void CKTVCommand::SetOneTry(bool on)
     m_bOneTry = on ? 1 : 0;
 }
 
+void CKTVCommand::AnswerRefusals(bool on)
+{
+    std::lock_guard lock(g_csSend);
+    if (!on || !m_bAnswerRefusals.load())
+        m_refused.clear();
+    m_bAnswerRefusals = on ? 1 : 0;
+}
+
+bool CKTVCommand::DropRefusedHead()
+{
+    if (!m_bAnswerRefusals.load())
+        return false;
+    std::lock_guard lock(g_csSend);
+    const CSendData* head = m_queue.Head();
+    // Only where a mute hold's restore waits behind it: what else the unit
+    // refuses keeps what follows it (a rename to "Custom" after a refused
+    // edit) from going, as outside a close.
+    if (!head || !head->GetRetry() || !m_queue.HoldsMasterRestore())
+        return false;
+    std::vector<uint8_t> bytes;
+    if (head->GetData())
+        bytes.assign(head->GetData(), head->GetData() + head->GetLen());
+    // A repeated write refused again is still one edit that did not go.
+    if (std::find(m_refused.begin(), m_refused.end(), bytes) == m_refused.end())
+        m_refused.push_back(std::move(bytes));
+    RemoveHead();
+    return true;
+}
+
+bool CKTVCommand::AnyRefused() const
+{
+    std::lock_guard lock(g_csSend);
+    return !m_refused.empty();
+}
+
 void CKTVCommand::RewindHead()
 {
     std::lock_guard lock(g_csSend);
@@ -292,6 +327,9 @@ bool CKTVCommand::CheckFrame()
             return true; // the long operation failed and left the queue: nothing more to read
         RewindHead();
         MarkHeadRetry();
+        // While a close waits, the refusal answers the exchange.
+        if (DropRefusedHead())
+            return true;
         if (OneTry())
             GiveUp();
         return false;

@@ -83,12 +83,35 @@ public:
 
     // One try per frame, for the close: a transport that would send a frame
     // again, reconnect or read on after a silence calls GiveUp() instead, and
-    // a retry reply counts as giving up. The transfer thread starts no
-    // exchange once given up. SetOneTry clears the mark.
+    // a retry reply counts as giving up unless refusals are answered. The
+    // transfer thread starts no exchange once given up. SetOneTry clears the
+    // mark.
     void SetOneTry(bool on);
     bool OneTry() const { return m_bOneTry.load() != 0; }
     void GiveUp() { m_bGaveUp = 1; }
     bool GaveUp() const { return m_bGaveUp.load() != 0; }
+
+    // While a close waits and a mute hold's restore of the master switch is
+    // queued, a retry reply is the frame's answer: the unit has refused it,
+    // so it leaves the queue unsent and the frames behind it go, the restore
+    // last. Turned on, this forgets the frames refused before; the link's
+    // stop turns it off.
+    void AnswerRefusals(bool on);
+    // Drops the head when refusals are answered and the unit refused it (a
+    // refusal read before the close began); true when it did. Called only by
+    // the thread that owns the exchange, where the head is not on the wire:
+    // between exchanges, or where one ends in silence after the refusal.
+    bool DropRefusedHead();
+    // The frames dropped as refused since refusals were answered.
+    bool AnyRefused() const;
+    // Calls `visit` with the bytes and length of every such frame (the
+    // caller holds g_csSend).
+    template <class Fn>
+    void VisitRefused(Fn&& visit) const
+    {
+        for (const std::vector<uint8_t>& frame : m_refused)
+            visit(frame.data(), int(frame.size()));
+    }
 
     // Reply fields of the frame last checked (for tests and the trace).
     int LastReplyCommand() const { return m_nReplyCmd; }
@@ -147,4 +170,6 @@ private:
     ReplyFrame* m_pCapture = nullptr;
     std::atomic<int> m_bOneTry{0};
     std::atomic<int> m_bGaveUp{0};
+    std::atomic<int> m_bAnswerRefusals{0};
+    std::vector<std::vector<uint8_t>> m_refused; // under g_csSend
 };

@@ -106,8 +106,10 @@ bool CLinkController::StopComm(bool flag)
     if (!flag)
         return false;
     m_pCommThread.reset();
-    // A close's one try ends with its thread: the next link tries as usual.
+    // A close's one try ends with its thread: the next link tries as usual,
+    // and sends a refused frame again.
     m_command.SetOneTry(false);
+    m_command.AnswerRefusals(false);
     m_bThreadAlive = 0;
     m_bThreadRunning = 1;
     for (auto& e : m_hCommEvent)
@@ -180,6 +182,9 @@ void CLinkController::CommThreadProc()
             m_hCommEvent[COMM_EVT_TRANSFER].Reset();
             continue;
         }
+        // A frame refused before a close began does not go again once the
+        // close waits: the refusal was its answer.
+        m_command.DropRefusedHead();
         if (g_nConnectType == 1) {
             UsbTransact();
         } else if (g_nConnectType == 2) {

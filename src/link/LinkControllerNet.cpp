@@ -235,6 +235,10 @@ int CLinkController::NetReceive()
             PostLinkFailed(2);
             return 0;
         }
+        // A refusal followed by silence is the frame's answer while a close
+        // waits.
+        if (m_command.DropRefusedHead())
+            return 1;
         // Silence, or the connection closed or reset: the same road.
         if (m_net.CheckSubnet()) {
             NetReconnect();

@@ -376,6 +376,10 @@ void CLinkController::UsbRead()
             return;
         }
         if (n == 0) {
+            // A refusal followed by silence is the frame's answer while a
+            // close waits.
+            if (m_command.DropRefusedHead())
+                return;
             dev->Purge();
             g_bLinkOpen = 0;
             PostLinkFailed(0);

@@ -108,8 +108,10 @@ public:
     // leaves the program running (`programEnds` false) sends the frames the
     // hold covers, then the hold's own restore. Waits for the answer at most
     // one reply limit of the link in use and never past the close's budget
-    // (closeMasterWaitMs, and the deadline); every frame gets one try, and
-    // the first silence, retry reply or failure ends the wait. A WiFi link
+    // (closeMasterWaitMs, and the deadline); every frame gets one try, a
+    // frame the unit refuses ahead of the restore is answered by its refusal
+    // and the next one goes, and the first silence or failure ends the wait.
+    // A WiFi link
     // that pauses to reconnect is waited for within the same budget, as
     // long as its reconnect goes on: the same unit found again gets the
     // frame the drop cut, then the switch; another unit gets nothing.
@@ -122,14 +124,18 @@ public:
     // (the pause, the connection, then each answer of the unit's read-back
     // within the reply limit), and the edits then go to the same unit. A
     // close with a deadline whose ramps would not reach their targets in
-    // time sends the targets at once instead. `pump` runs between checks.
-    // True when the edits went out or none was waiting (nothing waits while
-    // no link is open or a download keeps edits from being sent); false when
-    // the link failed, gave up, reached another unit, stalled or ran past
-    // the close's deadline.
+    // time sends the targets at once instead. A frame the unit refuses while
+    // a mute hold's restore waits behind it is answered by its refusal: it
+    // stays unsent and the frames behind it go, the switch last. `pump` runs
+    // between checks. True when the edits went out or none was
+    // waiting (nothing waits while no link is open or a download keeps edits
+    // from being sent); false when the unit refused one, or the link failed,
+    // gave up, reached another unit, stalled or ran past the close's
+    // deadline.
     bool SendEditsBeforeClose(const std::function<void()>& pump = {});
     // Where an edit of the master volume and switch (item 5), of the source
-    // (item 2) or of the output map (item 6) did not go, those items hold
+    // (item 2) or of the output map (item 6) did not go (still queued, or
+    // refused while the close waited), those items hold
     // again what the unit last gave or took: the source as its last status
     // report gave it, the map as g_byOutputMap (the caller lays the roles
     // out). Call before the waiting edits are dropped. Returns the items

@@ -202,13 +202,16 @@ void CLinkSession::RestoreMasterBeforeClose(bool programEnds)
         if (!restoreQueued && !m_bRecallHold)
             return;
         m_bRecallHold = false;
-        // One try: each frame goes out once, and the first silence, retry
-        // reply or failure ends the wait. A link pausing to reconnect first
+        // One try: each frame goes out once, and the first silence or
+        // failure ends the wait. A link pausing to reconnect first
         // sends the frame the drop cut to the same unit again, as its
         // reconnect does: the one try starts with the switch.
         reconnecting = IsNetReconnecting();
         if (!reconnecting)
             m_command.SetOneTry(true);
+        // A frame the unit refuses ahead of the restore is answered, and the
+        // next one goes.
+        m_command.AnswerRefusals(true);
         // A close that leaves the program running sends the frames the hold
         // covers before its own restore: a new tweeter role never plays
         // without its high-pass. At the program's end the rest of the batch
@@ -258,23 +261,27 @@ void CLinkSession::RestoreMasterBeforeClose(bool programEnds)
 unsigned CLinkSession::TakeBackUnsentSystemItems()
 {
     std::lock_guard lock(g_csSend);
-    // Waiting in its flag, or taken for sending and still queued.
+    // Waiting in its flag, taken for sending and still queued, or refused.
     bool level = g_bSendSysLevel != 0, input = g_bSendSysInput != 0, map = false;
     // The rename to "Custom" of the current setting, asked or under way.
     bool name = g_bSendName != 0 || (m_pData && m_pData->RenamePending());
     // A mute hold's restore sends the master switch from item 5 as the
     // program holds it: the unit's item (the switch off) must not replace it.
     bool restoreHeld = m_bRecallHold;
-    m_command.VisitQueue([&](const CSendData& frame) {
-        restoreHeld = restoreHeld || frame.IsMasterRestore();
-        const uint8_t* f = frame.GetData();
-        if (!f || frame.GetLen() < int(dev::kFrameHeaderSize) || f[4] != dev::kCmdWrite || f[7] != kBlockSystem)
+    const auto unsent = [&](const uint8_t* f, int len) {
+        if (!f || len < int(dev::kFrameHeaderSize) || f[4] != dev::kCmdWrite || f[7] != kBlockSystem)
             return;
         level = level || f[8] == SYS_ITEM_LEVEL;
         input = input || f[8] == SYS_ITEM_INPUT;
         map = map || f[8] == SYS_ITEM_OUTPUT_MAP;
         name = name || (f[8] == SYS_ITEM_NAME && f[6] == 0);
+    };
+    m_command.VisitQueue([&](const CSendData& frame) {
+        restoreHeld = restoreHeld || frame.IsMasterRestore();
+        unsent(frame.GetData(), frame.GetLen());
     });
+    // Refused by the unit while the close waited.
+    m_command.VisitRefused(unsent);
     unsigned changed = 0;
     auto takeBack = [&](bool pending, uint32_t field, void* item, size_t size, TakenBack bit) {
         const std::vector<uint8_t> unit = pending ? m_command.Unit().Bytes(field) : std::vector<uint8_t>();
@@ -363,11 +370,15 @@ bool CLinkSession::SendEditsBeforeClose(const std::function<void()>& pump)
     uint64_t lastTurn = progress;
     uint64_t longestTurn = 0;
     bool rampsFinished = false;
+    // A frame the unit refuses ahead of a mute hold's restore is answered by
+    // its refusal from now on: it stays unsent and the frames behind it go,
+    // so the switch comes back after the frames the hold covers.
+    m_command.AnswerRefusals(true);
     // A close that stops waiting reports the edits sent when every row has
-    // been answered and only the rename's bookkeeping is left.
+    // been answered, none refused, and only the rename's bookkeeping is left.
     const auto everyRowWent = [this] {
         std::lock_guard lock(g_csSend);
-        return QueuedChanges() == 0 && !m_pData->HasEditsToSend();
+        return QueuedChanges() == 0 && !m_pData->HasEditsToSend() && !m_command.AnyRefused();
     };
     while (m_pData->IdleSchedulerTurns() == idle) {
         if (!IsCommThreadAlive() || m_bFailurePosted.load() || m_command.GaveUp() || IsRelinkHeld())
@@ -408,7 +419,7 @@ bool CLinkSession::SendEditsBeforeClose(const std::function<void()>& pump)
             pump();
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    return true;
+    return !m_command.AnyRefused();
 }
 
 int CLinkSession::QueuedChanges()

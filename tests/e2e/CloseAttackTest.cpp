@@ -1,7 +1,8 @@
 // Closes from used states, through the real window against the simulator: a
 // unit with its own map, levels and stored presets, one of them current. A
 // role chosen on the output page holds the master switch off while the map
-// and the output's crossover go, and the unit plays again after the close. A
+// and the output's crossover go, and the unit plays again after the close,
+// the crossover first, also where the unit refuses the map on every try. A
 // level typed without Enter goes with the rename to "Custom" whatever the
 // program did just before (a recall, a file load, a reconnect, another unit,
 // a data lock on six outputs) and whichever closes meet (the window
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -35,6 +37,8 @@ const std::vector<uint8_t> kXoverBytes{0x50, 0x00, 0x00, 0x01, 0x40, 0x1f, 0x00,
 constexpr int kCurrent = 2; // the stored preset the unit plays
 constexpr size_t kMasterOnByte = 6; // of the device's level item
 const devsim::FrameFilter kMapWrite{.command = 0xA1, .type = kBlockSystem, .channel = SYS_ITEM_OUTPUT_MAP};
+const devsim::FrameFilter kLevelWrite{.command = 0xA1, .type = kBlockSystem, .channel = SYS_ITEM_LEVEL};
+const devsim::FrameFilter kOutputXover{.command = 0xA1, .type = kBlockOut, .channel = kOutput, .row = kOutRowXover};
 
 using Close = MainWindowFixture::Close;
 
@@ -42,6 +46,7 @@ struct Row {
     const char* name;
     Close close;
     bool mapRefused; // the unit answers every try of the map with a retry
+    bool usb = false; // the unit is on USB, not WiFi
 };
 
 void PrintTo(const Row& row, std::ostream* os) { *os << row.name; }
@@ -50,12 +55,14 @@ const Row kRows[] = {
     {"WindowManagerMapTaken", Close::WindowManager, false},
     {"CloseButtonMapTaken", Close::CloseButton, false},
 };
-// A map refused on every try fails the link on its third try, and no close
-// sends the switch back: the unit stays muted. Not mended yet.
+// The refusal is the map's answer while the close waits: the crossover and
+// the switch go after it.
 const Row kRefusedRows[] = {
     {"ConnectButtonMapRefused", Close::ConnectButton, true},
     {"WindowManagerMapRefused", Close::WindowManager, true},
     {"CloseButtonMapRefused", Close::CloseButton, true},
+    {"UsbConnectButtonMapRefused", Close::ConnectButton, true, true},
+    {"UsbWindowManagerMapRefused", Close::WindowManager, true, true},
 };
 
 // Closes the link as `close` says, through the window.
@@ -67,6 +74,10 @@ protected:
     {
         devlink::LinkTiming t = linktest::TestTiming();
         t.closeMasterWaitMs = std::max(t.closeMasterWaitMs, devlink::LinkTiming{}.closeMasterWaitMs);
+        // As in the program's own table, a whole reply may take longer than
+        // the silence the link waits out after a refusal.
+        t.netReplyLimitMs = std::max(t.netReplyLimitMs, 2 * t.netRecvTimeoutMs);
+        t.usbReplyLimitMs = std::max(t.usbReplyLimitMs, 2 * t.usbReportTimeoutMs);
         devlink::SetTiming(t);
     }
     void SetUp() override
@@ -80,7 +91,10 @@ protected:
             s.m_images[0] = s.m_images[kCurrent];
             s.m_curPreset = kCurrent;
         });
-        Connect();
+        if (GetParam().usb)
+            ConnectUsb();
+        else
+            Connect();
         QApplication::setActiveWindow(app->MainFrame());
         ASSERT_EQ(boxes.Count(), 0) << BoxTexts();
         ASSERT_EQ(int(g_byCurPreset), kCurrent);
@@ -104,21 +118,55 @@ TEST_P(CloseAttackTest, TheUnitPlaysAgainAndTheWindowShowsItsMap)
     for (int i = 0; i < 5; ++i)
         testing_gui::ProcessEvents();
 
-    const devsim::DeviceState now = core.Snapshot();
-    EXPECT_EQ(int(now.m_sysLevel[kMasterOnByte]), 1) << "the unit stays muted";
+    // The crossover reached the unit while the switch was off, and the
+    // switch came back after it: the hold's own two writes of the switch.
+    uint8_t master = before.m_sysLevel[kMasterOnByte];
+    std::optional<std::vector<uint8_t>> xover;
+    bool onAfterXover = false;
+    for (const devsim::Frame& f : core.ReceivedFrames()) {
+        if (kLevelWrite.Matches(f) && f.payload.size() > kMasterOnByte) {
+            master = f.payload[kMasterOnByte];
+            onAfterXover = xover && master == 1;
+        }
+        if (kOutputXover.Matches(f)) {
+            EXPECT_EQ(master, 0) << "the crossover arrived with the switch on";
+            xover = f.payload;
+        }
+    }
+    EXPECT_TRUE(xover.has_value()) << "the crossover did not go";
+    EXPECT_TRUE(onAfterXover) << "the switch did not come back after the crossover";
+    EXPECT_EQ(core.CountFrames(kLevelWrite), 2u);
+
+    // The unit holds what it held, but the map it took (not the refused one)
+    // and the crossover.
+    devsim::DeviceState expected = before;
     Roles unitMap = kMap;
     unitMap[kOutput] = row.mapRefused ? kMap[kOutput] : kNewRole;
-    EXPECT_EQ(int(now.m_outputMap[kOutput]), int(unitMap[kOutput]));
+    expected.m_outputMap[kOutput] = uint8_t(unitMap[kOutput]);
+    if (xover && xover->size() == kRowSize)
+        std::copy(xover->begin(), xover->end(), expected.m_images[0].begin() + std::ptrdiff_t(OutAt(kOutput) + kXover));
+    const devsim::DeviceState now = core.Snapshot();
+    EXPECT_EQ(int(now.m_sysLevel[kMasterOnByte]), 1) << "the unit stays muted";
+    ExpectDeviceHolds(now, expected, "the unit", 0, 0);
     EXPECT_EQ(int(now.m_curPreset), int(before.m_curPreset));
+
+    // A refused map is told once; the window that stays shows the unit's.
+    if (row.mapRefused) {
+        EXPECT_EQ(boxes.Count(), 1) << BoxTexts();
+        if (boxes.Count() > 0) {
+            EXPECT_EQ(boxes.Shown().front().text.toStdString(), kNotSentText);
+        }
+    } else {
+        EXPECT_EQ(boxes.Count(), 0) << BoxTexts();
+    }
     if (row.close == Close::ConnectButton) {
         EXPECT_EQ(ProgramRoleFaults(unitMap), "");
-        EXPECT_LE(boxes.Count(), 1) << BoxTexts();
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Closes, CloseAttackTest, ::testing::ValuesIn(kRows),
                          [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.name); });
-INSTANTIATE_TEST_SUITE_P(DISABLED_MapRefused, CloseAttackTest, ::testing::ValuesIn(kRefusedRows),
+INSTANTIATE_TEST_SUITE_P(MapRefused, CloseAttackTest, ::testing::ValuesIn(kRefusedRows),
                          [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.name); });
 
 // A level typed without Enter, then a close, from states a used program is in

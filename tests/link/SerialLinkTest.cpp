@@ -173,4 +173,52 @@ TEST_F(SerialLinkTest, OneTryGivesUpInsteadOfWritingAgain)
     }
 }
 
+// While a close waits and a mute hold's restore of the master switch is
+// queued, a frame the unit refuses is answered by the refusal: it leaves the
+// queue as refused and the frames behind it go, the restore last, whether the
+// refusal came before the close began or while it waits. The link's stop
+// forgets it, so the next link sends such a frame again.
+TEST_F(SerialLinkTest, WhileACloseWaitsARefusedFrameLeavesAndTheNextGoes)
+{
+    platform::SettingsStore::SetString("Link", "SerialPort", QString::fromStdString(pty.SlavePath()));
+    const devsim::FrameFilter mapWrite{.command = 0xA1, .type = 9, .channel = SYS_ITEM_OUTPUT_MAP};
+    const size_t rowAt = kOutBlockOffset + 5 * kOutBlockSize + 33 * 8;
+    constexpr size_t kMasterOnByte = 6; // of the level item
+    for (const bool refusedBefore : {true, false}) {
+        SCOPED_TRACE(refusedBefore ? "refused before the close" : "refused while the close waits");
+        core.ClearFaults();
+        core.ClearLog();
+        core.AddFault({devsim::FailureMode::RetryAlways, -1, mapWrite});
+        core.Modify([&](devsim::DeviceState& d) { d.m_sysLevel[kMasterOnByte] = 0; }); // a hold's mute
+        const devsim::DeviceState before = core.Snapshot();
+        ASSERT_TRUE(link->OpenSerial());
+        g_nConnectType = 3;
+        link->StartComm(1);
+        if (!refusedBefore)
+            link->Command().AnswerRefusals(true);
+        link->Command().AddCommand(linktest::MakeFrame(0xA1, 9, SYS_ITEM_OUTPUT_MAP, 0, std::vector<uint8_t>(8, 0x13)));
+        if (refusedBefore) {
+            // Refused, and written again as the link does outside a close.
+            ASSERT_TRUE(testtime::WaitUntil([&] { return core.CountFrames(mapWrite) >= 2; }, 3000));
+            link->Command().AnswerRefusals(true);
+        }
+        const std::vector<uint8_t> row = {uint8_t(0x60 + refusedBefore), 0, 0, 0, 0, 0, 0, 0};
+        link->Command().AddCommand(linktest::MakeFrame(0xA1, 4, 5, 33, row));
+        std::vector<uint8_t> level(before.m_sysLevel.begin(), before.m_sysLevel.end());
+        level[kMasterOnByte] = 1;
+        std::unique_ptr<CSendData> restore = linktest::MakeFrame(0xA1, 9, SYS_ITEM_LEVEL, 0, level);
+        restore->SetMasterRestore(1);
+        link->Command().AddCommand(std::move(restore));
+        ASSERT_TRUE(WaitQueueEmpty());
+        EXPECT_EQ(core.ImageBytes(0, rowAt, 8), row);
+        EXPECT_EQ(int(core.Snapshot().m_sysLevel[kMasterOnByte]), 1);
+        EXPECT_EQ(core.Snapshot().m_outputMap, before.m_outputMap);
+        EXPECT_TRUE(link->Command().AnyRefused());
+        EXPECT_EQ(rx.Count(WM_LINK_FAILED), 0);
+        link->StopComm(true);
+        EXPECT_FALSE(link->Command().AnyRefused());
+        link->CloseSerial();
+    }
+}
+
 } // namespace
