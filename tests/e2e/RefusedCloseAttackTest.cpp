@@ -173,6 +173,9 @@ TEST_P(RefusedCloseAttackTest, TheUnitKeepsWhatItRefusedPlaysAgainAndTheWindowSh
         ASSERT_TRUE(PumpUntil([&] { return view->IsNetReconnecting(); }));
     } else if (row.refuse == Refuse::Master || row.refuse == Refuse::StripLevel) {
         ASSERT_TRUE(PumpUntil([&] { return core.CountFrames(row.refuse == Refuse::Master ? kLevelWrite : kStripLevel) > 0; }));
+    } else if (row.refuse == Refuse::Nothing) {
+        // The switch may be back already: the hold's writes pass at once.
+        ASSERT_TRUE(PumpUntil([&] { return core.CountFrames(kMapWrite) > 0; }));
     } else {
         ASSERT_TRUE(PumpUntil([&] { return core.Snapshot().m_sysLevel[kMasterOnByte] == 0 && core.CountFrames(kMapWrite) > 0; }));
     }
