@@ -209,6 +209,11 @@ void CLinkController::QueueNextCommand()
     // the user-interface thread meanwhile (a close's ramp targets) never
     // goes before a row the scheduler built earlier.
     std::lock_guard model(g_csSend);
+    // Once the unit has refused a frame while a close waits, the close sends
+    // only what is queued: an edit built now (the rename to "Custom" after
+    // a refused row) would tell the unit of a change it never took.
+    if (m_command.AnyRefused())
+        return;
     if (std::unique_ptr<CSendData> frame = m_scheduler())
         m_command.AddCommand(std::move(frame));
 }

@@ -383,6 +383,10 @@ bool CLinkSession::SendEditsBeforeClose(const std::function<void()>& pump)
     while (m_pData->IdleSchedulerTurns() == idle) {
         if (!IsCommThreadAlive() || m_bFailurePosted.load() || m_command.GaveUp() || IsRelinkHeld())
             return false;
+        // After a refusal the scheduler builds nothing more: the close ends
+        // once what was queued has gone.
+        if (m_command.AnyRefused() && QueuedChanges() == 0)
+            return false;
         const uint64_t now = platform::GetClock().NowMs();
         if (m_closeDeadlineMs && now >= m_closeDeadlineMs)
             return everyRowWent();

@@ -87,9 +87,9 @@ const Row kRows[] = {
 };
 
 // The unit refuses a level typed on a unit playing its stored preset, and the
-// close drops it ahead of the hold's restore; the rename to "Custom" that
-// follows the refused row then reaches the unit, which keeps its preset's
-// rows under the name "Custom".
+// close drops it ahead of the hold's restore: the rename to "Custom" that
+// would follow the refused row never goes, so the unit keeps its preset's
+// rows under the preset's own name.
 const Row kRenameRows[] = {
     {"StripLevelRefusedConnectButton", Close::ConnectButton, Refuse::StripLevel},
     {"StripLevelRefusedWindowManager", Close::WindowManager, Refuse::StripLevel},
@@ -276,7 +276,7 @@ TEST_P(RefusedCloseAttackTest, TheUnitKeepsWhatItRefusedPlaysAgainAndTheWindowSh
 
 INSTANTIATE_TEST_SUITE_P(Closes, RefusedCloseAttackTest, ::testing::ValuesIn(kRows),
                          [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.name); });
-INSTANTIATE_TEST_SUITE_P(DISABLED_RenameAfterARefusedRow, RefusedCloseAttackTest, ::testing::ValuesIn(kRenameRows),
+INSTANTIATE_TEST_SUITE_P(RenameAfterARefusedRow, RefusedCloseAttackTest, ::testing::ValuesIn(kRenameRows),
                          [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.name); });
 
 // A load that holds the switch off, whose map the unit refuses on every try,
