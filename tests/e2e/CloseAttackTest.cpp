@@ -24,21 +24,13 @@
 #include "CloseTerms.h"
 #include "DeviceImages.h"
 #include "MainWindowFixture.h"
+#include "RoleHoldFixture.h"
 #include "controls/NumEdit.h"
 #include "pages/output/OutRoute_Dlg.h"
 
 namespace e2e {
 namespace {
 
-constexpr Roles kMap{0x03, 0x01, 0x09, 0x07, 0x0f, 0x12, 0x16, 0x17};
-constexpr int kOutput = 2;
-constexpr int kNewRole = 0x13; // the centre tweeter, a role no output plays
-const std::vector<uint8_t> kXoverBytes{0x50, 0x00, 0x00, 0x01, 0x40, 0x1f, 0x00, 0x01};
-constexpr int kCurrent = 2; // the stored preset the unit plays
-constexpr size_t kMasterOnByte = 6; // of the device's level item
-const devsim::FrameFilter kMapWrite{.command = 0xA1, .type = kBlockSystem, .channel = SYS_ITEM_OUTPUT_MAP};
-const devsim::FrameFilter kLevelWrite{.command = 0xA1, .type = kBlockSystem, .channel = SYS_ITEM_LEVEL};
-const devsim::FrameFilter kOutputXover{.command = 0xA1, .type = kBlockOut, .channel = kOutput, .row = kOutRowXover};
 
 using Close = MainWindowFixture::Close;
 
@@ -68,29 +60,12 @@ const Row kRefusedRows[] = {
 // Closes the link as `close` says, through the window.
 using ClosingFixture = MainWindowFixture;
 
-class CloseAttackTest : public ClosingFixture, public ::testing::WithParamInterface<Row> {
+class CloseAttackTest : public RoleHoldFixture, public ::testing::WithParamInterface<Row> {
 protected:
-    CloseAttackTest()
-    {
-        devlink::LinkTiming t = linktest::TestTiming();
-        t.closeMasterWaitMs = std::max(t.closeMasterWaitMs, devlink::LinkTiming{}.closeMasterWaitMs);
-        // As in the program's own table, a whole reply may take longer than
-        // the silence the link waits out after a refusal.
-        t.netReplyLimitMs = std::max(t.netReplyLimitMs, 2 * t.netRecvTimeoutMs);
-        t.usbReplyLimitMs = std::max(t.usbReplyLimitMs, 2 * t.usbReportTimeoutMs);
-        devlink::SetTiming(t);
-    }
     void SetUp() override
     {
-        ClosingFixture::SetUp();
-        PrepareDevice(8, kMap, kMap, 200, 52);
-        for (int slot : {0, kCurrent})
-            core.SetImageBytes(slot, OutAt(kOutput) + kXover, kXoverBytes);
-        core.Modify([](devsim::DeviceState& s) {
-            s.m_sysLevel[kMasterOnByte] = 1;
-            s.m_images[0] = s.m_images[kCurrent];
-            s.m_curPreset = kCurrent;
-        });
+        RoleHoldFixture::SetUp();
+        PrepareUsedUnit();
         if (GetParam().usb)
             ConnectUsb();
         else
@@ -120,21 +95,10 @@ TEST_P(CloseAttackTest, TheUnitPlaysAgainAndTheWindowShowsItsMap)
 
     // The crossover reached the unit while the switch was off, and the
     // switch came back after it: the hold's own two writes of the switch.
-    uint8_t master = before.m_sysLevel[kMasterOnByte];
-    std::optional<std::vector<uint8_t>> xover;
-    bool onAfterXover = false;
-    for (const devsim::Frame& f : core.ReceivedFrames()) {
-        if (kLevelWrite.Matches(f) && f.payload.size() > kMasterOnByte) {
-            master = f.payload[kMasterOnByte];
-            onAfterXover = xover && master == 1;
-        }
-        if (kOutputXover.Matches(f)) {
-            EXPECT_EQ(master, 0) << "the crossover arrived with the switch on";
-            xover = f.payload;
-        }
-    }
-    EXPECT_TRUE(xover.has_value()) << "the crossover did not go";
-    EXPECT_TRUE(onAfterXover) << "the switch did not come back after the crossover";
+    const XoverArrival xover = OutputXoverArrival(before.m_sysLevel[kMasterOnByte]);
+    EXPECT_FALSE(xover.withSwitchOn) << "the crossover arrived with the switch on";
+    EXPECT_TRUE(xover.row.has_value()) << "the crossover did not go";
+    EXPECT_TRUE(xover.switchBackAfter) << "the switch did not come back after the crossover";
     EXPECT_EQ(core.CountFrames(kLevelWrite), 2u);
 
     // The unit holds what it held, but the map it took (not the refused one)
@@ -143,8 +107,7 @@ TEST_P(CloseAttackTest, TheUnitPlaysAgainAndTheWindowShowsItsMap)
     Roles unitMap = kMap;
     unitMap[kOutput] = row.mapRefused ? kMap[kOutput] : kNewRole;
     expected.m_outputMap[kOutput] = uint8_t(unitMap[kOutput]);
-    if (xover && xover->size() == kRowSize)
-        std::copy(xover->begin(), xover->end(), expected.m_images[0].begin() + std::ptrdiff_t(OutAt(kOutput) + kXover));
+    TakeXover(xover, expected);
     const devsim::DeviceState now = core.Snapshot();
     EXPECT_EQ(int(now.m_sysLevel[kMasterOnByte]), 1) << "the unit stays muted";
     ExpectDeviceHolds(now, expected, "the unit", 0, 0);

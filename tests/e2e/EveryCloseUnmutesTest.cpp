@@ -18,21 +18,10 @@
 #include "CloseTerms.h"
 #include "DeviceImages.h"
 #include "MainWindowFixture.h"
+#include "RoleHoldFixture.h"
 
 namespace e2e {
 namespace {
-
-constexpr Roles kMap{0x03, 0x01, 0x09, 0x07, 0x0f, 0x12, 0x16, 0x17};
-// Output 3 becomes the centre tweeter, a role no output plays.
-constexpr int kOutput = 2;
-constexpr int kNewRole = 0x13;
-// Output 3 plays from 80 Hz to 8 kHz.
-const std::vector<uint8_t> kXoverBytes{0x50, 0x00, 0x00, 0x01, 0x40, 0x1f, 0x00, 0x01};
-constexpr int kCurrent = 2; // the stored preset the unit plays
-constexpr size_t kMasterOnByte = 6; // of the device's level item
-const devsim::FrameFilter kMapWrite{.command = 0xA1, .type = kBlockSystem, .channel = SYS_ITEM_OUTPUT_MAP};
-const devsim::FrameFilter kLevelWrite{.command = 0xA1, .type = kBlockSystem, .channel = SYS_ITEM_LEVEL};
-const devsim::FrameFilter kOutputXover{.command = 0xA1, .type = kBlockOut, .channel = kOutput, .row = kOutRowXover};
 
 using Close = MainWindowFixture::Close;
 
@@ -49,28 +38,12 @@ const Row kRows[] = {
     {"ConnectButtonMapTaken", Close::ConnectButton, false, true},
 };
 
-class EveryCloseUnmutesTest : public MainWindowFixture, public ::testing::WithParamInterface<Row> {
+class EveryCloseUnmutesTest : public RoleHoldFixture, public ::testing::WithParamInterface<Row> {
 protected:
-    // The close waits for the switch as long as the program's own close does:
-    // a refusal read just before it is taken as the map's answer once the
-    // link's receive after it ends, well within that budget.
-    EveryCloseUnmutesTest()
-    {
-        devlink::LinkTiming t = linktest::TestTiming();
-        t.closeMasterWaitMs = std::max(t.closeMasterWaitMs, devlink::LinkTiming{}.closeMasterWaitMs);
-        devlink::SetTiming(t);
-    }
     void SetUp() override
     {
-        MainWindowFixture::SetUp();
-        PrepareDevice(8, kMap, kMap, 200, 52);
-        for (int slot : {0, kCurrent})
-            core.SetImageBytes(slot, OutAt(kOutput) + kXover, kXoverBytes);
-        core.Modify([](devsim::DeviceState& s) {
-            s.m_sysLevel[kMasterOnByte] = 1;
-            s.m_images[0] = s.m_images[kCurrent];
-            s.m_curPreset = kCurrent;
-        });
+        RoleHoldFixture::SetUp();
+        PrepareUsedUnit();
         Connect();
         QApplication::setActiveWindow(app->MainFrame());
         ASSERT_EQ(boxes.Count(), 0) << BoxTexts();
@@ -99,23 +72,14 @@ TEST_P(EveryCloseUnmutesTest, TheSwitchComesBackAfterTheFramesItsHoldCovers)
 
     // What reached the unit: the switch as the last item 5 set it when each
     // crossover arrived, and the crossover's bytes.
-    uint8_t master = before.m_sysLevel[kMasterOnByte];
-    std::optional<std::vector<uint8_t>> xover;
-    for (const devsim::Frame& f : core.ReceivedFrames()) {
-        if (kLevelWrite.Matches(f) && f.payload.size() > kMasterOnByte)
-            master = f.payload[kMasterOnByte];
-        if (kOutputXover.Matches(f)) {
-            EXPECT_EQ(master, 0) << "the crossover arrived with the switch on";
-            xover = f.payload;
-        }
-    }
-    EXPECT_EQ(xover.has_value(), row.xoverGoes) << "the crossover " << (xover ? "went" : "did not go");
+    const XoverArrival xover = OutputXoverArrival(before.m_sysLevel[kMasterOnByte]);
+    EXPECT_FALSE(xover.withSwitchOn) << "the crossover arrived with the switch on";
+    EXPECT_EQ(xover.row.has_value(), row.xoverGoes) << "the crossover " << (xover.row ? "went" : "did not go");
 
     devsim::DeviceState expected = before;
     if (!row.mapRefused)
         expected.m_outputMap[kOutput] = kNewRole;
-    if (xover && xover->size() == kRowSize)
-        std::copy(xover->begin(), xover->end(), expected.m_images[0].begin() + std::ptrdiff_t(OutAt(kOutput) + kXover));
+    TakeXover(xover, expected);
     const devsim::DeviceState now = core.Snapshot();
     EXPECT_EQ(int(now.m_sysLevel[kMasterOnByte]), 1) << "the unit stays muted";
     ExpectDeviceHolds(now, expected, "the unit", 0, 0);

@@ -22,6 +22,7 @@
 #include "CloseTerms.h"
 #include "DeviceImages.h"
 #include "MainWindowFixture.h"
+#include "RoleHoldFixture.h"
 #include "controls/NumEdit.h"
 #include "app/HMX270Doc.h"
 #include "pages/output/OutRoute_Dlg.h"
@@ -30,16 +31,7 @@
 namespace e2e {
 namespace {
 
-constexpr Roles kMap{0x03, 0x01, 0x09, 0x07, 0x0f, 0x12, 0x16, 0x17};
-constexpr int kOutput = 2;
-constexpr int kNewRole = 0x13; // the centre tweeter, a role no output plays
-const std::vector<uint8_t> kXoverBytes{0x50, 0x00, 0x00, 0x01, 0x40, 0x1f, 0x00, 0x01};
-constexpr int kCurrent = 2; // the stored preset the unit plays
-constexpr size_t kMasterOnByte = 6; // of the device's level item
-const devsim::FrameFilter kMapWrite{.command = 0xA1, .type = kBlockSystem, .channel = SYS_ITEM_OUTPUT_MAP};
-const devsim::FrameFilter kLevelWrite{.command = 0xA1, .type = kBlockSystem, .channel = SYS_ITEM_LEVEL};
 const devsim::FrameFilter kNameWrite{.command = 0xA1, .type = kBlockSystem, .channel = SYS_ITEM_NAME};
-const devsim::FrameFilter kOutputXover{.command = 0xA1, .type = kBlockOut, .channel = kOutput, .row = kOutRowXover};
 const devsim::FrameFilter kStripLevel{.command = 0xA1, .type = kBlockOut, .channel = 1, .row = kOutRowBasic};
 
 using Close = MainWindowFixture::Close;
@@ -96,36 +88,13 @@ const Row kRenameRows[] = {
     {"StripLevelRefusedLockedSixOutputsConnectButton", Close::ConnectButton, Refuse::StripLevel, 6, true},
 };
 
-std::vector<uint8_t> NameBytes(const char* name)
-{
-    std::vector<uint8_t> bytes(devsim::kNameBytes, 0);
-    CStringToFixed(reinterpret_cast<char*>(bytes.data()), int(bytes.size()), QString::fromLatin1(name));
-    return bytes;
-}
-
-class RefusedCloseAttackTest : public MainWindowFixture, public ::testing::WithParamInterface<Row> {
+class RefusedCloseAttackTest : public RoleHoldFixture, public ::testing::WithParamInterface<Row> {
 protected:
-    RefusedCloseAttackTest()
-    {
-        devlink::LinkTiming t = linktest::TestTiming();
-        t.closeMasterWaitMs = std::max(t.closeMasterWaitMs, devlink::LinkTiming{}.closeMasterWaitMs);
-        t.netReplyLimitMs = std::max(t.netReplyLimitMs, 2 * t.netRecvTimeoutMs);
-        t.usbReplyLimitMs = std::max(t.usbReplyLimitMs, 2 * t.usbReportTimeoutMs);
-        devlink::SetTiming(t);
-    }
     void SetUp() override
     {
-        MainWindowFixture::SetUp();
+        RoleHoldFixture::SetUp();
         const Row& row = GetParam();
-        PrepareDevice(row.outputs, kMap, kMap, 200, 52);
-        core.SetImageBytes(kCurrent, devsim::kNameOffset, NameBytes("Rock"));
-        for (int slot : {0, kCurrent})
-            core.SetImageBytes(slot, OutAt(kOutput) + kXover, kXoverBytes);
-        core.Modify([](devsim::DeviceState& s) {
-            s.m_sysLevel[kMasterOnByte] = 1;
-            s.m_images[0] = s.m_images[kCurrent];
-            s.m_curPreset = kCurrent;
-        });
+        PrepareUsedUnit(row.outputs);
         Connect();
         QApplication::setActiveWindow(app->MainFrame());
         if (row.locked) {
@@ -192,26 +161,18 @@ TEST_P(RefusedCloseAttackTest, TheUnitKeepsWhatItRefusedPlaysAgainAndTheWindowSh
     // crossover while the switch was off unless the unit refused item 5.
     const bool mapTaken = row.refuse != Refuse::Map && row.refuse != Refuse::MapAndXover;
     const bool xoverTaken = row.refuse != Refuse::MapAndXover;
-    uint8_t master = before.m_sysLevel[kMasterOnByte];
-    std::optional<std::vector<uint8_t>> xover;
-    for (const devsim::Frame& f : core.ReceivedFrames()) {
-        if (kLevelWrite.Matches(f) && f.payload.size() > kMasterOnByte && row.refuse != Refuse::Master)
-            master = f.payload[kMasterOnByte];
-        if (kOutputXover.Matches(f)) {
-            if (row.refuse != Refuse::Master) {
-                EXPECT_EQ(master, 0) << "the crossover arrived with the switch on";
-            }
-            xover = f.payload;
-        }
+    const XoverArrival xover = OutputXoverArrival(before.m_sysLevel[kMasterOnByte], row.refuse != Refuse::Master);
+    if (row.refuse != Refuse::Master) {
+        EXPECT_FALSE(xover.withSwitchOn) << "the crossover arrived with the switch on";
     }
-    EXPECT_TRUE(xover.has_value()) << "the crossover did not go";
+    EXPECT_TRUE(xover.row.has_value()) << "the crossover did not go";
     devsim::DeviceState expected = before;
     Roles unitMap = kMap;
     if (mapTaken)
         unitMap[kOutput] = kNewRole;
     expected.m_outputMap[kOutput] = uint8_t(unitMap[kOutput]);
-    if (xoverTaken && xover && xover->size() == kRowSize)
-        std::copy(xover->begin(), xover->end(), expected.m_images[0].begin() + std::ptrdiff_t(OutAt(kOutput) + kXover));
+    if (xoverTaken)
+        TakeXover(xover, expected);
     const devsim::DeviceState now = core.Snapshot();
     EXPECT_EQ(int(now.m_sysLevel[kMasterOnByte]), 1) << "the unit stays muted";
     // The unit's whole bytes: its name and preset too, so no rename went
@@ -308,27 +269,14 @@ const LoadRow kLoadRows[] = {
 
 constexpr int kRecalled = 3;
 
-class RefusedLoadCloseTest : public MainWindowFixture, public ::testing::WithParamInterface<LoadRow> {
+class RefusedLoadCloseTest : public RoleHoldFixture, public ::testing::WithParamInterface<LoadRow> {
 protected:
-    RefusedLoadCloseTest()
-    {
-        devlink::LinkTiming t = linktest::TestTiming();
-        t.closeMasterWaitMs = std::max(t.closeMasterWaitMs, devlink::LinkTiming{}.closeMasterWaitMs);
-        t.netReplyLimitMs = std::max(t.netReplyLimitMs, 2 * t.netRecvTimeoutMs);
-        devlink::SetTiming(t);
-    }
     void SetUp() override
     {
-        MainWindowFixture::SetUp();
-        PrepareDevice(8, kMap, kMap, 200, 52);
-        core.SetImageBytes(kCurrent, devsim::kNameOffset, NameBytes("Rock"));
+        RoleHoldFixture::SetUp();
+        PrepareUsedUnit();
         core.SetImageBytes(kRecalled, devsim::kNameOffset, NameBytes("Jazz"));
         core.SetImageBytes(kRecalled, OutAt(kOutput) + kOutRoleByte, {uint8_t(kNewRole)});
-        core.Modify([](devsim::DeviceState& s) {
-            s.m_sysLevel[kMasterOnByte] = 1;
-            s.m_images[0] = s.m_images[kCurrent];
-            s.m_curPreset = kCurrent;
-        });
         Connect();
         QApplication::setActiveWindow(app->MainFrame());
         ASSERT_EQ(boxes.Count(), 0) << BoxTexts();
