@@ -262,7 +262,7 @@ TEST_P(UsedStateCloseTest, EndsByItselfWithTheLevelAndTheRename)
     EXPECT_EQ(now.m_sysLevel, expected.m_sysLevel);
     EXPECT_EQ(now.m_password, expected.m_password);
     EXPECT_EQ(int(now.m_curPreset), int(expected.m_curPreset));
-    EXPECT_LE(core.CountFrames(kNameWrite), 4u) << "the name write was repeated";
+    EXPECT_LE(core.CountFrames(kNameWrite), kRenameWritesAtMost) << "the name write was repeated";
     if (renames) {
         EXPECT_GE(core.CountFrames(kNameWrite), 1u);
     }
@@ -380,7 +380,7 @@ TEST_P(TwoClosesTest, EndsByItselfWithTheLevelAndTheRename)
     ExpectDeviceHolds(now, expected, "the unit", 0, 0);
     EXPECT_EQ(now.m_sysLevel, expected.m_sysLevel);
     EXPECT_EQ(int(now.m_curPreset), int(expected.m_curPreset));
-    EXPECT_LE(core.CountFrames(kNameWrite), 4u) << "the name write was repeated";
+    EXPECT_LE(core.CountFrames(kNameWrite), kRenameWritesAtMost) << "the name write was repeated";
 }
 
 INSTANTIATE_TEST_SUITE_P(TwoCloses, TwoClosesTest, ::testing::ValuesIn(kTwoRows),
@@ -515,7 +515,7 @@ TEST_F(StoredPresetCloseTest, TheDisplaysLossUnderThePromptSendsTheLevelAndTheRe
     EXPECT_FALSE(view->IsCommThreadAlive());
     EXPECT_EQ(boxes.Count(), 0) << BoxTexts();
     ExpectDeviceHolds(core.Snapshot(), expected, "the unit", 0, 0);
-    EXPECT_LE(core.CountFrames(kNameWrite), 4u) << "the name write was repeated";
+    EXPECT_LE(core.CountFrames(kNameWrite), kRenameWritesAtMost) << "the name write was repeated";
 }
 
 // The window manager's close the moment the connect's progress window has

@@ -36,9 +36,6 @@ const std::vector<uint8_t> kXoverBytes{0x50, 0x00, 0x00, 0x01, 0x40, 0x1f, 0x00,
 const devsim::FrameFilter kNameWrite{.command = 0xA1, .type = kBlockSystem, .channel = SYS_ITEM_NAME};
 constexpr int kStored = 1;
 constexpr int kLevelMinus10 = 500; // an output level code is dB x 10 + 600
-// The rename in ordinary use: a write or two before the view takes its
-// notice, and the one the notice asks for.
-constexpr size_t kRenameWritesAtMost = 4;
 
 using Close = MainWindowFixture::Close;
 enum class Edit { LevelTyped, LowPassEntered };

@@ -12,6 +12,11 @@ inline constexpr size_t kXover = size_t(kOutRowXover) * kRowSize;
 inline constexpr size_t kHighPass = 0; // of the crossover row
 inline constexpr size_t kLowPass = 4;
 inline const devsim::FrameFilter kXoverWrite{.command = 0xA1, .type = kBlockOut, .channel = 0, .row = kOutRowXover};
+// The rename to "Custom" in ordinary use: a write or two before the view
+// takes its notice, the one the notice asks for, and a few more while a
+// loaded machine is slow to deliver the notice. A rename the close held
+// back went on for as long as the close waited, dozens of writes a second.
+inline constexpr size_t kRenameWritesAtMost = 12;
 inline const char* const kNotSentText =
     "The last changes did not reach the device.\nThe window shows the device's values again.";
 
