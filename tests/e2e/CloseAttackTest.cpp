@@ -115,10 +115,7 @@ TEST_P(CloseAttackTest, TheUnitPlaysAgainAndTheWindowShowsItsMap)
 
     // A refused map is told once; the window that stays shows the unit's.
     if (row.mapRefused) {
-        EXPECT_EQ(boxes.Count(), 1) << BoxTexts();
-        if (boxes.Count() > 0) {
-            EXPECT_EQ(boxes.Shown().front().text.toStdString(), kNotSentText);
-        }
+        ExpectToldNotSentOnce();
     } else {
         EXPECT_EQ(boxes.Count(), 0) << BoxTexts();
     }

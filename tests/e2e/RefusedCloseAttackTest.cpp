@@ -187,10 +187,7 @@ TEST_P(RefusedCloseAttackTest, TheUnitKeepsWhatItRefusedPlaysAgainAndTheWindowSh
     if (row.close == Close::DisplayLoss || row.refuse == Refuse::Nothing) {
         EXPECT_EQ(boxes.Count(), 0) << BoxTexts();
     } else {
-        EXPECT_EQ(boxes.Count(), 1) << BoxTexts();
-        if (boxes.Count() > 0) {
-            EXPECT_EQ(boxes.Shown().front().text.toStdString(), kNotSentText);
-        }
+        ExpectToldNotSentOnce();
     }
     if (row.close != Close::ConnectButton)
         return;
@@ -370,10 +367,7 @@ TEST_P(RefusedLoadCloseTest, TheUnitKeepsItsMapAndPlaysAgain)
     if (row.close == Close::DisplayLoss || row.load == Load::RecallData) {
         EXPECT_EQ(boxes.Count(), 0) << BoxTexts();
     } else {
-        EXPECT_EQ(boxes.Count(), 1) << BoxTexts();
-        if (boxes.Count() > 0) {
-            EXPECT_EQ(boxes.Shown().front().text.toStdString(), kNotSentText);
-        }
+        ExpectToldNotSentOnce();
     }
     if (row.close == Close::ConnectButton) {
         EXPECT_EQ(ProgramRoleFaults(kMap), "");

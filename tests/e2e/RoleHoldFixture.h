@@ -86,6 +86,15 @@ protected:
         return arrival;
     }
 
+    // The close told the user once that the edits did not reach the unit.
+    void ExpectToldNotSentOnce()
+    {
+        EXPECT_EQ(boxes.Count(), 1) << BoxTexts();
+        if (boxes.Count() > 0) {
+            EXPECT_EQ(boxes.Shown().front().text.toStdString(), kNotSentText);
+        }
+    }
+
     // `unit` with output 3's crossover row as `arrival` says it went.
     static void TakeXover(const XoverArrival& arrival, devsim::DeviceState& unit)
     {
