@@ -309,6 +309,10 @@ protected:
         QApplication::setActiveWindow(app->MainFrame());
         ASSERT_EQ(int(g_byCurPreset), kCurrent);
         ClearDeviceLog();
+        // The level's answer comes late, within the link's limit: the close
+        // still waits for it when the second close comes, however fast the
+        // machine sends the level and the rename.
+        core.AddFault({devsim::FailureMode::ReplyDelay, 1, kStripLevelWrite, devlink::Timing().netRecvTimeoutMs / 2});
     }
     void SecondClose()
     {

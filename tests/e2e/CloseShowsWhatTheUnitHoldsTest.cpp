@@ -43,7 +43,6 @@ constexpr Roles kSwappedBlockRoles{0x01, 0x03, 0x09, 0x07, 0x0f, 0x12, 0x16, 0x1
 constexpr size_t kLevel = size_t(kOutRowBasic) * kRowSize + 2;
 constexpr size_t kMix = size_t(kOutRowMix) * kRowSize;
 constexpr size_t kSettingRows = size_t(kOutRowName) * kRowSize; // the name row is no record's
-const devsim::FrameFilter kLevelWrite{.command = 0xA1, .type = kBlockOut, .channel = 1, .row = kOutRowBasic};
 
 class CloseShowsWhatTheUnitHoldsTest : public MainWindowFixture {
 protected:
@@ -191,35 +190,35 @@ TEST_F(CloseShowsWhatTheUnitHoldsTest, EditsThatDidNotReachTheUnitShowTheUnitsVa
         EXPECT_NE(lowPass(held), 400);
     };
     const Case cases[] = {
-        {"output 2's level refused on every try", 8, false, kMap, Cut::Refused, kLevelWrite, typeLevel, levelKept},
-        {"output 2's level refused by a locked unit", 8, true, kMap, Cut::Refused, kLevelWrite, typeLevel, levelKept},
-        {"output 2's level refused by a six-output unit", 6, false, kMap, Cut::Refused, kLevelWrite, typeLevel,
+        {"output 2's level refused on every try", 8, false, kMap, Cut::Refused, kStripLevelWrite, typeLevel, levelKept},
+        {"output 2's level refused by a locked unit", 8, true, kMap, Cut::Refused, kStripLevelWrite, typeLevel, levelKept},
+        {"output 2's level refused by a six-output unit", 6, false, kMap, Cut::Refused, kStripLevelWrite, typeLevel,
          levelKept},
         // The roles stay the map's: a block's old role is no value to take back.
         {"output 2's level refused by a unit whose blocks disagree with its map", 8, false, kSwappedBlockRoles,
-         Cut::Refused, kLevelWrite, typeLevel, levelKept},
+         Cut::Refused, kStripLevelWrite, typeLevel, levelKept},
         {"output 1's low-pass ramp, its first step refused", 8, false, kMap, Cut::Refused, kXoverWrite, typeLowPass,
          lowPassKept},
         {"output 1's low-pass ramp refused by a locked six-output unit", 6, true, kMap, Cut::Refused, kXoverWrite,
          typeLowPass, lowPassKept},
         // The module goes with the row on its way and stays away: the unit
         // never got it, and the strip shows -39.9 dB as the unit does.
-        {"output 2's level cut by a drop before the unit took it", 8, false, kMap, Cut::DropUntaken, kLevelWrite,
+        {"output 2's level cut by a drop before the unit took it", 8, false, kMap, Cut::DropUntaken, kStripLevelWrite,
          typeLevel, levelKept},
         {"output 2's level cut by a drop before a locked six-output unit took it", 6, true, kMap, Cut::DropUntaken,
-         kLevelWrite, typeLevel, levelKept},
+         kStripLevelWrite, typeLevel, levelKept},
         // The ramp's first step was answered: the window shows that step.
         {"output 1's low-pass ramp, a later step cut by a drop before the unit took it", 8, false, kMap,
          Cut::LaterStepUntaken, kXoverWrite, typeLowPass, lowPassOnAStep},
         // The unit took the frame in flight, but its answer never came: the
         // window shows what the link last read, and the next connect reads
         // what the unit took.
-        {"output 2's level cut by a drop after the unit took it", 8, false, kMap, Cut::Drop, kLevelWrite, typeLevel,
+        {"output 2's level cut by a drop after the unit took it", 8, false, kMap, Cut::Drop, kStripLevelWrite, typeLevel,
          levelTaken},
         // A retry reply refused the first try only: the next try, after the
         // link's reconnect, was taken, and its answer never came.
         {"output 2's level refused once, its next try cut by a drop", 8, false, kMap, Cut::RefusedThenDrop,
-         kLevelWrite, typeLevel, levelTaken},
+         kStripLevelWrite, typeLevel, levelTaken},
     };
     const uint16_t port = server.Port();
     bool moduleAway = false;

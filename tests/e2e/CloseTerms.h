@@ -1,6 +1,7 @@
 #pragma once
-// What the close tests share: output 1's crossover row and its write, and
-// the message a close shows when its edits did not reach the device.
+// What the close tests share: output 1's crossover row and its write,
+// output 2's level write, and the message a close shows when its edits did
+// not reach the device.
 #include <cstddef>
 
 #include "DeviceImages.h"
@@ -12,6 +13,8 @@ inline constexpr size_t kXover = size_t(kOutRowXover) * kRowSize;
 inline constexpr size_t kHighPass = 0; // of the crossover row
 inline constexpr size_t kLowPass = 4;
 inline const devsim::FrameFilter kXoverWrite{.command = 0xA1, .type = kBlockOut, .channel = 0, .row = kOutRowXover};
+// Output 2's level row, as its strip writes it.
+inline const devsim::FrameFilter kStripLevelWrite{.command = 0xA1, .type = kBlockOut, .channel = 1, .row = kOutRowBasic};
 // The rename to "Custom" in ordinary use: a write or two before the view
 // takes its notice, the one the notice asks for, and a few more while a
 // loaded machine is slow to deliver the notice. A rename the close held

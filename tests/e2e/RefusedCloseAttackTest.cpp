@@ -32,7 +32,6 @@ namespace e2e {
 namespace {
 
 const devsim::FrameFilter kNameWrite{.command = 0xA1, .type = kBlockSystem, .channel = SYS_ITEM_NAME};
-const devsim::FrameFilter kStripLevel{.command = 0xA1, .type = kBlockOut, .channel = 1, .row = kOutRowBasic};
 
 using Close = MainWindowFixture::Close;
 
@@ -129,11 +128,11 @@ TEST_P(RefusedCloseAttackTest, TheUnitKeepsWhatItRefusedPlaysAgainAndTheWindowSh
         RefuseAlways(kOutputXover);
         break;
     case Refuse::Master: RefuseAlways(kLevelWrite); break;
-    case Refuse::StripLevel: RefuseAlways(kStripLevel); break;
+    case Refuse::StripLevel: RefuseAlways(kStripLevelWrite); break;
     }
     if (row.refuse == Refuse::StripLevel) {
         TypeAndEnter(view->Strip(1)->m_editLevel, "-10");
-        ASSERT_TRUE(PumpUntil([&] { return core.CountFrames(kStripLevel) > 0; }));
+        ASSERT_TRUE(PumpUntil([&] { return core.CountFrames(kStripLevelWrite) > 0; }));
     }
     view->OutputPage()->PostMessage(WM_OUTPUT_ROLE_CHANGED, platform::WPARAM(kOutput), platform::LPARAM(kNewRole));
     testing_gui::ProcessEvents();
@@ -141,7 +140,7 @@ TEST_P(RefusedCloseAttackTest, TheUnitKeepsWhatItRefusedPlaysAgainAndTheWindowSh
     if (row.when == When::InThePause) {
         ASSERT_TRUE(PumpUntil([&] { return view->IsNetReconnecting(); }));
     } else if (row.refuse == Refuse::Master || row.refuse == Refuse::StripLevel) {
-        ASSERT_TRUE(PumpUntil([&] { return core.CountFrames(row.refuse == Refuse::Master ? kLevelWrite : kStripLevel) > 0; }));
+        ASSERT_TRUE(PumpUntil([&] { return core.CountFrames(row.refuse == Refuse::Master ? kLevelWrite : kStripLevelWrite) > 0; }));
     } else if (row.refuse == Refuse::Nothing) {
         // The switch may be back already: the hold's writes pass at once.
         ASSERT_TRUE(PumpUntil([&] { return core.CountFrames(kMapWrite) > 0; }));
