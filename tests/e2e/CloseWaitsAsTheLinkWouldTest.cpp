@@ -197,7 +197,8 @@ TEST_F(SignalOnALateUnitTest, TheUnitHoldsTheTypedFrequencyNotAStepOfItsRamp)
 }
 
 // A preset-file load whose upload holds the master switch off; the module
-// drops on the fourth output block and the unit is back at once. A shutdown
+// drops while the fourth output block waits for its answer, and the unit is
+// back at once. A shutdown
 // during the link's pause (a signal, or the window manager's close at a
 // logout) waits for the same unit within its budget: the unit gets the block
 // the drop cut again and its master switch back, and the rest of the upload
@@ -240,8 +241,13 @@ TEST_F(ShutdownInTheReconnectPauseTest, TheSameUnitGetsItsMasterSwitchBack)
         ASSERT_TRUE(QFile::exists(file));
         ClearDeviceLog();
 
-        core.AddFault({devsim::FailureMode::DropConnection, 1, {.command = 0xA1, .type = kBlockOut, .channel = 3}});
+        // The fourth block's answer does not come, and the link waits for it
+        // however long the load's menu takes to return; then the module
+        // drops, and the link pauses while the test watches.
+        core.AddFault({devsim::FailureMode::Silence, 1, {.command = 0xA1, .type = kBlockOut, .channel = 3}});
         PresetMenu(ID_LOAD_PRESET_FILE);
+        ASSERT_TRUE(PumpUntil([&] { return core.CountFrames(blockWrite) == 4; }));
+        server.DropClient();
         ASSERT_TRUE(PumpUntil([&] { return view->IsNetReconnecting(); }));
         ASSERT_EQ(core.Snapshot().m_sysLevel[kMasterOnByte], 0) << "the upload holds the master switch off";
         ASSERT_EQ(core.CountFrames(blockWrite), 4u);
