@@ -564,7 +564,7 @@ TEST_F(StoredPresetCloseTest, ACloseAsTheConnectEndsSendsTheLevelAndTheRename)
         renames += kNameWrite.Matches(f) && f.payload.size() >= custom.size()
                    && std::equal(custom.begin(), custom.begin() + 7, f.payload.begin());
     EXPECT_GE(renames, 1u);
-    EXPECT_LE(renames, 4u) << "the name write was repeated";
+    EXPECT_LE(renames, kRenameWritesAtMost) << "the name write was repeated";
 }
 
 } // namespace
