@@ -100,9 +100,16 @@ TEST_F(EveryCloseSendsItsEditsTest, ClosingTheProgramSendsTheTypedValueAndItsWho
                 return;
         }
         core.AddFault({devsim::FailureMode::ReplyDelay, -1, {}, 60});
+        // The ramp's first step is answered later still, within the link's
+        // limit: the close comes while the ramp is under way however slow
+        // the machine is to see the step arrive.
+        if (c.midRamp)
+            core.AddFault({devsim::FailureMode::ReplyDelay, 1, kXoverWrite, devlink::Timing().netRecvTimeoutMs / 2});
         const devsim::DeviceState expected = TypeAndEnter(OutPage().m_editHpf, "2000", kHighPass, 2000);
         if (c.midRamp) {
-            ASSERT_TRUE(PumpUntil([&] { return DeviceFreq(kHighPass) == 160; }));
+            // The first step (160 Hz) has reached the device.
+            ASSERT_TRUE(PumpUntil([&] { return core.CountFrames(kXoverWrite) > 0; }));
+            ASSERT_EQ(platform::ReadLE16(core.LastFrame(kXoverWrite)->payload.data() + kHighPass), 160);
         }
 
         int busy = 0;
