@@ -198,11 +198,10 @@ TEST_F(SignalOnALateUnitTest, TheUnitHoldsTheTypedFrequencyNotAStepOfItsRamp)
 
 // A preset-file load whose upload holds the master switch off; the module
 // drops while the fourth output block waits for its answer, and the unit is
-// back at once. A shutdown
-// during the link's pause (a signal, or the window manager's close at a
-// logout) waits for the same unit within its budget: the unit gets the block
-// the drop cut again and its master switch back, and the rest of the upload
-// does not go.
+// back at once. A shutdown during the link's pause (a signal, or the window
+// manager's close at a logout) waits for the same unit within its budget: the
+// unit gets the block the drop cut again and its master switch back, and the
+// rest of the upload does not go.
 class ShutdownInTheReconnectPauseTest : public UsedUnitFixture {
 protected:
     // The pause is long enough to close in, and short enough that the same

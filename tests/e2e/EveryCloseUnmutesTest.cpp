@@ -58,18 +58,7 @@ TEST_P(EveryCloseUnmutesTest, TheSwitchComesBackAfterTheFramesItsHoldCovers)
 {
     const Row& row = GetParam();
     const devsim::DeviceState before = core.Snapshot();
-    if (row.mapRefused)
-        core.AddFault({devsim::FailureMode::RetryAlways, -1, kMapWrite});
-    else
-        // The crossover's answer comes late, within the link's limit: the
-        // close meets the hold with the switch off however fast the machine
-        // sends the map.
-        core.AddFault({devsim::FailureMode::ReplyDelay, 1, kOutputXover, devlink::Timing().netRecvTimeoutMs / 2});
-    view->OutputPage()->PostMessage(WM_OUTPUT_ROLE_CHANGED, platform::WPARAM(kOutput), platform::LPARAM(kNewRole));
-    testing_gui::ProcessEvents();
-    // The hold has turned the switch off and the map has reached the unit;
-    // where the unit took the map, the switch may be back already.
-    ASSERT_TRUE(PumpUntil([&] { return core.CountFrames(kMapWrite) > 0; }));
+    ASSERT_NO_FATAL_FAILURE(ChangeRoleUnderTheHold(row.mapRefused));
 
     CloseAsTheRowSays();
     EXPECT_FALSE(view->IsCommThreadAlive());

@@ -60,6 +60,22 @@ protected:
         });
     }
 
+    // Output 3 is given the new role on the output page, and the map has
+    // reached the unit: the hold turned the switch off before it. A unit
+    // that refuses the map refuses every try. One that takes it answers the
+    // crossover late, within the link's limit, so a close that follows
+    // meets the hold however fast the machine sends the map.
+    void ChangeRoleUnderTheHold(bool mapRefused)
+    {
+        if (mapRefused)
+            core.AddFault({devsim::FailureMode::RetryAlways, -1, kMapWrite});
+        else
+            core.AddFault({devsim::FailureMode::ReplyDelay, 1, kOutputXover, devlink::Timing().netRecvTimeoutMs / 2});
+        view->OutputPage()->PostMessage(WM_OUTPUT_ROLE_CHANGED, platform::WPARAM(kOutput), platform::LPARAM(kNewRole));
+        testing_gui::ProcessEvents();
+        ASSERT_TRUE(PumpUntil([&] { return core.CountFrames(kMapWrite) > 0; }));
+    }
+
     // Output 3's crossover as the device log shows it: the last row the unit
     // got, whether a write of it came while the switch was on, and whether
     // the switch came back after it. The switch is followed through the level
