@@ -154,7 +154,6 @@ const StateRow kStateRows[] = {
     {"RecallJustDoneSignal", State::RecallJustDone, Close::Signal},
 };
 
-const devsim::FrameFilter kNameWrite{.command = 0xA1, .type = kBlockSystem, .channel = SYS_ITEM_NAME};
 constexpr int kLevelMinus10 = 500;
 
 class UsedStateCloseTest : public ClosingFixture, public ::testing::WithParamInterface<StateRow> {

@@ -33,7 +33,6 @@ namespace {
 constexpr Roles kMap{0x03, 0x01, 0x09, 0x07, 0x0f, 0x12, 0x16, 0x17};
 // Output 1 plays from 80 Hz to 8 kHz.
 const std::vector<uint8_t> kXoverBytes{0x50, 0x00, 0x00, 0x01, 0x40, 0x1f, 0x00, 0x01};
-const devsim::FrameFilter kNameWrite{.command = 0xA1, .type = kBlockSystem, .channel = SYS_ITEM_NAME};
 constexpr int kStored = 1;
 constexpr int kLevelMinus10 = 500; // an output level code is dB x 10 + 600
 

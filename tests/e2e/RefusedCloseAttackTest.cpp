@@ -31,8 +31,6 @@
 namespace e2e {
 namespace {
 
-const devsim::FrameFilter kNameWrite{.command = 0xA1, .type = kBlockSystem, .channel = SYS_ITEM_NAME};
-
 using Close = MainWindowFixture::Close;
 
 // What the unit refuses on every try.
