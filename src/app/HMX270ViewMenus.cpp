@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "app/HMX270View.h"
+#include "app/MainFrm.h"
 #include "app/MessageBox.h"
 #include "app/SaveData_Dlg.h"
 #include "app/VersionDlg.h"
@@ -414,10 +415,15 @@ bool CHMX270View::OnCloseButton()
     TakeTypedValue();
     CSaveData_Dlg prompt(this);
     prompt.DoModal();
-    if (prompt.m_nAnswer == IDCANCEL || prompt.m_nAnswer == 1)
+    bool closes = prompt.m_nAnswer != IDCANCEL && prompt.m_nAnswer != 1;
+    if (closes && prompt.m_nAnswer == IDYES)
+        closes = SavePresetFile(); // a failed or cancelled save keeps the program open
+    // The prompt asks about this very close: its answer stands for a close
+    // the window system asked for while the prompt or the save showed.
+    if (auto* frame = qobject_cast<CMainFrame*>(window()))
+        frame->DropAskedClose();
+    if (!closes)
         return false;
-    if (prompt.m_nAnswer == IDYES && !SavePresetFile())
-        return false; // a failed or cancelled save keeps the program open
     {
         const platform::PostedMessageHold hold(ActsDuringClose);
         m_bClosingLink = true;

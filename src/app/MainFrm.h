@@ -35,6 +35,9 @@ public:
     // runs. ResumeAskedClose tells the window a transfer has ended.
     void CloseWhenFree();
     void ResumeAskedClose();
+    // Forgets a close asked for and not yet carried out: the exit prompt's
+    // answer stands for a close asked while it or its save dialog showed.
+    void DropAskedClose() { m_bCloseAsked = false; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -4,7 +4,8 @@
 // carried out once the box that wait ends in is answered; one given while
 // the connect's download runs, once the download is done. A signal during
 // the connect button's close ends it within the signal's budget, the link's
-// pause before it closes included.
+// pause before it closes included. The exit prompt is the exception: its
+// answer stands for a close asked while it shows.
 #include <QApplication>
 #include <QCursor>
 #include <QTest>
@@ -20,6 +21,8 @@
 #include "MainWindowFixture.h"
 #include "app/MessageBox.h"
 #include "controls/NumEdit.h"
+#include "model/Filter.h"
+#include "model/KTV_OutData.h"
 #include "pages/output/OutputDlg.h"
 #include "platform/Clock.h"
 #include "platform/gui/Static.h"
@@ -57,6 +60,7 @@ protected:
         ClearDeviceLog();
     }
     QWidget& Frame() { return *app->MainFrame(); }
+    CKTV_OutData& Out() { return *app->Document()->m_data.GetOutData(0); }
     COutputDlg& OutPage() { return *view->OutputPage(); }
     // Runs `act` once, as soon as the close shows its busy cursor.
     static void WhenTheCloseWaits(QTimer& probe, std::function<void()> act)
@@ -195,6 +199,88 @@ TEST_F(SignalDuringTheConnectButtonsCloseTest, EndsWithinTheSignalsBudget)
     EXPECT_FALSE(view->IsCommThreadAlive());
     ASSERT_EQ(boxes.Count(), 1) << BoxTexts();
     EXPECT_EQ(boxes.Last().text.toStdString(), kNotSentText);
+}
+
+// The close button's prompt to save, with the window manager's close asked
+// while the prompt or its save dialog shows (a taskbar's close, a logout).
+// The prompt asks about this very close, so its answer stands: Cancel, and
+// Yes with the save cancelled, keep the program open with the value typed
+// (offline the window holds its only copy); No ends the program, the unit
+// holding what was typed.
+TEST_F(NoCloseAskedIsLostTest, TheExitPromptsAnswerStandsForACloseAskedWhileItShows)
+{
+    enum class Answer { Cancel, YesAndTheSaveCancelled, No };
+    const struct {
+        const char* name;
+        bool connected;
+        Answer answer;
+    } cases[] = {
+        {"offline, Cancel", false, Answer::Cancel},
+        {"offline, Yes and the save cancelled", false, Answer::YesAndTheSaveCancelled},
+        {"connected, Cancel", true, Answer::Cancel},
+        {"connected, Yes and the save cancelled", true, Answer::YesAndTheSaveCancelled},
+        {"connected, No", true, Answer::No},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (&c != &cases[0]) {
+            core.ClearFaults();
+            StartProgram();
+        }
+        UseUnit(c.connected);
+        if (HasFatalFailure())
+            return;
+        TypeAndEnter(OutPage().m_editLpf, "400");
+        ASSERT_EQ(OutPage().m_editLpf.text().toStdString(), "400Hz");
+        ASSERT_EQ(Out().GetLPF()->GetFreq(), 400);
+
+        // Each window the close shows meets the window manager's close while
+        // it blocks the main window, as the file dialog does.
+        auto askToClose = [&] {
+            WindowManagerClose(Frame());
+            testing_gui::ProcessEvents();
+        };
+        int chooserShown = 0;
+        CHMX270View::SetFileChooserForTesting([&](bool, const QString&, const QString&) {
+            ++chooserShown;
+            QWidget blocking;
+            blocking.setWindowModality(Qt::ApplicationModal);
+            blocking.show();
+            askToClose();
+            return QString();
+        });
+        testing_gui::ModalScript prompt;
+        prompt.Then([&](platform::Dialog& d) {
+            askToClose();
+            EXPECT_TRUE(Frame().isVisible()) << "the window closed under the prompt";
+            const int button = c.answer == Answer::Cancel ? platform::IDCANCEL
+                               : c.answer == Answer::No   ? IDC_SAVE_DATA_NO
+                                                          : platform::IDOK;
+            QTest::mouseClick(d.GetDlgItemAs<platform::Button>(button), Qt::LeftButton);
+            return platform::IDCANCEL;
+        });
+        QTest::mouseClick(view->GetDlgItem(IDC_CLOSE), Qt::LeftButton);
+        EXPECT_EQ(prompt.Shown(), 1);
+        EXPECT_EQ(chooserShown, c.answer == Answer::YesAndTheSaveCancelled ? 1 : 0);
+
+        if (c.answer == Answer::No) {
+            ASSERT_TRUE(PumpUntil([&] { return !Frame().isVisible(); }));
+            EXPECT_FALSE(view->IsCommThreadAlive());
+            EXPECT_EQ(platform::ReadLE16(core.Snapshot().m_images[0].data() + OutAt(0) + kXover + kLowPass), 400);
+            continue;
+        }
+        // What the window had queued by the time the prompt went has run
+        // once a call queued after it has.
+        bool queuedRan = false;
+        QMetaObject::invokeMethod(qApp, [&] { queuedRan = true; }, Qt::QueuedConnection);
+        ASSERT_TRUE(PumpUntil([&] { return queuedRan; }));
+        EXPECT_TRUE(Frame().isVisible()) << "the program ended after its prompt was answered to stay";
+        EXPECT_EQ(view->IsConnected(), c.connected);
+        EXPECT_EQ(OutPage().m_editLpf.text().toStdString(), "400Hz");
+        EXPECT_EQ(Out().GetLPF()->GetFreq(), 400);
+        EXPECT_EQ(boxes.Count(), 0) << BoxTexts();
+        CHMX270View::SetFileChooserForTesting({});
+    }
 }
 
 } // namespace
