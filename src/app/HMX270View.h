@@ -258,9 +258,11 @@ protected:
     void CompleteAllPresetsLoad() override;
 
 private:
-    // Takes the value typed into the numeric field that has the keyboard, as
-    // Enter would.
-    void TakeTypedValue();
+    // Takes what the controls show as a close begins: a press still held (an
+    // arrow's repeat, a fader, a drag) is let go where it is, and the value
+    // typed into the numeric field that has the keyboard is taken, as Enter
+    // would.
+    void TakeShownValues();
     void CreateChildren();
     void CreatePages();
     void CreatePanelsAndStrips();

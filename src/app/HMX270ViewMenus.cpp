@@ -23,6 +23,7 @@
 #include "model/SendScheduler.h"
 #include "model/SpeakerRoles.h"
 #include "platform/UserMessages.h"
+#include "platform/gui/MouseHold.h"
 #include "platform/gui/QtTranslations.h"
 #include "platform/gui/Static.h"
 #include "pages/input/InPutDlg.h"
@@ -364,7 +365,7 @@ void CHMX270View::OnConnectButton()
     // Some pages (the strips, the master panel) hand a typed value to the
     // view as a posted message: the close runs after those, then waits for
     // the sends.
-    TakeTypedValue();
+    TakeShownValues();
     QMetaObject::invokeMethod(
         this,
         [this] {
@@ -401,8 +402,9 @@ bool CHMX270View::HoldWindowClose()
     return true;
 }
 
-void CHMX270View::TakeTypedValue()
+void CHMX270View::TakeShownValues()
 {
+    platform::LetGoOfTheMouse();
     if (auto* edit = qobject_cast<CNumEdit*>(QApplication::focusWidget()); edit && window()->isAncestorOf(edit))
         edit->TakeTyped();
 }
@@ -412,7 +414,7 @@ bool CHMX270View::OnCloseButton()
     // A typed value is taken before the prompt, whose loop runs what the
     // pages post for it: a file saved on Yes holds it, and the link sends it
     // with every other edit before it closes.
-    TakeTypedValue();
+    TakeShownValues();
     CSaveData_Dlg prompt(this);
     prompt.DoModal();
     bool closes = prompt.m_nAnswer != IDCANCEL && prompt.m_nAnswer != 1;
@@ -439,7 +441,7 @@ bool CHMX270View::OnCloseButton()
 
 bool CHMX270View::FinishEditsBeforeClose()
 {
-    TakeTypedValue();
+    TakeShownValues();
     // With no link there is nothing to send, and a connect held back by a box
     // must not run now.
     if (!IsConnected())
@@ -505,7 +507,7 @@ void CHMX270View::FinishEditsWithoutDisplay()
     for (QWidget* w : QApplication::topLevelWidgets())
         w->setUpdatesEnabled(false);
     const platform::PostedMessageHold hold(ActsWithoutDisplay);
-    TakeTypedValue();
+    TakeShownValues();
     // Edits that do not go are told to nobody: no one sees the window now.
     // The messages that act are delivered without the event loop.
     platform::SendPostedMessages();

@@ -9,6 +9,7 @@
 
 #include "platform/gui/Fonts.h"
 #include "platform/gui/MinimiseGuard.h"
+#include "platform/gui/MouseHold.h"
 
 namespace platform {
 
@@ -37,6 +38,7 @@ void InstallGuiDefaults()
     // program's own art has a cache of its own.
     QPixmapCache::setCacheLimit(0);
     MinimiseGuard::Install();
+    WatchMouseHolds();
 }
 
 } // namespace platform

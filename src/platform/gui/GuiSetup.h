@@ -6,8 +6,9 @@ namespace platform {
 // Before the QApplication is constructed.
 void PrepareGuiEnvironment();
 // After the QApplication exists: font substitutions, the default font, the
-// widget style, whose pixmap cache is off, and the guard that brings a
-// waiting program back from a window manager's minimise (MinimiseGuard).
+// widget style, whose pixmap cache is off, the guard that brings a waiting
+// program back from a window manager's minimise (MinimiseGuard) and the
+// watch that knows which widget holds the left button (MouseHold).
 void InstallGuiDefaults();
 
 } // namespace platform
