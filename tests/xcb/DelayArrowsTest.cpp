@@ -3,10 +3,15 @@
 // user: a held click on arrows not yet shown only shows them; a held press
 // on the shown arrows steps the field and its linked partner and sends both;
 // a double click on them steps once, on the output page and the level page,
-// where the screen shows them whole inside their field.
+// where the screen shows them whole inside their field; a signal that comes
+// while an arrow is held lets go of it.
+#include <utility>
+
 #include "RealDisplayFixture.h"
+#include "e2e/DeviceImages.h"
 #include "controls/NumSpin.h"
 #include "model/PresetImage.h"
+#include "platform/ByteOrder.h"
 #include "pages/output/Level_Delay_Dlg.h"
 #include "pages/output/OutputDlg.h"
 #include "widgets/SpinBtn.h"
@@ -137,6 +142,49 @@ TEST_F(DelayArrowsTest, DoubleClickOnShownArrowsStepsOnce)
         EXPECT_NE(edit->text(), shown);
         EXPECT_EQ(arrows.GetWindowText(), edit->text());
     }
+}
+
+// SIGTERM while the button stays down on the shown right arrow, the unit
+// answering the level rows 300 ms late: the close lets go of the arrow, which
+// steps no more while the close waits, and the unit's whole bytes are those
+// it held with the subwoofers at the delays shown when the signal came.
+TEST_F(DelayArrowsTest, ASignalLetsGoOfAHeldArrow)
+{
+    Connect();
+    COutputDlg* page = view->OutputPage();
+    ASSERT_TRUE(XClick(&page->m_btnLink[kSubLinkSwitch]));
+    ASSERT_TRUE(PumpUntil([&] { return page->m_btnLink[kSubLinkSwitch].GetCheck() == 1; }));
+    CNumEdit* edit = page->m_pDelayEditOf[kSubL];
+    ASSERT_NE(edit, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return edit->isReadOnly() && edit->SpinButton().isVisible(); }));
+    CSpinBtn& arrows = edit->SpinButton();
+    ASSERT_TRUE(XClick(&arrows, arrows.RegionRect(CSpinBtn::kMiddle).center()));
+    ASSERT_TRUE(PumpUntil([&] { return arrows.IsActive() && !arrows.IsHeld(); }));
+    ASSERT_TRUE(LinkQuiet());
+    devsim::DeviceState expected = core.Snapshot();
+    const int left0 = Out(kSubL).GetDelay();
+
+    core.AddFault({devsim::FailureMode::ReplyDelay, -1, {.command = 0xA1, .type = kBlockOut, .row = kOutRowBasic}, 300});
+    // The hand lets go only once the test has ended, whatever happened.
+    struct ButtonUp {
+        ~ButtonUp() { xcbtest::XDo({"mouseup", "1"}); }
+    } buttonUp;
+    const QPoint right = arrows.mapToGlobal(arrows.RegionRect(CSpinBtn::kRight).center());
+    ASSERT_TRUE(XDoLive(At(right) + QStringList{"mousedown", "1"}));
+    ASSERT_TRUE(PumpUntil([&] { return Out(kSubL).GetDelay() > left0; })) << "the held arrow did not step";
+    const int shownL = Out(kSubL).GetDelay(), shownR = Out(kSubR).GetDelay();
+    for (const auto& [output, delay] : {std::pair{kSubL, shownL}, std::pair{kSubR, shownR}})
+        platform::WriteLE16(expected.m_images[0].data() + kOutBlockOffset + size_t(output) * kOutBlockSize
+                                + size_t(kOutRowBasic) * kRowSize + 4,
+                            uint16_t(delay));
+
+    app->CloseForSignal();
+
+    EXPECT_EQ(Out(kSubL).GetDelay(), shownL) << "the arrow stepped while the close waited";
+    EXPECT_EQ(Out(kSubR).GetDelay(), shownR);
+    EXPECT_FALSE(frame->isVisible());
+    EXPECT_FALSE(view->IsCommThreadAlive());
+    e2e::ExpectDeviceHolds(core.Snapshot(), expected, "the unit");
 }
 
 } // namespace
