@@ -224,6 +224,48 @@ TEST(FirmwareMode, FakeHidDeviceRestartsAtItsPlaceOrNeverComesBack)
     }
 }
 
+// A unit that restarts at once is off the bus before the write that
+// restarted it returns: the host's read fails, though the device took the
+// frame, and the unit comes back at its place.
+TEST(FirmwareMode, FakeHidDeviceThatRestartsAtOnceLosesItsAnswer)
+{
+    DeviceCore core;
+    core.SetRestartDelayMs(20);
+    core.AddFault({FailureMode::RestartAtOnce, 1});
+    FakeHidBackend bus;
+    std::vector<std::pair<devlink::HidChange, std::string>> changes;
+    std::mutex m;
+    bus.SetChangeCallback([&](devlink::HidChange c, const std::string& p) {
+        std::lock_guard lock(m);
+        changes.emplace_back(c, p);
+    });
+    bus.Attach(core, "hid-7");
+    const std::string place = devlink::UnitPlace(bus.Enumerate()[0]);
+    auto dev = bus.Open("hid-7");
+    ASSERT_TRUE(dev);
+    const Bytes boot = BootReport();
+    dev->Write(boot.data(), boot.size());
+    Bytes report(65, 0);
+    const Bytes apply = Step(kStepHexApply, Bytes(16, 0)).Encode();
+    std::copy(apply.begin(), apply.end(), report.begin() + 1);
+    EXPECT_EQ(dev->Write(report.data(), report.size()), 65);
+    {
+        std::lock_guard lock(m);
+        ASSERT_EQ(changes.size(), 2u);
+        EXPECT_EQ(changes[1], std::make_pair(devlink::HidChange::Removal, std::string("hid-7")));
+    }
+    EXPECT_TRUE(bus.Enumerate().empty());
+    Bytes in(65, 0);
+    EXPECT_EQ(dev->Read(in.data(), in.size(), 1000), -1);
+    EXPECT_EQ(core.Mode(), DeviceCore::FirmwareMode::Loader);
+    bus.WaitForRestarts();
+    ASSERT_EQ(bus.Enumerate().size(), 1u);
+    EXPECT_EQ(devlink::UnitPlace(bus.Enumerate()[0]), place);
+    std::lock_guard lock(m);
+    ASSERT_EQ(changes.size(), 3u);
+    EXPECT_EQ(changes[2].first, devlink::HidChange::Arrival);
+}
+
 TEST(FirmwareMode, UpdateFrameCutOffByALostLinkIsNotTaken)
 {
     DeviceCore core;

@@ -188,9 +188,11 @@ ReplyPlan DeviceCore::HandleLocked(const Frame& frame, std::vector<std::string>&
         plan.drop = has(FailureMode::DropConnection);
         plan.restart = ReplyPlan::Restart::None;
     }
-    if (plan.restart != ReplyPlan::Restart::None)
+    if (plan.restart != ReplyPlan::Restart::None) {
+        plan.restartAtOnce = has(FailureMode::RestartAtOnce);
         lines[received] += plan.restart == ReplyPlan::Restart::Never ? "  (restarts and never comes back)"
                                                                       : "  (restarts)";
+    }
     for (size_t i = 0; i < active.size(); ++i)
         lines[received] += std::string(i == 0 ? "  [" : ", ") + FailureModeName(active[i].mode)
             + (i + 1 == active.size() ? "]" : "");

@@ -27,6 +27,7 @@ constexpr NamedMode kNames[] = {
     {FailureMode::GarbagePrefix, "garbage"},
     {FailureMode::ChecksumMismatch, "checksum-mismatch"},
     {FailureMode::NoRestart, "no-restart"},
+    {FailureMode::RestartAtOnce, "restart-at-once"},
 };
 
 } // namespace

@@ -32,9 +32,12 @@ enum class FailureMode {
                      // sync bytes and a start byte) come just before the reply
     ChecksumMismatch, // firmware: the end frame's checksum does not match what the
                       // loader received; it refuses the frame with a 0x52
-    NoRestart        // firmware: the device acknowledges HEXApply and never comes back
+    NoRestart,       // firmware: the device acknowledges HEXApply and never comes back
                      // (USB: it leaves the bus for good; TCP: the module stays, the
                      // device behind it is silent)
+    RestartAtOnce    // firmware: a frame the device restarts after (HEXApply, an accepted
+                     // end frame) restarts it the moment it is answered: over USB it
+                     // leaves the bus before the host can read the answer, which is lost
 };
 
 const char* FailureModeName(FailureMode mode);

@@ -42,24 +42,21 @@ void FakeHidBackend::WaitForRestarts()
 }
 
 void FakeHidBackend::Restart(std::weak_ptr<FakeHidUnit> weak, DeviceCore* core, devlink::HidDeviceInfo info,
-                             ReplyPlan::Restart kind, uint32_t ms)
+                             ReplyPlan::Restart kind, uint32_t ms, bool left)
 {
-    // The host reads the answer first; then the device drops off the bus.
-    for (int i = 0; i < 250; ++i) {
-        std::shared_ptr<FakeHidUnit> unit = weak.lock();
-        if (!unit || unit->PendingReports() == 0)
-            break;
-        if (platform::InterruptibleSleep(m_stop, 2))
+    if (!left) {
+        // The host reads the answer first; then the device drops off the bus.
+        for (int i = 0; i < 250; ++i) {
+            std::shared_ptr<FakeHidUnit> unit = weak.lock();
+            if (!unit || unit->PendingReports() == 0)
+                break;
+            if (platform::InterruptibleSleep(m_stop, 2))
+                return;
+        }
+        std::shared_ptr<FakeHidUnit> self = weak.lock();
+        if (!self || !DetachUnit(self))
             return;
     }
-    std::shared_ptr<FakeHidUnit> self = weak.lock();
-    {
-        std::lock_guard lock(m_mutex);
-        auto it = m_units.find(info.path);
-        if (!self || it == m_units.end() || it->second != self)
-            return;
-    }
-    Detach(info.path);
     if (kind == ReplyPlan::Restart::Never || platform::InterruptibleSleep(m_stop, ms) || !WaitUntilLetBack())
         return;
     // Back at the same place, at whatever node is free by then, with the
@@ -176,14 +173,17 @@ std::string FakeHidBackend::AttachUnit(DeviceCore& core, devlink::HidDeviceInfo 
         Notify(devlink::HidChange::Removal, path);
     });
     DeviceCore* corePtr = &core;
-    unit->SetRestartHandler([this, weak, corePtr](ReplyPlan::Restart kind, uint32_t ms) {
+    unit->SetRestartHandler([this, weak, corePtr](ReplyPlan::Restart kind, uint32_t ms, bool atOnce) {
         std::shared_ptr<FakeHidUnit> self = weak.lock();
         if (!self)
+            return;
+        // A unit that restarts at once is gone before the host can read its answer.
+        if (atOnce && !DetachUnit(self))
             return;
         std::lock_guard threads(m_threadsMutex);
         if (m_stop.IsSet())
             return;
-        m_restarts.emplace_back(&FakeHidBackend::Restart, this, weak, corePtr, self->Info(), kind, ms);
+        m_restarts.emplace_back(&FakeHidBackend::Restart, this, weak, corePtr, self->Info(), kind, ms, atOnce);
     });
     Notify(devlink::HidChange::Arrival, path);
     return path;
@@ -214,6 +214,17 @@ bool FakeHidBackend::Detach(const std::string& path)
     unit->Remove();
     Notify(devlink::HidChange::Removal, path);
     return true;
+}
+
+bool FakeHidBackend::DetachUnit(const std::shared_ptr<FakeHidUnit>& unit)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        auto it = m_units.find(unit->Info().path);
+        if (it == m_units.end() || it->second != unit)
+            return false;
+    }
+    return Detach(unit->Info().path);
 }
 
 bool FakeHidBackend::DetachReportedFirst(const std::string& path)

@@ -25,7 +25,9 @@
 // (on the caller's thread). A DropConnection fault unplugs the device the
 // same way. A device that restarts (firmware update) leaves the bus once its
 // answer has been read and comes back at the same place after its restart
-// delay, at the lowest free node, both reported from a thread of the bus.
+// delay, at the lowest free node, both reported from a thread of the bus. A
+// RestartAtOnce fault has it leave before the write that restarts it returns:
+// its answer is lost, the host's reads fail and the removal is reported then.
 #include <condition_variable>
 #include <map>
 #include <memory>
@@ -94,8 +96,11 @@ private:
     bool IsHeldLocked(const std::string& path) const;
     std::shared_ptr<FakeHidUnit> Take(const std::string& path);
     void Notify(devlink::HidChange change, const std::string& path);
+    // left: the unit has already left the bus.
     void Restart(std::weak_ptr<FakeHidUnit> unit, DeviceCore* core, devlink::HidDeviceInfo info,
-                 ReplyPlan::Restart kind, uint32_t ms);
+                 ReplyPlan::Restart kind, uint32_t ms, bool left);
+    // Unplugs `unit` if it is still the one at its node.
+    bool DetachUnit(const std::shared_ptr<FakeHidUnit>& unit);
 
     mutable std::mutex m_mutex;
     std::map<std::string, std::shared_ptr<FakeHidUnit>> m_units;

@@ -76,7 +76,7 @@ int FakeHidUnit::Write(const uint8_t* report, size_t length)
     if (drop && m_onDrop)
         m_onDrop();
     else if (restart && m_onRestart)
-        m_onRestart(restart->restart, restart->restartMs);
+        m_onRestart(restart->restart, restart->restartMs, restart->restartAtOnce);
     return int(length);
 }
 

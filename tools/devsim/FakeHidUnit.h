@@ -30,8 +30,9 @@ public:
     void Remove();
     // Called (outside any lock) when a fault asks to drop the link.
     void SetDropHandler(std::function<void()> handler) { m_onDrop = std::move(handler); }
-    // Called (outside any lock) when the device restarts after a reply.
-    using RestartHandler = std::function<void(ReplyPlan::Restart, uint32_t ms)>;
+    // Called (outside any lock) when the device restarts after a reply;
+    // atOnce: it leaves the bus before the write that restarted it returns.
+    using RestartHandler = std::function<void(ReplyPlan::Restart, uint32_t ms, bool atOnce)>;
     void SetRestartHandler(RestartHandler handler) { m_onRestart = std::move(handler); }
     // Replies queued that the host has not read yet.
     size_t PendingReports() const;

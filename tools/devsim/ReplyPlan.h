@@ -20,6 +20,9 @@ struct ReplyPlan {
     enum class Restart { None, Back, Never };
     Restart restart = Restart::None;
     uint32_t restartMs = 0;
+    // Over USB the device leaves the bus as it answers, before the host can
+    // read the replies.
+    bool restartAtOnce = false;
 
     // The bytes as they should leave, piece by piece (ignoring the pauses).
     std::vector<std::vector<uint8_t>> Pieces() const

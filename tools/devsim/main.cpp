@@ -46,7 +46,7 @@ void PrintHelp()
         "                         count -1 (default) = every matching frame. MODE is one of:\n"
         "                         delay silence retry-once retry-always bad-checksum\n"
         "                         empty-payload split merged drop wrong-command oversized\n"
-        "                         garbage checksum-mismatch no-restart\n"
+        "                         garbage checksum-mismatch no-restart restart-at-once\n"
         "  --erase-delay MS       firmware update: the loader's erase takes this long (default 1000)\n"
         "  --identity-after-update TEXT  the identity reported after a completed firmware update\n"
         "  --retry-bad-frames     answer frames with a bad checksum with a retry (default: silence)\n"
