@@ -31,6 +31,9 @@ constexpr int FW_DSP_DATA = ';';
 constexpr int IAP_DSP_END_INF = '<';
 constexpr int FW_BOOT_ENTRY = 0xFF;
 
+// The frames that end an update; the unit restarts once it has taken one.
+constexpr bool IsFirmwareEndStep(int step) { return step == HEXEnd || step == IAP_DSP_END_INF; }
+
 class CKTVCommand {
 public:
     static constexpr int kBufferSize = 400;

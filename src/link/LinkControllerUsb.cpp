@@ -263,6 +263,11 @@ bool CLinkController::OnDeviceChange(uint32_t event, const QString& path)
     }
     if (g_bUpgradeMode && step == FW_BOOT_ENTRY)
         return true;
+    // The unit restarts as soon as it has taken the end frame, often before
+    // its answer is read: the transfer thread ends the update, as a failure
+    // only when the frame could not be written or the unit refused it.
+    if (g_bUpgradeMode && IsFirmwareEndStep(step))
+        return true;
     DisconnectOnRemoval();
     return true;
 }

@@ -251,6 +251,13 @@ int CLinkSession::UsbUpgradeRead()
             n = dev->Read(report, sizeof report, 20);
         if (quit.IsSet() || !g_bLinkOpen || g_bCommAbort)
             return 1;
+        if (n < 0 && IsFirmwareEndStep(step)) {
+            // The end frame went out whole and the unit has left the bus: it
+            // restarted into the new firmware before its answer could be
+            // read. A unit that refuses the frame stays to say so.
+            m_command.FinishUpdate();
+            return 1;
+        }
         if (n <= 0) {
             // Silence for the whole limit, or the device has gone.
             g_bLinkOpen = 0;

@@ -180,13 +180,21 @@ protected:
 
 TEST_F(FirmwareUpdateTest, UsbUpdateSendsEachImageExactly)
 {
+    // goneBeforeRead: the unit restarts as it answers the end frame, before
+    // the program can read the answer, as a real unit may: the program's
+    // reads fail and the removal comes, and the update the unit took whole
+    // is still a success.
     const struct {
         const char* what;
         Buf file;
+        bool goneBeforeRead;
     } cases[] = {
-        {"MCU only", fwtest::McuFile(1000)},
-        {"DSP only", fwtest::DspFile()},
-        {"DSP and MCU", fwtest::DspFile(301)},
+        {"MCU only", fwtest::McuFile(1000), false},
+        {"DSP only", fwtest::DspFile(), false},
+        {"DSP and MCU", fwtest::DspFile(301), false},
+        {"MCU only, the unit gone before its last answer is read", fwtest::McuFile(1000), true},
+        {"DSP only, the unit gone before its last answer is read", fwtest::DspFile(), true},
+        {"DSP and MCU, the unit gone before its last answer is read", fwtest::DspFile(301), true},
     };
     // The device leaves the bus when it restarts after HEXApply and after the
     // end frame: neither removal may end the update or the success.
@@ -194,6 +202,8 @@ TEST_F(FirmwareUpdateTest, UsbUpdateSendsEachImageExactly)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         devsim::DeviceCore& device = NewDevice();
+        if (c.goneBeforeRead)
+            device.AddFault({devsim::FailureMode::RestartAtOnce, 1, Step(HEXEnd)});
         fwUi.pos = 0;
         g_bUpgradeSucceeded = 0;
         WriteUpdate(c.file);

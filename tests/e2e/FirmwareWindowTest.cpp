@@ -183,11 +183,25 @@ TEST_F(FirmwareWindowTest, DialogShowsEveryStepOfAnUpdateOverUsbAndTcp)
 {
     const Buf file = FileWithBootPattern();
     fwtest::WriteFile(path.toStdString(), file);
-    for (bool usb : {true, false}) {
-        SCOPED_TRACE(usb ? "USB" : "TCP");
+    // The unit may restart as it answers the end frame, before the program
+    // can read the answer: the update it took whole is still a success.
+    const struct {
+        const char* what;
+        bool usb;
+        bool goneBeforeRead;
+    } cases[] = {
+        {"USB", true, false},
+        {"USB, the unit gone before its last answer is read", true, true},
+        {"TCP", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool usb = c.usb;
         devsim::DeviceCore& device = core;
         const int completed = device.UpdatesCompleted();
         boxes.Clear();
+        if (c.goneBeforeRead)
+            device.AddFault({devsim::FailureMode::RestartAtOnce, 1, {.command = 0xA1, .type = 9, .channel = HEXEnd}});
         if (usb)
             UseUsb();
         else
@@ -243,7 +257,7 @@ TEST_F(FirmwareWindowTest, DialogShowsEveryStepOfAnUpdateOverUsbAndTcp)
         EXPECT_EQ(g_bUpgradeSucceeded.load(), 1);
         if (usb) {
             bus->WaitForRestarts();
-            bus->Detach("fake-hid-1");
+            bus->Detach(bus->NodeOf(device));
             usbAttached = false;
             PumpUntil([&] { return !view->IsConnected(); }, 2000);
         }
