@@ -105,17 +105,25 @@ void CKTVCommand::AnswerRefusals(bool on)
     m_bAnswerRefusals = on ? 1 : 0;
 }
 
+bool CKTVCommand::RefusalAnswered() const
+{
+    if (!m_bAnswerRefusals.load())
+        return false;
+    const CSendData* head = m_queue.Head();
+    // Only where a mute hold's restore waits behind it: what else the unit
+    // refuses keeps what follows it (a rename to "Custom" after a refused
+    // edit) from going, as outside a close.
+    return head && head->GetRetry() && m_queue.HoldsMasterRestore();
+}
+
 bool CKTVCommand::DropRefusedHead()
 {
     if (!m_bAnswerRefusals.load())
         return false;
     std::lock_guard lock(g_csSend);
-    const CSendData* head = m_queue.Head();
-    // Only where a mute hold's restore waits behind it: what else the unit
-    // refuses keeps what follows it (a rename to "Custom" after a refused
-    // edit) from going, as outside a close.
-    if (!head || !head->GetRetry() || !m_queue.HoldsMasterRestore())
+    if (!RefusalAnswered())
         return false;
+    const CSendData* head = m_queue.Head();
     std::vector<uint8_t> bytes;
     if (head->GetData())
         bytes.assign(head->GetData(), head->GetData() + head->GetLen());
@@ -327,9 +335,15 @@ bool CKTVCommand::CheckFrame()
             return true; // the long operation failed and left the queue: nothing more to read
         RewindHead();
         MarkHeadRetry();
-        // While a close waits, the refusal answers the exchange.
-        if (DropRefusedHead())
-            return true;
+        {
+            // While a close waits, the read goes on: the unit may still take
+            // the frame, and its next answer is the frame's answer. Only
+            // silence after the refusal makes the frame refused (the reader
+            // drops it then), and the close's one try is not given up.
+            std::lock_guard lock(g_csSend);
+            if (RefusalAnswered())
+                return false;
+        }
         if (OneTry())
             GiveUp();
         return false;

@@ -95,10 +95,11 @@ public:
     bool GaveUp() const { return m_bGaveUp.load() != 0; }
 
     // While a close waits and a mute hold's restore of the master switch is
-    // queued, a retry reply is the frame's answer: the unit has refused it,
-    // so it leaves the queue unsent and the frames behind it go, the restore
-    // last. Turned on, this forgets the frames refused before; the link's
-    // stop turns it off.
+    // queued, a retry reply followed by silence is the frame's answer: the
+    // unit has refused it, so it leaves the queue unsent and the frames
+    // behind it go, the restore last. An answer after the retry reply is the
+    // frame's answer as ever. Turned on, this forgets the frames refused
+    // before; the link's stop turns it off.
     void AnswerRefusals(bool on);
     // Drops the head when refusals are answered and the unit refused it (a
     // refusal read before the close began); true when it did. Called only by
@@ -139,6 +140,9 @@ public:
 
 private:
     bool CheckFrame();
+    // Refusals are answered and the head is a frame the unit refused, with a
+    // mute hold's restore queued behind it (the caller holds g_csSend).
+    bool RefusalAnswered() const;
     void UpdateProgress();
     void OnDataReply();
     void OnMusicBlock();
