@@ -134,6 +134,12 @@ bool CKTVCommand::DropRefusedHead()
     return true;
 }
 
+bool CKTVCommand::AwaitsAnswerAfterRefusal() const
+{
+    std::lock_guard lock(g_csSend);
+    return RefusalAnswered();
+}
+
 bool CKTVCommand::AnyRefused() const
 {
     std::lock_guard lock(g_csSend);

@@ -106,6 +106,9 @@ public:
     // the thread that owns the exchange, where the head is not on the wire:
     // between exchanges, or where one ends in silence after the refusal.
     bool DropRefusedHead();
+    // The head was refused while refusals are answered, and the link reads
+    // on for its answer: silence makes it refused, an answer takes it.
+    bool AwaitsAnswerAfterRefusal() const;
     // The frames dropped as refused since refusals were answered.
     bool AnyRefused() const;
     // Calls `visit` with the bytes and length of every such frame (the

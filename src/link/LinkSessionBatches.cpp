@@ -409,7 +409,9 @@ bool CLinkSession::SendEditsBeforeClose(const std::function<void()>& pump)
             // on, each answer within the reply limit, the close waits.
             if (!reconnect.Going(now, ReadBackAnswers()))
                 return false;
-        } else if (freshNow != fresh || queuedNow != queued) {
+        } else if (freshNow != fresh || queuedNow != queued || m_command.AwaitsAnswerAfterRefusal()) {
+            // A refused frame's answer is the silence the link waits out
+            // after the refusal, or an answer that comes meanwhile.
             progress = now;
         } else if (now - progress >= replyLimit) {
             return everyRowWent();
