@@ -103,18 +103,20 @@ public:
     void DisconnectNet() override;
     bool CloseSerial() override;
     // Before a close ends the link: when a mute hold of a batch may have left
-    // the device's master switch off, sends the switch's own state. At the
-    // program's end the rest of the batch is dropped first; a close that
-    // leaves the program running (`programEnds` false) sends the frames the
-    // hold covers, then the hold's own restore. Waits for the answer at most
-    // one reply limit of the link in use and never past the close's budget
-    // (closeMasterWaitMs, and the deadline); every frame gets one try, a
-    // frame the unit refuses ahead of the restore is answered by its refusal
-    // and the next one goes, and the first silence or failure ends the wait.
-    // A WiFi link
-    // that pauses to reconnect is waited for within the same budget, as
-    // long as its reconnect goes on: the same unit found again gets the
-    // frame the drop cut, then the switch; another unit gets nothing.
+    // the device's master switch off, sends the switch's own state. A close
+    // that leaves the program running (`programEnds` false), and the
+    // program's end with a close deadline (a signal, the display's loss),
+    // send the frames the hold covers, then the hold's own restore: where
+    // those frames do not go within the budget the switch stays off. Any
+    // other end of the program drops the rest of the batch first. Waits for
+    // the answer at most one reply limit of the link in use and never past
+    // the close's budget (closeMasterWaitMs, and the deadline); every frame
+    // gets one try, a frame the unit refuses ahead of the restore is answered
+    // by its refusal and the next one goes, and the first silence or failure
+    // ends the wait. A WiFi link that pauses to reconnect is waited for
+    // within the same budget, as long as its reconnect goes on: the same unit
+    // found again gets the frame the drop cut, then the switch; another unit
+    // gets nothing.
     void RestoreMasterBeforeClose(bool programEnds = true);
     // Before a link closes: waits until the send scheduler finds nothing left
     // to send, so edits already made (a ramp included) reach the device. Each

@@ -214,9 +214,13 @@ void CLinkSession::RestoreMasterBeforeClose(bool programEnds)
         m_command.AnswerRefusals(true);
         // A close that leaves the program running sends the frames the hold
         // covers before its own restore: a new tweeter role never plays
-        // without its high-pass. At the program's end the rest of the batch
-        // dies with the link; the head may be on the wire.
-        if (programEnds || !restoreQueued) {
+        // without its high-pass. So does the program's end on a signal or the
+        // display's loss (a close with a deadline), so the unit never plays
+        // half a load: where those frames do not go within the budget, the
+        // restore does not go either and the switch stays off. The window's
+        // own close at the program's end lets the rest of the batch die with
+        // the link; the head may be on the wire.
+        if ((programEnds && !m_closeDeadlineMs) || !restoreQueued) {
             m_command.ClearBehindHead();
             if (CSendData* frame = Queue(BuildSysFrame(SYS_ITEM_LEVEL, 0), false))
                 frame->SetMasterRestore(1);

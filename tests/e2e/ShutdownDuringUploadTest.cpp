@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "MainWindowFixture.h"
+#include "platform/Clock.h"
 #include "support/TestTime.h"
 
 namespace {
@@ -59,8 +60,9 @@ protected:
         ASSERT_EQ(g_byMasterOn, 1);                              // the switch as the model holds it
     }
 
-    // `close` runs while an upload holds the master off.
-    void CloseDuringUpload(const std::function<void()>& close)
+    // `close` runs while an upload holds the master off; `restSent` says
+    // whether it sends the rest of the upload before the switch.
+    void CloseDuringUpload(const std::function<void()>& close, bool restSent)
     {
         HoldMasterOffInAnUpload();
         if (HasFatalFailure())
@@ -68,14 +70,18 @@ protected:
         close();
         EXPECT_FALSE(view->IsCommThreadAlive());
         EXPECT_EQ(DeviceMasterOn(), 1);
-        // The rest of the batch was not waited for.
-        EXPECT_LT(OutputBlockWrites(), size_t(g_nOutChannels));
+        if (restSent) {
+            EXPECT_EQ(OutputBlockWrites(), size_t(g_nOutChannels));
+        } else {
+            // The rest of the batch was not waited for.
+            EXPECT_LT(OutputBlockWrites(), size_t(g_nOutChannels));
+        }
     }
 };
 
 TEST_F(ShutdownDuringUploadTest, WindowCloseGivesTheMasterSwitchBack)
 {
-    CloseDuringUpload([&] { app->MainFrame()->close(); });
+    CloseDuringUpload([&] { app->MainFrame()->close(); }, false);
 }
 
 // A recall holds the switch off until its data is in: a close while the
@@ -104,10 +110,18 @@ TEST_F(ShutdownDuringUploadTest, CloseWithoutAMuteHoldSendsNoMasterSwitch)
     EXPECT_EQ(core.CountFrames({.command = 0xA1, .type = kBlockSystem, .channel = SYS_ITEM_LEVEL}), 0u);
 }
 
-// The close that SIGTERM and SIGINT make.
+// The close that SIGTERM and SIGINT make: the rest of the upload goes within
+// the signal's budget, then the switch.
 TEST_F(ShutdownDuringUploadTest, SignalGivesTheMasterSwitchBack)
 {
-    CloseDuringUpload([&] { app->CloseForSignal(); });
+    CloseDuringUpload(
+        [&] {
+            // The signal's budget (the program's own figure), scaled with
+            // slower builds as the device's late answers are.
+            view->SetCloseDeadline(platform::GetClock().NowMs() + uint64_t(testtime::Limit(1500)));
+            app->CloseForSignal();
+        },
+        true);
 }
 
 // A device that stops answering, or refuses the master frame, while an upload
