@@ -19,6 +19,7 @@
 #include "controls/NumEdit.h"
 #include "pages/output/OutputDlg.h"
 #include "platform/ByteOrder.h"
+#include "platform/Clock.h"
 #include "resources/ResourceIds.h"
 
 namespace {
@@ -200,8 +201,9 @@ TEST_F(SignalOnALateUnitTest, TheUnitHoldsTheTypedFrequencyNotAStepOfItsRamp)
 // drops while the fourth output block waits for its answer, and the unit is
 // back at once. A shutdown during the link's pause (a signal, or the window
 // manager's close at a logout) waits for the same unit within its budget: the
-// unit gets the block the drop cut again and its master switch back, and the
-// rest of the upload does not go.
+// unit gets the block the drop cut again and its master switch back; a
+// signal's close sends the rest of the upload before the switch, the window
+// manager's does not.
 class ShutdownInTheReconnectPauseTest : public UsedUnitFixture {
 protected:
     // The pause is long enough to close in, and short enough that the same
@@ -254,16 +256,21 @@ TEST_F(ShutdownInTheReconnectPauseTest, TheSameUnitGetsItsMasterSwitchBack)
         expected.m_sysLevel[kMasterOnByte] = 1;
 
         const auto start = std::chrono::steady_clock::now();
-        if (c.signal)
+        if (c.signal) {
+            // The signal's budget (the program's own figure), scaled with
+            // slower builds.
+            view->SetCloseDeadline(platform::GetClock().NowMs() + uint64_t(testtime::Limit(1500)));
             app->CloseForSignal();
-        else
+        } else {
             app->MainFrame()->close();
+        }
         const auto took = std::chrono::steady_clock::now() - start;
         EXPECT_FALSE(app->MainFrame()->isVisible());
         EXPECT_FALSE(view->IsCommThreadAlive());
         ExpectDeviceHolds(core.Snapshot(), expected, "the unit");
-        // The cut block went again to the same unit; no other block followed.
-        EXPECT_EQ(core.CountFrames(blockWrite), 5u);
+        // The cut block went again to the same unit; after it the rest of
+        // the upload (a signal) or no other block (the window manager).
+        EXPECT_EQ(core.CountFrames(blockWrite), c.signal ? size_t(g_nOutChannels) + 1 : 5u);
         EXPECT_LT(took, std::chrono::milliseconds(testtime::Limit(4000)));
     }
 }
