@@ -5,9 +5,10 @@
 // on eight or six outputs, plain or locked; the close asked at once or while
 // the WiFi link pauses to reconnect; each way out. The unit keeps what it
 // refused and holds what it took, plays again where the program's hold
-// turned its switch off, the window shows what the unit holds, the user is
-// told once, and a new link to the same unit shows the unit and tries a
-// refused frame again as a link does.
+// turned its switch off (where a signal's budget ends before the frames the
+// hold covers have gone, it stays silent), the window shows what the unit
+// holds, the user is told once, and a new link to the same unit shows the
+// unit and tries a refused frame again as a link does.
 #include <QApplication>
 #include <QFile>
 #include <QTest>
@@ -27,11 +28,24 @@
 #include "app/HMX270Doc.h"
 #include "pages/output/OutRoute_Dlg.h"
 #include "pages/output/OutputDlg.h"
+#include "platform/Clock.h"
 
 namespace e2e {
 namespace {
 
 using Close = MainWindowFixture::Close;
+
+// What a signal or the display's loss gives the close (the program's own
+// figure). A frame the unit refuses counts as refused only once the link has
+// waited out the silence after the refusal, which grows with slower builds,
+// so the budget grows with them too.
+constexpr int kSignalBudgetMs = 1500;
+
+void GiveTheCloseItsBudget(CHMX270View& view, Close close)
+{
+    if (close == Close::Signal || close == Close::DisplayLoss)
+        view.SetCloseDeadline(platform::GetClock().NowMs() + uint64_t(testtime::Limit(kSignalBudgetMs)));
+}
 
 // What the unit refuses on every try.
 enum class Refuse {
@@ -105,11 +119,11 @@ protected:
         ASSERT_EQ(g_SysLevel.byMasterOn, 1);
         ClearDeviceLog();
     }
-    // Refusals come late, within the link's receive limit: the close starts
-    // while the first try is under way.
-    void RefuseAlways(const devsim::FrameFilter& frame)
+    // Refusals come late, within the link's receive limit by default: the
+    // close starts while the first try is under way.
+    void RefuseAlways(const devsim::FrameFilter& frame, uint32_t lateMs = devlink::Timing().netRecvTimeoutMs / 2)
     {
-        core.AddFault({devsim::FailureMode::ReplyDelay, -1, frame, devlink::Timing().netRecvTimeoutMs / 2});
+        core.AddFault({devsim::FailureMode::ReplyDelay, -1, frame, lateMs});
         core.AddFault({devsim::FailureMode::RetryAlways, -1, frame});
     }
 };
@@ -123,7 +137,11 @@ TEST_P(RefusedCloseAttackTest, TheUnitKeepsWhatItRefusedPlaysAgainAndTheWindowSh
     case Refuse::Map: RefuseAlways(kMapWrite); break;
     case Refuse::MapAndXover:
         RefuseAlways(kMapWrite);
-        RefuseAlways(kOutputXover);
+        // Under a signal the crossover's refusal comes after the budget.
+        if (row.close == Close::Signal)
+            RefuseAlways(kOutputXover, uint32_t(testtime::Limit(2 * kSignalBudgetMs)));
+        else
+            RefuseAlways(kOutputXover);
         break;
     case Refuse::Master: RefuseAlways(kLevelWrite); break;
     case Refuse::StripLevel: RefuseAlways(kStripLevelWrite); break;
@@ -146,7 +164,13 @@ TEST_P(RefusedCloseAttackTest, TheUnitKeepsWhatItRefusedPlaysAgainAndTheWindowSh
         ASSERT_TRUE(PumpUntil([&] { return core.Snapshot().m_sysLevel[kMasterOnByte] == 0 && core.CountFrames(kMapWrite) > 0; }));
     }
 
-    EXPECT_TRUE(EndsByItself([&] { CloseBy(row.close); }, 8000)) << "the close did not end by itself";
+    EXPECT_TRUE(EndsByItself(
+        [&] {
+            GiveTheCloseItsBudget(*view, row.close);
+            CloseBy(row.close);
+        },
+        8000))
+        << "the close did not end by itself";
     if (row.close != Close::ConnectButton && row.close != Close::DisplayLoss) {
         EXPECT_TRUE(PumpUntil([&] { return !app->MainFrame()->isVisible(); })) << "the window stayed open";
     }
@@ -170,8 +194,17 @@ TEST_P(RefusedCloseAttackTest, TheUnitKeepsWhatItRefusedPlaysAgainAndTheWindowSh
     expected.m_outputMap[kOutput] = uint8_t(unitMap[kOutput]);
     if (xoverTaken)
         TakeXover(xover, expected);
+    // Where the budget ends before the frames the hold covers have gone, the
+    // unit stays silent rather than play part of what the hold covers.
+    const bool playsAgain = !(row.close == Close::Signal && row.refuse == Refuse::MapAndXover);
+    if (!playsAgain)
+        expected.m_sysLevel[kMasterOnByte] = 0;
     const devsim::DeviceState now = core.Snapshot();
-    EXPECT_EQ(int(now.m_sysLevel[kMasterOnByte]), 1) << "the unit stays muted";
+    if (playsAgain) {
+        EXPECT_EQ(int(now.m_sysLevel[kMasterOnByte]), 1) << "the unit stays muted";
+    } else {
+        EXPECT_EQ(int(now.m_sysLevel[kMasterOnByte]), 0) << "the switch went before the frames the hold covers";
+    }
     // The unit's whole bytes: its name and preset too, so no rename went
     // where the edit it follows was refused.
     ExpectDeviceHolds(now, expected, "the unit", 0, 0);
@@ -310,14 +343,24 @@ TEST_P(RefusedLoadCloseTest, TheUnitKeepsItsMapAndPlaysAgain)
         RecallDevicePreset(kRecalled, [&] {
             if (!mapUnderWay())
                 return false;
-            ended = EndsByItself([&] { CloseBy(row.close); }, 8000);
+            ended = EndsByItself(
+                [&] {
+                    GiveTheCloseItsBudget(*view, row.close);
+                    CloseBy(row.close);
+                },
+                8000);
             return true;
         });
     } else {
         AnswerFileDialogs(path);
         view->OutputPage()->SendMessage(platform::WM_COMMAND, platform::WPARAM(COutputDlg::IDC_MAP_LOAD), 0);
         ASSERT_TRUE(PumpUntil(mapUnderWay));
-        ended = EndsByItself([&] { CloseBy(row.close); }, 8000);
+        ended = EndsByItself(
+            [&] {
+                GiveTheCloseItsBudget(*view, row.close);
+                CloseBy(row.close);
+            },
+            8000);
     }
     EXPECT_TRUE(ended) << "the close did not end by itself";
     if (row.close != Close::DisplayLoss && row.close != Close::ConnectButton) {
