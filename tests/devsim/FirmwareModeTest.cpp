@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <mutex>
 #include <thread>
 
 #include "devsim/FakeHidBackend.h"
@@ -27,6 +28,36 @@ Bytes BootReport()
     }
     return r;
 }
+
+// The HEXApply step as the host writes it over USB: report id 0, then the frame.
+Bytes ApplyReport()
+{
+    Bytes report(65, 0);
+    const Bytes apply = Step(kStepHexApply, Bytes(16, 0)).Encode();
+    std::copy(apply.begin(), apply.end(), report.begin() + 1);
+    return report;
+}
+
+// The arrivals and removals a fake bus reports to its change callback.
+class BusChanges {
+public:
+    explicit BusChanges(FakeHidBackend& bus)
+    {
+        bus.SetChangeCallback([this](devlink::HidChange c, const std::string& p) {
+            std::lock_guard lock(m_mutex);
+            m_seen.emplace_back(c, p);
+        });
+    }
+    std::vector<std::pair<devlink::HidChange, std::string>> Seen() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_seen;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<std::pair<devlink::HidChange, std::string>> m_seen;
+};
 
 void EnterLoader(DeviceCore& core)
 {
@@ -166,12 +197,7 @@ TEST(FirmwareMode, FakeHidDeviceRestartsAtItsPlaceOrNeverComesBack)
         if (never)
             core.AddFault({FailureMode::NoRestart, 1});
         FakeHidBackend bus;
-        std::vector<std::pair<devlink::HidChange, std::string>> changes;
-        std::mutex m;
-        bus.SetChangeCallback([&](devlink::HidChange c, const std::string& p) {
-            std::lock_guard lock(m);
-            changes.emplace_back(c, p);
-        });
+        const BusChanges changes(bus);
         bus.SetSerialNumber(core, "SN-0042");
         bus.Attach(core, "hid-7");
         ASSERT_EQ(bus.Enumerate().size(), 1u);
@@ -181,20 +207,14 @@ TEST(FirmwareMode, FakeHidDeviceRestartsAtItsPlaceOrNeverComesBack)
         ASSERT_TRUE(dev);
         const Bytes boot = BootReport();
         dev->Write(boot.data(), boot.size());
-        Bytes report(65, 0);
-        const Bytes apply = Step(kStepHexApply, Bytes(16, 0)).Encode();
-        std::copy(apply.begin(), apply.end(), report.begin() + 1);
+        const Bytes report = ApplyReport();
         dev->Write(report.data(), report.size());
         Bytes in(65, 0);
         ASSERT_EQ(dev->Read(in.data(), in.size(), 1000), 65);
         EXPECT_EQ(in[5], dev::kReplyAck);
         EXPECT_EQ(in[9], kStepHexApply);
-        auto changeCount = [&] {
-            std::lock_guard lock(m);
-            return changes.size();
-        };
         const size_t expected = never ? 2u : 3u;
-        for (int i = 0; i < 2000 && changeCount() < expected; ++i)
+        for (int i = 0; i < 2000 && changes.Seen().size() < expected; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         EXPECT_LT(dev->Write(report.data(), report.size()), 0); // the old handle is gone
         EXPECT_TRUE(bus.IsHeld("hid-7"));
@@ -216,11 +236,11 @@ TEST(FirmwareMode, FakeHidDeviceRestartsAtItsPlaceOrNeverComesBack)
         }
         dev.reset();
         EXPECT_FALSE(bus.IsHeld("hid-7"));
-        std::lock_guard lock(m);
-        ASSERT_GE(changes.size(), 2u);
-        EXPECT_EQ(changes[1].first, devlink::HidChange::Removal);
-        EXPECT_EQ(changes[1].second, "hid-7");
-        EXPECT_EQ(changes.size(), expected);
+        const auto seen = changes.Seen();
+        ASSERT_GE(seen.size(), 2u);
+        EXPECT_EQ(seen[1].first, devlink::HidChange::Removal);
+        EXPECT_EQ(seen[1].second, "hid-7");
+        EXPECT_EQ(seen.size(), expected);
     }
 }
 
@@ -233,26 +253,19 @@ TEST(FirmwareMode, FakeHidDeviceThatRestartsAtOnceLosesItsAnswer)
     core.SetRestartDelayMs(20);
     core.AddFault({FailureMode::RestartAtOnce, 1});
     FakeHidBackend bus;
-    std::vector<std::pair<devlink::HidChange, std::string>> changes;
-    std::mutex m;
-    bus.SetChangeCallback([&](devlink::HidChange c, const std::string& p) {
-        std::lock_guard lock(m);
-        changes.emplace_back(c, p);
-    });
+    const BusChanges changes(bus);
     bus.Attach(core, "hid-7");
     const std::string place = devlink::UnitPlace(bus.Enumerate()[0]);
     auto dev = bus.Open("hid-7");
     ASSERT_TRUE(dev);
     const Bytes boot = BootReport();
     dev->Write(boot.data(), boot.size());
-    Bytes report(65, 0);
-    const Bytes apply = Step(kStepHexApply, Bytes(16, 0)).Encode();
-    std::copy(apply.begin(), apply.end(), report.begin() + 1);
+    const Bytes report = ApplyReport();
     EXPECT_EQ(dev->Write(report.data(), report.size()), 65);
     {
-        std::lock_guard lock(m);
-        ASSERT_EQ(changes.size(), 2u);
-        EXPECT_EQ(changes[1], std::make_pair(devlink::HidChange::Removal, std::string("hid-7")));
+        const auto seen = changes.Seen();
+        ASSERT_EQ(seen.size(), 2u);
+        EXPECT_EQ(seen[1], std::make_pair(devlink::HidChange::Removal, std::string("hid-7")));
     }
     EXPECT_TRUE(bus.Enumerate().empty());
     Bytes in(65, 0);
@@ -261,9 +274,9 @@ TEST(FirmwareMode, FakeHidDeviceThatRestartsAtOnceLosesItsAnswer)
     bus.WaitForRestarts();
     ASSERT_EQ(bus.Enumerate().size(), 1u);
     EXPECT_EQ(devlink::UnitPlace(bus.Enumerate()[0]), place);
-    std::lock_guard lock(m);
-    ASSERT_EQ(changes.size(), 3u);
-    EXPECT_EQ(changes[2].first, devlink::HidChange::Arrival);
+    const auto seen = changes.Seen();
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[2].first, devlink::HidChange::Arrival);
 }
 
 TEST(FirmwareMode, UpdateFrameCutOffByALostLinkIsNotTaken)

@@ -65,14 +65,9 @@ protected:
     void SetUp() override
     {
         RoleHoldFixture::SetUp();
-        PrepareUsedUnit();
-        if (GetParam().usb)
-            ConnectUsb();
-        else
-            Connect();
-        QApplication::setActiveWindow(app->MainFrame());
-        ASSERT_EQ(boxes.Count(), 0) << BoxTexts();
-        ASSERT_EQ(int(g_byCurPreset), kCurrent);
+        ConnectUsedUnit(GetParam().usb);
+        if (HasFatalFailure())
+            return;
         ClearDeviceLog();
     }
     void CloseAsTheRowSays() { CloseBy(GetParam().close); }

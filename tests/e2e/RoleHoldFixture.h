@@ -4,6 +4,8 @@
 // master switch on, output 3 playing from 80 Hz to 8 kHz), the frames of the
 // hold, and what the device log says of output 3's crossover. A role chosen
 // for output 3 holds the switch off while the map and the crossover go.
+#include <QApplication>
+
 #include <algorithm>
 #include <optional>
 #include <vector>
@@ -58,6 +60,20 @@ protected:
             s.m_images[0] = s.m_images[kCurrent];
             s.m_curPreset = kCurrent;
         });
+    }
+
+    // The used unit, connected over USB or WiFi, with the main window active
+    // and no box shown; the unit plays its stored preset.
+    void ConnectUsedUnit(bool usb)
+    {
+        PrepareUsedUnit();
+        if (usb)
+            ConnectUsb();
+        else
+            Connect();
+        QApplication::setActiveWindow(app->MainFrame());
+        ASSERT_EQ(boxes.Count(), 0) << BoxTexts();
+        ASSERT_EQ(int(g_byCurPreset), kCurrent);
     }
 
     // Output 3 is given the new role on the output page, and the map has

@@ -38,6 +38,19 @@ bool XDoLive(const QStringList& args)
     return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
+// Turns the subwoofers' delay-link switch on through the server; output 7's
+// delay field once it shows its arrows, null where it does not.
+CNumEdit* ShowTheSubwooferArrows(COutputDlg& page)
+{
+    if (!XClick(&page.m_btnLink[kSubLinkSwitch])
+        || !PumpUntil([&] { return page.m_btnLink[kSubLinkSwitch].GetCheck() == 1; }))
+        return nullptr;
+    CNumEdit* edit = page.m_pDelayEditOf[kSubL];
+    if (!edit || !PumpUntil([&] { return edit->isReadOnly() && edit->SpinButton().isVisible(); }))
+        return nullptr;
+    return edit;
+}
+
 // Presses at `local`, holds the button `seconds` without moving, releases.
 bool XHold(QWidget* w, QPoint local, const char* seconds)
 {
@@ -47,12 +60,8 @@ bool XHold(QWidget* w, QPoint local, const char* seconds)
 TEST_F(DelayArrowsTest, HeldClickShowsTheArrowsAndAHeldArrowStepsTheLinkedPair)
 {
     Connect();
-    COutputDlg* page = view->OutputPage();
-    ASSERT_TRUE(XClick(&page->m_btnLink[kSubLinkSwitch]));
-    ASSERT_TRUE(PumpUntil([&] { return page->m_btnLink[kSubLinkSwitch].GetCheck() == 1; }));
-    CNumEdit* edit = page->m_pDelayEditOf[kSubL];
-    ASSERT_NE(edit, nullptr);
-    ASSERT_TRUE(PumpUntil([&] { return edit->isReadOnly() && edit->SpinButton().isVisible(); }));
+    CNumEdit* edit = ShowTheSubwooferArrows(*view->OutputPage());
+    ASSERT_NE(edit, nullptr) << "the delay-link switch did not show output 7's arrows";
     CSpinBtn& arrows = edit->SpinButton();
     const QPoint right = arrows.RegionRect(CSpinBtn::kRight).center();
     const int left0 = Out(kSubL).GetDelay(), right0 = Out(kSubR).GetDelay();
@@ -151,12 +160,8 @@ TEST_F(DelayArrowsTest, DoubleClickOnShownArrowsStepsOnce)
 TEST_F(DelayArrowsTest, ASignalLetsGoOfAHeldArrow)
 {
     Connect();
-    COutputDlg* page = view->OutputPage();
-    ASSERT_TRUE(XClick(&page->m_btnLink[kSubLinkSwitch]));
-    ASSERT_TRUE(PumpUntil([&] { return page->m_btnLink[kSubLinkSwitch].GetCheck() == 1; }));
-    CNumEdit* edit = page->m_pDelayEditOf[kSubL];
-    ASSERT_NE(edit, nullptr);
-    ASSERT_TRUE(PumpUntil([&] { return edit->isReadOnly() && edit->SpinButton().isVisible(); }));
+    CNumEdit* edit = ShowTheSubwooferArrows(*view->OutputPage());
+    ASSERT_NE(edit, nullptr) << "the delay-link switch did not show output 7's arrows";
     CSpinBtn& arrows = edit->SpinButton();
     ASSERT_TRUE(XClick(&arrows, arrows.RegionRect(CSpinBtn::kMiddle).center()));
     ASSERT_TRUE(PumpUntil([&] { return arrows.IsActive() && !arrows.IsHeld(); }));
