@@ -30,12 +30,14 @@ inline const devsim::FrameFilter kOutputXover{.command = 0xA1, .type = kBlockOut
 class RoleHoldFixture : public MainWindowFixture {
 protected:
     // The close waits for the switch as long as the program's own close
-    // does, and, as in the program's own table, a whole reply may take
-    // longer than the silence the link waits out after a refusal.
+    // does, and at least for a late refusal and the silence after it, which
+    // slower builds stretch; as in the program's own table, a whole reply
+    // may take longer than the silence the link waits out after a refusal.
     RoleHoldFixture()
     {
         devlink::LinkTiming t = linktest::TestTiming();
-        t.closeMasterWaitMs = std::max(t.closeMasterWaitMs, devlink::LinkTiming{}.closeMasterWaitMs);
+        t.closeMasterWaitMs =
+            std::max({t.closeMasterWaitMs, devlink::LinkTiming{}.closeMasterWaitMs, 2 * t.netRecvTimeoutMs});
         t.netReplyLimitMs = std::max(t.netReplyLimitMs, 2 * t.netRecvTimeoutMs);
         t.usbReplyLimitMs = std::max(t.usbReplyLimitMs, 2 * t.usbReportTimeoutMs);
         devlink::SetTiming(t);
