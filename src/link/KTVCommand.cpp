@@ -475,14 +475,14 @@ void CKTVCommand::UpdateProgress()
         ui.SetUpgradeProgress(p);
 }
 
-void CKTVCommand::FinishUpdate()
+void CKTVCommand::FinishUpdate(bool unitBack)
 {
     devlink::LinkUi& ui = devlink::Ui();
     ui.SetUpgradeStatus(g_bChinese ? QString::fromUtf8("更新完成") : QStringLiteral("Update successfully"));
     ui.SetUpgradeProgress(ui.UpgradeProgressUpper());
     m_bFwDataPhase = 0;
     g_bUpgradeDone = 1;
-    Post(WM_FIRMWARE_DONE, 0, 57);
+    Post(WM_FIRMWARE_DONE, unitBack ? 1 : 0, 57);
     RemoveHead();
 }
 

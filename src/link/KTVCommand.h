@@ -82,7 +82,9 @@ public:
     // Forgets every received byte and the collector's state: a new connection
     // starts with nothing left over from the one before.
     void DropReceived();
-    void FinishUpdate();
+    // The update has ended well; `unitBack`: the unit has already come back
+    // from the restart into its new firmware.
+    void FinishUpdate(bool unitBack = false);
 
     // One try per frame, for the close: a transport that would send a frame
     // again, reconnect or read on after a silence calls GiveUp() instead, and

@@ -265,7 +265,8 @@ bool CLinkController::OnDeviceChange(uint32_t event, const QString& path)
         return true;
     // The unit restarts as soon as it has taken the end frame, often before
     // its answer is read: the transfer thread ends the update, as a failure
-    // only when the frame could not be written or the unit refused it.
+    // where the frame could not be written, the unit refused it, or the unit
+    // does not come back.
     if (g_bUpgradeMode && IsFirmwareEndStep(step))
         return true;
     DisconnectOnRemoval();

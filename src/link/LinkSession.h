@@ -384,5 +384,9 @@ private:
     std::string m_strFwUsbPlace;
     // Opens the unit chosen for the update at whatever node it has now.
     bool OpenUpdatedUnit();
+    // Waits on the transfer thread for the unit being updated to come back
+    // from a restart, and opens it where `open` is set. False on a stop or
+    // when it has not come back in time.
+    bool AwaitUpdatedUnit(bool open);
     int m_nFwStep = 0; // code of the update frame in flight
 };

@@ -122,7 +122,7 @@ void CLinkSession::OnUpdateDialogClosed()
     g_nConnectType = 0;
 }
 
-void CLinkSession::OnFirmwareDone(uintptr_t, intptr_t lParam)
+void CLinkSession::OnFirmwareDone(uintptr_t wParam, intptr_t lParam)
 {
     if (lParam != 57)
         return;
@@ -131,6 +131,10 @@ void CLinkSession::OnFirmwareDone(uintptr_t, intptr_t lParam)
     CloseByLinkType();
     ShowText("Update successfully", "更新完成", 2000);
     g_bUpgradeSucceeded = 1;
+    // A unit already back from its restart arrived while the update held
+    // the bus: it connects now, as an arrival after the update would.
+    if (wParam == 1)
+        OnDeviceChange(DBT_DEVICEARRIVAL, QString());
 }
 
 void CLinkSession::FailUpgrade()
@@ -143,6 +147,29 @@ bool CLinkSession::Stopping() const
 {
     // A stop or a forced quit: nothing more goes to the device.
     return m_hCommEvent[COMM_EVT_QUIT].IsSet() || g_bCommAbort;
+}
+
+bool CLinkSession::AwaitUpdatedUnit(bool open)
+{
+    // The processor at the unit's place, at whatever node it comes back,
+    // looked for after a pause and a while longer when it is slow to come back.
+    const devlink::LinkTiming& t = devlink::Timing();
+    if (Sleep(t.reopenSleepMs))
+        return false;
+    QString path;
+    std::string place;
+    {
+        std::lock_guard lock(m_fwStartMutex);
+        path = m_strFwUsbPath;
+        place = m_strFwUsbPlace;
+    }
+    platform::Clock& clock = platform::GetClock();
+    const uint64_t since = clock.NowMs();
+    while (open ? !ReopenUsb(place, path) : HidPathAtPlace(place, path).isEmpty()) {
+        if (Stopping() || clock.NowMs() - since >= t.reopenWaitMs || Sleep(t.retryIntervalMs))
+            return false;
+    }
+    return true;
 }
 
 void CLinkSession::ShowUpgradeStatus(const char* en, const char* cn)
@@ -252,10 +279,17 @@ int CLinkSession::UsbUpgradeRead()
         if (quit.IsSet() || !g_bLinkOpen || g_bCommAbort)
             return 1;
         if (n < 0 && IsFirmwareEndStep(step)) {
-            // The end frame went out whole and the unit has left the bus: it
-            // restarted into the new firmware before its answer could be
-            // read. A unit that refuses the frame stays to say so.
-            m_command.FinishUpdate();
+            // The end frame went out whole and the unit has left the bus:
+            // either it restarted into the new firmware before its answer
+            // could be read, or it was pulled out. Only a unit that comes
+            // back at its place has restarted; one that refuses the frame
+            // stays to say so.
+            if (AwaitUpdatedUnit(false))
+                m_command.FinishUpdate(true);
+            else if (!Stopping()) {
+                g_bLinkOpen = 0;
+                FailUpgrade();
+            }
             return 1;
         }
         if (n <= 0) {
@@ -269,33 +303,13 @@ int CLinkSession::UsbUpgradeRead()
             if (step != HEXApply)
                 return 1;
             // The device restarts into its loader. Every handle on it closes
-            // first, so the kernel can free its node; then, after a pause,
-            // the unit being updated is opened again, and only that one:
-            // the processor at its place, at whatever node it comes back,
-            // looked for a while longer when it is slow to come back.
+            // first, so the kernel can free its node; then the unit being
+            // updated is opened again, and only that one.
             dev.reset();
             CloseHidDevice();
             UnlockDevicePath();
-            if (Sleep(t.reopenSleepMs))
-                return 1;
-            QString path;
-            std::string place;
-            {
-                std::lock_guard lock(m_fwStartMutex);
-                path = m_strFwUsbPath;
-                place = m_strFwUsbPlace;
-            }
-            const uint64_t since = clock.NowMs();
-            while (!ReopenUsb(place, path)) {
-                if (Stopping())
-                    return 1;
-                if (clock.NowMs() - since >= t.reopenWaitMs) {
-                    FailUpgrade();
-                    return 1;
-                }
-                if (Sleep(t.retryIntervalMs))
-                    return 1;
-            }
+            if (!AwaitUpdatedUnit(true) && !Stopping())
+                FailUpgrade();
             return 1;
         }
         CSendData* head = m_command.GetHeadCommand();

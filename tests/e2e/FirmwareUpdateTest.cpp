@@ -121,10 +121,11 @@ protected:
         fwUi.upper = g_nFwPacketCount;
         return started;
     }
-    // The view's loop runs until the update has closed the link.
+    // The view's loop runs until the update has ended: its link is closed,
+    // or a unit already back from its restart has connected again at once.
     bool PumpUntilEnded(int timeoutMs = 60000)
     {
-        return PumpUntil([&] { return !session->IsConnected(); }, timeoutMs);
+        return PumpUntil([&] { return !session->IsConnected() || g_bUpgradeMode == 0; }, timeoutMs);
     }
     void ExpectSucceeded(const Buf& file) { ExpectSucceeded(core, file); }
     void ExpectSucceeded(devsim::DeviceCore& device, const Buf& file)
@@ -135,7 +136,7 @@ protected:
         EXPECT_EQ(fwUi.pos.load(), fwUi.upper.load());
         EXPECT_EQ(g_bUpgradeSucceeded.load(), 1);
         EXPECT_EQ(g_bUpgradeMode.load(), 0);
-        EXPECT_EQ(g_nConnectType, 0);
+        EXPECT_EQ(g_nConnectType, session->IsConnected() ? 1 : 0); // the update's own link is closed
         EXPECT_EQ(device.UpdatesCompleted(), 1);
         EXPECT_EQ(device.Snapshot().m_identity, "MPQZ-DV2.01");
         const bool dsp = file.size() >= 0x40004;
@@ -337,6 +338,44 @@ TEST_F(FirmwareUpdateTest, UsbFaultsEndInTheFailureMessage)
         devlink::SetUi(&fwUi);
         bus->Detach("fake-hid-1");
         ASSERT_TRUE(PumpUntilHandled()); // the unplug's notice comes before the next update
+    }
+}
+
+TEST_F(FirmwareUpdateTest, UsbUnitPulledOutAtTheEndFrameIsToldTheUpdateFailed)
+{
+    // The unit has the whole end frame but is pulled out before its answer
+    // comes: only a unit back at its place has restarted into the new
+    // firmware, so one that stays away has not been updated.
+    const struct {
+        const char* what;
+        devsim::FailureMode answer;
+    } cases[] = {
+        {"the unit would refuse the end frame", devsim::FailureMode::ChecksumMismatch},
+        {"the unit would not answer the end frame", devsim::FailureMode::Silence},
+    };
+    session->RegisterHidNotification(); // the unplug reaches the view as well
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        UpdateUi rowUi;
+        devlink::SetUi(&rowUi);
+        core.ClearFaults();
+        core.PowerCycle();
+        core.AddFault({c.answer, 1, Step(HEXEnd)});
+        core.AddFault({devsim::FailureMode::ReplyDelay, 1, Step(HEXEnd), uint32_t(testtime::Limit(500))});
+        WriteUpdate(fwtest::McuFile(48 * 5 + 4));
+        ASSERT_EQ(StartUsb(), CLinkSession::kUpdateStarted);
+        ASSERT_TRUE(core.WaitForFrames(Step(HEXEnd), 1, testtime::Limit(10000)));
+        bus->Detach("fake-hid-1");
+        ASSERT_TRUE(PumpUntilEnded(testtime::Limit(10000)));
+        ASSERT_TRUE(PumpUntilHandled());
+        EXPECT_TRUE(rowUi.Showed(kFailed));
+        EXPECT_FALSE(rowUi.Showed(kSuccess));
+        EXPECT_EQ(rowUi.Status().back(), kFailed);
+        EXPECT_EQ(g_bUpgradeSucceeded.load(), 0);
+        EXPECT_EQ(g_bUpgradeMode.load(), 0);
+        EXPECT_EQ(core.UpdatesCompleted(), 0);
+        EXPECT_FALSE(session->IsConnected());
+        devlink::SetUi(&fwUi);
     }
 }
 
