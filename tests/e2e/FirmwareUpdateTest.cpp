@@ -305,6 +305,9 @@ struct Knob {
     const char* what;
     devsim::Fault fault;
     bool dsp; // the step needs a DSP image
+    // The unit is pulled out once the end frame has reached it, its answer
+    // still half a second away: it has not restarted into the new firmware.
+    bool pulledAtEnd = false;
 };
 
 TEST_F(FirmwareUpdateTest, UsbFaultsEndInTheFailureMessage)
@@ -315,6 +318,10 @@ TEST_F(FirmwareUpdateTest, UsbFaultsEndInTheFailureMessage)
         {"a wrong checksum at the end", {devsim::FailureMode::ChecksumMismatch, 1, Step(HEXEnd)}, false},
         {"the link lost half-way", {devsim::FailureMode::DropConnection, 1, Step(HEXData)}, false},
         {"no restart after HEXApply", {devsim::FailureMode::NoRestart, 1, Step(HEXApply)}, false},
+        {"pulled out at the end, which it would refuse", {devsim::FailureMode::ChecksumMismatch, 1, Step(HEXEnd)},
+         false, true},
+        {"pulled out at the end, which it would not answer", {devsim::FailureMode::Silence, 1, Step(HEXEnd)}, false,
+         true},
     };
     session->RegisterHidNotification(); // an unplug reaches the view as well
     for (const Knob& k : knobs) {
@@ -324,8 +331,14 @@ TEST_F(FirmwareUpdateTest, UsbFaultsEndInTheFailureMessage)
         core.ClearFaults();
         core.PowerCycle();
         core.AddFault(k.fault);
+        if (k.pulledAtEnd)
+            core.AddFault({devsim::FailureMode::ReplyDelay, 1, Step(HEXEnd), uint32_t(testtime::Limit(500))});
         WriteUpdate(k.dsp ? fwtest::DspFile() : fwtest::McuFile(48 * 5 + 4));
         ASSERT_EQ(StartUsb(), CLinkSession::kUpdateStarted);
+        if (k.pulledAtEnd) {
+            ASSERT_TRUE(core.WaitForFrames(Step(HEXEnd), 1, testtime::Limit(10000)));
+            bus->Detach("fake-hid-1");
+        }
         // Well within the longest step limit of the scaled table (the erase's 2 s).
         ASSERT_TRUE(PumpUntilEnded(10000));
         ASSERT_TRUE(PumpUntilHandled());
@@ -335,47 +348,10 @@ TEST_F(FirmwareUpdateTest, UsbFaultsEndInTheFailureMessage)
         EXPECT_EQ(g_bUpgradeSucceeded.load(), 0);
         EXPECT_EQ(g_bUpgradeMode.load(), 0);
         EXPECT_EQ(core.UpdatesCompleted(), 0);
+        EXPECT_FALSE(session->IsConnected());
         devlink::SetUi(&fwUi);
         bus->Detach("fake-hid-1");
         ASSERT_TRUE(PumpUntilHandled()); // the unplug's notice comes before the next update
-    }
-}
-
-TEST_F(FirmwareUpdateTest, UsbUnitPulledOutAtTheEndFrameIsToldTheUpdateFailed)
-{
-    // The unit has the whole end frame but is pulled out before its answer
-    // comes: only a unit back at its place has restarted into the new
-    // firmware, so one that stays away has not been updated.
-    const struct {
-        const char* what;
-        devsim::FailureMode answer;
-    } cases[] = {
-        {"the unit would refuse the end frame", devsim::FailureMode::ChecksumMismatch},
-        {"the unit would not answer the end frame", devsim::FailureMode::Silence},
-    };
-    session->RegisterHidNotification(); // the unplug reaches the view as well
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        UpdateUi rowUi;
-        devlink::SetUi(&rowUi);
-        core.ClearFaults();
-        core.PowerCycle();
-        core.AddFault({c.answer, 1, Step(HEXEnd)});
-        core.AddFault({devsim::FailureMode::ReplyDelay, 1, Step(HEXEnd), uint32_t(testtime::Limit(500))});
-        WriteUpdate(fwtest::McuFile(48 * 5 + 4));
-        ASSERT_EQ(StartUsb(), CLinkSession::kUpdateStarted);
-        ASSERT_TRUE(core.WaitForFrames(Step(HEXEnd), 1, testtime::Limit(10000)));
-        bus->Detach("fake-hid-1");
-        ASSERT_TRUE(PumpUntilEnded(testtime::Limit(10000)));
-        ASSERT_TRUE(PumpUntilHandled());
-        EXPECT_TRUE(rowUi.Showed(kFailed));
-        EXPECT_FALSE(rowUi.Showed(kSuccess));
-        EXPECT_EQ(rowUi.Status().back(), kFailed);
-        EXPECT_EQ(g_bUpgradeSucceeded.load(), 0);
-        EXPECT_EQ(g_bUpgradeMode.load(), 0);
-        EXPECT_EQ(core.UpdatesCompleted(), 0);
-        EXPECT_FALSE(session->IsConnected());
-        devlink::SetUi(&fwUi);
     }
 }
 
