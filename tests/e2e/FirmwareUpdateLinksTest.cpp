@@ -289,11 +289,15 @@ enum class UnitA {
     NeverBack,     // does not come back from the restart
     Taken,         // held by another program for the whole start
     TakenThenFree, // held by another program for the first attempts
+    // restarts as it takes the end frame, its answer never read, and is
+    // back (at another node: the update still holds its old one) before
+    // the update ends
+    BackAtOnceFromTheEnd,
 };
 
 void PrintTo(UnitA a, std::ostream* os)
 {
-    static const char* names[] = {"BackLate", "NeverBack", "Taken", "TakenThenFree"};
+    static const char* names[] = {"BackLate", "NeverBack", "Taken", "TakenThenFree", "BackAtOnceFromTheEnd"};
     *os << names[int(a)];
 }
 
@@ -302,7 +306,7 @@ class ChosenUnitUpdateTest : public FirmwareUpdateLinksTest, public ::testing::W
 TEST_P(ChosenUnitUpdateTest, OnlyTheChosenUnitIsWritten)
 {
     const UnitA a = GetParam();
-    const bool updated = a == UnitA::BackLate || a == UnitA::TakenThenFree;
+    const bool updated = a == UnitA::BackLate || a == UnitA::TakenThenFree || a == UnitA::BackAtOnceFromTheEnd;
     // A used program: unit B open over USB, unit A plugged in beside it.
     PlugInAndConnect(other, kPathB);
     bus->Attach(core, kPath);
@@ -315,6 +319,8 @@ TEST_P(ChosenUnitUpdateTest, OnlyTheChosenUnitIsWritten)
         core.SetRestartDelayMs(800);
     if (a == UnitA::NeverBack)
         core.AddFault({devsim::FailureMode::NoRestart, 1, Step(HEXApply)});
+    if (a == UnitA::BackAtOnceFromTheEnd)
+        core.AddFault({devsim::FailureMode::RestartAtOnce, 1, Step(HEXEnd)});
     std::unique_ptr<devlink::HidDevice> taker;
     if (a == UnitA::Taken || a == UnitA::TakenThenFree)
         taker = bus->Open(kPath);
@@ -376,7 +382,8 @@ TEST_P(ChosenUnitUpdateTest, OnlyTheChosenUnitIsWritten)
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryWayOfUnitA, ChosenUnitUpdateTest,
-                         ::testing::Values(UnitA::BackLate, UnitA::NeverBack, UnitA::Taken, UnitA::TakenThenFree),
+                         ::testing::Values(UnitA::BackLate, UnitA::NeverBack, UnitA::Taken, UnitA::TakenThenFree,
+                                           UnitA::BackAtOnceFromTheEnd),
                          [](const ::testing::TestParamInfo<UnitA>& info) {
                              std::ostringstream name;
                              PrintTo(info.param, &name);
