@@ -132,9 +132,22 @@ void CLinkSession::OnFirmwareDone(uintptr_t wParam, intptr_t lParam)
     ShowText("Update successfully", "更新完成", 2000);
     g_bUpgradeSucceeded = 1;
     // A unit already back from its restart arrived while the update held
-    // the bus: it connects now, as an arrival after the update would.
-    if (wParam == 1)
+    // the bus: it connects now, as an arrival after the update would. It
+    // came back at another node than the one the update held, so the node
+    // at its place is the one to open, not another unit's.
+    if (wParam == 1) {
+        QString path;
+        std::string place;
+        {
+            std::lock_guard lock(m_fwStartMutex);
+            path = m_strFwUsbPath;
+            place = m_strFwUsbPlace;
+        }
+        const QString node = HidPathAtPlace(place, path);
+        if (!node.isEmpty())
+            devlink::SetHidPath(node);
         OnDeviceChange(DBT_DEVICEARRIVAL, QString());
+    }
 }
 
 void CLinkSession::FailUpgrade()
