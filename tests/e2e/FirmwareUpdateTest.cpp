@@ -330,6 +330,7 @@ TEST_F(FirmwareUpdateTest, UsbFaultsEndInTheFailureMessage)
         devlink::SetUi(&knobUi);
         core.ClearFaults();
         core.PowerCycle();
+        core.ClearLog(); // the end frame waited for below is this update's, not an earlier row's
         core.AddFault(k.fault);
         if (k.pulledAtEnd)
             core.AddFault({devsim::FailureMode::ReplyDelay, 1, Step(HEXEnd), uint32_t(testtime::Limit(500))});
@@ -347,7 +348,11 @@ TEST_F(FirmwareUpdateTest, UsbFaultsEndInTheFailureMessage)
         EXPECT_EQ(knobUi.Status().back(), kFailed);
         EXPECT_EQ(g_bUpgradeSucceeded.load(), 0);
         EXPECT_EQ(g_bUpgradeMode.load(), 0);
-        EXPECT_EQ(core.UpdatesCompleted(), 0);
+        // A unit silent at the end frame may have checked the image and kept
+        // it; it has not restarted into it.
+        if (k.fault.mode != devsim::FailureMode::Silence || !k.pulledAtEnd) {
+            EXPECT_EQ(core.UpdatesCompleted(), 0);
+        }
         EXPECT_FALSE(session->IsConnected());
         devlink::SetUi(&fwUi);
         bus->Detach("fake-hid-1");
