@@ -390,6 +390,54 @@ INSTANTIATE_TEST_SUITE_P(EveryWayOfUnitA, ChosenUnitUpdateTest,
                              return name.str();
                          });
 
+// ------------------------------------- the unit pulled out at its end frame
+
+TEST_F(FirmwareUpdateLinksTest, UnitPulledOutAtItsEndFrameFailsOnceAndCanBeUpdatedAgain)
+{
+    // A used program: unit A (eight outputs) open over USB. A takes the end
+    // frame, which it would refuse, and is pulled out before it answers: the
+    // failure is told once, and A plugged in again is updated from the same
+    // dialog and keeps what it holds.
+    PlugInAndConnect(core, kPath);
+    const devsim::DeviceState aBefore = core.Snapshot();
+    core.ClearLog();
+    boxes.Clear();
+    core.AddFault({devsim::FailureMode::ChecksumMismatch, 1, Step(HEXEnd)});
+    core.AddFault({devsim::FailureMode::ReplyDelay, 1, Step(HEXEnd), uint32_t(testtime::Limit(500))});
+    WithUpdateDialog([&](CUpgradeDlg& dlg) {
+        Click(dlg, IDC_UPGRADE_UPDATE);
+        ASSERT_TRUE(PumpUntil([&] { return core.CountFrames(Step(HEXEnd)) == 1; }, 20000)) << BoxTexts();
+        bus->Detach(bus->NodeOf(core));
+        ASSERT_TRUE(PumpUntil([&] { return g_bUpgradeMode == 0 && UpdateFailedShown(); }, 30000)) << BoxTexts();
+        testing_gui::ProcessEvents();
+        EXPECT_EQ(dlg.Status().GetWindowText(), "The firmware update failed");
+        EXPECT_EQ(BoxTexts(), R"( "The firmware update failed" "Connection failure!")");
+        EXPECT_EQ(g_bUpgradeSucceeded.load(), 0);
+        EXPECT_EQ(core.UpdatesCompleted(), 0);
+        EXPECT_FALSE(view->IsConnected());
+
+        core.ClearFaults();
+        bus->Attach(core, kPath);
+        ASSERT_TRUE(PumpUntil([&] { return view->IsConnected(); }));
+        ASSERT_TRUE(ConnectSettled());
+        boxes.Clear();
+        Click(dlg, IDC_UPGRADE_UPDATE);
+        const auto ended = [&] {
+            return g_bUpgradeMode == 0 && (BoxShown("Update successfully") || UpdateFailedShown());
+        };
+        ASSERT_TRUE(PumpUntil(ended, 30000)) << BoxTexts();
+        testing_gui::ProcessEvents();
+        EXPECT_EQ(dlg.Status().GetWindowText(), "Update successfully");
+    });
+    bus->WaitForRestarts();
+    EXPECT_EQ(BoxTexts(), R"( "Update successfully")");
+    EXPECT_EQ(core.UpdatesCompleted(), 1);
+    ExpectMcuImage(core);
+    ExpectConnectedAsItArrives();
+    ASSERT_FALSE(HasFatalFailure());
+    ExpectKept(core.Snapshot(), aBefore, "A");
+}
+
 // ------------------------------ the chosen unit, wherever it comes back
 
 // How the bus stands when unit A restarts into its loader. The node below
