@@ -382,6 +382,8 @@ private:
     // where the place is unknown.
     QString m_strFwUsbPath;
     std::string m_strFwUsbPlace;
+    // The node the unit chosen for the update has now; empty while it is away.
+    QString UpdatedUnitNode();
     // Opens the unit chosen for the update at whatever node it has now.
     bool OpenUpdatedUnit();
     // Waits on the transfer thread for the unit being updated to come back

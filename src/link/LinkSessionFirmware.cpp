@@ -82,7 +82,7 @@ CLinkSession::UpdateStart CLinkSession::StartWifiUpdate()
     return OpenNetForUpgrade() ? kUpdateStarted : kNotOpened;
 }
 
-bool CLinkSession::OpenUpdatedUnit()
+QString CLinkSession::UpdatedUnitNode()
 {
     QString path;
     std::string place;
@@ -91,7 +91,12 @@ bool CLinkSession::OpenUpdatedUnit()
         path = m_strFwUsbPath;
         place = m_strFwUsbPlace;
     }
-    const QString node = HidPathAtPlace(place, path);
+    return HidPathAtPlace(place, path);
+}
+
+bool CLinkSession::OpenUpdatedUnit()
+{
+    const QString node = UpdatedUnitNode();
     return !node.isEmpty() && OpenHidDeviceAt(node);
 }
 
@@ -133,17 +138,10 @@ void CLinkSession::OnFirmwareDone(uintptr_t wParam, intptr_t lParam)
     g_bUpgradeSucceeded = 1;
     // A unit already back from its restart arrived while the update held
     // the bus: it connects now, as an arrival after the update would. It
-    // came back at another node than the one the update held, so the node
-    // at its place is the one to open, not another unit's.
+    // may have come back at another node than the one the update held, so
+    // the node at its place is the one to open, not another unit's.
     if (wParam == 1) {
-        QString path;
-        std::string place;
-        {
-            std::lock_guard lock(m_fwStartMutex);
-            path = m_strFwUsbPath;
-            place = m_strFwUsbPlace;
-        }
-        const QString node = HidPathAtPlace(place, path);
+        const QString node = UpdatedUnitNode();
         if (!node.isEmpty())
             devlink::SetHidPath(node);
         OnDeviceChange(DBT_DEVICEARRIVAL, QString());
